@@ -362,6 +362,10 @@ void TfrmMainNimbra::BuildPages() {
     Find<TZorvanDataSet>(#dataSet)->SetInputRange(field, zorvan::FieldRange{lowest, highest});
 #include "app/Mainnimbra.def"
 #undef NIMBRA_RANGE
+#define NIMBRA_EMPTY_LINK(dataSet, field)                                                          \
+    Find<TZorvanDataSet>(#dataSet)->SetEmptyLinkAllowed(field);
+#include "app/Mainnimbra.def"
+#undef NIMBRA_EMPTY_LINK
 
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.
@@ -540,6 +544,33 @@ void LayField(TfrmMainNimbra& w, const FieldRow& row, TControl* made, TScrollBox
 }
 
 } // namespace
+
+void TfrmMainNimbra::FuocoNelModulo() {
+    if (!DataSetCorrente) return;
+    for (const FieldRow& row : kFields) {
+        if (row.kind == fkButton || row.kind == fkBeside || row.kind == fkNote ||
+            row.kind == fkHidden)
+            continue;
+        TZorvanDataSource* source = SourceOf(*this, row.source);
+        if (!source || source->GetZorvanDataSet() != DataSetCorrente) continue;
+        auto* sheet = Find<TTabSheet>(row.sheet);
+        auto* field = Find<TWinControl>(row.name);
+        TPageControl* pane = sheet ? sheet->PageControl() : nullptr;
+        if (!field || !pane || !pane->Visible()) continue;
+        pane->SetActivePage(sheet);
+        if (!field->CanFocus()) continue;
+        field->SetFocus();
+        return;
+    }
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* grid = dynamic_cast<TZorvanGrid*>(Components(i));
+        TZorvanDataSource* source = grid ? grid->GetZorvanDataSource() : nullptr;
+        if (source && source->GetZorvanDataSet() == DataSetCorrente && grid->CanFocus()) {
+            grid->SetFocus();
+            return;
+        }
+    }
+}
 
 void TfrmMainNimbra::BuildPanes() {
     // Each pane sheet fills from the top; y is where its next row starts.
@@ -1280,18 +1311,6 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
 
 namespace {
 
-// The schema's tables the open archive lacks, as a list for a person.
-AnsiString TabelleMancanti(TZorvanArchive& archive) {
-    std::vector<clsString> mancanti;
-    for (int t = 0; t < kNimbraTableCount; ++t) {
-        const char* name = NimbraTableName(static_cast<NimbraTable>(t));
-        if (!archive.FindRowSet(name)) mancanti.emplace_back(name);
-    }
-    std::sort(mancanti.begin(), mancanti.end(),
-              [](const clsString& a, const clsString& b) { return a.ToStd() < b.ToStd(); });
-    return ToAnsi(ElencoNomi(mancanti));
-}
-
 // A backup for a person: its name and when it was written.
 AnsiString CopiaDiRiserva(const clsString& path) {
     OsFileInfo info;
@@ -1306,11 +1325,9 @@ AnsiString CopiaDiRiserva(const clsString& path) {
 
 bool TfrmMainNimbra::ApriCopiaDiRiserva() {
     const AnsiString path = ToAnsi(archivio->GetDamagedFile());
-    const AnsiString mancanti = TabelleMancanti(*archivio);
     AnsiString detto = "L'archivio " + path +
                        " \xE8 danneggiato: se ne \xE8 potuta leggere solo una parte" +
-                       (mancanti.IsEmpty() ? AnsiString()
-                                           : AnsiString(" (mancano le tabelle ") + mancanti + ")") +
+                       ToAnsi(TabelleMancanti(*archivio)) +
                        ". Il file resta com'\xE8 e non verr\xE0 salvato sopra.";
     const AnsiString tieni = "resta aperto quello che si \xE8 letto; per tenerlo, salvalo con un "
                              "altro nome (\"Salva archivio...\").";

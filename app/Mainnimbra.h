@@ -294,6 +294,10 @@ public:
     // The focused bound control writes what is being typed, as leaving it
     // does: the focus goes to the tool bar and comes back. The control.
     TWinControl* ScriviControlloAttivo();
+    // The focus to the first field of the current page's form that takes
+    // it, its sheet of the pane shown; with no form shown, to the page's
+    // grid. A new row is typed there, wherever the focus stood.
+    void FuocoNelModulo();
     // The rows made for a person (Down on a grid's last row, "Nuovo") and
     // left as they were made go, as the person has left them: on a page
     // change, Ok, a calculation, a save, before a delete question counts.

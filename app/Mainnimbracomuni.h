@@ -47,6 +47,12 @@ inline AnsiString Numero(int n) {
     return ToAnsi(formati::Testo(formati::Formato::Numero, n));
 }
 
+// A paragraph of its own after what a message said before it; nothing
+// for an empty text.
+inline AnsiString Paragrafo(const AnsiString& text) {
+    return text.IsEmpty() ? text : "\n\n" + text;
+}
+
 inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {
     return w.Find<TZorvanDataSet>(name);
 }

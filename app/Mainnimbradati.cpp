@@ -52,6 +52,7 @@ using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
 using mainnimbra::Numero;
+using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
@@ -94,9 +95,12 @@ void RemapApportionmentReadings(TZorvanArchive& archive, const clsIntegers& map)
                 ("select " + clsString(field) + " from Riparti where idRiparto=" + Decimal(riparto))
                     .c_str(),
                 0, false);
+            if (old == 0) continue;
+            // A reading the merge did not bring is none here: its key would
+            // name another reading of this archive.
             const int* mapped = map.Get(("idLettura\t" + Decimal(old)).c_str());
-            if (old == 0 || !mapped || *mapped <= 0) continue;
-            archive.SqlExecute(("update Riparti set " + clsString(field) + "=" + Decimal(*mapped) +
+            const int now = mapped && *mapped > 0 ? *mapped : 0;
+            archive.SqlExecute(("update Riparti set " + clsString(field) + "=" + Decimal(now) +
                                 " where idRiparto=" + Decimal(riparto))
                                    .c_str());
         }
@@ -635,6 +639,16 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
         AppWarning("Non ho unito nulla: non riesco ad aprire l'archivio " + path + ".");
         return;
     }
+    // What was read of a damaged file would come without what it belongs
+    // to: nothing of it is merged.
+    if (!merge->GetDamagedFile().IsEmpty()) {
+        std::vector<clsString> tabelle;
+        for (const char* item : kMergeItems)
+            tabelle.push_back(quilbase::GetFirstToken(clsString(item), ','));
+        AppWarning("Non ho unito nulla: l'archivio " + path +
+                   ToAnsi(LettoInParte(*merge, tabelle)) + ".");
+        return;
+    }
     // Merged into itself or a copy, every row would be there twice; merged
     // with rows of the same names (an older copy), those names would.
     const bool stesso = ArchivioAperto(path, *archivio);
@@ -669,7 +683,8 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     for (const char* item : kMergeItems)
         items.AddValue(clsString(item), 1);
     clsIntegers map;
-    const bool unito = archivio->ImportArchiveWithMap(merge, items, map);
+    std::vector<TImportLeftOut> lasciate;
+    const bool unito = archivio->ImportArchiveWithMap(merge, items, map, &lasciate);
     std::vector<clsString> rinominate;
     if (unito) {
         RemapApportionmentReadings(*archivio, map);
@@ -692,7 +707,8 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     else if (elenco.IsEmpty())
         AppInformation("Non ho aggiunto nulla: l'archivio " + path + " non ha righe da unire.");
     else
-        AppInformation("Aggiunti: " + elenco + "." + ToAnsi(DettoRinominate(rinominate)));
+        AppInformation("Aggiunti: " + elenco + "." + ToAnsi(DettoRinominate(rinominate)) +
+                       Paragrafo(nimbra::DettoSenzaRiferite(lasciate, "unit")));
 }
 
 void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
@@ -727,6 +743,9 @@ void TfrmMainNimbra::actNewExecute(TObject*) {
         return;
     }
     DataSetCorrente->Refresh(nmCursorChanged);
+    // Typed next, the row's first field: also after a click on the page's
+    // tab, which keeps the focus on the tabs.
+    FuocoNelModulo();
 }
 
 void TfrmMainNimbra::MuoviScheda(int (TZorvanDataSet::*move)()) {

@@ -17,6 +17,7 @@
 #include "app/Formati.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
+#include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "app/Tariffecaricate.h"
@@ -51,6 +52,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::Numero;
+using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
 using quilbase::clsString;
 
@@ -790,6 +792,13 @@ void TfrmMainNimbra::actImportaModuloExecute(TObject*) {
     merge->Reload(true);
     merge->SetConnected(true);
     bool fatto = merge->GetConnected();
+    // Cells read without their template would belong to another here.
+    if (fatto && !merge->GetDamagedFile().IsEmpty()) {
+        AppWarning("Non ho importato nulla: il file " + dlgImport->FileName() +
+                       ToAnsi(LettoInParte(*merge, {"ZSYSMODULI", "ZSYSCELLEMODULO"})) + ".",
+                   Application->Title());
+        return;
+    }
     // A template the print would refuse (a damaged configuration, a cell
     // beyond the largest page) is named and nothing of the file comes in.
     if (fatto && merge->GetEngine()) {
@@ -800,15 +809,17 @@ void TfrmMainNimbra::actImportaModuloExecute(TObject*) {
             return;
         }
     }
+    std::vector<TImportLeftOut> lasciate;
     if (fatto) {
         quilbase::clsCStrings items;
         items.AddValue(clsString("ZSYSMODULI,idModulo"), 1);
         items.AddValue(clsString("ZSYSCELLEMODULO,idCellaModulo"), 1);
-        fatto = archivio->ImportArchive(merge, items);
+        quilbase::clsIntegers map;
+        fatto = archivio->ImportArchiveWithMap(merge, items, map, &lasciate);
     }
     if (!fatto) {
         AppWarning("Non riesco a leggere il file del modulo.", Application->Title());
         return;
     }
-    AppInformation("Fatto!");
+    AppInformation("Fatto!" + Paragrafo(nimbra::DettoSenzaRiferite(lasciate, "importat")));
 }

@@ -16,6 +16,7 @@
 #include "app/Listatariffe.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
+#include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
 #include "app/Tariffecaricate.h"
 #include "components/controls/Zorvandataset.h"
@@ -26,6 +27,7 @@
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilgrid.h"
 #include "remote/Zorvanclient.h"
+#include "table/Clstableinfo.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -40,6 +42,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
@@ -57,6 +60,8 @@ constexpr const char* kTariffTables = "Usi,Tariffe,Voci";
 constexpr const char* kNoConnection = "Non riesco a connettermi al sito per scaricare le tariffe "
                                       "aggiornate. Verifica la connessione internet.";
 constexpr const char* kNoTariff = "Non riesco a caricare questa tariffa!";
+// The fields of an item that say which it is and where, not what it bills.
+constexpr const char* kCampiDellaVoce[] = {"idVoce", "idTariffa", "Ordine", "idUso"};
 
 // The tariff service's address, kept obfuscated in the settings.
 clsString TariffService() {
@@ -79,12 +84,26 @@ void NellaCartellaUtente(TOpenDialog& dialogo, const clsString& archivio) {
                         (nome.IsEmpty() ? AnsiString("Tariffe.dat") : nome));
 }
 
-// What makes two items of a tariff bill alike: kind, name, bands and price.
+// The fields of an item that bill: all but its key, tariff, place and use.
+std::vector<clsString> CampiCheFatturano(TZorvanArchive& archivio, int query) {
+    zorvan::clsTableInfo info;
+    std::vector<clsString> campi;
+    if (!archivio.SqlGetTableInfo(query, info)) return campi;
+    for (int i = 0; i < info.GetFieldCount(); ++i) {
+        const clsString campo = info.GetFieldName(i);
+        const bool suo = std::any_of(
+            std::begin(kCampiDellaVoce), std::end(kCampiDellaVoce),
+            [&](const char* proprio) { return campo.Compare(clsString(proprio), false) == 0; });
+        if (!suo) campi.push_back(campo);
+    }
+    return campi;
+}
+
+// What makes two items of a tariff bill alike: the texts of those fields.
 using FirmaVoce = std::vector<std::string>;
-FirmaVoce Firma(TZorvanArchive& archivio, int query) {
+FirmaVoce Firma(TZorvanArchive& archivio, int query, const std::vector<clsString>& campi) {
     FirmaVoce firma;
-    for (const char* campo :
-         {"Tipo", "Nome", "Minimo", "Massimo", "Infinito", "Minimi", "Massimi", "Prezzo"})
+    for (const clsString& campo : campi)
         firma.push_back(archivio.SqlGetTextFieldByName(query, campo, kPlainField).ToStd());
     return firma;
 }
@@ -100,11 +119,13 @@ void TfrmMainNimbra::tblTariffeCursorChanged(TObject*) {
 }
 
 // A new item continues the last one made in the tariff: same kind, use and
-// flags, its band starting where that one ended.
+// flags, its band starting where that one ended. A pasted item holds what
+// its text gives, nothing of another item.
 void TfrmMainNimbra::tblVociNewRecord(TObject*) {
-    const int tariffa = DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
-    if (tariffa == 0) return;
+    const int tariffa =
+        DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     TZorvanDataSet* voci = DataSet(*this, "tblVoci");
+    if (tariffa == 0 || voci->MakingPastedRow()) return;
     const int nuova = voci->GetIntFieldByName("idVoce", kCurrentRow, kPlainField);
     const TZorvanQueryHandle query(*archivio,
                                    ("select * from Voci where idTariffa=" + Decimal(tariffa) +
@@ -208,16 +229,43 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     // Cancelled: the items and their cursor stay as they were.
     if (scelto < 0) return;
     // An item the target already holds (a copy made before) is not copied
-    // again: its units would pay it twice. Each one held answers for one
-    // item copied, so two alike in the source still give two.
+    // again: its units would pay it twice. It is held only when every field
+    // that bills is the same; each one held answers for one item copied, so
+    // two alike in the source still give two.
+    std::vector<clsString> campi;
     std::multiset<FirmaVoce> presenti;
+    std::vector<FirmaVoce> diPrima;
     {
         const TZorvanQueryHandle query(*archivio, "select * from Voci where idTariffa=" +
                                                       Decimal(tariffa) +
                                                       " and idUso=" + Decimal(scelto));
+        if (query.Valid()) campi = CampiCheFatturano(*archivio, query.Get());
         for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
-            presenti.insert(Firma(*archivio, query.Get()));
+            diPrima.push_back(Firma(*archivio, query.Get(), campi));
     }
+    presenti.insert(diPrima.begin(), diPrima.end());
+    const std::size_t colNome = static_cast<std::size_t>(
+        std::find_if(campi.begin(), campi.end(),
+                     [](const clsString& c) { return c.Compare(clsString("Nome"), false) == 0; }) -
+        campi.begin());
+    // The items copied beside one of the same name that bills otherwise,
+    // with the fields that differ.
+    std::vector<clsString> diverse;
+    const auto diversaDa = [&](const FirmaVoce& copiata) {
+        if (colNome >= campi.size()) return;
+        const FirmaVoce* omonima = nullptr;
+        for (const FirmaVoce& f : diPrima) {
+            if (f == copiata) return;
+            if (!omonima && f[colNome] == copiata[colNome]) omonima = &f;
+        }
+        if (!omonima) return;
+        std::vector<clsString> campiDiversi;
+        for (std::size_t k = 0; k < campi.size(); ++k)
+            if ((*omonima)[k] != copiata[k])
+                campiDiversi.push_back(ToCls(voci->FieldLabel(campi[k])));
+        diverse.push_back(clsString(copiata[colNome].c_str()) + " (" + ElencoNomi(campiDiversi) +
+                          ")");
+    };
     int copiate = 0;
     int gia = 0;
     voci->Last();
@@ -232,12 +280,14 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
                                            .c_str());
         std::vector<int> keys;
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
-            const auto held = presenti.find(Firma(*archivio, query.Get()));
+            const FirmaVoce firma = Firma(*archivio, query.Get(), campi);
+            const auto held = presenti.find(firma);
             if (held != presenti.end()) {
                 presenti.erase(held);
                 ++gia;
                 continue;
             }
+            diversaDa(firma);
             keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", kPlainField));
         }
         for (int key : keys) {
@@ -268,7 +318,13 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
         testo += "; " + Quanti(gia) +
                  (gia == 1 ? " voce uguale c'era gi\xE0 e non l'ho duplicata"
                            : " voci uguali c'erano gi\xE0 e non le ho duplicate");
-    AppInformation(testo + ".");
+    testo += ".";
+    if (!diverse.empty())
+        testo += ToAnsi(" L'uso " + verso +
+                        (diverse.size() == 1 ? " aveva gi\xE0 una voce di quel nome, diversa: "
+                                             : " aveva gi\xE0 voci di quei nomi, diverse: ") +
+                        ElencoNomi(diverse, ", ") + ".");
+    AppInformation(testo);
 }
 
 void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
@@ -378,6 +434,12 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
         AppInformation(kNoTariff);
         return;
     }
+    // Items read without their tariffs or uses would belong to others here.
+    if (!merge->GetDamagedFile().IsEmpty()) {
+        AppWarning("Non ho caricato nulla: il file " + path +
+                   ToAnsi(LettoInParte(*merge, {"Usi", "Tariffe", "Voci"})) + ".");
+        return;
+    }
     // What was there before: the loaded rows are the others.
     const std::vector<int> usi = Chiavi(*archivio, "Usi", "idUso");
     const std::vector<int> tariffe = Chiavi(*archivio, "Tariffe", "idTariffa");
@@ -385,7 +447,9 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
     clsCStrings items;
     for (const char* item : {"Usi,idUso", "Tariffe,idTariffa", "Voci,idVoce"})
         items.AddValue(clsString(item), 1);
-    const bool caricate = archivio->ImportArchive(merge, items);
+    quilbase::clsIntegers map;
+    std::vector<TImportLeftOut> lasciate;
+    const bool caricate = archivio->ImportArchiveWithMap(merge, items, map, &lasciate);
     // A tariff of a name already there is told apart in every list at once.
     std::vector<clsString> rinominate;
     DistinguiTariffeCaricate(*archivio, tariffe, &rinominate);
@@ -404,7 +468,7 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
     clsString detto = "Tariffe caricate dal file\n" + ToCls(path) + "\n\n" + contenuto + "." +
                       DettoRinominate(rinominate);
     if (accorpati) detto += "\n\nI loro usi sono accorpati a quelli gi\xE0 presenti.";
-    AppInformation(ToAnsi(detto));
+    AppInformation(ToAnsi(detto) + Paragrafo(nimbra::DettoSenzaRiferite(lasciate, "caricat")));
 }
 
 void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {

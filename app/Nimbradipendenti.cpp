@@ -167,6 +167,30 @@ AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& di
         .c_str();
 }
 
+AnsiString DettoSenzaRiferite(const std::vector<TImportLeftOut>& lasciate, const char* participio) {
+    std::string detto;
+    for (const TImportLeftOut& l : lasciate) {
+        if (l.rows <= 0) continue;
+        const bool una = l.rows == 1;
+        // A table of the schema by its nouns; another by its own name.
+        const Nome* righe = NomeDi(l.table.ToStd());
+        const Nome* riferita = NomeDi(l.parent.ToStd());
+        const std::string nome =
+            righe ? std::string(una ? righe->uno : righe->tanti) : l.table.ToStd();
+        const std::string padre = riferita ? std::string(riferita->uno) : l.parent.ToStd();
+        const bool femminile = righe && righe->femminile;
+        const char* suo = riferita && riferita->femminile ? (una ? "la sua " : "la loro ")
+                                                          : (una ? "il suo " : "il loro ");
+        const char* stato = femminile ? (una ? "stata " : "state ") : (una ? "stato " : "stati ");
+        const char* finale = femminile ? (una ? "a" : "e") : (una ? "o" : "i");
+        if (!detto.empty()) detto += "\n";
+        detto += formati::Testo(formati::Formato::Conteggio, l.rows).ToStd() + " " + nome +
+                 " senza " + suo + padre + (una ? " non \xE8 " : " non sono ") + stato +
+                 participio + finale + ".";
+    }
+    return detto.c_str();
+}
+
 bool CancellaDipendenti(TZorvanArchive& archivio, const Dipendenti& dipendenti) {
     bool ok = true;
     std::vector<std::pair<std::string, std::vector<int>>> tutte = dipendenti.tabelle;

@@ -18,6 +18,7 @@
 #include <vector>
 
 class TZorvanArchive;
+struct TImportLeftOut;
 
 namespace nimbra {
 
@@ -41,6 +42,12 @@ AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& di
 
 // Deletes the dependants; false when a statement was refused.
 bool CancellaDipendenti(TZorvanArchive& archivio, const Dipendenti& dipendenti);
+
+// What a merge or a load says of the rows it left out because the row they
+// belong to did not come: "2 rate senza il loro riparto non sono state
+// unite.", a line per table. participio is the verb's stem ("unit",
+// "caricat", "importat"); empty when nothing was left out.
+AnsiString DettoSenzaRiferite(const std::vector<TImportLeftOut>& lasciate, const char* participio);
 
 // The key field of one of the application's tables; empty for others.
 std::string ChiaveDi(const std::string& tabella);

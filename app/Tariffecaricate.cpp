@@ -1,5 +1,6 @@
 #include "app/Tariffecaricate.h"
 
+#include "app/Clsnimbra.h"
 #include "app/Formati.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
@@ -120,6 +121,25 @@ clsString ElencoNomi(const std::vector<clsString>& nomi, const char* ultimo) {
     for (std::size_t i = 0; i < nomi.size(); ++i)
         elenco += (i == 0 ? "" : i + 1 == nomi.size() ? ultimo : ", ") + nomi[i];
     return elenco;
+}
+
+clsString TabelleMancanti(TZorvanArchive& archive, const std::vector<clsString>& tabelle) {
+    std::vector<clsString> cercate = tabelle;
+    if (cercate.empty())
+        for (int t = 0; t < kNimbraTableCount; ++t)
+            cercate.emplace_back(NimbraTableName(static_cast<NimbraTable>(t)));
+    std::vector<clsString> mancanti;
+    for (const clsString& name : cercate)
+        if (!archive.FindRowSet(name)) mancanti.push_back(name);
+    if (mancanti.empty()) return clsString();
+    std::sort(mancanti.begin(), mancanti.end(),
+              [](const clsString& a, const clsString& b) { return a.ToStd() < b.ToStd(); });
+    return " (mancano le tabelle " + ElencoNomi(mancanti) + ")";
+}
+
+clsString LettoInParte(TZorvanArchive& archive, const std::vector<clsString>& tabelle) {
+    return " \xE8 danneggiato, se ne \xE8 potuta leggere solo una parte" +
+           TabelleMancanti(archive, tabelle);
 }
 
 clsString DettoRinominate(const std::vector<clsString>& rinominate) {

@@ -68,6 +68,17 @@ quilbase::clsString ContenutoTariffe(TZorvanArchive& archive);
 // The names as a list to read: "A, B e C", the last joined by ultimo.
 quilbase::clsString ElencoNomi(const std::vector<quilbase::clsString>& nomi,
                                const char* ultimo = " e ");
+// A file the engine read only in part (IsCorrupted): the tables of tabelle
+// it lacks, in name order, as " (mancano le tabelle A e B)"; empty when it
+// has them all. With no tabelle, every table of the schema.
+quilbase::clsString TabelleMancanti(TZorvanArchive& archive,
+                                    const std::vector<quilbase::clsString>& tabelle = {});
+// How a load or a merge refuses such a file, after its name: " \xE8
+// danneggiato, se ne \xE8 potuta leggere solo una parte" and the tables of
+// tabelle it lacks.
+quilbase::clsString LettoInParte(TZorvanArchive& archive,
+                                 const std::vector<quilbase::clsString>& tabelle);
+
 // What a load or a merge says of the tariffs it renamed (the names they
 // have now): a paragraph of its own, empty when none was.
 quilbase::clsString DettoRinominate(const std::vector<quilbase::clsString>& rinominate);

@@ -693,9 +693,11 @@ public:
     // Brings the tables of another archive file in (all, or those of the
     // comma-separated list): missing tables are created, rows merged by row
     // id; tables the other file deleted go here too when both files are the
-    // same archive. False when the file cannot be loaded. The other file's
-    // databases are never linked.
-    bool MergeArchive(const quilbase::clsString& path, const quilbase::clsString& tables);
+    // same archive. False when the file cannot be loaded whole. A row whose
+    // linked field names a row neither archive holds is left out; leftOut
+    // counts those rows. The other file's databases are never linked.
+    bool MergeArchive(const quilbase::clsString& path, const quilbase::clsString& tables,
+                      int* leftOut = nullptr);
 
     // --- Sheets and records (Archivesheets.cpp) ------------------------------
     // Largest sheet address a structural edit or fill reaches; larger counts

@@ -120,6 +120,15 @@ clsString clsLinkedField::FillCondition(const clsString& condition, int row,
     return filter;
 }
 
+void clsLinkedField::SplitDefinitions(const clsString& text, quilbase::clsStrings& out) {
+    out.Clear(true);
+    int pos = 0;
+    while (pos >= 0 && pos < text.Length()) {
+        const clsString piece = quilbase::GetToken(text, ',', pos, true, false, '\'');
+        if (!piece.IsEmpty()) out.Add(piece);
+    }
+}
+
 clsString clsLinkedField::BuildStatement(const clsString& filter) const {
     clsString statement = "select " + keyField_ + "," + descriptionField_ + " from " + table_;
     if (!filter.IsEmpty()) statement += " where " + filter;

@@ -56,6 +56,9 @@ public:
     // replaced by "=0" for row -2, else by the quoted text valueOf gives.
     static quilbase::clsString FillCondition(const quilbase::clsString& condition, int row,
                                              const NameValue& valueOf);
+    // The definitions of a table's linked-fields text, in order: pieces cut
+    // at ",", commas inside '...' kept, empty pieces left out.
+    static void SplitDefinitions(const quilbase::clsString& text, quilbase::clsStrings& out);
     // The select of a table lookup with the given filter (empty: no where).
     quilbase::clsString BuildStatement(const quilbase::clsString& filter) const;
 

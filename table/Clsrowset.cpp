@@ -458,7 +458,7 @@ int clsRowSet::DuplicateRow(int row, bool mark) {
     return at;
 }
 
-bool clsRowSet::MergeRows(clsRowSet& other, bool copyIds) {
+bool clsRowSet::MergeRows(clsRowSet& other, bool copyIds, const std::function<bool(int)>& take) {
     // The first slot of each id, as FindRowById answers, kept here across
     // the merge's own writes: a row found keeps its id, a new row that lands
     // in this row set adds its final id.
@@ -468,7 +468,7 @@ bool clsRowSet::MergeRows(clsRowSet& other, bool copyIds) {
         if (const clsRow* r = rows_.Get(i)) firstSlot.try_emplace(r->GetId(), i);
     for (int i = 0; i < other.GetRowCount(); ++i) {
         const clsRow* theirs = other.rows_.Get(i);
-        if (!theirs) continue;
+        if (!theirs || (take && !take(i))) continue;
         int mine = -1;
         if (!lookupMaps_) {
             mine = ScanForId(theirs->GetId());
@@ -574,12 +574,10 @@ int clsRowSet::SetAutoInc(int col, int value) {
 
 void clsRowSet::SetupLinkedFields() {
     linkedFields_.Clear(true);
-    const clsString text = GetLinkedFieldsText() + "," + extraLinkedFields_;
-    int pos = 0;
-    while (pos >= 0 && pos < text.Length()) {
-        const clsString piece = quilbase::GetToken(text, ',', pos, true, false, '\'');
-        if (piece.IsEmpty()) continue;
-        auto* field = new clsLinkedField(this, piece);
+    quilbase::clsStrings pieces;
+    clsLinkedField::SplitDefinitions(GetLinkedFieldsText() + "," + extraLinkedFields_, pieces);
+    for (int i = 0; i < pieces.Count(); ++i) {
+        auto* field = new clsLinkedField(this, pieces.ValueAt(i));
         if (linkedFields_.Set(field->GetName(), field) < 0) delete field;
     }
 }

@@ -190,7 +190,9 @@ public:
     bool IsRowMarked(int row) const;
     int CopyRow(int fromRow, int toRow);
     int DuplicateRow(int row, bool mark);
-    bool MergeRows(clsRowSet& other, bool copyIds);
+    // Rows of other by row id: found here they take its values, else they
+    // are added. With take, only the rows of other it answers true for.
+    bool MergeRows(clsRowSet& other, bool copyIds, const std::function<bool(int)>& take = {});
     void ClearRows();
     void ClearAll();
     void TrimAll();

@@ -597,6 +597,19 @@ void TZorvanDataSet::SetInputCheck(const clsString& field, TInputCheck check) {
     FInputChecks.emplace_back(field, std::move(check));
 }
 
+void TZorvanDataSet::SetEmptyLinkAllowed(const clsString& field) {
+    for (const clsString& name : FEmptyLinks)
+        if (SameText(ToAnsi(name), ToAnsi(field))) return;
+    FEmptyLinks.push_back(field);
+}
+
+bool TZorvanDataSet::EmptyLinkAllowed(const int column) const {
+    const AnsiString field = ToAnsi(GetFieldName(column));
+    return !field.IsEmpty() &&
+           std::any_of(FEmptyLinks.begin(), FEmptyLinks.end(),
+                       [&](const clsString& name) { return SameText(ToAnsi(name), field); });
+}
+
 void TZorvanDataSet::SetFieldLabel(const clsString& field, const AnsiString& label) {
     for (auto& [name, kept] : FFieldLabels)
         if (SameText(ToAnsi(name), ToAnsi(field))) {
@@ -667,6 +680,11 @@ int TZorvanDataSet::NewDataRow(bool move, bool flag) {
     Refresh(nmRowAdded);
     if (OnNewRecord) OnNewRecord(this);
     return row;
+}
+
+int TZorvanDataSet::NewPastedRow() {
+    const quilbase::clsFlagScope pasting(FMakingPastedRow);
+    return NewDataRow(true, false);
 }
 
 int TZorvanDataSet::NewBlankRow() {

@@ -263,6 +263,10 @@ public:
     // still as made that row is answered and none is made; another blank
     // row still as made is taken back first.
     int NewBlankRow();
+    // NewDataRow(true, false) for a row a paste fills in: OnNewRecord can
+    // tell it (MakingPastedRow) and leave it what the pasted text gives.
+    int NewPastedRow();
+    bool MakingPastedRow() const { return FMakingPastedRow; }
     // Takes the blank row back when it still holds what it was made with:
     // deleted without OnBeforeDelete (nothing of a person's goes), the rows
     // read again, the cursor on the row it stood on, or on the row before
@@ -397,6 +401,12 @@ public:
     // application's check.
     zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed) const;
 
+    // A linked field (by name, letter case ignored) whose empty value names
+    // no row and means something (an item of no use bills every use): an
+    // empty cell written into it is that value, not a text that names none.
+    void SetEmptyLinkAllowed(const quilbase::clsString& field);
+    bool EmptyLinkAllowed(const int column) const;
+
     // The words a person reads for a field: the label its form shows it
     // with (by name, letter case ignored), which every message about the
     // field uses. The last label given for a name holds; a field with none
@@ -489,6 +499,8 @@ private:
     std::vector<std::pair<quilbase::clsString, TInputCheck>> FInputChecks;
     // SetFieldLabel's labels, by field name.
     std::vector<std::pair<quilbase::clsString, AnsiString>> FFieldLabels;
+    // SetEmptyLinkAllowed's fields.
+    std::vector<quilbase::clsString> FEmptyLinks;
     // The blank row of NewBlankRow: its id and its values as made.
     struct BlankRow {
         unsigned int id = 0;
@@ -498,4 +510,6 @@ private:
     // Set while NewDataRow makes its row: its moves and its new-record
     // event's writes neither take back nor keep a blank row.
     bool FMakingRow = false;
+    // Set while NewPastedRow makes its row.
+    bool FMakingPastedRow = false;
 };

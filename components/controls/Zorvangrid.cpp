@@ -562,6 +562,10 @@ std::optional<clsString> TZorvanGrid::CellValue(TZorvanDataSet* set, int c, int 
         if (!input.accepted) return std::nullopt;
         return input.stored;
     }
+    // An emptied cell of a link whose empty value is one of its own writes
+    // it, as the form's combo does.
+    clsString trimmed = text;
+    if (trimmed.Trim(' ').IsEmpty() && set->EmptyLinkAllowed(field)) return clsString();
     const clsString name = ShownName(c);
     set->ReloadLinkedField(name, r);
     const clsString key = set->GetLinkedFieldKey(name, text);

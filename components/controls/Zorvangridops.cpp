@@ -721,10 +721,15 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             const int field = FieldOf(c);
             const AnsiString name = dataSet.FieldLabel(field);
             // An empty cell over a row empties its field, as a person's
-            // emptied cell does; a linked field has no empty value to pick.
+            // emptied cell does; a linked field has no empty value to pick,
+            // unless its empty value is one of its own (no use: every use).
             if (text.IsEmpty() && IsLinked(c)) {
                 if (GetEditText(c + FixedCols(), row + FixedRows()).IsEmpty()) {
                     values.emplace_back();
+                    continue;
+                }
+                if (dataSet.EmptyLinkAllowed(field)) {
+                    values.emplace_back(clsString());
                     continue;
                 }
                 return refuse("Il campo \"" + name +
@@ -736,24 +741,28 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
                 values.emplace_back(input.stored);
                 continue;
             }
+            // A piece is the key the field stores or the text the grid
+            // shows: under the field's own name the key is read first,
+            // under its title the text.
             const clsString linked = ShownName(c);
             dataSet.ReloadLinkedField(linked, lookupRow);
-            if (plan.byName[static_cast<std::size_t>(i)]) {
-                // Its own name: the piece is the key the field stores.
-                const zorvan::FieldInput input = dataSet.CheckInput(field, text);
-                quilbase::clsStrings keys;
-                dataSet.GetLinkedFieldValues(linked, keys);
-                if (!input.accepted || keys.Find(input.stored) < 0)
+            const zorvan::FieldInput input = dataSet.CheckInput(field, text);
+            quilbase::clsStrings keys;
+            dataSet.GetLinkedFieldValues(linked, keys);
+            const clsString asKey =
+                input.accepted && keys.Find(input.stored) >= 0 ? input.stored : clsString();
+            const clsString asShown = dataSet.GetLinkedFieldKey(linked, text);
+            const bool byName = plan.byName[static_cast<std::size_t>(i)];
+            const clsString key = byName ? (asKey.IsEmpty() ? asShown : asKey)
+                                         : (asShown.IsEmpty() ? asKey : asShown);
+            if (key.IsEmpty()) {
+                // Under its name a piece that reads as a key is told as one.
+                if (byName && input.accepted)
                     return refuse("Il campo \"" + name + "\" non ha un valore di chiave " +
                                   Quoted(text) + ".");
-                values.emplace_back(input.stored);
-            } else {
-                const clsString key = dataSet.GetLinkedFieldKey(linked, text);
-                if (key.IsEmpty())
-                    return refuse(Quoted(text) + " non \xE8 tra i valori del campo \"" + name +
-                                  "\".");
-                values.emplace_back(key);
+                return refuse(Quoted(text) + " non \xE8 tra i valori del campo \"" + name + "\".");
             }
+            values.emplace_back(key);
         }
         plan.rows.push_back(row);
         plan.values.push_back(std::move(values));
@@ -766,7 +775,9 @@ void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan,
     for (std::size_t k = 0; k < plan.rows.size() && result.stopped.IsEmpty(); ++k) {
         int r = plan.rows[k];
         const bool added = r < 0;
-        if (added) r = dataSet.NewDataRow(true, false);
+        // A pasted row holds what its line gives and what an empty row
+        // holds: nothing of the row a person would make repeats.
+        if (added) r = dataSet.NewPastedRow();
         if (r < 0) {
             result.stopped = "la tabella non ha preso una riga nuova";
             break;

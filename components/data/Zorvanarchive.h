@@ -79,6 +79,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace zorvan {
 class clsArchivio;
@@ -111,6 +112,14 @@ enum TZorvanArchiveOption {
 };
 using TZorvanArchiveOptions = TSet<TZorvanArchiveOption>;
 
+// Rows of one table an import left out because the row of parent they
+// refer to did not come with them.
+struct TImportLeftOut {
+    quilbase::clsString table;
+    quilbase::clsString parent;
+    int rows = 0;
+};
+
 class TZorvanArchive : public TComponent {
 public:
     explicit TZorvanArchive(TComponent* owner);
@@ -123,10 +132,13 @@ public:
 
     // ImportArchive that also answers its identifier map: idField + TAB +
     // old identifier -> the identifier here (0 or less when the append was
-    // refused), so a caller can follow references the items do not name. A
-    // name of its own: the operation's address is taken by its name.
+    // refused or the row left out), so a caller can follow references the
+    // items do not name; and, when asked, the rows left out because a row
+    // they refer to did not come (Zorvanimport.cpp, invariant 5). A name of
+    // its own: the operation's address is taken by its name.
     bool ImportArchiveWithMap(TZorvanArchive* source, const quilbase::clsCStrings& items,
-                              quilbase::clsIntegers& map);
+                              quilbase::clsIntegers& map,
+                              std::vector<TImportLeftOut>* leftOut = nullptr);
 
     // How the current session reads an expression, its value not kept: the
     // engine's answer (0 when it computes; the codes of expr/Clsparser.h)

@@ -15,12 +15,19 @@
 //
 // Invariants:
 //   1. Nothing is read or written unless this component and the source are
-//      both connected; the answer is then false.
+//      both connected; the answer is then false. So too for a source the
+//      engine read only in part (IsCorrupted): the tables it lacks would
+//      leave the rows it has without theirs.
 //   2. The identifier field of an appended row is never copied: its value is
 //      this archive's own.
 //   3. A row found by its key is left as it is.
 //   4. The source and target queries of an item are closed when its rows are
 //      done, also when an operation raises.
+//   5. A source row whose field named like an earlier item's identifier
+//      field holds a value other than 0 that the map does not turn into a
+//      row here (the source has no such row, or it was left out) is left
+//      out, and counted: here it would belong to whichever row has that
+//      key. Its own identifier maps to 0, so the rows under it follow it.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -28,10 +35,11 @@
 #include "components/data/Zorvanscope.h"
 #include "table/Clstableinfo.h"
 
+#include <vector>
+
 using quilbase::clsCStrings;
 using quilbase::clsIntegers;
 using quilbase::clsString;
-using quilbase::clsStrings;
 
 namespace {
 
@@ -43,11 +51,43 @@ clsString MapKey(const clsString& idField, int id) {
     return idField + "\t" + id;
 }
 
-// Copies the rows of one item; ids holds the identifier fields of the items
-// so far, this one's last.
-void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString& table,
-                const clsString& idField, const clsString& keyField, const clsStrings& ids,
-                clsIntegers& map) {
+// An item processed: its table and identifier field.
+struct Item {
+    clsString table;
+    clsString idField;
+};
+
+// The item before the current one whose row the source row refers to and
+// that did not come; null when every row it refers to came (invariant 5).
+const Item* MissingParent(TZorvanArchive& source, int from, const zorvan::clsTableInfo& info,
+                          const std::vector<Item>& items, const clsString& idField,
+                          const clsIntegers& map) {
+    for (const Item& item : items) {
+        if (SameName(item.idField, idField) || info.FindField(item.idField) < 0) continue;
+        const int value = source.SqlGetIntFieldByName(from, item.idField, kPlainField);
+        if (value == 0) continue;
+        const int* mapped = map.Get(MapKey(item.idField, value));
+        if (!mapped || *mapped < 1) return &item;
+    }
+    return nullptr;
+}
+
+void CountLeftOut(std::vector<TImportLeftOut>* leftOut, const clsString& table,
+                  const clsString& parent) {
+    if (!leftOut) return;
+    for (TImportLeftOut& counted : *leftOut)
+        if (SameName(counted.table, table) && SameName(counted.parent, parent)) {
+            ++counted.rows;
+            return;
+        }
+    leftOut->push_back({table, parent, 1});
+}
+
+// Copies the rows of one item; items holds the items so far, this one last.
+void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const std::vector<Item>& items,
+                const clsString& keyField, clsIntegers& map, std::vector<TImportLeftOut>* leftOut) {
+    const clsString& table = items.back().table;
+    const clsString& idField = items.back().idField;
     const clsString select = "select * from " + table;
     const TZorvanQueryHandle from(source, select);
     zorvan::clsTableInfo info;
@@ -64,7 +104,10 @@ void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString&
                                      "=" + quilbase::Quote(key),
                                  0, false);
         }
-        if (id < 1 && target.SqlNewDataRow(h, false) >= 0) {
+        const Item* missing =
+            id < 1 ? MissingParent(source, from.Get(), info, items, idField, map) : nullptr;
+        if (missing) CountLeftOut(leftOut, table, missing->table);
+        if (id < 1 && !missing && target.SqlNewDataRow(h, false) >= 0) {
             id = target.SqlGetIntFieldByName(h, idField, kPlainField);
             for (int i = 0; i < info.GetFieldCount(); ++i) {
                 const clsString field = info.GetFieldName(i);
@@ -73,16 +116,15 @@ void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString&
                     h, field, source.SqlGetTextFieldByName(from.Get(), field, kPlainField),
                     kPlainField);
             }
-            for (int i = 0; i < ids.Count(); ++i) {
-                const clsString field = ids.ValueAt(i);
-                if (SameName(field, idField)) continue;
-                const int value = target.SqlGetIntFieldByName(h, field, kPlainField);
-                if (const int* mapped = map.Get(MapKey(field, value)))
-                    target.SqlSetIntFieldByName(h, field, *mapped, kPlainField);
+            for (const Item& item : items) {
+                if (SameName(item.idField, idField)) continue;
+                const int value = target.SqlGetIntFieldByName(h, item.idField, kPlainField);
+                if (const int* mapped = map.Get(MapKey(item.idField, value)))
+                    target.SqlSetIntFieldByName(h, item.idField, *mapped, kPlainField);
             }
         }
-        // Also after a failed append: a later reference to old then gets 0
-        // (or less), which names no row.
+        // Also after a failed append or a row left out: a later reference
+        // to old then gets 0 (or less), which names no row.
         map.Put(MapKey(idField, old), id);
         source.SqlNext(from.Get());
     }
@@ -96,17 +138,18 @@ bool TZorvanArchive::ImportArchive(TZorvanArchive* source, const clsCStrings& it
 }
 
 bool TZorvanArchive::ImportArchiveWithMap(TZorvanArchive* source, const clsCStrings& items,
-                                          clsIntegers& map) {
-    if (!GuardC() || !source || !source->GetConnected()) return false;
-    clsStrings ids;
+                                          clsIntegers& map, std::vector<TImportLeftOut>* leftOut) {
+    if (leftOut) leftOut->clear();
+    if (!GuardC() || !source || !source->GetConnected() || source->IsCorrupted()) return false;
+    std::vector<Item> done;
     for (int i = 0; i < items.Count(); ++i) {
         const clsString item = items.ValueAt(i);
         int pos = 0;
         const clsString table = quilbase::GetToken(item, ',', pos);
         const clsString idField = quilbase::GetToken(item, ',', pos);
         const clsString keyField = quilbase::GetToken(item, ',', pos);
-        ids.Add(idField);
-        ImportItem(*this, *source, table, idField, keyField, ids, map);
+        done.push_back({table, idField});
+        ImportItem(*this, *source, done, keyField, map, leftOut);
     }
     return true;
 }

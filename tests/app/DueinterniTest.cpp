@@ -389,9 +389,9 @@ INSTANTIATE_TEST_SUITE_P(Casi, Duplicazioni, ::testing::ValuesIn(kDuplica));
 
 // "Duplica voci uso..." from Domestico onto Commerciale, B's use, once and
 // again. Before, the second copy gave Commerciale each item twice and B
-// paid it twice. An item the target holds (same kind, name, bands and
-// price) is not copied again, and the message counts what it copied and
-// what was there.
+// paid it twice. An item the target holds (every field that bills the
+// same) is not copied again, and the message counts what it copied and
+// what was there, and names a copy beside one of its name that differs.
 TEST_F(DueInterni, CopyingAUsesItemsAgainCopiesOnlyWhatTheTargetLacks) {
     Sql("update Interni set idUso=3 where idInterno=2");
     Rileggi();
@@ -419,7 +419,8 @@ TEST_F(DueInterni, CopyingAUsesItemsAgainCopiesOnlyWhatTheTargetLacks) {
          "update Voci set Prezzo=3 where idUso=3 and Nome='Fascia unica'; " + std::string(voce) +
              "(40,1,4,2,1,'Depurazione',0.5,0,0,0,10)",
          "Nella tariffa Acqua 2025 ho duplicato 2 voci dell'uso Domestico sull'uso Commerciale; "
-         "1 voce uguale c'era gi\xE0 e non l'ho duplicata.",
+         "1 voce uguale c'era gi\xE0 e non l'ho duplicata. L'uso Commerciale aveva gi\xE0 una "
+         "voce di quel nome, diversa: Fascia unica (Prezzo).",
          {"Fascia unica", "Depurazione", "Fascia unica", "Depurazione"}},
         {"everything there",  "",
          "Nella tariffa Acqua 2025 non ho duplicato nulla: l'uso Commerciale ha gi\xE0 tutte le 3 "
@@ -437,14 +438,7 @@ TEST_F(DueInterni, CopyingAUsesItemsAgainCopiesOnlyWhatTheTargetLacks) {
             Sql(resto);
             Rileggi();
         }
-        w->MostraScheda(w->tbsVoci);
-        Vai("tblTariffe", "idTariffa", 1);
-        Vai("tblVoci", "idVoce", 1);
-        script.Dimentica();
-        script.choose = apptest::Scegli("idUso", 3);
-        script.shots = "duplica-voci-di-nuovo-" + std::to_string(++passo);
-        Azione("actDuplicaVociUso");
-        script.shots.clear();
+        DuplicaVociUso(1, 1, 3, "duplica-voci-di-nuovo-" + std::to_string(++passo));
         EXPECT_EQ(script.messages, Rows{p.messaggio});
         EXPECT_EQ(Column("select Nome,idVoce from Voci where idUso=3 order by idVoce"),
                   p.commerciale);

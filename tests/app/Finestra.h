@@ -259,6 +259,19 @@ protected:
         ASSERT_NE(a, nullptr) << name;
         a->Execute();
     }
+    // "Duplica voci uso..." from the items' page, on that item of the
+    // tariff, onto the use chosen; the boxes it shows drawn as
+    // "<shots>-<n>.png".
+    void DuplicaVociUso(int tariffa, int voce, int uso, const std::string& shots) {
+        w->MostraScheda(w->tbsVoci);
+        Vai("tblTariffe", "idTariffa", tariffa);
+        Vai("tblVoci", "idVoce", voce);
+        script.Dimentica();
+        script.choose = Scegli("idUso", uso);
+        script.shots = shots;
+        Azione("actDuplicaVociUso");
+        script.shots.clear();
+    }
     // "Salva archivio" into file; the window holds that file afterwards.
     void SalvaCome(const std::string& file) {
         script.files = {file};

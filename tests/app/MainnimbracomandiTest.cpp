@@ -54,8 +54,9 @@ TEST_F(Finestra, AMergedApportionmentPointsAtTheMergedReadingsAndTwiceGivesTwoCo
         });
     const Totali fonte = Calcola(w->archivio, 7);
     ASSERT_GT(fonte.importi, 0);
-    // The calculation drops the detail of a unit that is not there.
-    const int dettagli = Count("select * from Dettagli");
+    // The calculation drops the detail of a unit that is not there, and the
+    // merge leaves it out: here it would belong to a unit of that key.
+    const int dettagli = Count("select * from Dettagli") - 1;
     const std::string merged = dir.File("fonte.dat");
     ASSERT_NO_FATAL_FAILURE(SalvaCome(merged));
 
@@ -74,6 +75,11 @@ TEST_F(Finestra, AMergedApportionmentPointsAtTheMergedReadingsAndTwiceGivesTwoCo
         EXPECT_EQ(Count("select * from Riparti"), copies);
         EXPECT_EQ(Count("select * from Letture"), 3 + 3 * copies);
         EXPECT_EQ(Count("select * from Dettagli"), dettagli * copies);
+        ASSERT_FALSE(script.messages.empty());
+        EXPECT_NE(
+            script.messages.back().find("\n\n1 lettura senza il suo interno non \xE8 stata unita."),
+            std::string::npos)
+            << script.messages.back();
         EXPECT_EQ(Count("select * from Rate"), 3 * copies);
         EXPECT_EQ(Count("select * from Parametri"), 3 * copies);
     }

@@ -343,6 +343,100 @@ TEST_F(Incolla, AnEmptyCellEmptiesItsFieldAndEveryColumnIsChecked) {
     EXPECT_EQ(Text("select Ordine from Persone where idPersona=1"), "3");
 }
 
+// On Voci, after an item of Domestico with "Infinito" ticked, a pasted
+// item meant for every unit holds what its text gives and, for the rest,
+// what an empty new row holds. Before, it stored the use and the flags of
+// the item above (the new-item handler that copies the last item ran for
+// each pasted row): units of other uses never paid it. "+" still repeats
+// the last item, as it is designed to.
+TEST_F(Incolla, APastedItemTakesNothingFromTheItemBeforeIt) {
+    Sql("update Voci set Infinito=1 where idVoce=1");
+    Rileggi();
+    w->tblCondomini->First();
+    Vai("tblTariffe", "idTariffa", 1);
+    ASSERT_NE(Griglia(w->tbsVoci, "grdVoci"), nullptr);
+    EXPECT_EQ(Incolla_("Nome\tTipo\tPrezzo\tIVA\r\nDepurazione\t1\t0,4\t10"),
+              "Ho incollato i dati: 1 riga aggiunta.");
+    const std::string dove = " from Voci where Nome='Depurazione'";
+    EXPECT_EQ(Text("select idUso" + dove), "0");
+    EXPECT_EQ(Text("select Infinito" + dove), "0");
+    EXPECT_EQ(Text("select Minimo" + dove), "0") << "not the band's end of the item above";
+    EXPECT_EQ(Text("select Tipo" + dove), "1");
+    EXPECT_EQ(Text("select Prezzo" + dove), "0.4");
+    EXPECT_EQ(Text("select IVA" + dove), "10");
+    EXPECT_EQ(Text("select idTariffa" + dove), "1");
+
+    // "+" makes the next item as a copy of the last one.
+    Azione("actNew");
+    TZorvanDataSet* voci = Data("tblVoci");
+    EXPECT_EQ(voci->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd(), "Depurazione");
+    EXPECT_EQ(voci->GetIntFieldByName("Tipo", kCurrentRow, kPlainField), 1);
+    EXPECT_EQ(voci->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField), 1);
+}
+
+// An empty cell under a lookup column that allows no value (an item's use:
+// none is every use) takes no value. Before, it was refused as a column
+// without an empty value is ("Tipo": 0 is one of its values).
+TEST_F(Incolla, AnEmptyUseIsNoUseAndAnEmptyKindIsRefused) {
+    Vai("tblTariffe", "idTariffa", 1);
+    const struct {
+        const char* text;
+        std::string message;
+        const char* uso;
+        const char* tipo;
+    } casi[] = {
+        {"idVoce\tUso\r\n1\t", "Ho incollato i dati: 1 riga cambiata.", "0", "0"},
+        {"idVoce\tUso\r\n1\tDomestico", "Ho incollato i dati: 1 riga cambiata.", "2", "0"},
+        {"idVoce\tidUso\r\n1\t", "Ho incollato i dati: 1 riga cambiata.", "0", "0"},
+        {"idVoce\tTipo\r\n1\t",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Tipo\" non accetta una cella "
+         "vuota: vi si scrive uno dei suoi valori.",
+         "0", "0"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.text);
+        Griglia(w->tbsVoci, "grdVoci");
+        EXPECT_EQ(Incolla_(c.text), c.message);
+        EXPECT_EQ(Text("select idUso from Voci where idVoce=1"), c.uso);
+        EXPECT_EQ(Text("select Tipo from Voci where idVoce=1"), c.tipo);
+    }
+}
+
+// A lookup column takes the text the grid shows as well as the key, under
+// its title and under its own name. Before, "Fisso per interno" under
+// "Tipo" was refused: only 0 to 6 were taken.
+TEST_F(Incolla, ALookupColumnTakesTheShownTextAndTheKey) {
+    Vai("tblTariffe", "idTariffa", 1);
+    const struct {
+        const char* text;
+        std::string message;
+        const char* tipo;
+    } casi[] = {
+        {"idVoce\tTipo\r\n1\tFisso per interno", "Ho incollato i dati: 1 riga cambiata.", "2"},
+        {"idVoce\tTipo\r\n1\tformula", "Ho incollato i dati: 1 riga cambiata.", "5"},
+        {"idVoce\tTipo\r\n1\t4", "Ho incollato i dati: 1 riga cambiata.", "4"},
+        {"idVoce\tTipo\r\n1\tA lettura", "Ho incollato i dati: 1 riga cambiata.", "1"},
+        {"idVoce\tTipo\r\n1\tA caso",
+         "Non ho incollato nulla (riga 2 del testo). \"A caso\" non \xE8 tra i valori del campo "
+         "\"Tipo\".",
+         "1"},
+        {"idVoce\tTipo\r\n1\t9",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Tipo\" non ha un valore di "
+         "chiave \"9\".",
+         "1"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.text);
+        Griglia(w->tbsVoci, "grdVoci");
+        EXPECT_EQ(Incolla_(c.text), c.message);
+        EXPECT_EQ(Text("select Tipo from Voci where idVoce=1"), c.tipo);
+    }
+    // A unit's person by its key under the column's title.
+    Griglia(w->tbsInterni, "grdInterni");
+    EXPECT_EQ(Incolla_("idInterno\tPersona\r\n1\t4"), "Ho incollato i dati: 1 riga cambiata.");
+    EXPECT_EQ(Text("select idPersona from Interni where idInterno=1"), "4");
+}
+
 // "Cancella riga" finds its grid from a cell being edited as well.
 TEST_F(Incolla, DeletingARowFromACellBeingEditedDeletesIt) {
     TZorvanGrid* grid = Griglia(w->tbsPersone, "grdPersone2");

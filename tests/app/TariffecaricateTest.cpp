@@ -283,6 +283,53 @@ const Duplicazione kDuplicazioni[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casi, DuplicaVociUso, ::testing::ValuesIn(kDuplicazioni));
 
+// "Duplica voci uso..." from Domestico onto Commerciale, which holds an
+// item of the same name, kind, bands and price that bills otherwise. Before,
+// every such pair was taken for the same item: "non ho duplicato nulla:
+// l'uso Commerciale ha gi\xE0 la voce dell'uso Domestico." with Commerciale
+// billed at the wrong VAT. An item is there only when every field that
+// bills is equal; one that differs is copied and named, with what differs.
+TEST_F(Tariffe, AnItemOfTheSameNameThatBillsOtherwiseIsCopiedAndNamed) {
+    const struct {
+        const char* perche;
+        const char* differenza; // the assignments that set Commerciale's item apart
+        const char* messaggio;
+        int voci; // of Commerciale afterwards
+    } casi[] = {
+        {"another VAT", "IVA=22",
+         "Nella tariffa Acqua ho duplicato 1 voce dell'uso Domestico sull'uso Commerciale. "
+         "L'uso Commerciale aveva gi\xE0 una voce di quel nome, diversa: Prima fascia (Aliquota "
+         "IVA in %).",
+         2},
+        {"a formula", "Formula='@Consumo*2'",
+         "Nella tariffa Acqua ho duplicato 1 voce dell'uso Domestico sull'uso Commerciale. "
+         "L'uso Commerciale aveva gi\xE0 una voce di quel nome, diversa: Prima fascia (Formula).",
+         2},
+        {"brought to the year and to the persons", "Riproporziona=1,PerNumPersone=1",
+         "Nella tariffa Acqua ho duplicato 1 voce dell'uso Domestico sull'uso Commerciale. "
+         "L'uso Commerciale aveva gi\xE0 una voce di quel nome, diversa: Prima fascia "
+         "(Riproporziona su base annua e Riproporziona la fascia sul numero di persone).",
+         2},
+        {"the same in every field", "IVA=10",
+         "Nella tariffa Acqua non ho duplicato nulla: l'uso Commerciale ha gi\xE0 la voce "
+         "dell'uso Domestico.",
+         1},
+    };
+    Condominio();
+    int caso = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.perche);
+        Sql("delete from Voci where idTariffa=1 and idVoce<>1");
+        Sql("insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,IVA) "
+            "values(2,1,2,3,0,'Prima fascia',0.8,0,30,10)");
+        Sql(std::string("update Voci set ") + c.differenza + " where idVoce=2");
+        Rileggi();
+        DuplicaVociUso(1, 1, 3, "duplica-voci-diverse-" + std::to_string(++caso));
+        EXPECT_EQ(script.messages, Rows{c.messaggio});
+        EXPECT_EQ(Count("select * from Voci where idTariffa=1 and idUso=3"), c.voci);
+    }
+}
+
 // The save dialog offers tariff files, starting in the user's documents, or
 // in the archive's folder when there are none; the load dialog starts there
 // too. The save says where and what it wrote.

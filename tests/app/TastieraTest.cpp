@@ -43,6 +43,14 @@ protected:
     }
     // The tab bar of the page control with the focus, or null.
     QTabBar* BarraConFuoco() { return qobject_cast<QTabBar*>(QApplication::focusWidget()); }
+    // A click on the page's tab, through the window system.
+    void CliccaScheda(TTabSheet* page) {
+        auto* bar = w->pag->Widget()->findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier,
+                          bar->mapTo(w->Widget(), bar->tabRect(page->PageIndex()).center()));
+        ASSERT_EQ(w->pag->ActivePage(), page) << "the page turned";
+    }
 };
 
 // Each form a person writes a date in, over an empty field and a filled one;
@@ -231,6 +239,72 @@ TEST_F(Tastiera, InADetailsGridTheRecordBarWorksOnThatGridsRows) {
     Tasto(Qt::Key_Insert);
     EXPECT_EQ(Count("select idLettura from Letture"), letture) << "no reading made";
     EXPECT_EQ(Count("select idDettaglio from Dettagli where idLettura=10"), 1);
+}
+
+// After a click on a page's tab the focus stands on the tab bar. A new row
+// made from there (Ins, the record bar's "+", the menu's "Nuovo record")
+// puts the focus in the first field of the page's form, so the text typed
+// next lands in it and a run of Tab-separated fields each in its own.
+// Before, the focus stayed on the tabs: the name went nowhere and the rest
+// one field off (a person stored as "20100" living in "Milano").
+TEST_F(Tastiera, ANewRowPutsTheFocusInTheFirstFieldOfItsForm) {
+    const struct {
+        const char* what;
+        std::function<void()> nuova;
+    } ways[] = {
+        {"Ins", [&] { Tasto(Qt::Key_Insert); }},
+        {"a click on +", [&] { apptest::Clicca(w->Find<TControl>("cmdNew")); }},
+        {"the menu's Nuovo record", [&] { w->Find<TAction>("actNew")->Execute(); }},
+    };
+    int n = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        w->MostraScheda(w->tbsCondomini);
+        CliccaScheda(w->tbsPersone);
+        ASSERT_NE(BarraConFuoco(), nullptr) << "the click leaves the focus on the tabs";
+        const int prima = Count("select idPersona from Persone");
+        way.nuova();
+        ASSERT_EQ(Count("select idPersona from Persone"), prima + 1);
+        const std::string nome = "Gialli " + std::to_string(++n);
+        Scrivi(nome);
+        Tasto(Qt::Key_Tab);
+        Scrivi("Via Po 1");
+        Tasto(Qt::Key_Tab);
+        Tasto(Qt::Key_Tab);
+        Scrivi("20100");
+        Tasto(Qt::Key_Tab);
+        Scrivi("Milano");
+        Tasto(Qt::Key_F10);
+        const std::string dove = " from Persone where Nominativo='" + nome + "'";
+        EXPECT_EQ(Text("select Indirizzo" + dove), "Via Po 1");
+        EXPECT_EQ(Text("select CAP" + dove), "20100");
+        EXPECT_EQ(Text("select Comune" + dove), "Milano");
+    }
+    Foto("tastiera-persona-nuova-dalla-scheda");
+
+    // Each page with a form: Ins from its tab lands in its first field.
+    const struct {
+        TTabSheet* TfrmMainNimbra::*page;
+        const char* first;
+    } pages[] = {
+        {&TfrmMainNimbra::tbsUsi, "txtUsoNome"},
+        {&TfrmMainNimbra::tbsTariffe, "ZorvanEdit1"},
+        {&TfrmMainNimbra::tbsVoci, "txtVociNome"},
+        {&TfrmMainNimbra::tbsCondomini, "txtCondNome"},
+        {&TfrmMainNimbra::tbsInterni, "ZorvanEdit2"},
+        {&TfrmMainNimbra::tbsLetture, "ZorvanDateTimePicker2"},
+        {&TfrmMainNimbra::tbsRiparti, "cmbLetturaIniziale"},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.first);
+        w->MostraScheda(w->tbsPersone);
+        CliccaScheda((*w).*p.page);
+        ASSERT_NE(BarraConFuoco(), nullptr);
+        Tasto(Qt::Key_Insert);
+        TWinControl* focused = FindControl(GetFocus());
+        EXPECT_EQ(focused, w->Find<TWinControl>(p.first))
+            << (focused ? focused->Name().Str() : std::string("none"));
+    }
 }
 
 // The keys show where a person looks for them: after the hints of the

@@ -3,6 +3,7 @@
 // would add; after the merge it offers to merge the uses of one name.
 #include "platform/vcl/core/Modal.h"
 #include "tests/app/Finestra.h"
+#include "tests/support/Archives.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -126,6 +127,123 @@ TEST_F(UnisciCopia, AfterTheMergeTheUsesOfOneNameAreOfferedToBeMerged) {
                         << sql << " " << uso;
         }
     }
+}
+
+// The fixture's apportionment with two instalments of 50 %, saved as
+// mio.dat, the archive the window holds.
+class UnisciParziale : public apptest::Finestra {
+protected:
+    void SetUp() override {
+        Finestra::SetUp();
+        if (HasFatalFailure()) return;
+        RipartoDiTreInterni();
+        Sql("update Rate set Percentuale=50 where idRata=1");
+        Sql("insert into Rate(idRata,idRiparto,Data,Percentuale) values(2,1,'31/05/2025',50)");
+        Rileggi();
+        mio = dir.File("mio.dat");
+        ASSERT_NO_FATAL_FAILURE(SalvaCome(mio));
+        script.Dimentica();
+    }
+    // The rows of the tables a file brings in.
+    std::vector<int> Conta() {
+        std::vector<int> n;
+        for (const char* t : {"Condomini", "Persone", "Interni", "Letture", "Dettagli", "Riparti",
+                              "Rate", "Tariffe", "Voci", "Usi", "ZSYSMODULI", "ZSYSCELLEMODULO"})
+            n.push_back(Count(std::string("select * from ") + t));
+        return n;
+    }
+    std::string mio;
+};
+
+// A copy of the open archive whose header states 10 tables where it holds
+// 35: opened, it is named damaged; its apportionments, tariffs, items and
+// uses are not read, the instalments of its apportionment are. Before,
+// "Unisci archivio..." merged it at once and saved the open archive: the
+// copy's two instalments joined the open archive's apportionment of the
+// same key, which then had four ("Le rate sommano al 200%"). Every command
+// that brings another file's rows in now refuses it, naming what it lacks,
+// and changes and saves nothing.
+TEST_F(UnisciParziale, AFileReadOnlyInPartIsRefusedByEveryCommandThatBringsItsRowsIn) {
+    const std::string copia = dir.File("copia.dat");
+    testsupport::WriteWholeFile(copia,
+                                testsupport::WithTableCount(testsupport::ReadWholeFile(mio), 10));
+    const std::string salvato = testsupport::ReadWholeFile(mio);
+    const std::vector<int> prima = Conta();
+    const bool modificato = w->archivio->GetModified();
+    const char* const inParte = " \xE8 danneggiato, se ne \xE8 potuta leggere solo una parte";
+    const struct {
+        const char* azione;
+        std::string detto;
+    } casi[] = {
+        {"actUnisci", "Non ho unito nulla: l'archivio " + copia + inParte +
+                          " (mancano le tabelle Riparti, Tariffe, Usi e Voci)."},
+        {"actCaricaTariffe", "Non ho caricato nulla: il file " + copia + inParte +
+                                 " (mancano le tabelle Tariffe, Usi e Voci)."},
+        {"actImportaModulo", "Non ho importato nulla: il file " + copia + inParte + "."},
+    };
+    script.shots = "unisci-parziale";
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.azione);
+        script.Dimentica();
+        script.files = {copia};
+        Azione(c.azione);
+        EXPECT_EQ(script.messages, Rows{c.detto});
+        EXPECT_EQ(Conta(), prima);
+        EXPECT_EQ(Count("select * from Rate where idRiparto=1"), 2);
+        EXPECT_EQ(w->archivio->GetModified(), modificato);
+        EXPECT_TRUE(testsupport::ReadWholeFile(mio) == salvato) << "nothing saved";
+    }
+}
+
+// A whole file whose instalments lost their apportionment (deleted by a
+// statement, which leaves the instalments): before, the merge brought them
+// and they joined the open archive's apportionment of the same key. Rows
+// whose parent the file does not bring stay out, and the summary counts
+// them.
+TEST_F(UnisciParziale, RowsWhoseParentTheFileDoesNotBringAreLeftOutAndCounted) {
+    Sql("delete from Riparti where idRiparto=1");
+    const std::string altro = dir.File("altro.dat");
+    ASSERT_NO_FATAL_FAILURE(SalvaCome(altro));
+    script.files = {mio};
+    Azione("actCarica");
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), mio);
+    ASSERT_EQ(Count("select * from Rate where idRiparto=1"), 2);
+    script.Dimentica();
+    script.shots = "unisci-orfani";
+    script.files = {altro};
+    // The copy question, then the uses of one name kept apart.
+    script.answers = {IDYES, IDNO};
+    Azione("actUnisci");
+    ASSERT_FALSE(script.messages.empty());
+    EXPECT_EQ(script.messages.back(),
+              "Aggiunti: 1 condominio, 5 persone, 3 interni, 2 letture, 3 tariffe, 10 voci, 8 "
+              "usi, 3 moduli.\n\nCon un nome che c'era gi\xE0, ora si chiamano Acqua (2), Cinque "
+              "voci (2) e Usi (2).\n\n2 rate senza il loro riparto non sono state unite.");
+    EXPECT_EQ(Count("select * from Rate where idRiparto=1"), 2);
+    EXPECT_EQ(Count("select * from Rate"), 2);
+}
+
+// The path beside: a tariff file whose items name a use it does not hold.
+// Before, they came in pointing at whichever use had that key here.
+TEST_F(UnisciParziale, ATariffFilesItemsWithoutTheirUseAreLeftOutAndCounted) {
+    const std::string file = dir.File("tariffe.dat");
+    Sql("delete from Usi where idUso=3");
+    script.files = {file};
+    Azione("actSalvaTariffe");
+    Sql("insert into Usi(idUso,Nome) values(3,'Commerciale')");
+    Rileggi();
+    script.Dimentica();
+    script.files = {file};
+    script.answers = {IDNO};
+    Azione("actCaricaTariffe");
+    ASSERT_FALSE(script.messages.empty());
+    EXPECT_EQ(script.messages.back(),
+              "Tariffe caricate dal file\n" + file +
+                  "\n\n3 tariffe con 10 voci e 7 usi.\n\nCon un nome che c'era gi\xE0, ora si "
+                  "chiamano Acqua (2), Cinque voci (2) e Usi (2).\n\n3 voci senza il loro uso non "
+                  "sono state caricate.");
+    EXPECT_EQ(Count("select * from Voci"), 10 + 7);
+    EXPECT_EQ(Count("select * from Voci where idUso=3"), 3) << "only this archive's own";
 }
 
 } // namespace

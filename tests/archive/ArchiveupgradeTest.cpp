@@ -219,3 +219,94 @@ TEST(ArchiveMerge, DeletedTablesApplyOnlyBetweenCopiesOfOneArchive) {
     ASSERT_TRUE(third.MergeArchive(dir.File("b.qvx").c_str(), "Nessuna"));
     EXPECT_EQ(third.FindRowSet("Via"), nullptr);
 }
+
+namespace {
+
+// The other archive of the merges below: units written before the people
+// they belong to, so a header that states one table reads only the units.
+//
+//   Interni  idInterno idPersona   1 1, 2 2, 3 9 (no such person), 4 0 (none)
+//   Persone  idPersona Nome        1 Rossi, 2 Verdi
+void WriteUnitsAndPeople(const std::string& path) {
+    clsArchivio other;
+    clsRowSet* interni = AddTable(other, "Interni", "idInterno,idPersona", "LL");
+    clsRowSet* persone = AddTable(other, "Persone", "idPersona,Nome", "LT");
+    ASSERT_NE(interni, nullptr);
+    ASSERT_NE(persone, nullptr);
+    interni->SetLinkedFieldsText("idPersona=Persone.idPersona:Nome");
+    for (const auto& row : {std::pair{"1", "1"}, {"2", "2"}, {"3", "9"}, {"4", "0"}})
+        AddValues(*interni, {row.first, row.second});
+    AddValues(*persone, {"1", "Rossi"});
+    AddValues(*persone, {"2", "Verdi"});
+    ASSERT_TRUE(other.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+}
+
+// The first column of every row of a table, joined by ",".
+std::string Keys(clsArchivio& archive, const char* table) {
+    const clsRowSet* rows = archive.FindRowSet(table);
+    return rows ? testsupport::ColumnText(*rows, 0) : "<none>";
+}
+
+} // namespace
+
+// A file whose header states fewer tables than it holds loads the first
+// ones and is flagged damaged. Merging it answered true and brought the
+// units without their people: each then belonged to whoever here had the
+// same key.
+TEST(ArchiveMerge, AFileReadOnlyInPartMergesNothing) {
+    TempDir dir;
+    WriteUnitsAndPeople(dir.File("whole.qvx"));
+    const std::string part = dir.File("part.qvx");
+    WriteWholeFile(part, testsupport::WithTableCount(ReadWholeFile(dir.File("whole.qvx")), 1));
+    {
+        clsArchivio read;
+        ASSERT_EQ(read.LoadArchive(part.c_str(), clsArchivio::clsLoadArchive()),
+                  clsArchivio::kLoadOk);
+        ASSERT_TRUE(read.IsCorrupted());
+        ASSERT_EQ(read.FindRowSet("Persone"), nullptr) << "only the units are read";
+    }
+    clsArchivio mine;
+    clsRowSet* persone = AddTable(mine, "Persone", "idPersona,Nome", "LT");
+    ASSERT_NE(persone, nullptr);
+    AddValues(*persone, {"1", "Bianchi"});
+    mine.ClearModified();
+    EXPECT_FALSE(mine.MergeArchive(part.c_str(), ""));
+    EXPECT_EQ(mine.FindRowSet("Interni"), nullptr);
+    EXPECT_EQ(Keys(mine, "Persone"), "1");
+    EXPECT_FALSE(mine.GetModified());
+}
+
+// A row whose linked field names a row that this archive does not hold and
+// the merge does not bring is left out, and counted; 0 names no row.
+TEST(ArchiveMerge, RowsWhoseParentNeitherArchiveHoldsAreLeftOut) {
+    TempDir dir;
+    const std::string path = dir.File("other.qvx");
+    WriteUnitsAndPeople(path);
+    const struct {
+        const char* why;
+        const char* tables;
+        std::vector<const char*> persone; // here before the merge; none: no table
+        const char* interni;              // the units here after it
+        int leftOut;
+    } cases[] = {
+        {"all tables: person 9 is nowhere", "", {}, "1,2,4", 1},
+        {"all tables, person 9 here", "", {"9"}, "1,2,3,4", 0},
+        {"the units alone, people here but not theirs", "Interni", {"5"}, "4", 3},
+        {"the units alone, two of theirs here", "Interni", {"2", "9"}, "2,3,4", 1},
+        {"the units alone, no people table here", "Interni", {}, "4", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        clsArchivio mine;
+        if (!c.persone.empty()) {
+            clsRowSet* persone = AddTable(mine, "Persone", "idPersona,Nome", "LT");
+            ASSERT_NE(persone, nullptr);
+            for (const char* key : c.persone)
+                AddValues(*persone, {key, "qui"});
+        }
+        int leftOut = -1;
+        ASSERT_TRUE(mine.MergeArchive(path.c_str(), c.tables, &leftOut));
+        EXPECT_EQ(Keys(mine, "Interni"), c.interni);
+        EXPECT_EQ(leftOut, c.leftOut);
+    }
+}

@@ -437,6 +437,26 @@ TEST_F(DataGrid, APickWritesItsKeyAPartialTextNothingAndEscapeUndoes) {
     EXPECT_EQ(dataSet->GetRowCount(), 5);
 }
 
+// A link whose empty value means something (an item of no use is for every
+// use) takes an emptied cell as that value, as the form's combo does with
+// Backspace; a part of a name still writes nothing.
+TEST_F(DataGrid, AnEmptiedCellOfALinkThatAllowsNoValueWritesNone) {
+    archive.SetLinkedFields("Interni", kLinked);
+    dataSet->SetEmptyLinkAllowed("idCondominio");
+    Show();
+    const int col = GridCol("idCondominio");
+    grid->SetSelection({col, 3, col, 3}); // Verdi, in Betulle (2)
+    grid->ShowEditor();
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->SetText("Bet");
+    EXPECT_EQ(FieldText("idCondominio", 2), "2");
+    Editor()->SetText("");
+    EXPECT_EQ(FieldText("idCondominio", 2), "0");
+    grid->HideEditor();
+    EXPECT_EQ(FieldText("idCondominio", 2), "0");
+    EXPECT_EQ(Text(col, 3), "") << "it shows no name";
+}
+
 TEST_F(DataGrid, APlainFieldIsWrittenAsTypedAndCheckedWhenItsEditorClosesOrTheFocusLeaves) {
     Show();
     grid->SetSelection({3, 2, 3, 2});

@@ -17,6 +17,7 @@
 #include <vector>
 
 using quilbase::clsCStrings;
+using quilbase::clsIntegers;
 using quilbase::clsString;
 using testsupport::AddTable;
 using testsupport::AddValues;
@@ -215,6 +216,72 @@ TEST_F(ArchiveImport, NoQueryStaysOpenOnEitherSide) {
     EXPECT_THROW(target.ImportArchive(&source, Items({"Usi,idUso"})), std::runtime_error);
     EXPECT_EQ(MarksOf(*source.GetEngine()), sourceBefore);
     EXPECT_EQ(MarksOf(*target.GetEngine()), targetBefore);
+}
+
+// A source that loaded only in part (its header states fewer tables than
+// it holds: the tariffs are read, the uses they name are not) imports
+// nothing. Before, the import answered true and brought the tariffs
+// pointing at whichever use here had their old keys.
+TEST_F(ArchiveImport, ASourceReadOnlyInPartImportsNothing) {
+    {
+        zorvan::clsArchivio engine;
+        zorvan::clsRowSet* tariffe = AddTable(engine, "Tariffe", "idTariffa,idUso,Nome", "LLT", 0);
+        zorvan::clsRowSet* usi = AddTable(engine, "Usi", "idUso,Codice,Nome", "LTT", 0);
+        ASSERT_NE(tariffe, nullptr);
+        ASSERT_NE(usi, nullptr);
+        AddValues(*tariffe, {"1", "2", "Ta"});
+        AddValues(*tariffe, {"2", "1", "Tb"});
+        AddValues(*usi, {"1", "U1", "Domestico"});
+        AddValues(*usi, {"2", "U2", "Commerciale"});
+        Write(engine, "intera.qvx");
+    }
+    testsupport::WriteWholeFile(
+        dir.File("parte.qvx"),
+        testsupport::WithTableCount(testsupport::ReadWholeFile(dir.File("intera.qvx")), 1));
+    source.SetArchive(dir.File("parte.qvx").c_str());
+    source.SetConnected(true);
+    ASSERT_TRUE(source.GetConnected());
+    ASSERT_TRUE(source.IsCorrupted());
+    target.GetEngine()->ClearModified();
+
+    EXPECT_FALSE(target.ImportArchive(&source, Items({"Usi,idUso", "Tariffe,idTariffa"})));
+    EXPECT_EQ(Target("Usi"), "1|Esistente|U2|-;2|Altro|X1|-");
+    EXPECT_EQ(Target("Tariffe"), "");
+    EXPECT_FALSE(target.GetEngine()->GetModified());
+}
+
+// A row whose reference to an earlier item's table names a row that did
+// not come (none in the source, or one left out) is left out and counted,
+// and the rows under it follow it. Before, it came in naming whichever row
+// here had that old key. 0 names no row.
+TEST_F(ArchiveImport, RowsWhoseParentDidNotComeAreLeftOutAndCounted) {
+    zorvan::clsRowSet* tariffe = source.GetEngine()->FindRowSet("Tariffe");
+    ASSERT_NE(tariffe, nullptr);
+    AddValues(*tariffe, {"4", "9", "Orfana"});
+    AddValues(*tariffe, {"5", "0", "Di tutti"});
+    zorvan::clsRowSet* voci =
+        AddTable(*source.GetEngine(), "Voci", "idVoce,idTariffa,Nome", "LLT", 0);
+    ASSERT_NE(voci, nullptr);
+    AddValues(*voci, {"1", "1", "di Ta"});
+    AddValues(*voci, {"2", "4", "di Orfana"});
+    AddValues(*voci, {"3", "8", "di nessuna"});
+    ASSERT_NE(AddTable(*target.GetEngine(), "Voci", "idVoce,idTariffa,Nome", "LLT", 0), nullptr);
+
+    clsIntegers map;
+    std::vector<TImportLeftOut> leftOut;
+    EXPECT_TRUE(target.ImportArchiveWithMap(
+        &source, Items({"Usi,idUso", "Tariffe,idTariffa", "Voci,idVoce"}), map, &leftOut));
+    EXPECT_EQ(Target("Tariffe"), "11|Ta|4;12|Tb|3;13|Tc|5;14|Di tutti|0");
+    EXPECT_EQ(Target("Voci"), "1|11|di Ta");
+    ASSERT_EQ(leftOut.size(), 2u);
+    EXPECT_EQ(leftOut[0].table.ToStd(), "Tariffe");
+    EXPECT_EQ(leftOut[0].parent.ToStd(), "Usi");
+    EXPECT_EQ(leftOut[0].rows, 1);
+    EXPECT_EQ(leftOut[1].table.ToStd(), "Voci");
+    EXPECT_EQ(leftOut[1].parent.ToStd(), "Tariffe");
+    EXPECT_EQ(leftOut[1].rows, 2);
+    ASSERT_NE(map.Get("idTariffa\t4"), nullptr);
+    EXPECT_EQ(*map.Get("idTariffa\t4"), 0) << "a row left out maps to none";
 }
 
 } // namespace
