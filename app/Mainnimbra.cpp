@@ -362,6 +362,10 @@ void TfrmMainNimbra::BuildPages() {
     Find<TZorvanDataSet>(#dataSet)->SetInputRange(field, zorvan::FieldRange{lowest, highest});
 #include "app/Mainnimbra.def"
 #undef NIMBRA_RANGE
+#define NIMBRA_REQUIRED(dataSet, field, control, missing)                                          \
+    Find<TZorvanDataSet>(#dataSet)->SetFieldRequired(field, missing);
+#include "app/Mainnimbra.def"
+#undef NIMBRA_REQUIRED
 
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.
@@ -575,9 +579,6 @@ void TfrmMainNimbra::BuildPanes() {
                 button->OnClick = [action](TObject*) { action->Execute(); };
             }
     }
-
-    // A reading is dated: its consumption is spread over the days between.
-    Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2")->Required = true;
 
 #define NIMBRA_VIEW(name, view, shown, key)                                                        \
     {                                                                                              \

@@ -87,6 +87,10 @@ struct FieldInput {
     // For a number that reads two ways: how to write the readings the
     // column holds, "Scrivi 1500 oppure 1,5". Empty otherwise.
     clsString advice;
+    // A refusal of the caller's own rule for the column, a whole sentence
+    // said as it is ("Il campo ... non pu\xF2 restare vuoto: ..."); empty
+    // otherwise. This unit never sets it.
+    clsString refusal;
 };
 
 FieldInput CheckFieldInput(char letter, const clsString& typed, const FieldRange& range = {});

@@ -15,6 +15,7 @@ AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const 
 
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed,
                         const zorvan::FieldInput& answer) {
+    if (!answer.refusal.IsEmpty()) return ToAnsi(answer.refusal);
     if (answer.advice.IsEmpty()) return TypedRefusal(field, typed, answer.takes.c_str());
     return "Il campo \"" + field + "\" non accetta \"" + typed + "\", che si legge in due modi. " +
            ToAnsi(answer.advice) + ".";
