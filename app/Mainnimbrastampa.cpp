@@ -98,9 +98,10 @@ Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
     // person must know which before the slips go out.
     const int fuori = static_cast<int>(riparto.Esclusi.size());
     if (interni > 0 && fuori > 0) {
+        // One beside the sentence, several a line each.
         r.testo += "\n\n" + ToCls(Quanti(fuori)) +
                    (fuori == 1 ? " interno senza le due letture non \xE8 nel riparto: "
-                               : " interni senza le due letture non sono nel riparto: ") +
+                               : " interni senza le due letture non sono nel riparto:\n") +
                    riparto.ElencoEsclusi() + ".";
         r.avviso = true;
     }

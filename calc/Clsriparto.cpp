@@ -691,7 +691,7 @@ clsString Elenco(const std::vector<clsString>& testi, const char* separatore, co
 } // namespace
 
 clsString clsRiparto::ElencoEsclusi() const {
-    return Elenco(Esclusi, "; ", "; e altri ");
+    return Elenco(Esclusi, "\n", "\ne altri ");
 }
 
 void clsRiparto::TrovaVociSenzaInterni() {

@@ -171,7 +171,7 @@ public:
     // The units Calcola left out for want of a reading, in the units' order,
     // each as it is said: "Scala A non ha la lettura finale".
     std::vector<quilbase::clsString> Esclusi;
-    // Esclusi in one text: the first of them joined by "; ", then how many
+    // Esclusi in one text, a line each: the first of them, then how many
     // more ("e altri 3"); empty when none.
     quilbase::clsString ElencoEsclusi() const;
     // The items of the tariff that no billed unit pays, by use in the order

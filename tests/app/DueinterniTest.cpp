@@ -251,16 +251,16 @@ TEST_F(DueInterni, TheSummaryNamesTheUnitsLeftOutForWantOfReadings) {
     std::string dieci;
     for (int i = 0; i < 10; ++i)
         dieci +=
-            "C" + std::to_string(i) + " non ha n\xE9 la lettura iniziale n\xE9 quella finale; ";
+            "C" + std::to_string(i) + " non ha n\xE9 la lettura iniziale n\xE9 quella finale\n";
     const struct {
         int senza; // units added without readings
         std::string detto;
     } casi[] = {
         {1, "1 interno senza le due letture non \xE8 nel riparto: C0 non ha n\xE9 la lettura "
             "iniziale n\xE9 quella finale."},
-        // A few named, the rest counted.
+        // A few named, a line each, the rest counted.
         {1001,
-         "1.001 interni senza le due letture non sono nel riparto: " + dieci + "e altri 991."},
+         "1.001 interni senza le due letture non sono nel riparto:\n" + dieci + "e altri 991."},
     };
     int fatti = 0;
     for (const auto& c : casi) {

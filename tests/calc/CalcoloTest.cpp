@@ -588,7 +588,7 @@ TEST_F(CalcArchive, AUnitMissingFromAReadingIsLeftOutAloneAndNamed) {
         EXPECT_EQ(esclusi, c.esclusi);
         std::string elenco;
         for (const std::string& e : c.esclusi)
-            elenco += (elenco.empty() ? "" : "; ") + e;
+            elenco += (elenco.empty() ? "" : "\n") + e;
         EXPECT_EQ(riparto.ElencoEsclusi().ToStd(), elenco);
         if (c.avviso) {
             EXPECT_EQ(messaggi, std::vector<std::string>{
