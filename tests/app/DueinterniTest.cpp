@@ -231,8 +231,8 @@ const Bolletta kBollette[] = {
      "Non riesco a calcolare il riparto.\n\nmanca la tariffa del riparto", MB_ICONEXCLAMATION},
     {"no units", "delete from Interni where idCondominio=1",
      "Non riesco a calcolare il riparto.\n\nil condominio non ha interni", MB_ICONEXCLAMATION},
-    // Before, billed from day 0: "voci 51,19, residuo 248,81" for the first,
-    // "voci 68.009,16, residuo -67.709,16" for the second.
+    // Before, billed from day 0: "voci 84,78, residuo 215,22" for the first,
+    // "voci 33.826,22, residuo -33.526,22" for the second.
     {"an initial reading without its date", "update Letture set Data='' where idLettura=10",
      "Non riesco a calcolare il riparto.\n\nla lettura iniziale del riparto (n. 10) non ha la "
      "\"Data di riferimento\": scrivila nella scheda Letture",

@@ -621,9 +621,9 @@ TEST_F(CalcArchive, TwoValuesOfOneUnitInAReadingAreRefusedNamingIt) {
 }
 
 // The consumption is spread over the days between the readings: before, a
-// reading without its date was billed from day 0 (the slips printed a
-// consumption of 0,02 and the items a few cents). The residual reading is
-// taken by its values only.
+// reading without its date counted from day 0 of the calendar, and its
+// units were billed over centuries of days. The residual reading is taken
+// by its values only.
 TEST_F(CalcArchive, AnInitialOrFinalReadingWithoutItsDateIsRefusedNamingIt) {
     const struct {
         int lettura;
