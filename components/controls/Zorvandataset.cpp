@@ -1,7 +1,6 @@
 #include "components/controls/Zorvandataset.h"
 
 #include "QuilBase/Scopes.h"
-#include "components/controls/Zorvaninput.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
@@ -679,8 +678,8 @@ AnsiString TZorvanDataSet::NumberRefusal(const int column, const double value) c
     // forms show it, and what the field takes.
     const char letter = GetFieldTypeByColumn(column);
     const clsString shown = zorvan::ShownFieldText(letter, clsString().SetDouble(value));
-    return TypedRefusal(FieldLabel(column), ToAnsi(shown),
-                        zorvan::CheckFieldInput(letter, shown, range));
+    return ToAnsi(zorvan::InputRefusal(ToCls(FieldLabel(column)), shown,
+                                       zorvan::CheckFieldInput(letter, shown, range)));
 }
 
 int TZorvanDataSet::MissingField(const int row) {
