@@ -537,11 +537,13 @@ bool TZorvanGrid::PostEditor() {
     if (FRefusedText && *FRefusedText == text) return false;
     const std::optional<clsString> stored =
         AcceptTyped(*dataSet, FieldOf(c), text, editor->UnheldCharacters());
-    if (!stored || !StoreCell(*dataSet, c, r, *stored)) {
+    // A text the archive failed to take may be taken when tried again.
+    if (!stored) {
         FRefusedText = text;
         return false;
     }
     FRefusedText.reset();
+    if (!StoreCell(*dataSet, c, r, *stored)) return false;
     // Written: the editor's closing hand-over and Escape find nothing
     // new to write or to hand back.
     FOpenCol = col;

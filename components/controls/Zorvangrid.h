@@ -350,8 +350,8 @@ private:
     // (none yet): the hand-back undoes only that, never a value another
     // control wrote into the cell meanwhile.
     std::optional<quilbase::clsString> FEditorWrote;
-    // The text PostEditor last refused, in the open editor's cell: left
-    // again as it was (a click on the check mark after Enter), it is refused
-    // without a second warning.
+    // The text PostEditor last refused by the field's rules, in the open
+    // editor's cell: left again as it was (a click on the check mark after
+    // Enter), it is refused without a second warning.
     std::optional<AnsiString> FRefusedText;
 };
