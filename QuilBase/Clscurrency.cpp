@@ -4,8 +4,71 @@
 #include "QuilBase/Clsstring.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace quilbase {
+
+namespace {
+
+// What lifts a value stored just below its half over it.
+constexpr double kHalf = 0.50000000001;
+// Factors this large could overflow while they are split: their products
+// are far beyond any amount and saturate anyway.
+constexpr double kSplittable = 0x1p900;
+
+// a x b as hi + lo exactly, hi the rounded product (Dekker's product: each
+// factor split into halves of 26 bits, whose products are exact).
+void ExactProduct(double a, double b, double& hi, double& lo) {
+    hi = a * b;
+    if (a > kSplittable || b > kSplittable) {
+        lo = 0;
+        return;
+    }
+    constexpr double kSplit = 134217729.0; // 2^27 + 1
+    const double ta = kSplit * a;
+    const double ah = ta - (ta - a);
+    const double al = a - ah;
+    const double tb = kSplit * b;
+    const double bh = tb - (tb - b);
+    const double bl = b - bh;
+    lo = ((ah * bh - hi) + ah * bl + al * bh) + al * bl;
+}
+
+} // namespace
+
+std::int64_t RoundHalfAway(double value, double scale, double divisor) {
+    if (std::isnan(value) || std::isnan(scale) || std::isnan(divisor)) return 0;
+    // The rule is the same on both sides of zero: worked on magnitudes.
+    const bool negative = ((value < 0) != (scale < 0)) != (divisor < 0);
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    const std::int64_t saturated = negative ? std::numeric_limits<std::int64_t>::min() : kMost;
+    const double d = std::fabs(divisor);
+    double hi = 0;
+    double lo = 0;
+    ExactProduct(std::fabs(value), std::fabs(scale), hi, lo);
+    if (d != 1) {
+        // The quotient, and what its rounding left out: hi - q x d is exact.
+        const double q = hi / d;
+        double ph = 0;
+        double pl = 0;
+        ExactProduct(q, d, ph, pl);
+        lo = (((hi - ph) - pl) + lo) / d;
+        hi = q;
+    }
+    // 2^63 and beyond, infinity and a division by 0 included.
+    if (!(hi < 0x1p63)) return saturated;
+    const double whole = std::trunc(hi);
+    // The exact value is whole + fraction; below 2^52 the fraction is under
+    // 1 and its sum with the bias decides alone.
+    const double t = ((hi - whole) + lo) + kHalf;
+    std::int64_t n = static_cast<std::int64_t>(whole);
+    if (t >= 1 && t < 2)
+        ++n;
+    else if (!(t >= 0 && t < 1))
+        n += static_cast<std::int64_t>(std::floor(t));
+    return negative ? -n : n;
+}
 
 int clsCurrency::HoldDecimals(int decimals) {
     if (decimals < 0) return kDefaultDecimals;
@@ -24,19 +87,7 @@ clsCurrency clsCurrency::FromMantissa(std::int64_t mantissa, int decimals) {
 }
 
 clsCurrency& clsCurrency::SetDouble(double value) {
-    const double product = static_cast<double>(Baseutils::Pow10(decimals_)) * value;
-    // Halves move away from zero. A product beyond the 64-bit range cannot be
-    // converted (undefined behaviour), so it saturates instead.
-    const double rounded = std::round(product);
-    constexpr double kLimit = 9223372036854775808.0; // 2^63
-    if (std::isnan(rounded))
-        mantissa_ = 0;
-    else if (rounded >= kLimit)
-        mantissa_ = INT64_MAX;
-    else if (rounded < -kLimit)
-        mantissa_ = INT64_MIN;
-    else
-        mantissa_ = static_cast<std::int64_t>(rounded);
+    mantissa_ = RoundHalfAway(value, static_cast<double>(Baseutils::Pow10(decimals_)));
     return *this;
 }
 

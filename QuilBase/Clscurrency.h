@@ -10,9 +10,10 @@
 //   2. Scaling uses Baseutils::Pow10, which holds 10^0..10^18: a value with 19
 //      decimals is kept, but setting it from a double, turning it into a double
 //      or comparing it across a scale of 19 raises "Baseutils::Pow10".
-//   3. Doubles are rounded half away from zero (0.125 -> 0.13, -0.125 -> -0.13).
+//   3. Doubles are rounded by RoundHalfAway, money's one rule (0.125 -> 0.13,
+//      -0.125 -> -0.13; the double 1.005, stored just below the half, -> 1.01).
 //      Text read as money rounds the same way on its decimal digits: the text
-//      "1.005" is 1.01, where the double 1.005 (just below the half) gives 1.00.
+//      "1.005" is 1.01 too.
 //   4. The layout is the one the table engine stores (16 bytes):
 //
 //        | offset | size | field                           |
@@ -76,6 +77,15 @@ private:
     std::int64_t mantissa_ = 0;
     std::int32_t decimals_ = kDefaultDecimals;
 };
+
+// Money's one rounding rule, which every amount of the program goes through:
+// value x scale / divisor, taken exactly (no rounding of the product or the
+// quotient on the way), to a whole number, halves away from zero. A bias of
+// 1e-11 lifts a value stored just below its half: with scale 100, 2.345 and
+// 1.005 (both a hair under the half as doubles) give 235 and 101, -2.345
+// gives -235. Beyond the 64-bit range it saturates; NaN gives 0. Worked out
+// in doubles and integers, whatever the magnitude.
+std::int64_t RoundHalfAway(double value, double scale, double divisor = 1);
 
 // Ordering of money items in the collections: exact across decimal counts.
 inline int CompareItems(const clsCurrency& a, const clsCurrency& b) { return a.Compare(b); }

@@ -366,6 +366,10 @@ void TfrmMainNimbra::BuildPages() {
     Find<TZorvanDataSet>(#dataSet)->SetEmptyLinkAllowed(field);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_EMPTY_LINK
+#define NIMBRA_REQUIRED(dataSet, field, control, missing)                                          \
+    Find<TZorvanDataSet>(#dataSet)->SetFieldRequired(field, missing);
+#include "app/Mainnimbra.def"
+#undef NIMBRA_REQUIRED
 
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.
@@ -606,9 +610,6 @@ void TfrmMainNimbra::BuildPanes() {
                 button->OnClick = [action](TObject*) { action->Execute(); };
             }
     }
-
-    // A reading is dated: its consumption is spread over the days between.
-    Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2")->Required = true;
 
 #define NIMBRA_VIEW(name, view, shown, key)                                                        \
     {                                                                                              \

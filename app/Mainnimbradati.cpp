@@ -844,7 +844,12 @@ void TfrmMainNimbra::actEsportaSuFileExecute(TObject*) {
 void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
     if (!DataSetCorrente || !dlgLoadTxt->Execute()) return;
     const AnsiString path = dlgLoadTxt->FileName();
-    if (!DataSetCorrente->MergeFromTxt(ToCls(path), false, true, false, false))
+    if (DataSetCorrente->MergeFromTxt(ToCls(path), false, true, false, false)) return;
+    // A line that breaks a field's rule keeps every line out.
+    if (!DataSetCorrente->MergeRefusal().IsEmpty())
+        AppWarning("Non ho importato nulla dal file " + path + ", " +
+                   DataSetCorrente->MergeRefusal());
+    else
         AppWarning("Non ho importato righe dal file " + path +
                    ": manca, non si legge, \xE8 troncato o non ha righe per questa scheda.");
 }

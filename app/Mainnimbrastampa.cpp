@@ -69,8 +69,9 @@ AnsiString CalcoloRifiutato(const clsRiparto& riparto) {
 constexpr const char* kTitoloCalcolo = "Calcolo del riparto";
 
 // What a calculation billed, in words: the units billed, the items with
-// their VAT, the residual shared over them and the bill; items above the
-// bill, a residual below zero, are a warning.
+// their VAT, the residual shared over them and the bill, then the units left
+// out and the items that reached no unit, by name; items above the bill (a
+// residual below zero) and units left out are a warning.
 struct Riepilogo {
     clsString testo;
     bool avviso = false;
@@ -96,14 +97,24 @@ Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
         r.avviso = true;
     }
     // A unit without both readings gets no row and pays nothing: the
-    // person must know before the slips go out.
-    const int fuori = riparto.Interni.Count() - interni;
+    // person must know which before the slips go out.
+    const int fuori = static_cast<int>(riparto.Esclusi.size());
     if (interni > 0 && fuori > 0) {
+        // One beside the sentence, several a line each.
         r.testo += "\n\n" + ToCls(Quanti(fuori)) +
-                   (fuori == 1 ? " interno senza le due letture non \xE8 nel riparto."
-                               : " interni senza le due letture non sono nel riparto.");
+                   (fuori == 1 ? " interno senza le due letture non \xE8 nel riparto: "
+                               : " interni senza le due letture non sono nel riparto:\n") +
+                   riparto.ElencoEsclusi() + ".";
         r.avviso = true;
     }
+    // An item of a use no billed unit has bills nobody: its amount is not
+    // among the items above. Said, not warned of: a tariff's items for uses
+    // the condominium lacks are no fault.
+    if (const int senzaInterni = riparto.ContaVociSenzaInterni(); interni > 0 && senzaInterni > 0)
+        r.testo += "\n\n" + ToCls(Quanti(senzaInterni)) +
+                   (senzaInterni == 1 ? " voce non si applica a nessun interno: "
+                                      : " voci non si applicano a nessun interno: ") +
+                   riparto.ElencoVociSenzaInterni() + ".";
     // Without a final reading the calculation pairs no unit: the bill stays
     // whole in the residual with nobody to pay it.
     if (interni == 0) {

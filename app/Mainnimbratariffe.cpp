@@ -362,18 +362,17 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
 
 namespace {
 
-// The rows a person picks by their name elsewhere (a unit's person, an
-// apportionment's condominium): Ok refuses one without, naming the field.
-struct NomeObbligatorio {
+// A field every row holds a value in, and the control of the form that
+// takes it (Mainnimbra.def).
+struct CampoObbligatorio {
     const char* dataSet;
     const char* field;
-    const char* edit;
-    const char* text;
+    const char* control;
 };
-constexpr NomeObbligatorio kNomiObbligatori[] = {
-    {"tblCondomini", "Nome", "txtCondNome", "Il condominio non ha un nome"},
-    {"tblPersone", "Nominativo", "ZorvanEdit5", "La persona non ha un nome"},
-    {"tblInterni", "Interno", "ZorvanEdit2", "L'interno non ha un nome"},
+constexpr CampoObbligatorio kCampiObbligatori[] = {
+#define NIMBRA_REQUIRED(dataSet, field, control, missing) {#dataSet, field, #control},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_REQUIRED
 };
 
 } // namespace
@@ -388,14 +387,20 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
     TWinControl* attivo = ScriviControlloAttivo();
     if (TestoInSospeso(attivo)) return;
     if (attivo) DataSetCorrente->Refresh(nmCursorChanged);
-    for (const NomeObbligatorio& n : kNomiObbligatori) {
-        if (DataSetCorrente != DataSet(*this, n.dataSet) || DataSetCorrente->GetCurrentRow() < 0)
-            continue;
-        if (!DataSetCorrente->GetTextFieldByName(n.field, kCurrentRow, kPlainField).Trim().IsEmpty()) break;
-        AppWarning(AnsiString(n.text) + ": scrivilo nel campo \"" +
-                   DataSetCorrente->FieldLabel(clsString(n.field)) + "\".");
-        auto* edit = Find<TWinControl>(n.edit);
-        if (edit && edit->CanFocus()) edit->SetFocus();
+    // A row is confirmed with every value its data set requires: the row
+    // the person is on, or a row made since and left without one. The
+    // person is taken to it and to the field.
+    TZorvanDataSet& dataSet = *DataSetCorrente;
+    if (const int row = dataSet.IncompleteRow(); row != kNoRow) {
+        if (row != dataSet.GetCurrentRow()) dataSet.SetCurrentRow(row);
+        const int column = dataSet.MissingField(kCurrentRow);
+        AppWarning(dataSet.RequiredRefusal(column));
+        const AnsiString field = ToAnsi(dataSet.GetFieldName(column));
+        for (const CampoObbligatorio& c : kCampiObbligatori) {
+            if (DataSet(*this, c.dataSet) != &dataSet || !SameText(field, c.field)) continue;
+            auto* control = Find<TWinControl>(c.control);
+            if (control && control->CanFocus()) control->SetFocus();
+        }
         return;
     }
     // A row made and left as it was made is not one to keep.

@@ -1,5 +1,6 @@
 #include "calc/Calcrecords.h"
 
+#include "QuilBase/Clscurrency.h"
 #include "QuilBase/Numbertext.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <numeric>
 
 using quilbase::clsDateTime;
@@ -28,23 +28,6 @@ void Accoda(clsString& text, const clsString& piece, const char* separator) {
 
 } // namespace
 
-namespace {
-
-// Whole cents of an amount given in cents, halves upward on both sides of
-// zero; NaN gives 0.
-std::int64_t CentesimiInteri(long double y) {
-    if (std::isnan(y)) return 0;
-    y += y >= 0 ? 0.50000000001L : -0.499999999999L;
-    // Amounts far beyond any bill saturate instead of overflowing; the others
-    // are cut toward zero by the conversion itself.
-    constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max();
-    if (y > static_cast<long double>(kLimit)) return kLimit;
-    if (y < -static_cast<long double>(kLimit)) return -kLimit;
-    return static_cast<std::int64_t>(y);
-}
-
-} // namespace
-
 double ArrotondaCentesimi(double x) {
     return DaCentesimi(Centesimi(x));
 }
@@ -54,11 +37,11 @@ double DaCentesimi(std::int64_t centesimi) {
 }
 
 std::int64_t Centesimi(double x) {
-    return CentesimiInteri(static_cast<long double>(x) * 100.0L);
+    return quilbase::RoundHalfAway(x, 100);
 }
 
 std::int64_t PercentualeCentesimi(std::int64_t centesimi, double percentuale) {
-    return CentesimiInteri(static_cast<long double>(centesimi) * percentuale / 100.0L);
+    return quilbase::RoundHalfAway(static_cast<double>(centesimi), percentuale, 100);
 }
 
 std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,

@@ -42,8 +42,9 @@ enum enmTipoVoce : std::int32_t {
     tvTotale = 9,
 };
 
-// Rounds to cents, halves upward on both sides of zero (2.345 -> 2.35,
-// -2.345 -> -2.34); the bias also lifts 1.005, stored just below, to 1.01.
+// Rounds to cents by money's one rule (quilbase::RoundHalfAway): halves away
+// from zero (2.345 -> 2.35, -2.345 -> -2.35), 1.005, stored just below the
+// half, lifted to 1.01.
 double ArrotondaCentesimi(double x);
 
 // An amount in whole cents, rounded as ArrotondaCentesimi rounds it.
@@ -62,7 +63,8 @@ constexpr bool CentesimiStabili(std::int64_t centesimi) {
 }
 
 // The percentage of an amount of cents, in cents rounded the same way;
-// worked out from the cents, so a half cent of a large amount is still one.
+// worked out exactly from the cents, so a half cent of a large amount is
+// still one.
 std::int64_t PercentualeCentesimi(std::int64_t centesimi, double percentuale);
 
 // Shares centesimi among the rows in proportion to pesi by largest

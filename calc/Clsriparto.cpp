@@ -33,6 +33,9 @@ const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CA
                                         "Comune", "Provincia", "Telefono",   "Fax",
                                         "EMail",  "CF",        "Note",       "IBAN"};
 
+// Letture 0 and 1 as a person names them.
+const char* const kRuoli[] = {"iniziale", "finale"};
+
 // The fields of an instalment, in the order ScriviRate gives their values.
 const char* const kCampiRate = "idRiparto,idInterno,idPersona,Data,Importo,Ordine";
 
@@ -431,6 +434,8 @@ void clsRiparto::DimenticaLetti() {
 bool clsRiparto::Calcola() {
     clsMouseWait clessidra;
     motivo_.Clear();
+    Esclusi.clear();
+    VociSenzaInterni.clear();
     // Parameters are read again for each calculation.
     DimenticaLetti();
     if (!Carica() || !VerificaDati()) return false;
@@ -461,24 +466,20 @@ bool clsRiparto::Calcola() {
 
     TotaleImporti = TotaleConsumoInPeriodo = TotaleConsumoInFattura = 0;
 
-    // Initial and final readings walk together, unit by unit.
-    const clsLettura* iniziale = Letture.GetValue(0);
-    const clsLettura* finale = Letture.GetValue(1);
-    for (int p = 0; iniziale && finale && p < iniziale->Dettagli.Count(); ++p) {
-        const clsDettaglio* d = iniziale->Dettagli.Get(p);
-        const clsDettaglio* e = finale->Dettagli.Get(p);
-        if (!e) break;
-        if (d->idInterno != e->idInterno) {
-            AppInformation("Mancano le letture di qualche interno oppure sono duplicate!\n\n"
-                           "Il ricalcolo potrebbe essere incompleto o errato!",
-                           "");
-            break;
-        }
-        Calcoli.Add(new clsCalcolo(this, d->idInterno, d->Lettura, e->Lettura, d->Data, e->Data,
-                                   d->NumPersone, false));
-    }
+    bool spaiati = false;
+    if (!AccoppiaLetture(spaiati)) return false;
+    // A unit with one reading and not the other pays nothing: said before
+    // the bill goes out, naming every unit left out. A unit in neither
+    // reading (added since) is named by the caller's summary alone.
+    if (spaiati)
+        AppInformation(("Mancano le letture di qualche interno: chi non le ha tutte e due resta "
+                        "fuori dal riparto.\n\n" +
+                        ElencoEsclusi() + ".")
+                           .c_str(),
+                       "");
 
     if (!VerificaUsi() || !ConfermaLetture()) return false;
+    TrovaVociSenzaInterni();
 
     for (int i = 0; i < Calcoli.Count(); ++i)
         TotaleConsumoInPeriodo += Calcoli.Get(i)->ConsumoPeriodo();
@@ -581,6 +582,16 @@ bool clsRiparto::VerificaDati() {
         }
         return persone.count(persona) != 0;
     };
+    // The consumption is spread over the days between the two readings: a
+    // reading without its date would bill from no day at all. The residual
+    // reading is taken by its values alone.
+    for (int l = 0; l < 2; ++l) {
+        const clsLettura* lettura = Letture.GetValue(l);
+        if (lettura && lettura->idLettura != 0 && !lettura->Data.IsValid())
+            return Rifiuta(clsString("la lettura ") + kRuoli[l] + " del riparto (n. " +
+                           Decimal(lettura->idLettura) +
+                           ") non ha la \"Data di riferimento\": scrivila nella scheda Letture");
+    }
     // The residual reading may name units that are gone: it is matched by unit.
     for (int l = 0; l < 2; ++l) {
         const clsLettura* lettura = Letture.GetValue(l);
@@ -604,6 +615,118 @@ bool clsRiparto::VerificaDati() {
     if (!Tariffa || Tariffa->idTariffa != idTariffa)
         return Rifiuta("la tariffa del riparto non esiste pi\xF9 (n. " + Decimal(idTariffa) + ")");
     return VerificaVoci();
+}
+
+bool clsRiparto::AccoppiaLetture(bool& spaiati) {
+    spaiati = false;
+    // Each reading's value of a unit, by the unit.
+    std::unordered_map<int, const clsDettaglio*> valori[2];
+    for (int l = 0; l < 2; ++l) {
+        const clsLettura* lettura = Letture.GetValue(l);
+        for (int p = 0; lettura && p < lettura->Dettagli.Count(); ++p) {
+            const clsDettaglio* d = lettura->Dettagli.Get(p);
+            // Two values of one unit: which was read is not for the program
+            // to guess.
+            if (!valori[l].emplace(d->idInterno, d).second)
+                return Rifiuta("la lettura " + clsString(kRuoli[l]) +
+                               " del riparto ha due valori " + "dell'interno " +
+                               NomeInterno(d->idInterno) + ": cancella quello in pi\xF9");
+        }
+    }
+    struct Escluso {
+        int ordine;
+        int id;
+        clsString testo;
+    };
+    std::vector<Escluso> esclusi;
+    // Interni is in ascending idInterno: so are the rows.
+    for (int i = 0; i < Interni.Count(); ++i) {
+        const clsInterno& interno = *Interni.GetValue(i);
+        const auto d = valori[0].find(interno.idInterno);
+        const auto e = valori[1].find(interno.idInterno);
+        const bool haIniziale = d != valori[0].end();
+        const bool haFinale = e != valori[1].end();
+        if (haIniziale && haFinale) {
+            const clsDettaglio& a = *d->second;
+            const clsDettaglio& b = *e->second;
+            Calcoli.Add(new clsCalcolo(this, interno.idInterno, a.Lettura, b.Lettura, a.Data,
+                                       b.Data, a.NumPersone, false));
+            continue;
+        }
+        // A reading with no value at all (no final reading yet) leaves every
+        // unit out alike: that is the summary's to say.
+        spaiati = spaiati || (haIniziale && !valori[1].empty()) || (haFinale && !valori[0].empty());
+        const char* manca = haIniziale ? " non ha la lettura finale"
+                            : haFinale ? " non ha la lettura iniziale"
+                                       : " non ha n\xE9 la lettura iniziale n\xE9 quella finale";
+        esclusi.push_back(
+            {interno.Ordine, interno.idInterno, NomeInterno(interno.idInterno) + manca});
+    }
+    std::stable_sort(esclusi.begin(), esclusi.end(), [](const Escluso& a, const Escluso& b) {
+        return a.ordine != b.ordine ? a.ordine < b.ordine : a.id < b.id;
+    });
+    for (Escluso& e : esclusi)
+        Esclusi.push_back(std::move(e.testo));
+    return true;
+}
+
+namespace {
+
+// The first kMostrati texts joined by separator, then how many more after
+// altri ("; e altri "): a box names a few, never a thousand.
+constexpr int kMostrati = 10;
+
+clsString Elenco(const std::vector<clsString>& testi, const char* separatore, const char* altri) {
+    clsString elenco;
+    const int mostrati = std::min(static_cast<int>(testi.size()), kMostrati);
+    for (int i = 0; i < mostrati; ++i) {
+        if (i > 0) elenco += separatore;
+        elenco += testi[static_cast<size_t>(i)];
+    }
+    const int resto = static_cast<int>(testi.size()) - mostrati;
+    if (resto > 0) elenco += altri + Decimal(resto);
+    return elenco;
+}
+
+} // namespace
+
+clsString clsRiparto::ElencoEsclusi() const {
+    return Elenco(Esclusi, "\n", "\ne altri ");
+}
+
+void clsRiparto::TrovaVociSenzaInterni() {
+    if (!Tariffa || Calcoli.Count() == 0) return;
+    std::unordered_set<int> usiPagati;
+    for (int i = 0; i < Calcoli.Count(); ++i)
+        usiPagati.insert(Calcoli.Get(i)->idUso);
+    for (const auto& [uso, nome] : Tariffa->UsiVoci) {
+        // Use 0 is every use: such an item reaches every billed unit.
+        if (uso == 0 || usiPagati.count(uso) != 0) continue;
+        clsString nomeUso =
+            Archivio->QueryStr("select Nome from Usi where idUso=" + Decimal(uso), "", false);
+        if (nomeUso.Length() == 0) nomeUso = "n. " + Decimal(uso);
+        auto gruppo = std::find_if(VociSenzaInterni.begin(), VociSenzaInterni.end(),
+                                   [&](const VociDiUso& g) { return g.uso == nomeUso; });
+        if (gruppo == VociSenzaInterni.end())
+            gruppo = VociSenzaInterni.insert(VociSenzaInterni.end(), VociDiUso{nomeUso, {}});
+        gruppo->voci.push_back(nome.Length() != 0 ? nome : clsString("senza nome"));
+    }
+}
+
+clsString clsRiparto::ElencoVociSenzaInterni() const {
+    clsString elenco;
+    for (const VociDiUso& g : VociSenzaInterni) {
+        if (elenco.Length() != 0) elenco += "; ";
+        elenco += Elenco(g.voci, ", ", " e altre ") + " (uso " + g.uso + ")";
+    }
+    return elenco;
+}
+
+int clsRiparto::ContaVociSenzaInterni() const {
+    int voci = 0;
+    for (const VociDiUso& g : VociSenzaInterni)
+        voci += static_cast<int>(g.voci.size());
+    return voci;
 }
 
 bool clsRiparto::VerificaVoci() {

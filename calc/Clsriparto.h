@@ -8,7 +8,9 @@
 // shares the residual, builds the totals row and writes each unit's
 // instalments to TotaliRate. The prints read the results afterwards.
 // Calcola refuses a bill it cannot share honestly rather than print a wrong
-// one: the caller shows Motivo after its own "cannot compute" message.
+// one: the caller shows Motivo after its own "cannot compute" message. Each
+// unit's two values are paired by the unit: a unit missing from a reading is
+// left out alone, and named (Esclusi), never shifting the others.
 //
 // Invariants:
 //   1. After loading, Letture holds exactly three readings: 0 initial,
@@ -37,17 +39,18 @@
 //   6. A unit's persons are used as an integer only through PersoneIntere.
 //   7. A refused calculation (Motivo) writes nothing and keeps no rows: a
 //      billed period without its start or its end, or ending before it
-//      starts, a bill of 0 or less or beyond
-//      kMassimoImporto, a detail of the initial or final reading whose unit
-//      is gone, a tariff that is gone or an item of it whose use is gone (use
-//      0 is every use), a unit whose use has no item of its own in a tariff
-//      that has items of particular uses (the message names the use, the
-//      unit and the tariff), a computed amount or a sum of the units' totals beyond
-//      kMassimoImporto, a reading below the one before that the user did
-//      not confirm (the question names the unit), an instalment with a
-//      share and no due date (named by its place in the list), or instalment
-//      percentages adding up to neither 100 nor 0 that the user would not
-//      have rescaled; the default answer of each question is No.
+//      starts, a bill of 0 or less or beyond kMassimoImporto, an initial or
+//      final reading without its date, a detail of the initial or final
+//      reading whose unit is gone or whose unit the reading already holds, a
+//      tariff that is gone or an item of it whose use is gone (use 0 is
+//      every use), a unit whose use has no item of its own in a tariff that
+//      has items of particular uses (the message names the use, the unit
+//      and the tariff), a computed amount or a sum of the units' totals
+//      beyond kMassimoImporto, a reading below the one before that the user
+//      did not confirm (the question names the unit), an instalment with a
+//      share and no due date (named by its place in the list), or
+//      instalment percentages adding up to neither 100 nor 0 that the user
+//      would not have rescaled; the default answer of each question is No.
 //   8. When there is at least one row, the rows' totals add up to the bill's
 //      Totale rounded to cents, exactly: a residual whose rule has nothing to
 //      share by (no billed consumption, no amounts, no residual reading, or
@@ -165,6 +168,24 @@ public:
     // Why the last Calcola refused, in Italian, naming the unit where there is
     // one; empty after a success or when the apportionment could not be loaded.
     const quilbase::clsString& Motivo() const { return motivo_; }
+    // The units Calcola left out for want of a reading, in the units' order,
+    // each as it is said: "Scala A non ha la lettura finale".
+    std::vector<quilbase::clsString> Esclusi;
+    // Esclusi in one text, a line each: the first of them, then how many
+    // more ("e altri 3"); empty when none.
+    quilbase::clsString ElencoEsclusi() const;
+    // The items of the tariff that no billed unit pays, by use in the order
+    // the tariff names them: the use's name and its items' names. Filled by
+    // a Calcola that billed some unit.
+    struct VociDiUso {
+        quilbase::clsString uso;
+        std::vector<quilbase::clsString> voci;
+    };
+    std::vector<VociDiUso> VociSenzaInterni;
+    // VociSenzaInterni in one text: "V1, V2 (uso Ogni uso); V3 (uso
+    // Commerciale)"; and how many items it names.
+    quilbase::clsString ElencoVociSenzaInterni() const;
+    int ContaVociSenzaInterni() const;
 
     TZorvanArchive* Archivio;
     std::unique_ptr<clsTariffa> Tariffa;
@@ -232,6 +253,14 @@ private:
     // False, with the reason kept, when the bill, the readings or the tariff
     // cannot be computed.
     bool VerificaDati();
+    // A row for every unit with a value in both readings, paired by the unit,
+    // in ascending idInterno; the others named in Esclusi, spaiati set when
+    // one of them has a value in one reading and the other reading has
+    // values of other units. False, with the reason kept,
+    // when a reading holds two values of one unit.
+    bool AccoppiaLetture(bool& spaiati);
+    // Fills VociSenzaInterni from the rows made.
+    void TrovaVociSenzaInterni();
     // False, with the reason kept, at the first item of the tariff whose use
     // is gone.
     bool VerificaVoci();

@@ -310,6 +310,17 @@ clsString ShownFieldText(char letter, const clsString& stored) {
     return decimal ? quilbase::DecimalText(stored, quilbase::kFieldForm) : stored;
 }
 
+clsString InputRefusal(const clsString& field, const clsString& typed, const clsString& takes) {
+    return "Il campo \"" + field + "\" non accetta \"" + typed + "\": vi si scrive " + takes + ".";
+}
+
+clsString InputRefusal(const clsString& field, const clsString& typed, const FieldInput& answer) {
+    if (!answer.refusal.IsEmpty()) return answer.refusal;
+    if (answer.advice.IsEmpty()) return InputRefusal(field, typed, answer.takes);
+    return "Il campo \"" + field + "\" non accetta \"" + typed + "\", che si legge in due modi. " +
+           answer.advice + ".";
+}
+
 FieldInput CheckFieldInput(char letter, const clsString& typed, const FieldRange& range) {
     const FieldType* type = FindFieldType(letter);
     const FieldKind kind = type ? type->kind : FieldKind::Text;

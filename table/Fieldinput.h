@@ -87,11 +87,22 @@ struct FieldInput {
     // For a number that reads two ways: how to write the readings the
     // column holds, "Scrivi 1500 oppure 1,5". Empty otherwise.
     clsString advice;
+    // A refusal of the caller's own rule for the column, a whole sentence
+    // said as it is ("Il campo ... non pu\xF2 restare vuoto: ..."); empty
+    // otherwise. This unit never sets it.
+    clsString refusal;
 };
 
 FieldInput CheckFieldInput(char letter, const clsString& typed, const FieldRange& range = {});
 
 // The text a person reads for what a cell of the column stores (invariant 5).
 clsString ShownFieldText(char letter, const clsString& stored);
+
+// The sentence a refused text is told with, naming the field: "Il campo
+// "IVA" non accetta "150": vi si scrive un numero da 0 a 100."
+clsString InputRefusal(const clsString& field, const clsString& typed, const clsString& takes);
+// The same for an answer: the caller's own refusal when it gave one, else
+// the advice for a number that reads two ways, else what the field takes.
+clsString InputRefusal(const clsString& field, const clsString& typed, const FieldInput& answer);
 
 } // namespace zorvan

@@ -1,7 +1,8 @@
 // Datasettext: rows of TZorvanDataSet in and out as text: a text file, a
 // list of lines, the clipboard (declared in Zorvandataset.h). The lines are
 // the table engine's: values separated by TAB (or ";"), read and written by
-// the engine; the data set adds its guards and the reload after a merge.
+// the engine; the data set adds its guards, its field rules (every line
+// checked before any is merged) and the reload after a merge.
 //
 // A paste reads the clipboard's text, where lines end with CR LF (the
 // layer's clipboard gives a text without CR its CR LFs), and cuts it there
@@ -34,6 +35,14 @@ const char kLineMarkText[] = {kLineMark, '\0'};
 
 bool TZorvanDataSet::MergeFromTxt(const clsString& path, bool trim, bool withHeader,
                                   bool clearFirst, bool unpivot) {
+    // The lines as the engine will read them; a file that does not read,
+    // or was cut short (its last line has no line end), is the engine's to
+    // refuse whole.
+    FMergeRefusal = AnsiString();
+    clsString text;
+    if (CanChangeRows() && text.LoadFromFile(path) > 0 && text.View().back() == '\n')
+        FMergeRefusal = LinesRefusal(clsCStrings(text), withHeader, clearFirst, unpivot);
+    if (!FMergeRefusal.IsEmpty()) return false;
     return WriteAndReload([&] {
         return FZorvanArchive->SqlMergeFromTxt(Handle(), path, trim, withHeader, clearFirst,
                                                unpivot);
@@ -42,6 +51,9 @@ bool TZorvanDataSet::MergeFromTxt(const clsString& path, bool trim, bool withHea
 
 bool TZorvanDataSet::MergeFromList(const clsCStrings& lines, bool trim, bool withHeader,
                                    bool clearFirst, bool unpivot) {
+    FMergeRefusal =
+        CanChangeRows() ? LinesRefusal(lines, withHeader, clearFirst, unpivot) : AnsiString();
+    if (!FMergeRefusal.IsEmpty()) return false;
     return WriteAndReload([&] {
         return FZorvanArchive->SqlMergeFromList(Handle(), lines, trim, withHeader, clearFirst,
                                                 unpivot);

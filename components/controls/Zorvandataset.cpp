@@ -1,12 +1,16 @@
 #include "components/controls/Zorvandataset.h"
 
 #include "QuilBase/Scopes.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
 
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -406,12 +410,13 @@ clsCurrency TZorvanDataSet::GetCurrFieldByName(const clsString& name, const int 
 }
 
 template <class Write, class FieldName>
-bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, Write&& write,
-                             FieldName&& name) {
+bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, const AnsiString& refusal,
+                             Write&& write, FieldName&& name) {
     const int remembered = GetCurrentRow();
     RowRestore restore(*this, remembered);
     bool written = false;
-    if (RefusalAt(row).IsEmpty()) {
+    FValueRefusal = refusal;
+    if (refusal.IsEmpty() && RefusalAt(row).IsEmpty()) {
         const bool wasModified = FModified;
         FModified = true;
         // The archive's answer says whether it took the value: 0 when written.
@@ -431,6 +436,7 @@ bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, Write&& writ
 }
 
 AnsiString TZorvanDataSet::WriteRefusal(const int row) {
+    if (!FValueRefusal.IsEmpty()) return FValueRefusal;
     const RowRestore restore(*this, GetCurrentRow());
     return RefusalAt(row);
 }
@@ -451,7 +457,7 @@ AnsiString TZorvanDataSet::RefusalAt(const int row) {
 bool TZorvanDataSet::SetTextFieldByName(const clsString& name, const clsString& value,
                                         const int row, const int index) {
     return WriteAt(
-        row, true,
+        row, true, ValueRefusal(FTableInfo->FindField(name), value),
         [&](TZorvanArchive& a, int h) { return a.SqlSetTextFieldByName(h, name, value, index); },
         [&] { return name; });
 }
@@ -459,7 +465,7 @@ bool TZorvanDataSet::SetTextFieldByName(const clsString& name, const clsString& 
 bool TZorvanDataSet::SetTextFieldByColumn(const int column, const clsString& value, const int row,
                                           const int index) {
     return WriteAt(
-        row, false,
+        row, false, ValueRefusal(column, value),
         [&](TZorvanArchive& a, int h) {
             return a.SqlSetTextFieldByColumn(h, column, value, index);
         },
@@ -469,7 +475,7 @@ bool TZorvanDataSet::SetTextFieldByColumn(const int column, const clsString& val
 bool TZorvanDataSet::SetIntFieldByName(const clsString& name, const int value, const int row,
                                        const int index) {
     return WriteAt(
-        row, true,
+        row, true, NumberRefusal(FTableInfo->FindField(name), value),
         [&](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByName(h, name, value, index); },
         [&] { return name; });
 }
@@ -477,7 +483,7 @@ bool TZorvanDataSet::SetIntFieldByName(const clsString& name, const int value, c
 bool TZorvanDataSet::SetIntFieldByColumn(const int column, const int value, const int row,
                                          const int index) {
     return WriteAt(
-        row, false,
+        row, false, NumberRefusal(column, value),
         [&](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByColumn(h, column, value, index); },
         [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
 }
@@ -485,7 +491,7 @@ bool TZorvanDataSet::SetIntFieldByColumn(const int column, const int value, cons
 bool TZorvanDataSet::SetU64FieldByName(const clsString& name, const std::uint64_t value,
                                        const int row, const int index) {
     return WriteAt(
-        row, true,
+        row, true, NumberRefusal(FTableInfo->FindField(name), static_cast<double>(value)),
         [&](TZorvanArchive& a, int h) { return a.SqlSetU64FieldByName(h, name, value, index); },
         [&] { return name; });
 }
@@ -493,7 +499,7 @@ bool TZorvanDataSet::SetU64FieldByName(const clsString& name, const std::uint64_
 bool TZorvanDataSet::SetU64FieldByColumn(const int column, const std::uint64_t value, const int row,
                                          const int index) {
     return WriteAt(
-        row, false,
+        row, false, NumberRefusal(column, static_cast<double>(value)),
         [&](TZorvanArchive& a, int h) { return a.SqlSetU64FieldByColumn(h, column, value, index); },
         [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
 }
@@ -501,7 +507,7 @@ bool TZorvanDataSet::SetU64FieldByColumn(const int column, const std::uint64_t v
 bool TZorvanDataSet::SetDoubleFieldByName(const clsString& name, const double value, const int row,
                                           const int index) {
     return WriteAt(
-        row, true,
+        row, true, NumberRefusal(FTableInfo->FindField(name), value),
         [&](TZorvanArchive& a, int h) { return a.SqlSetDoubleFieldByName(h, name, value, index); },
         [&] { return name; });
 }
@@ -509,7 +515,7 @@ bool TZorvanDataSet::SetDoubleFieldByName(const clsString& name, const double va
 bool TZorvanDataSet::SetDoubleFieldByColumn(const int column, const double value, const int row,
                                             const int index) {
     return WriteAt(
-        row, false,
+        row, false, NumberRefusal(column, value),
         [&](TZorvanArchive& a, int h) {
             return a.SqlSetDoubleFieldByColumn(h, column, value, index);
         },
@@ -520,6 +526,7 @@ bool TZorvanDataSet::SetCurrFieldByName(const clsString& name, const clsCurrency
                                         const int row, const int index) {
     return WriteAt(
         row, true,
+        NumberRefusal(FTableInfo->FindField(name), static_cast<double>(value.AsDouble())),
         [&](TZorvanArchive& a, int h) { return a.SqlSetCurrFieldByName(h, name, value, index); },
         [&] { return name; });
 }
@@ -527,7 +534,7 @@ bool TZorvanDataSet::SetCurrFieldByName(const clsString& name, const clsCurrency
 bool TZorvanDataSet::SetCurrFieldByColumn(const int column, const clsCurrency& value, const int row,
                                           const int index) {
     return WriteAt(
-        row, false,
+        row, false, NumberRefusal(column, static_cast<double>(value.AsDouble())),
         [&](TZorvanArchive& a, int h) {
             return a.SqlSetCurrFieldByColumn(h, column, value, index);
         },
@@ -538,6 +545,7 @@ bool TZorvanDataSet::SetDateFieldByName(const clsString& name, const clsDateTime
                                         const int row, const int index) {
     return WriteAt(
         row, true,
+        ValueRefusal(FTableInfo->FindField(name), value.IsValid() ? value.DateText() : clsString()),
         [&](TZorvanArchive& a, int h) { return a.SqlSetDateFieldByName(h, name, value, index); },
         [&] { return name; });
 }
@@ -545,7 +553,7 @@ bool TZorvanDataSet::SetDateFieldByName(const clsString& name, const clsDateTime
 bool TZorvanDataSet::SetDateFieldByColumn(const int column, const clsDateTime& value, const int row,
                                           const int index) {
     return WriteAt(
-        row, false,
+        row, false, ValueRefusal(column, value.IsValid() ? value.DateText() : clsString()),
         [&](TZorvanArchive& a, int h) {
             return a.SqlSetDateFieldByColumn(h, column, value, index);
         },
@@ -561,6 +569,8 @@ bool TZorvanDataSet::GetAllFieldValues(clsCStrings& out) const {
 bool TZorvanDataSet::SetAllFieldValues(const clsCStrings& values) {
     if (!FZorvanArchive || !GetConnected() || !FZorvanArchive->GetConnected() || Handle() < 0)
         return false;
+    for (int c = 0; c < values.Count(); ++c)
+        if (!ValueRefusal(c, values.ValueAt(c)).IsEmpty()) return false;
     // Without a current row the archive takes nothing.
     if (FZorvanArchive->SqlSetAllFieldValues(Handle(), values) != 0) return false;
     KeepMastersBlankRows();
@@ -588,13 +598,31 @@ zorvan::FieldRange TZorvanDataSet::GetInputRange(const int column) const {
     return {};
 }
 
+namespace {
+
+// What a list of (field name, value) holds for the field (letter case
+// ignored); null when nothing.
+template <class List>
+auto ByName(List& list, const AnsiString& field) -> decltype(&list.front().second) {
+    if (field.IsEmpty()) return nullptr;
+    for (auto& [name, kept] : list)
+        if (SameText(ToAnsi(name), field)) return &kept;
+    return nullptr;
+}
+
+// Puts value for the field: the last one given for a name holds.
+template <class V>
+void PutByName(std::vector<std::pair<clsString, V>>& list, const clsString& field, V value) {
+    if (V* kept = ByName(list, ToAnsi(field)))
+        *kept = std::move(value);
+    else
+        list.emplace_back(field, std::move(value));
+}
+
+} // namespace
+
 void TZorvanDataSet::SetInputCheck(const clsString& field, TInputCheck check) {
-    for (auto& [name, kept] : FInputChecks)
-        if (SameText(ToAnsi(name), ToAnsi(field))) {
-            kept = std::move(check);
-            return;
-        }
-    FInputChecks.emplace_back(field, std::move(check));
+    PutByName(FInputChecks, field, std::move(check));
 }
 
 void TZorvanDataSet::SetEmptyLinkAllowed(const clsString& field) {
@@ -611,12 +639,7 @@ bool TZorvanDataSet::EmptyLinkAllowed(const int column) const {
 }
 
 void TZorvanDataSet::SetFieldLabel(const clsString& field, const AnsiString& label) {
-    for (auto& [name, kept] : FFieldLabels)
-        if (SameText(ToAnsi(name), ToAnsi(field))) {
-            kept = label;
-            return;
-        }
-    FFieldLabels.emplace_back(field, label);
+    PutByName(FFieldLabels, field, label);
 }
 
 AnsiString TZorvanDataSet::FieldLabel(const clsString& field) const {
@@ -629,11 +652,132 @@ AnsiString TZorvanDataSet::FieldLabel(const int column) const {
     return FieldLabel(GetFieldName(column));
 }
 
+// --- Field rules ----------------------------------------------------------------------------
+
+void TZorvanDataSet::SetFieldRequired(const clsString& field, const AnsiString& missing) {
+    PutByName(FRequired, field, missing);
+}
+
+bool TZorvanDataSet::IsFieldRequired(const int column) const {
+    return !FRequired.empty() && ByName(FRequired, ToAnsi(GetFieldName(column)));
+}
+
+AnsiString TZorvanDataSet::RequiredRefusal(const int column) const {
+    const AnsiString* missing = ByName(FRequired, ToAnsi(GetFieldName(column)));
+    if (!missing) return AnsiString();
+    const AnsiString label = FieldLabel(column);
+    if (!missing->IsEmpty()) return *missing + ": scrivilo nel campo \"" + label + "\".";
+    const bool data = (GetFieldTypeByColumn(column) | 0x20) == 'd';
+    return "Il campo \"" + label + "\" non pu\xF2 restare vuoto: scrivi " +
+           (data ? "una data." : "un valore.");
+}
+
+AnsiString TZorvanDataSet::ValueRefusal(const int column, const clsString& value) const {
+    if (column < 0) return AnsiString();
+    if (IsFieldRequired(column) && clsString(value).Trim().IsEmpty())
+        return RequiredRefusal(column);
+    // A number written as text keeps its range as a number written as one.
+    if (FInputRanges.empty() || value.IsEmpty()) return AnsiString();
+    const zorvan::FieldRange range = GetInputRange(column);
+    if (std::isinf(range.lowest) && std::isinf(range.highest)) return AnsiString();
+    return NumberRefusal(column, value.ToDouble(0, false));
+}
+
+AnsiString TZorvanDataSet::NumberRefusal(const int column, const double value) const {
+    if (column < 0 || FInputRanges.empty()) return AnsiString();
+    const zorvan::FieldRange range = GetInputRange(column);
+    if (!(value < range.lowest) && !(value > range.highest)) return AnsiString();
+    // Said as a person's text for the field would be: the number as the
+    // forms show it, and what the field takes.
+    const char letter = GetFieldTypeByColumn(column);
+    const clsString shown = zorvan::ShownFieldText(letter, clsString().SetDouble(value));
+    return ToAnsi(zorvan::InputRefusal(ToCls(FieldLabel(column)), shown,
+                                       zorvan::CheckFieldInput(letter, shown, range)));
+}
+
+int TZorvanDataSet::MissingField(const int row) {
+    if (FRequired.empty() || !GetConnected()) return -1;
+    for (int c = 0; c < GetColCount(); ++c)
+        if (IsFieldRequired(c) && GetTextFieldByColumn(c, row, kPlainField).Trim().IsEmpty())
+            return c;
+    return -1;
+}
+
+int TZorvanDataSet::IncompleteRow() {
+    if (FRequired.empty() || !GetConnected()) {
+        FMadeRows.clear();
+        return kNoRow;
+    }
+    const int current = GetCurrentRow();
+    if (current >= 0 && MissingField(current) >= 0) return current;
+    for (auto made = FMadeRows.begin(); made != FMadeRows.end();) {
+        const int row = FindRowByIdObj(*made);
+        if (row >= 0 && MissingField(row) >= 0) return row;
+        made = FMadeRows.erase(made);
+    }
+    return kNoRow;
+}
+
+AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeader, bool clearFirst,
+                                        bool unpivot) {
+    // An unpivoted merge makes its rows from rows of names of its own.
+    if (unpivot || (FRequired.empty() && FInputRanges.empty())) return AnsiString();
+    // Where each column's piece stands in a line, as the engine reads it:
+    // by the header's names, or the columns in their order.
+    const int columns = GetColCount();
+    std::vector<int> at(static_cast<std::size_t>(std::max(columns, 0)), -1);
+    int next = 0;
+    if (withHeader) {
+        if (lines.Count() == 0) return AnsiString();
+        clsStrings names;
+        names.Split(lines.ValueAt(next++), '\t');
+        for (int k = names.Count() - 1; k >= 0; --k) {
+            clsString name = names.ValueAt(k);
+            const int c = FTableInfo->FindField(name.Unquote(true, 0));
+            if (c >= 0 && c < columns) at[static_cast<std::size_t>(c)] = k;
+        }
+    } else {
+        for (int c = 0; c < columns; ++c)
+            at[static_cast<std::size_t>(c)] = c;
+    }
+    const int key = GetAutoIncColumn();
+    for (; next < lines.Count(); ++next) {
+        const clsString line = lines.ValueAt(next);
+        if (line.IsEmpty()) continue;
+        clsStrings pieces;
+        pieces.Split(line, '\t');
+        const auto piece = [&](int c) -> std::optional<clsString> {
+            const int k = c >= 0 ? at[static_cast<std::size_t>(c)] : -1;
+            if (k < 0 || k >= pieces.Count()) return std::nullopt;
+            clsString p = pieces.ValueAt(k);
+            return p.Unquote(true, 0);
+        };
+        // A line whose key names a row changes that row; any other makes one,
+        // which holds only what the line gives.
+        bool existing = false;
+        if (const std::optional<clsString> id = key >= 0 && !clearFirst ? piece(key) : std::nullopt)
+            existing = id->ToInt() >= 1 && FindRowByIntColumn(key, id->ToInt(), dsLocateFirst) >= 0;
+        for (int c = 0; c < columns; ++c) {
+            const std::optional<clsString> p = piece(c);
+            const AnsiString why =
+                p ? ValueRefusal(c, *p)
+                  : (!existing && IsFieldRequired(c) ? RequiredRefusal(c) : AnsiString());
+            if (!why.IsEmpty()) return "riga " + IntToStr(next + 1) + ": " + why;
+        }
+    }
+    return AnsiString();
+}
+
 zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed) const {
     zorvan::FieldInput answer =
         zorvan::CheckFieldInput(GetFieldTypeByColumn(column), typed, GetInputRange(column));
     const AnsiString field = ToAnsi(GetFieldName(column));
     if (!answer.accepted || field.IsEmpty()) return answer;
+    if (IsFieldRequired(column) && clsString(answer.stored).Trim().IsEmpty()) {
+        answer.accepted = false;
+        answer.refusal = ToCls(RequiredRefusal(column));
+        return answer;
+    }
     for (const auto& [name, check] : FInputChecks) {
         if (!check || !SameText(ToAnsi(name), field)) continue;
         const clsString why = check(answer.stored);
@@ -671,6 +815,8 @@ int TZorvanDataSet::NewDataRow(bool move, bool flag) {
     const int row = FZorvanArchive->SqlNewDataRow(Handle(), flag);
     // Without a row, OnNewRecord would fill in whatever row is current.
     if (row < 0) return -1;
+    // Made empty: posted when a command confirms it (invariant 7).
+    if (!FRequired.empty()) FMadeRows.push_back(FZorvanArchive->SqlGetRowIdObj(Handle(), row));
     if (move) {
         // Through kNoRow, so the cursor records go out even when the archive
         // already stands on the new row.

@@ -60,6 +60,14 @@
 //      reload and before the rows are read again from the master. A write
 //      into a row of a detail (other than its new-record event's) forgets
 //      the blank row of each master it stands on, which then stays.
+//   7. The field rules (SetFieldRequired, SetInputRange) hold whoever
+//      writes: a person's text is refused by CheckInput (every bound
+//      control, grid cell and paste asks it), a setter's value by the
+//      setter (false, Modified as it was, no event; WriteRefusal says why),
+//      a text merge before any line is merged. A row made empty
+//      (NewDataRow) is posted by the command that confirms it, which asks
+//      IncompleteRow; the engine's own copies of rows (DuplicateRow,
+//      CopyRow) copy rows that already hold their values.
 //
 // A detail (a data set with a MasterSource) holds the rows of its query
 // whose detail fields equal the master's fields at the master's current row;
@@ -241,9 +249,10 @@ public:
                             const int row, const int index);
     bool SetDateFieldByColumn(const int column, const quilbase::clsDateTime& value, const int row,
                               const int index);
-    // Why a typed write at the row would be refused now (invariant 2), in
-    // the program's words ("i dati sono di sola lettura"); empty when it
-    // would be taken.
+    // Why the last typed write was refused for its value (a field rule,
+    // invariant 7), else why a typed write at the row would be refused now
+    // (invariant 2), in the program's words ("i dati sono di sola lettura");
+    // empty when it would be taken.
     AnsiString WriteRefusal(const int row);
     // The current row's values, while connected.
     bool GetAllFieldValues(quilbase::clsCStrings& out) const;
@@ -365,7 +374,10 @@ public:
 
     // --- Text exchange (Datasettext.cpp) ---------------------------------------------
     // Merges tab-separated lines into the rows and reloads (kinds 1, 2, 4);
-    // the flags are the engine's. False when refused (invariant 2).
+    // the flags are the engine's. False when refused (invariant 2), or when
+    // a line would leave a required field empty or put a number beyond its
+    // range (invariant 7): then nothing is merged and MergeRefusal says
+    // which line and why.
     bool MergeFromTxt(const quilbase::clsString& path, bool trim, bool withHeader, bool clearFirst,
                       bool unpivot);
     bool MergeFromList(const quilbase::clsCStrings& lines, bool trim, bool withHeader,
@@ -376,6 +388,9 @@ public:
     // last flag as unpivot does. False without text on the clipboard; what
     // the merge raises goes on to the caller, as MergeFromList's does.
     bool MergeFromClipboard(bool trim, bool unpivot, const quilbase::clsString& header);
+    // Why the last merge was refused by a field rule ("riga 3: ..."); empty
+    // when it was not.
+    const AnsiString& MergeRefusal() const { return FMergeRefusal; }
     // The rows as the table engine writes them (mode 0 TAB, 1 ";"), while
     // connected.
     bool SaveToTxt(const quilbase::clsString& path, bool trim, int mode, bool listedOnly,
@@ -406,6 +421,27 @@ public:
     // empty cell written into it is that value, not a text that names none.
     void SetEmptyLinkAllowed(const quilbase::clsString& field);
     bool EmptyLinkAllowed(const int column) const;
+    // --- Field rules ----------------------------------------------------------------------
+    // A field every row holds a value in (by name, letter case ignored; a
+    // text of blanks is none), whoever writes the row (invariant 7). missing
+    // is what a person reads when it is left empty, the field's label said
+    // after it: "La persona non ha un nome" gives "La persona non ha un
+    // nome: scrivilo nel campo "Nome della persona"."; without it, "Il campo
+    // "Data di riferimento" non pu\xF2 restare vuoto: scrivi una data." (a
+    // date) or "...: scrivi un valore." The last rule given for a name holds.
+    void SetFieldRequired(const quilbase::clsString& field,
+                          const AnsiString& missing = AnsiString());
+    bool IsFieldRequired(const int column) const;
+    // The sentence a person reads when the column would be left empty;
+    // empty for a column no rule requires.
+    AnsiString RequiredRefusal(const int column) const;
+    // The first required column the row leaves empty (row -3: the current
+    // row); -1 when it holds them all.
+    int MissingField(const int row);
+    // A row to be confirmed: the current row, or one of the rows NewDataRow
+    // made since, that lacks a required value; kNoRow when none does. The
+    // rows made that hold every value, or are gone, are forgotten.
+    int IncompleteRow();
 
     // The words a person reads for a field: the label its form shows it
     // with (by name, letter case ignored), which every message about the
@@ -452,9 +488,19 @@ private:
     template <class T, class Read> T ReadAt(const int row, const T& fallback, Read&& read);
     // WriteRefusal, leaving the query's cursor on the row when it is reached.
     AnsiString RefusalAt(const int row);
-    // The common path of the twelve setters.
+    // The common path of the twelve setters; refusal is what the field's
+    // rules say of the value (invariant 7), empty when they take it.
     template <class Write, class FieldName>
-    bool WriteAt(const int row, const bool notifyAtRow, Write&& write, FieldName&& name);
+    bool WriteAt(const int row, const bool notifyAtRow, const AnsiString& refusal, Write&& write,
+                 FieldName&& name);
+    // What the column's rules say of a value written to it: a text, a number
+    // (its shown text) or a date (empty when it has none); empty when taken.
+    AnsiString ValueRefusal(const int column, const quilbase::clsString& value) const;
+    AnsiString NumberRefusal(const int column, const double value) const;
+    // What invariant 7 says of the lines of a text merge, "riga N: ..."
+    // (counted from 1); empty when every line keeps the rules.
+    AnsiString LinesRefusal(const quilbase::clsCStrings& lines, bool withHeader, bool clearFirst,
+                            bool unpivot);
     template <class Delete> bool DeleteWith(quilbase::clsCInts& list, Delete&& remove);
     // First, Last, Next, Previous.
     int Step(int (TZorvanArchive::*move)(const int), const int refused);
@@ -501,6 +547,15 @@ private:
     std::vector<std::pair<quilbase::clsString, AnsiString>> FFieldLabels;
     // SetEmptyLinkAllowed's fields.
     std::vector<quilbase::clsString> FEmptyLinks;
+    // SetFieldRequired's fields, with what a person reads when one is empty.
+    std::vector<std::pair<quilbase::clsString, AnsiString>> FRequired;
+    // The object ids of the rows NewDataRow made, until IncompleteRow finds
+    // them whole or gone.
+    std::vector<unsigned int> FMadeRows;
+    // Why the last typed write, and the last text merge, were refused by a
+    // field rule.
+    AnsiString FValueRefusal;
+    AnsiString FMergeRefusal;
     // The blank row of NewBlankRow: its id and its values as made.
     struct BlankRow {
         unsigned int id = 0;

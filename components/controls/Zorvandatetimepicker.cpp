@@ -37,8 +37,8 @@ void TZorvanDateTimePicker::DoExit() {
     const TDateTime value = Date();
     if (Empty() && !FShownEmpty) {
         // Emptied by the person (invariant 5).
-        if (Required) {
-            AppWarning("Il campo \"" + FieldLabel() + "\" non pu\xF2 restare vuoto: scrivi una data.");
+        if (const AnsiString refusal = EmptyRefusal(); !refusal.IsEmpty()) {
+            AppWarning(refusal);
             SetDate(FShownDate);
         } else if (Write(AnsiString(), [this] { SetEmpty(); })) {
             FShownDate = Date();
@@ -58,6 +58,13 @@ void TZorvanDateTimePicker::DoExit() {
 AnsiString TZorvanDateTimePicker::FieldLabel() const {
     const TZorvanDataSet* dataSet = FBinding.DataSet();
     return dataSet ? dataSet->FieldLabel(ToCls(FBinding.FieldName)) : FBinding.FieldName;
+}
+
+AnsiString TZorvanDateTimePicker::EmptyRefusal() const {
+    TZorvanDataSet* dataSet = FBinding.DataSet();
+    if (!dataSet) return AnsiString();
+    const int column = dataSet->GetFieldColumn(ToCls(FBinding.FieldName));
+    return dataSet->IsFieldRequired(column) ? dataSet->RequiredRefusal(column) : AnsiString();
 }
 
 void TZorvanDateTimePicker::TypedDateRefused(const AnsiString& typed) {

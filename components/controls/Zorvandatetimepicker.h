@@ -17,9 +17,10 @@
 //      a value: one warning naming the field and the text (Zorvaninput);
 //      nothing is written and the picker keeps the date it showed.
 //   5. A picker the person emptied over a date writes the empty text on
-//      exit, as a changed date is written; when Required, it is refused
-//      instead with one warning naming the field, and the picker shows the
-//      date again. Never the old date back without a word.
+//      exit, as a changed date is written; when its data set requires the
+//      field (TZorvanDataSet::SetFieldRequired), it is refused instead with
+//      one warning naming the field, and the picker shows the date again.
+//      Never the old date back without a word.
 #pragma once
 
 #include "components/controls/Zorvanbinding.h"
@@ -36,15 +37,14 @@ public:
     // Writes the shown value back, then the ordinary exit handling.
     void DoExit() override;
 
-    // The field must hold a date: emptying it is refused (invariant 5).
-    bool Required = false;
-
 protected:
     void TypedDateRefused(const AnsiString& typed) override;
 
 private:
     // The words the messages name the field with: its data set's label.
     AnsiString FieldLabel() const;
+    // What the data set says of the field left empty; empty when it may be.
+    AnsiString EmptyRefusal() const;
     // Writes text into the field of the current row; true when taken.
     bool Write(const AnsiString& text, const std::function<void()>& putBack);
 

@@ -443,6 +443,7 @@ void TZorvanGrid::EditorOpened(int col, int row) {
     FOpenHadRow = false;
     FOpenValue.Clear();
     FEditorWrote.reset();
+    FRefusedText.reset();
     FKeystrokeError.Clear();
     // The editor opening is a person's key or click: a failed read goes on.
     TZorvanDataSet* dataSet = DataSet();
@@ -532,9 +533,17 @@ bool TZorvanGrid::PostEditor() {
             return true;
         return StoreCell(*dataSet, c, r, *key);
     }
+    // Said once: the text refused before, left again as it is.
+    if (FRefusedText && *FRefusedText == text) return false;
     const std::optional<clsString> stored =
         AcceptTyped(*dataSet, FieldOf(c), text, editor->UnheldCharacters());
-    if (!stored || !StoreCell(*dataSet, c, r, *stored)) return false;
+    // A text the archive failed to take may be taken when tried again.
+    if (!stored) {
+        FRefusedText = text;
+        return false;
+    }
+    FRefusedText.reset();
+    if (!StoreCell(*dataSet, c, r, *stored)) return false;
     // Written: the editor's closing hand-over and Escape find nothing
     // new to write or to hand back.
     FOpenCol = col;

@@ -36,7 +36,8 @@
 //   closed or left            the text, when AcceptTyped holds it; else one
 //                             warning, the editor stays open on the text and
 //                             the move, Enter or operation that closed it
-//                             does not happen
+//                             does not happen; the same text closed or left
+//                             again is refused without a second warning
 //   closed as it opened       nothing (a value not edited is never written)
 //   Escape                    the value the editor opened on
 //   closed by code            the text when held; else the warning, and the
@@ -349,4 +350,8 @@ private:
     // (none yet): the hand-back undoes only that, never a value another
     // control wrote into the cell meanwhile.
     std::optional<quilbase::clsString> FEditorWrote;
+    // The text PostEditor last refused by the field's rules, in the open
+    // editor's cell: left again as it was (a click on the check mark after
+    // Enter), it is refused without a second warning.
+    std::optional<AnsiString> FRefusedText;
 };

@@ -393,8 +393,8 @@ int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
 //   a linked field named by its field name the piece is its key, which it must list
 //   a linked field by title, or no names   the piece is the text shown, which must name
 //                                          one of its values
-//   a blank line, a cell past the line's   nothing
-//   end, an empty piece of a new row
+//   a blank line, a cell past the line's   nothing; a new row that would lack a
+//   end, an empty piece of a new row       field its data set requires refuses
 //   an empty piece of a row the key names  empties the field (0, no date, empty text),
 //                                          as a person empties a cell; a linked field
 //                                          holding a value refuses the paste
@@ -763,6 +763,17 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
                 return refuse(Quoted(text) + " non \xE8 tra i valori del campo \"" + name + "\".");
             }
             values.emplace_back(key);
+        }
+        // A new row holds only what the line gives: a field it must hold
+        // is given too, or the paste is refused.
+        for (int field = 0; row < 0 && field < dataSet.GetColCount(); ++field) {
+            if (!dataSet.IsFieldRequired(field)) continue;
+            bool given = false;
+            for (int i = 0; !given && i < plan.targets.Count(); ++i)
+                given = plan.targets.ValueAt(i) >= 0 && FieldOf(plan.targets.ValueAt(i)) == field &&
+                        values[static_cast<std::size_t>(i)] &&
+                        !clsString(*values[static_cast<std::size_t>(i)]).Trim().IsEmpty();
+            if (!given) return refuse(dataSet.RequiredRefusal(field));
         }
         plan.rows.push_back(row);
         plan.values.push_back(std::move(values));

@@ -10,14 +10,12 @@
 using quilbase::clsString;
 
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const char* takes) {
-    return "Il campo \"" + field + "\" non accetta \"" + typed + "\": vi si scrive " + takes + ".";
+    return ToAnsi(zorvan::InputRefusal(ToCls(field), ToCls(typed), takes));
 }
 
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed,
                         const zorvan::FieldInput& answer) {
-    if (answer.advice.IsEmpty()) return TypedRefusal(field, typed, answer.takes.c_str());
-    return "Il campo \"" + field + "\" non accetta \"" + typed + "\", che si legge in due modi. " +
-           ToAnsi(answer.advice) + ".";
+    return ToAnsi(zorvan::InputRefusal(ToCls(field), ToCls(typed), answer));
 }
 
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld) {

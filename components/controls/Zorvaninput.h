@@ -65,8 +65,9 @@ bool StoreTyped(TZorvanDataSet& dataSet, const AnsiString& field, int row,
 
 // The warnings' texts.
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const char* takes);
-// The refusal of an answer of CheckFieldInput: its advice, else what the
-// field takes.
+// The refusal of an answer of CheckFieldInput or of a data set's
+// CheckInput: the rule's own sentence, else its advice, else what the field
+// takes.
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed,
                         const zorvan::FieldInput& answer);
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld);

@@ -3,8 +3,10 @@
 #include "QuilBase/Clsstring.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -53,8 +55,9 @@ TEST(ClsCurrency, RoundsHalfAwayFromZero) {
         {-1.0, 2, -100},
         {0.0005, 3, 1},
         {-0.0005, 3, -1},
-        // 1.005 is stored just below the half in binary, so it rounds down.
-        {1.005, 2, 100},
+        // 1.005 is stored just below the half in binary: the bias of the
+        // rule lifts it.
+        {1.005, 2, 101},
         {123456789.125, 18, INT64_MAX}, // beyond the mantissa: saturates
         {-123456789.125, 18, INT64_MIN},
     };
@@ -66,6 +69,113 @@ TEST(ClsCurrency, RoundsHalfAwayFromZero) {
     c.SetDouble(1.23456);
     EXPECT_EQ(c.Mantissa(), 12346);
     EXPECT_EQ(c.Decimals(), 4);
+}
+
+// Money's rule worked out by hand, exactly, for |x| from 2^-40 to 2^60:
+// x = m 2^e, x 100 = q + r / 2^s, and the whole number is q, plus one when
+// the fraction and the bias reach 1. Away from zero: the sign goes outside.
+std::int64_t ExactCents(double x) {
+    __extension__ using Wide = unsigned __int128;
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(x), &exponent);
+    const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    const int e = exponent - 53;
+    const Wide product = static_cast<Wide>(m) * 100;
+    std::int64_t n = 0;
+    if (e >= 0) {
+        n = static_cast<std::int64_t>(product << e);
+    } else {
+        const int s = -e;
+        const Wide q = product >> s;
+        const Wide r = product - (q << s);
+        const long double part = std::ldexp(static_cast<long double>(r), -s);
+        n = static_cast<std::int64_t>(q) + (part >= 1 - 0.50000000001L ? 1 : 0);
+    }
+    return x < 0 ? -n : n;
+}
+
+// Ties as doubles (each a hair under or over its half), both signs, and
+// large amounts, where a sum in doubles would round the bias into the
+// next whole number.
+TEST(RoundHalfAway, HalvesGoAwayFromZeroTheBiasLiftingThoseStoredJustBelow) {
+    const struct {
+        double in;
+        std::int64_t out;
+    } cases[] = {
+        {2.345, 235},
+        {-2.345, -235},
+        {0.005, 1},
+        {-0.005, -1},
+        {1.005, 101},
+        {-1.005, -101},
+        {0.125, 13},
+        {-0.125, -13},
+        {2.344999, 234},
+        {-2.344999, -234},
+        {0.0049, 0},
+        {-0.0049, 0},
+        {0.0, 0},
+        {-0.0, 0},
+        {114.12, 11412},
+        {0.1 + 0.2, 30},
+        // 2^52 + 1 cents and 2^53 - 1 cents: the products are whole, and
+        // adding the bias in doubles would give the next cent.
+        {45035996273704.97, 4503599627370497},
+        {90071992547409.91, 9007199254740991},
+        {-90071992547409.91, -9007199254740991},
+        {1e15 + 0.125, 100000000000000013}, // 100000000000000012.5
+        {5e16, 5000000000000000000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RoundHalfAway(c.in, 100), c.out) << c.in;
+        EXPECT_EQ(RoundHalfAway(c.in, 100), ExactCents(c.in)) << c.in;
+    }
+}
+
+TEST(RoundHalfAway, AgreesWithTheRuleWorkedOutExactlyAtEveryMagnitude) {
+    std::mt19937_64 caso(82);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    for (int i = 0; i < 200000; ++i) {
+        const int decade = static_cast<int>(caso() % 17) - 3;
+        double x = mantissa(caso) * std::pow(10.0, decade);
+        // Half of them a decimal tie: whole cents and a half.
+        if (caso() & 1) x = (std::floor(x * 100) + 0.5) / 100;
+        if (caso() & 1) x = -x;
+        ASSERT_EQ(RoundHalfAway(x, 100), ExactCents(x)) << std::hexfloat << x;
+    }
+}
+
+TEST(RoundHalfAway, SaturatesAndTakesNaNAsZero) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(RoundHalfAway(1e300, 100), kMax);
+    EXPECT_EQ(RoundHalfAway(-1e300, 100), kMin);
+    EXPECT_EQ(RoundHalfAway(std::numeric_limits<double>::infinity(), 100), kMax);
+    EXPECT_EQ(RoundHalfAway(std::nan(""), 100), 0);
+    EXPECT_EQ(RoundHalfAway(0x1p63, 1), kMax);
+    EXPECT_EQ(RoundHalfAway(0x1p62, 1), std::int64_t{1} << 62);
+    EXPECT_EQ(RoundHalfAway(1, 1, 0), kMax);
+}
+
+// A share of whole cents: the product and the quotient taken exactly, so
+// a half cent of a large amount is still a half cent.
+TEST(RoundHalfAway, APercentageOfCentsIsTakenExactly) {
+    const struct {
+        double cents, percentage;
+        std::int64_t out;
+    } cases[] = {
+        {4325, 10, 433},
+        {-4325, 10, -433},
+        {465575, 22, 102427},                    // 102426.5 exactly
+        {640015, 10, 64002},                     // 64001.5 exactly
+        {123456789012, 22, 27160493583},         // 27160493582.64
+        {4503599627370495, 10, 450359962737050}, // ...049.5
+        {4503599627370485, 21, 945755921747802}, // ...801.85
+        {1000, 0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundHalfAway(c.cents, c.percentage, 100), c.out)
+            << c.cents << " " << c.percentage;
 }
 
 TEST(ClsCurrency, NineteenDecimalsFailWhenScaled) {

@@ -38,15 +38,6 @@ protected:
         EXPECT_EQ(Count("select idLettura from Letture"), prima + 1) << "the new reading";
         return Data("tblLetture")->GetIntFieldByName("idLettura", kCurrentRow, kPlainField);
     }
-    // A click in the middle of the grid's cell (grid coordinates).
-    void CliccaCella(TZorvanGrid* grid, int col, int row) {
-        const TRect cell = grid->CellRect(col, row);
-        ASSERT_GT(cell.Width(), 0) << col << "," << row << " in view";
-        QWidget* area = grid->ClientWidget();
-        QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier,
-                          area->mapTo(w->Widget(), QPoint((cell.Left + cell.Right) / 2,
-                                                          (cell.Top + cell.Bottom) / 2)));
-    }
 };
 
 // However the focus leaves the picker after a date is typed into it, the

@@ -231,19 +231,36 @@ const Bolletta kBollette[] = {
      "Non riesco a calcolare il riparto.\n\nmanca la tariffa del riparto", MB_ICONEXCLAMATION},
     {"no units", "delete from Interni where idCondominio=1",
      "Non riesco a calcolare il riparto.\n\nil condominio non ha interni", MB_ICONEXCLAMATION},
+    // Before, billed from day 0: "voci 84,78, residuo 215,22" for the first,
+    // "voci 33.826,22, residuo -33.526,22" for the second.
+    {"an initial reading without its date", "update Letture set Data='' where idLettura=10",
+     "Non riesco a calcolare il riparto.\n\nla lettura iniziale del riparto (n. 10) non ha la "
+     "\"Data di riferimento\": scrivila nella scheda Letture",
+     MB_ICONEXCLAMATION},
+    {"a final reading without its date", "update Letture set Data='' where idLettura=11",
+     "Non riesco a calcolare il riparto.\n\nla lettura finale del riparto (n. 11) non ha la "
+     "\"Data di riferimento\": scrivila nella scheda Letture",
+     MB_ICONEXCLAMATION},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, Riepiloghi, ::testing::ValuesIn(kBollette));
 
 // Units without both readings get no row and pay nothing. Before, the
-// summary named the units billed only, and the others went unsaid.
-TEST_F(DueInterni, TheSummarySaysHowManyUnitsWereLeftOutForWantOfReadings) {
+// summary named the units billed only, and then only counted the others.
+TEST_F(DueInterni, TheSummaryNamesTheUnitsLeftOutForWantOfReadings) {
+    std::string dieci;
+    for (int i = 0; i < 10; ++i)
+        dieci +=
+            "C" + std::to_string(i) + " non ha n\xE9 la lettura iniziale n\xE9 quella finale\n";
     const struct {
         int senza; // units added without readings
-        const char* detto;
+        std::string detto;
     } casi[] = {
-        {1, "1 interno senza le due letture non \xE8 nel riparto."},
-        {1001, "1.001 interni senza le due letture non sono nel riparto."},
+        {1, "1 interno senza le due letture non \xE8 nel riparto: C0 non ha n\xE9 la lettura "
+            "iniziale n\xE9 quella finale."},
+        // A few named, a line each, the rest counted.
+        {1001,
+         "1.001 interni senza le due letture non sono nel riparto:\n" + dieci + "e altri 991."},
     };
     int fatti = 0;
     for (const auto& c : casi) {
@@ -261,6 +278,42 @@ TEST_F(DueInterni, TheSummarySaysHowManyUnitsWereLeftOutForWantOfReadings) {
         EXPECT_EQ(script.flags[0] & MB_ICONMASK, MB_ICONEXCLAMATION);
         EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"})) << "the two units pay as before";
     }
+}
+
+// A's value deleted from the final reading: before, the rows were paired by
+// position, so B met A's place, the walk stopped and "Calcola riparto" said
+// "0 interni" and that nobody had both readings. Now B is billed, and A is
+// named in the warning and in the summary.
+TEST_F(DueInterni, AUnitWithoutItsFinalValueIsNamedAndTheOthersAreBilled) {
+    Sql("delete from Dettagli where idDettaglio=3");
+    Rileggi();
+    script.shots = "calcolo-senza-lettura-finale";
+    EXPECT_EQ(Calcola(),
+              (Rows{"Mancano le letture di qualche interno: chi non le ha tutte e due resta fuori "
+                    "dal riparto.\n\nA non ha la lettura finale.",
+                    "Riparto calcolato per 1 interno: voci 166,65 \x80, residuo 133,35 \x80, "
+                    "totale 300,00 \x80.\n\n1 interno senza le due letture non \xE8 nel "
+                    "riparto: A non ha la lettura finale."}));
+    script.shots.clear();
+    EXPECT_EQ(Rate(), (Rows{"300"})) << "B pays the bill";
+}
+
+// Items given the model's use "Ogni uso" reach no unit (no unit has that
+// use). Before, "Calcola riparto" said "voci 271,16" and nothing of them.
+TEST_F(DueInterni, TheSummaryNamesTheItemsThatReachNoUnit) {
+    Sql("insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,IVA) "
+        "values(3,1,3,1,2,'V1',10,0)");
+    Sql("insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,IVA) "
+        "values(4,1,4,1,2,'V2',20,0)");
+    Rileggi();
+    script.shots = "calcolo-voci-di-nessuno";
+    EXPECT_EQ(Calcola(), Rows{std::string(kRiepilogo) +
+                              "\n\n2 voci non si applicano a nessun interno: V1, V2 (uso Ogni "
+                              "uso)."});
+    script.shots.clear();
+    ASSERT_EQ(script.flags.size(), 1u);
+    EXPECT_EQ(script.flags[0] & MB_ICONMASK, MB_ICONINFORMATION);
+    EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"}));
 }
 
 // The consumption is brought to the billed period: without its start or its

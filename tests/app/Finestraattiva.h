@@ -4,6 +4,7 @@
 // they would on a desktop).
 #pragma once
 
+#include "components/controls/Zorvangrid.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Hangbound.h"
 
@@ -35,6 +36,15 @@ protected:
     void Scrivi(const std::string& text) {
         for (const char c : text)
             QTest::keyClick(Window(), c);
+    }
+    // A click in the middle of the grid's cell (grid coordinates).
+    void CliccaCella(TZorvanGrid* grid, int col, int row) {
+        const TRect cell = grid->CellRect(col, row);
+        ASSERT_GT(cell.Width(), 0) << col << "," << row << " in view";
+        QWidget* area = grid->ClientWidget();
+        QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier,
+                          area->mapTo(w->Widget(), QPoint((cell.Left + cell.Right) / 2,
+                                                          (cell.Top + cell.Bottom) / 2)));
     }
 };
 

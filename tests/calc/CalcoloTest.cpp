@@ -7,12 +7,14 @@
 #include "tests/support/Raisingcell.h"
 #include "tests/support/Sessionmarks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,6 +62,15 @@ protected:
         return [this](const char* table, const char* fields, const std::string& values) {
             Riga(table, fields, values);
         };
+    }
+
+    // The worked apportionment again, over archive tables emptied first.
+    void EsempioDaCapo() {
+        for (const char* tabella :
+             {"Riparti", "Condomini", "Persone", "Usi", "Interni", "Letture", "Dettagli",
+              "Parametri", "Rate", "Tariffe", "Voci", "TotaliRate"})
+            archivio->SqlExecute((std::string("delete from ") + tabella).c_str());
+        Esempio();
     }
 
     // Money on paper adds up, counted in whole cents: every cell is cents; a
@@ -511,7 +522,7 @@ TEST_F(CalcArchive, NoFinalReadingLeavesOnlyTheResidualItem) {
          "8,1,3,10,'01/01/2023','31/03/2023',100,0");
     Riga("Rate", "idRata,idRiparto,Data,Percentuale", "9,8,'31/05/2023',100");
     clsRiparto riparto(archivio.get(), 8);
-    ASSERT_TRUE(riparto.Calcola());
+    ASSERT_TRUE(riparto.Calcola()) << riparto.Motivo().ToStd();
     EXPECT_EQ(riparto.Calcoli.Count(), 0);
     ASSERT_EQ(riparto.VociAggiunte.Count(), 1);
     EXPECT_EQ(riparto.VociAggiunte.Get(0)->Nome.ToStd(), "Residuo");
@@ -520,21 +531,156 @@ TEST_F(CalcArchive, NoFinalReadingLeavesOnlyTheResidualItem) {
     EXPECT_TRUE(messaggi.empty());
 }
 
-TEST_F(CalcArchive, AMismatchOfUnitsStopsThePairingWithOneMessage) {
+// Each unit's two values are paired by the unit. Before, the rows were
+// paired by position and the walk stopped at the first gap: a unit missing
+// from the final reading left out every unit after it ("0 interni" when it
+// was the first), and one missing at the end went unnamed.
+TEST_F(CalcArchive, AUnitMissingFromAReadingIsLeftOutAloneAndNamed) {
+    const struct {
+        const char* perche;
+        std::vector<int> cancellati; // details deleted
+        std::vector<int> pagano;     // units billed
+        std::vector<std::string> esclusi;
+        bool avviso;
+    } cases[] = {
+        {"the first unit's final value gone",
+         {4},
+         {2, 3},
+         {"Scala A non ha la lettura finale"},
+         true},
+        {"the last unit's final value gone",
+         {6},
+         {1, 2},
+         {"Negozio non ha la lettura finale"},
+         true},
+        {"an initial value gone", {2}, {1, 3}, {"Scala B non ha la lettura iniziale"}, true},
+        // Named in the units' order (Ordine): Scala B, Negozio, Scala A.
+        {"two units, one of each",
+         {4, 3},
+         {2},
+         {"Negozio non ha la lettura iniziale", "Scala A non ha la lettura finale"},
+         true},
+        // A unit in neither reading: named by the summary, no box of its own.
+        {"both values of a unit gone",
+         {2, 5},
+         {1, 3},
+         {"Scala B non ha n\xE9 la lettura iniziale n\xE9 quella finale"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        EsempioDaCapo();
+        for (const int d : c.cancellati)
+            ASSERT_EQ(archivio->SqlExecute(
+                          ("delete from Dettagli where idDettaglio=" + std::to_string(d)).c_str()),
+                      1);
+        messaggi.clear();
+        clsRiparto riparto(archivio.get(), 7);
+        ASSERT_TRUE(riparto.Calcola()) << riparto.Motivo().ToStd();
+        std::vector<int> pagano;
+        for (int i = 0; i < riparto.Calcoli.Count() - 1; ++i)
+            pagano.push_back(riparto.Calcoli.Get(i)->idInterno);
+        std::sort(pagano.begin(), pagano.end());
+        EXPECT_EQ(pagano, c.pagano);
+        std::vector<std::string> esclusi;
+        for (const clsString& e : riparto.Esclusi)
+            esclusi.push_back(e.ToStd());
+        EXPECT_EQ(esclusi, c.esclusi);
+        std::string elenco;
+        for (const std::string& e : c.esclusi)
+            elenco += (elenco.empty() ? "" : "\n") + e;
+        EXPECT_EQ(riparto.ElencoEsclusi().ToStd(), elenco);
+        if (c.avviso) {
+            EXPECT_EQ(messaggi, std::vector<std::string>{
+                                    "Mancano le letture di qualche interno: chi non le ha tutte "
+                                    "e due resta fuori dal riparto.\n\n" +
+                                    elenco + "."});
+        } else {
+            EXPECT_TRUE(messaggi.empty());
+        }
+        std::set<int> rate;
+        for (const auto& r : RateScritte(7))
+            rate.insert(r.idInterno);
+        EXPECT_EQ(rate, std::set<int>(c.pagano.begin(), c.pagano.end()));
+        AddUpToTheCent(riparto);
+    }
+}
+
+TEST_F(CalcArchive, TwoValuesOfOneUnitInAReadingAreRefusedNamingIt) {
     Esempio();
-    // The final reading lacks unit 2: unit 1 pairs, then 3 meets 2.
-    ASSERT_EQ(archivio->SqlExecute("delete from Dettagli where idDettaglio=5"), 1);
+    Riga("Dettagli", "idDettaglio,idLettura,Ordine,idInterno,Lettura,NumPersone",
+         "40,11,5,2,590,4");
+    Riga("TotaliRate", "idTotaleRata,idRiparto,idInterno,Importo", "1,7,1,12");
+    clsRiparto riparto(archivio.get(), 7);
+    EXPECT_FALSE(riparto.Calcola());
+    EXPECT_EQ(riparto.Motivo().ToStd(),
+              "la lettura finale del riparto ha due valori dell'interno Scala B: cancella quello "
+              "in pi\xF9");
+    EXPECT_EQ(riparto.Calcoli.Count(), 0);
+    EXPECT_EQ(RateScritte(7).size(), 1u) << "the instalments of before stay";
+}
+
+// The consumption is spread over the days between the readings: before, a
+// reading without its date counted from day 0 of the calendar, and its
+// units were billed over centuries of days. The residual reading is taken
+// by its values only.
+TEST_F(CalcArchive, AnInitialOrFinalReadingWithoutItsDateIsRefusedNamingIt) {
+    const struct {
+        int lettura;
+        const char* motivo; // "" computes
+    } cases[] = {
+        {10, "la lettura iniziale del riparto (n. 10) non ha la \"Data di riferimento\": "
+             "scrivila nella scheda Letture"},
+        {11, "la lettura finale del riparto (n. 11) non ha la \"Data di riferimento\": scrivila "
+             "nella scheda Letture"},
+        {12, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lettura);
+        EsempioDaCapo();
+        ASSERT_EQ(archivio->SqlExecute(
+                      ("update Letture set Data='' where idLettura=" + std::to_string(c.lettura))
+                          .c_str()),
+                  1);
+        clsRiparto riparto(archivio.get(), 7);
+        EXPECT_EQ(riparto.Calcola(), !*c.motivo);
+        EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
+        if (*c.motivo) {
+            EXPECT_EQ(riparto.Calcoli.Count(), 0);
+            EXPECT_TRUE(RateScritte(7).empty());
+        }
+    }
+}
+
+// Items of a use no billed unit has reach nobody, the model's "Ogni uso"
+// among them: named by use, in the tariff's order. Items of use 0 reach
+// every unit.
+TEST_F(CalcArchive, ItemsThatReachNoUnitAreNamedByUse) {
+    Esempio();
+    Riga("Usi", "idUso,Nome", "3,'Ogni uso'");
+    const char* voce = "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,IVA";
+    Riga("Voci", voce, "7,3,7,3,2,'V1',10,0");
+    Riga("Voci", voce, "8,3,8,3,2,'V2',20,0");
+    {
+        clsRiparto riparto(archivio.get(), 7);
+        ASSERT_TRUE(riparto.Calcola()) << riparto.Motivo().ToStd();
+        EXPECT_EQ(riparto.ContaVociSenzaInterni(), 2);
+        EXPECT_EQ(riparto.ElencoVociSenzaInterni().ToStd(), "V1, V2 (uso Ogni uso)");
+    }
+    // The shop (the only unit of use 2) left out: its item reaches nobody too.
+    ASSERT_EQ(archivio->SqlExecute("delete from Dettagli where idDettaglio=6"), 1);
+    {
+        clsRiparto riparto(archivio.get(), 7);
+        ASSERT_TRUE(riparto.Calcola()) << riparto.Motivo().ToStd();
+        EXPECT_EQ(riparto.ContaVociSenzaInterni(), 3);
+        EXPECT_EQ(riparto.ElencoVociSenzaInterni().ToStd(),
+                  "Per persona (uso Commerciale); V1, V2 (uso Ogni uso)");
+    }
+    // Without a unit billed there is nobody to name them against.
+    ASSERT_EQ(archivio->SqlExecute("update Riparti set idLetturaFinale=0 where idRiparto=7"), 1);
     clsRiparto riparto(archivio.get(), 7);
     ASSERT_TRUE(riparto.Calcola());
-    ASSERT_EQ(messaggi.size(), 1u);
-    EXPECT_EQ(messaggi[0], "Mancano le letture di qualche interno oppure sono duplicate!\n\n"
-                           "Il ricalcolo potrebbe essere incompleto o errato!");
-    ASSERT_EQ(riparto.Calcoli.Count(), 2); // unit 1 and the totals row
-    EXPECT_EQ(riparto.Calcoli.Get(0)->idInterno, 1);
-    const auto rate = RateScritte(7);
-    ASSERT_EQ(rate.size(), 3u);
-    for (const auto& r : rate)
-        EXPECT_EQ(r.idInterno, 1);
+    EXPECT_EQ(riparto.ContaVociSenzaInterni(), 0);
 }
 
 TEST_F(CalcArchive, WithoutInstalmentsNothingIsWritten) {

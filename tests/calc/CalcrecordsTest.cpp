@@ -1,5 +1,6 @@
 #include "calc/Calcrecords.h"
 
+#include "QuilBase/Clscurrency.h"
 #include "calc/Clsriparto.h"
 #include "tests/calc/Support.h"
 
@@ -16,12 +17,12 @@ using quilbase::clsString;
 
 namespace {
 
-TEST(CalcRounding, HalvesGoUpOnBothSidesOfZero) {
+TEST(CalcRounding, HalvesGoAwayFromZero) {
     const struct {
         double in, out;
     } cases[] = {
-        {0.125, 0.13}, {-0.125, -0.12}, {1.005, 1.01},        {-2.346, -2.35}, {0, 0},
-        {2.345, 2.35}, {-2.345, -2.34}, {145.574999, 145.57}, {1e300, 0},      {NAN, 0},
+        {0.125, 0.13}, {-0.125, -0.13}, {1.005, 1.01},        {-2.346, -2.35}, {0, 0},
+        {2.345, 2.35}, {-2.345, -2.35}, {145.574999, 145.57}, {1e300, 0},      {NAN, 0},
     };
     for (const auto& c : cases) {
         const double got = ArrotondaCentesimi(c.in);
@@ -104,19 +105,36 @@ TEST(CalcRounding, CentsAreWholeAndRoundedAsAmountsAre) {
     const struct {
         double in;
         std::int64_t out;
-    } cases[] = {{0.125, 13}, {-0.125, -12}, {1.005, 101}, {114.12, 11412}, {0.1 + 0.2, 30}};
+    } cases[] = {{0.125, 13}, {-0.125, -13}, {1.005, 101}, {114.12, 11412}, {0.1 + 0.2, 30}};
     for (const auto& c : cases)
         EXPECT_EQ(Centesimi(c.in), c.out) << c.in;
 }
 
-TEST(CalcRounding, APercentageOfCentsRoundsItsHalvesUpAtAnySize) {
+// An amount's cents are what the archive's money values make of it, ties of
+// both signs and large amounts alike: one rule, half away from zero.
+TEST(CalcRounding, CentsAreWhatTheArchivesMoneyMakesOfAnAmount) {
+    const double cases[] = {2.345,  -2.345,       0.005,           -0.005,           1.005,
+                            -1.005, 0.125,        -0.125,          -2.346,           145.574999,
+                            -43.25, 1e12 + 0.125, -(1e12 + 0.125), 90071992547409.91};
+    for (const double x : cases)
+        EXPECT_EQ(Centesimi(x), quilbase::clsCurrency(x, 2).Mantissa()) << x;
+    std::mt19937_64 caso(10);
+    std::uniform_real_distribution<double> importo(-1e9, 1e9);
+    for (int i = 0; i < 100000; ++i) {
+        // Whole cents and a half, as a decimal tie comes.
+        const double x = (std::floor(importo(caso)) + 0.5) / 100;
+        ASSERT_EQ(Centesimi(x), quilbase::clsCurrency(x, 2).Mantissa()) << x;
+    }
+}
+
+TEST(CalcRounding, APercentageOfCentsRoundsItsHalvesAwayFromZeroAtAnySize) {
     const struct {
         std::int64_t centesimi;
         double percentuale;
         std::int64_t attesi;
     } cases[] = {
         {4325, 10, 433},
-        {-4325, 10, -432},
+        {-4325, 10, -433},
         {12345, 10.5, 1296}, // 1296.2250
         {1000, 0, 0},
         // 1024.265 and 640.015 euro: 0.01 x 4655.75 x 22 as a double is

@@ -6,6 +6,7 @@
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "table/Fieldinput.h"
 #include "tests/support/Condomini.h"
 #include "tests/support/Recorder.h"
 
@@ -815,4 +816,142 @@ TEST_F(DataSet, QueriesVariablesAndDeletedRowsWhileConnected) {
     EXPECT_EQ(interni->GetQueryWhere().ToStd(), "");
     EXPECT_FALSE(interni->GetDeleted(0));
     EXPECT_GT(interni->AddVariables("u."), 0);
+}
+
+// --- Field rules ----------------------------------------------------------------------
+
+namespace {
+
+// The units with a name required and Quota kept from 0 to 100, connected.
+class DataSetRules : public DataSet {
+protected:
+    void SetUp() override {
+        DataSet::SetUp();
+        interni->SetFieldRequired("nome");
+        interni->SetFieldRequired("Data", "L'interno non ha una data");
+        interni->SetInputRange("Quota", zorvan::FieldRange{0, 100});
+        Connect();
+    }
+    static constexpr const char* kNome =
+        "Il campo \"Nome\" non pu\xF2 restare vuoto: scrivi un valore.";
+    static constexpr const char* kData = "L'interno non ha una data: scrivilo nel campo \"Data\".";
+};
+
+} // namespace
+
+// Before, only the form's date picker refused an empty date: a grid's cell,
+// a paste, an import or a setter stored it empty. Now the rule is the data
+// set's, so every path that writes a row keeps it; a refused write changes
+// nothing and says why.
+TEST_F(DataSetRules, ARequiredFieldIsNeverEmptiedWhateverWritesIt) {
+    const struct {
+        const char* way;
+        std::function<bool()> write;
+        const char* field;
+        const char* why;
+    } cases[] = {
+        {"a text by name", [&] { return interni->SetTextFieldByName("Nome", "", 1, kPlainField); },
+         "Nome", kNome},
+        {"blanks by column",
+         [&] { return interni->SetTextFieldByColumn(2, "   ", 1, kPlainField); }, "Nome", kNome},
+        {"no date",
+         [&] { return interni->SetDateFieldByName("Data", clsDateTime(), 1, kPlainField); }, "Data",
+         kData},
+        {"an empty date as text",
+         [&] { return interni->SetTextFieldByName("Data", "", 1, kPlainField); }, "Data", kData},
+        {"a number beyond its range",
+         [&] { return interni->SetDoubleFieldByName("Quota", 150, 1, kPlainField); }, "Quota",
+         "Il campo \"Quota\" non accetta \"150\": vi si scrive un numero da 0 a 100."},
+        {"a number beyond its range as text",
+         [&] { return interni->SetTextFieldByName("Quota", "-1", 1, kPlainField); }, "Quota",
+         "Il campo \"Quota\" non accetta \"-1\": vi si scrive un numero da 0 a 100."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        const std::string before = InTable(c.field, 1);
+        interni->SetModified(false);
+        EXPECT_FALSE(c.write());
+        EXPECT_EQ(InTable(c.field, 1), before);
+        EXPECT_FALSE(interni->GetModified());
+        EXPECT_EQ(interni->WriteRefusal(1).Str(), c.why);
+    }
+    // What the rules take is written, and the refusal is forgotten.
+    EXPECT_TRUE(interni->SetTextFieldByName("Nome", "Bruni", 1, kPlainField));
+    EXPECT_EQ(interni->WriteRefusal(1).Str(), "");
+    EXPECT_TRUE(interni->SetDoubleFieldByName("Quota", 100, 1, kPlainField));
+    EXPECT_EQ(InTable("Nome", 1), "Bruni");
+
+    // A person's text is refused by the same rule, in the same words.
+    const zorvan::FieldInput vuoto = interni->CheckInput(2, " ");
+    EXPECT_FALSE(vuoto.accepted);
+    EXPECT_EQ(vuoto.refusal.ToStd(), kNome);
+    EXPECT_TRUE(interni->CheckInput(2, "Neri").accepted);
+    EXPECT_FALSE(interni->CheckInput(6, "").accepted);
+    EXPECT_TRUE(interni->IsFieldRequired(2));
+    EXPECT_FALSE(interni->IsFieldRequired(3));
+    EXPECT_EQ(interni->RequiredRefusal(3).Str(), "");
+
+    // Copying values onto the row keeps them too.
+    clsCStrings values;
+    ASSERT_TRUE(interni->GetAllFieldValues(values));
+    values.SetValue(2, clsString(), clsString());
+    EXPECT_FALSE(interni->SetAllFieldValues(values));
+    EXPECT_EQ(InTable("Nome", interni->GetCurrentRow()), Text("Nome", interni->GetCurrentRow()));
+    EXPECT_FALSE(Text("Nome", interni->GetCurrentRow()).empty());
+}
+
+// A merge is checked line by line before any line goes in: one that would
+// empty a required field, leave a new row without it, or put a number
+// beyond its range refuses the whole text, naming the line.
+TEST_F(DataSetRules, AMergeWithALineBreakingARuleMergesNothing) {
+    const std::string intestazione = "\"idInterno\"\t\"Nome\"\t\"Data\"\t\"Quota\"";
+    const struct {
+        const char* perche;
+        std::vector<std::string> righe;
+        const char* rifiuto; // "" merges
+    } cases[] = {
+        {"a unit's name emptied",
+         {"2\t\"Bruni\"\t02/01/2024\t", "1\t\"\"\t01/01/2024\t"},
+         "riga 3: Il campo \"Nome\" non pu\xF2 restare vuoto: scrivi un valore."},
+        {"a new unit without its date",
+         {"0\t\"Blu\"\t\t"},
+         "riga 2: L'interno non ha una data: scrivilo nel campo \"Data\"."},
+        {"a number beyond its range",
+         {"1\t\"Rossi\"\t01/01/2024\t200"},
+         "riga 2: Il campo \"Quota\" non accetta \"200\": vi si scrive un numero da 0 a 100."},
+        {"a unit named, its date kept", {"2\t\"Bruni\""}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        const std::string nome = InTable("Nome", 0);
+        clsCStrings lines;
+        lines.AddValue(intestazione.c_str(), 1);
+        for (const std::string& r : c.righe)
+            lines.AddValue(r.c_str(), 1);
+        // A header without the date: a line that names its row keeps it.
+        if (!*c.rifiuto) lines.SetValue(0, "\"idInterno\"\t\"Nome\"", clsString());
+        EXPECT_EQ(interni->MergeFromList(lines, false, true, false, false), !*c.rifiuto);
+        EXPECT_EQ(interni->MergeRefusal().Str(), std::string(c.rifiuto));
+        EXPECT_EQ(interni->GetRowCount(), 5);
+        EXPECT_EQ(InTable("Nome", 0), nome) << "nothing merged";
+    }
+    EXPECT_EQ(InTable("Nome", 1), "Bruni");
+    EXPECT_EQ(InTable("Data", 1), "02/01/2024");
+}
+
+// A row made empty is to be confirmed: IncompleteRow names it while it
+// lacks a required value, wherever the cursor went since.
+TEST_F(DataSetRules, ARowMadeAndLeftWithoutItsValuesIsTheOneToConfirm) {
+    EXPECT_EQ(interni->IncompleteRow(), kNoRow);
+    const int nuova = interni->NewDataRow(true, false);
+    ASSERT_GE(nuova, 0);
+    EXPECT_EQ(interni->IncompleteRow(), nuova);
+    EXPECT_EQ(interni->MissingField(kCurrentRow), 2);
+    interni->SetCurrentRow(0);
+    EXPECT_EQ(interni->IncompleteRow(), nuova) << "left for another row";
+    ASSERT_TRUE(interni->SetTextFieldByName("Nome", "Blu", nuova, kPlainField));
+    EXPECT_EQ(interni->MissingField(nuova), 6);
+    ASSERT_TRUE(interni->SetTextFieldByName("Data", "01/02/2024", nuova, kPlainField));
+    EXPECT_EQ(interni->IncompleteRow(), kNoRow);
+    EXPECT_EQ(interni->MissingField(nuova), -1);
 }

@@ -1,0 +1,188 @@
+// A field every row must hold, through the paths a person takes into it. A
+// reading's date was refused only by the pane's date picker: the readings'
+// grid stored the emptied cell without a word (F2, Ctrl+A, Backspace,
+// Return, the check mark), a new reading was confirmed without one, and the
+// calculation then billed from day 0. Now the rule is the data set's: the
+// grid's cell, a paste, an import from a file and the check mark on a new
+// row are refused as the picker refuses, in its words; the units' names
+// alike.
+#include "components/controls/Zorvandatetimepicker.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Clipbrd.h"
+#include "tests/app/Finestraattiva.h"
+#include "tests/app/Finestrastampe.h"
+
+#include <QTest>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apptest::Clicca;
+using Rows = std::vector<std::string>;
+
+constexpr const char* kDataVuota =
+    "Il campo \"Data di riferimento\" non pu\xF2 restare vuoto: scrivi una data.";
+
+class CampiObbligatori : public apptest::FinestraAttiva {
+protected:
+    TZorvanGrid* Griglia(const char* name) { return w->Find<TZorvanGrid>(name); }
+    // The grid's row of the data set's row holding key in field.
+    int Riga(TZorvanGrid* grid, const char* dataSet, const char* field, int key) {
+        const int row = Data(dataSet)->FindRowByIntName(field, key, TZorvanDataSet::dsLocateFirst);
+        EXPECT_GE(row, 0) << field << " " << key;
+        return grid->FixedRows() + row;
+    }
+    // F2 on the cell, its text selected and erased, Return.
+    void Svuota(TZorvanGrid* grid, int col, int row) {
+        CliccaCella(grid, col, row);
+        Tasto(Qt::Key_F2);
+        Tasto(Qt::Key_A, Qt::ControlModifier);
+        Tasto(Qt::Key_Backspace);
+        Tasto(Qt::Key_Return);
+    }
+    int LetturaCorrente() {
+        return Data("tblLetture")->GetIntFieldByName("idLettura", kCurrentRow, kPlainField);
+    }
+};
+
+// The grid's cell emptied over a date (or a day that does not exist typed
+// over it), Return, then the check mark: refused once, in the picker's
+// words, and the date stays, also after Escape. Before, the emptied date
+// was stored without a word, and a refused text was told twice, at Return
+// and again at the check mark.
+TEST_F(CampiObbligatori, AReadingsDateEmptiedInItsGridCellIsRefusedOnceAndKept) {
+    const struct {
+        const char* typed;
+        const char* said;
+    } cases[] = {
+        {"", kDataVuota},
+        {"31/02/2025", "Il campo \"Data di riferimento\" non accetta \"31/02/2025\": vi si scrive "
+                       "una data che esista, come 31/12/2024."},
+    };
+    w->MostraScheda(w->tbsLetture);
+    TZorvanGrid* grid = Griglia("grdLetture2");
+    ASSERT_NE(grid, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        script.Dimentica();
+        script.shots = std::string("campi-data-griglia") + (*c.typed ? "-non-data" : "-vuota");
+        // Data is the grid's first column (the keys are hidden).
+        CliccaCella(grid, grid->FixedCols(), Riga(grid, "tblLetture", "idLettura", 10));
+        Tasto(Qt::Key_F2);
+        Tasto(Qt::Key_A, Qt::ControlModifier);
+        Tasto(Qt::Key_Backspace);
+        Scrivi(c.typed);
+        Tasto(Qt::Key_Return);
+        Clicca(w->Find<TControl>("cmdOk"));
+        script.shots.clear();
+        EXPECT_EQ(script.messages, Rows{c.said});
+        EXPECT_EQ(Text("select Data from Letture where idLettura=10"), "01/01/2025");
+        Tasto(Qt::Key_Escape);
+        EXPECT_EQ(Text("select Data from Letture where idLettura=10"), "01/01/2025");
+        EXPECT_EQ(script.messages, Rows{c.said}) << "said once";
+    }
+}
+
+// The same rule beside it: a unit's name emptied in the units' grid.
+TEST_F(CampiObbligatori, AUnitsNameEmptiedInItsGridCellIsRefusedAndKept) {
+    w->MostraScheda(w->tbsInterni);
+    TZorvanGrid* grid = Griglia("grdInterni");
+    ASSERT_NE(grid, nullptr);
+    script.Dimentica();
+    // Interno is the grid's first column.
+    Svuota(grid, grid->FixedCols(), Riga(grid, "tblInterni", "idInterno", 2));
+    Clicca(w->Find<TControl>("cmdOk"));
+    EXPECT_EQ(script.messages, Rows{"L'interno non ha un nome: scrivilo nel campo \"Interno\"."});
+    EXPECT_EQ(Text("select Interno from Interni where idInterno=2"), "2");
+}
+
+// A reading made with "+" and left without a date: the check mark refuses
+// it, on the row the person is on or once another row was chosen, goes back
+// to it and puts the focus on the picker; dated, it goes through.
+TEST_F(CampiObbligatori, ANewReadingLeftWithoutADateIsNotConfirmed) {
+    TZorvanGrid* grid = Griglia("grdLetture2");
+    const struct {
+        const char* what;
+        std::function<void()> away;
+    } ways[] = {
+        {"the check mark", [] {}},
+        {"another reading chosen, then the check mark",
+         [&] { CliccaCella(grid, grid->FixedCols(), Riga(grid, "tblLetture", "idLettura", 10)); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        w->MostraScheda(w->tbsLetture);
+        Clicca(w->Find<TControl>("cmdNew"));
+        const int id = LetturaCorrente();
+        ASSERT_GT(id, 0);
+        ASSERT_NE(id, 10);
+        Clicca(w->Find<TControl>("txtUMLetture"));
+        Scrivi("mc");
+        way.away();
+        script.Dimentica();
+        script.shots = "campi-lettura-senza-data";
+        Clicca(w->Find<TControl>("cmdOk"));
+        script.shots.clear();
+        EXPECT_EQ(script.messages, Rows{kDataVuota});
+        EXPECT_EQ(LetturaCorrente(), id) << "back on the new reading";
+        auto* picker = w->Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2");
+        EXPECT_TRUE(picker->Focused());
+        EXPECT_EQ(Text("select UM from Letture where idLettura=" + std::to_string(id)), "mc");
+
+        Scrivi("01/06/2025");
+        script.Dimentica();
+        Clicca(w->Find<TControl>("cmdOk"));
+        EXPECT_EQ(script.messages, Rows{});
+        EXPECT_EQ(Text("select Data from Letture where idLettura=" + std::to_string(id)),
+                  "01/06/2025");
+    }
+}
+
+// "Incolla dati" on the readings' grid: a new reading without its date, or
+// a reading's date emptied by its key, refuses the paste naming the line.
+TEST_F(CampiObbligatori, APasteThatWouldLeaveAReadingWithoutItsDateIsRefused) {
+    w->MostraScheda(w->tbsLetture);
+    ASSERT_NE(Fuoco<TZorvanGrid>(w->tbsLetture, "grdLetture2"), nullptr);
+    const char* testi[] = {"Data\tUM\r\n\tmc\r\n", "idLettura\tData\r\n10\t\r\n"};
+    for (const char* testo : testi) {
+        SCOPED_TRACE(testo);
+        const int letture = Count("select idLettura from Letture");
+        Clipboard()->SetAsText(testo);
+        script.Dimentica();
+        Azione("actIncolla");
+        EXPECT_EQ(script.messages,
+                  Rows{std::string("Non ho incollato nulla (riga 2 del testo). ") + kDataVuota});
+        EXPECT_EQ(Count("select idLettura from Letture"), letture);
+        EXPECT_EQ(Text("select Data from Letture where idLettura=10"), "01/01/2025");
+    }
+}
+
+// "Importa da file..." on the readings: a line that empties a date, or
+// makes a reading without one, keeps the whole file out and says which.
+TEST_F(CampiObbligatori, AnImportThatWouldLeaveAReadingWithoutItsDateImportsNothing) {
+    w->MostraScheda(w->tbsLetture);
+    const std::string file = dir.File("letture.txt");
+    const char* righe[] = {"10\t1\t\t\"m3\"\r\n", "0\t1\t\t\"mc\"\r\n"};
+    for (const char* riga : righe) {
+        SCOPED_TRACE(riga);
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << "\"idLettura\"\t\"idCondominio\"\t\"Data\"\t\"UM\"\r\n" << riga;
+        }
+        const int letture = Count("select idLettura from Letture");
+        script.files = {file};
+        script.Dimentica();
+        Azione("actImportaDaFile");
+        EXPECT_EQ(script.messages,
+                  Rows{"Non ho importato nulla dal file " + file + ", riga 2: " + kDataVuota});
+        EXPECT_EQ(Count("select idLettura from Letture"), letture);
+        EXPECT_EQ(Text("select Data from Letture where idLettura=10"), "01/01/2025");
+        EXPECT_EQ(Text("select UM from Letture where idLettura=10"), "mc");
+    }
+}
+
+} // namespace
