@@ -60,6 +60,9 @@ namespace {
 constexpr const char* kSettingsKey = "\\Software\\Quil\\Nimbra";
 // A status panel's room beside its text: its frame and the text's indent.
 constexpr int kMarginePannello = 12;
+// The status panels as designed: the program or what the print misses, the
+// designer's pointer, the preview's page.
+constexpr int kLarghezzePannelli[] = {200, 160, 50};
 
 // The left part of a page, the heading over the grids, until the page is
 // laid out (CedeSpazio).
@@ -140,7 +143,7 @@ TfrmMainNimbra::TfrmMainNimbra(TComponent* owner) : TForm(owner) {
     }
     CollegaStampa();
     AggiornaTitolo();
-    ScriviStato("Nimbra " + ProgramVersion(true), 0);
+    ScriviStato(TestoStato(), 0);
 }
 
 TfrmMainNimbra::~TfrmMainNimbra() {
@@ -183,7 +186,7 @@ void TfrmMainNimbra::BuildFrame() {
     lblStato->SetParent(this);
     lblStato->SetAlign(alBottom);
     lblStato->OnDblClick = [this](TObject* s) { lblStatoDblClick(s); };
-    for (int width : {200, 160, 50})
+    for (int width : kLarghezzePannelli)
         lblStato->AddPanel()->Width = width;
     lblStato->Panels(1)->Alignment = taCenter;
 
@@ -1405,12 +1408,19 @@ void TfrmMainNimbra::pagChange(TObject*) {
     DataSetCorrente->Refresh(nmCursorChanged);
 }
 
+AnsiString TfrmMainNimbra::TestoStato(const quilbase::clsString& immagine) {
+    if (immagine.IsEmpty()) return "Nimbra " + ProgramVersion(true);
+    return "Manca l'immagine: " + ToAnsi(immagine) + ".";
+}
+
 void TfrmMainNimbra::ScriviStato(const AnsiString& text, int panel) {
     // A panel is as wide as designed, or as its text when that is wider.
     if (TStatusPanel* p = lblStato->Panels(panel)) {
         TCanvas measure;
         measure.Font()->Assign(lblStato->Font());
-        p->Width = std::max(p->Width, measure.TextWidth(text) + kMarginePannello);
+        const int designed =
+            panel < static_cast<int>(std::size(kLarghezzePannelli)) ? kLarghezzePannelli[panel] : 0;
+        p->Width = std::max(designed, measure.TextWidth(text) + kMarginePannello);
     }
     lblStato->SetPanelText(panel, text);
     lblStato->Repaint();

@@ -238,6 +238,9 @@ public:
     // built again on the print page.
     void MostraArchivio();
     void ScriviStato(const AnsiString& text, int panel);
+    // What the first status panel says: why a picture of the print on the
+    // preview is missing, when one is, else the program and its version.
+    static AnsiString TestoStato(const quilbase::clsString& immagine = quilbase::clsString());
     void LeggiImpostazioni();
     void SalvaImpostazioni();
 
@@ -378,11 +381,18 @@ private:
     void SvuotaAnteprima(const AnsiString& motivo);
     // The preview again, over the print just built.
     void MostraAnteprima();
+    // The first status panel over the print shown: why its picture is
+    // missing, or the program again (TestoStato).
+    void ScriviStatoStampa(const quilbase::clsString& immagine);
     // True when there is a print to send on; else says why no print is shown.
     bool StampaPronta();
     // The PDF's name offered for the print on the page: the template's and
     // the condominium's names, in the folder of the last PDF.
     AnsiString NomePdf();
+    // The file "Stampa su PDF" writes, empty when its dialog is cancelled:
+    // the name confirmed, ".pdf" added when it does not end so. A file of
+    // that name is replaced only after Yes; No offers the dialog again.
+    AnsiString ScegliPdf();
     // Template and apportionment of the print shown (0, 0 for none): a print
     // of another one opens at the top-left corner of its page.
     std::pair<int, int> stampaMostrata_{0, 0};

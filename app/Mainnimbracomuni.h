@@ -28,6 +28,12 @@ inline bool ChiediCancellazione(const AnsiString& text) {
     return Chiedi(text, true);
 }
 
+// The question before a file that exists is written over: No the default;
+// true only for Yes.
+inline bool ChiediSostituzione(const AnsiString& path) {
+    return Chiedi("Il file " + path + " esiste gi\xE0.\r\rVuoi sostituirlo?", true);
+}
+
 // The control is a field holding text of the person's that its row has not
 // taken: typed but unwritten, or refused when it was written. The text is
 // kept in the field, for the row it was typed on.

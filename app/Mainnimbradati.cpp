@@ -50,6 +50,7 @@
 
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
+using mainnimbra::ChiediSostituzione;
 using mainnimbra::DataSet;
 using mainnimbra::Numero;
 using mainnimbra::Paragrafo;
@@ -163,10 +164,7 @@ AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, File
             dialog.SetFileName(offerto);
             continue;
         }
-        if (!FileExists(path) ||
-            AppMessageBox("Il file " + path + " esiste gi\xE0.\r\rVuoi sostituirlo?", true,
-                          MB_ICONQUESTION | MB_YESNO) == IDYES)
-            return path;
+        if (!FileExists(path) || ChiediSostituzione(path)) return path;
     }
 }
 

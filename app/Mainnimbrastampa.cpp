@@ -35,22 +35,22 @@
 #include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Menus.h"
 #include "platform/vcl/gui/Scrollbar.h"
+#include "print/Pagesink.h"
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
 #include "remote/Zorvanclient.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
-#include "win/Winpath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
+using mainnimbra::ChiediSostituzione;
 using mainnimbra::Numero;
 using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
@@ -348,6 +348,7 @@ void TfrmMainNimbra::SvuotaAnteprima(const AnsiString& motivo) {
     stampaMostrata_ = {0, 0};
     grdPrint->UpdateView();
     ScriviStato(AnsiString(), 2);
+    ScriviStatoStampa(clsString());
 }
 
 void TfrmMainNimbra::MostraAnteprima() {
@@ -355,6 +356,15 @@ void TfrmMainNimbra::MostraAnteprima() {
     lblNessunaStampa->SetVisible(false);
     grdPrint->SetVisible(true);
     grdPrint->UpdateView();
+    // A picture the print names that did not decode is drawn as nothing:
+    // the status line says why, once, not a box at every build (paper and
+    // PDF stop on it with the same words).
+    ScriviStatoStampa(grdPrint->PictureFailure());
+}
+
+void TfrmMainNimbra::ScriviStatoStampa(const clsString& immagine) {
+    const AnsiString testo = TestoStato(immagine);
+    if (lblStato->Panels(0)->Text != testo) ScriviStato(testo, 0);
 }
 
 bool TfrmMainNimbra::StampaPronta() {
@@ -441,29 +451,22 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
     // The last PDF written, which the next dialog starts beside.
     const AnsiString ultimo = dlgSavePDF->FileName();
     dlgSavePDF->SetFileName(NomePdf());
-    if (!dlgSavePDF->Execute()) {
+    const AnsiString file = ScegliPdf();
+    if (file.IsEmpty()) {
         dlgSavePDF->SetFileName(ultimo);
         return;
     }
-    pdf->SetFileName(dlgSavePDF->FileName());
-    // Nothing written yet under the name the print will take.
-    const AnsiString atteso = [&] {
-        const std::string name = dlgSavePDF->FileName().Str();
-        const std::size_t dot = name.rfind('.');
-        return AnsiString((dot == std::string::npos ? name : name.substr(0, dot)) + ".pdf");
-    }();
-    std::error_code error;
-    std::filesystem::remove(OsPath(atteso.Str()), error);
+    pdf->SetFileName(file);
     // Why no file came out, for the warning: a file the PDF writer cannot
     // create says the system's reason (EPrinter).
     AnsiString motivo;
     const bool scritto = quilbase::KeepingReason(false, motivo, [&] {
         if (grdPrint->TotalPages() <= 0) return false;
-        grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
-        return FileExists(pdf->FileName());
+        return grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr) > 0 &&
+               FileExists(pdf->FileName());
     });
     if (!scritto) {
-        AvvisaStampaFallita("Non riesco a creare il file PDF", " " + atteso, motivo);
+        AvvisaStampaFallita("Non riesco a creare il file PDF", " " + file, motivo);
         // The next dialog starts where the last PDF went, not in a folder
         // that took none.
         dlgSavePDF->SetFileName(ultimo);
@@ -473,6 +476,14 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
         AppInformation("Ho scritto il file PDF " + pdf->FileName() +
                            ", ma non riesco ad aprirlo: nessun programma per i PDF.",
                        Application->Title());
+}
+
+AnsiString TfrmMainNimbra::ScegliPdf() {
+    for (;;) {
+        if (!dlgSavePDF->Execute()) return AnsiString();
+        const AnsiString file = ToAnsi(PdfFileName(ToCls(dlgSavePDF->FileName())));
+        if (!FileExists(file) || ChiediSostituzione(file)) return file;
+    }
 }
 
 AnsiString TfrmMainNimbra::NomePdf() {
@@ -768,10 +779,10 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     const int vecchio = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (vecchio == 0) return;
     if (!Chiedi("Duplico il Modulo " + nome + "?")) return;
-    // The next free number of the name, as a tariff's copy takes.
-    const AnsiString nuovoNome =
-        InputBox("Duplicazione Modulo", "Nuovo nome del modulo?",
-                 ToAnsi(NomeCopia(*archivio, "ZSYSMODULI", "idModulo", ToCls(nome), 0)));
+    // The next free number of the name, as a tariff's copy takes. A
+    // cancelled name makes nothing.
+    AnsiString nuovoNome = ToAnsi(NomeCopia(*archivio, "ZSYSMODULI", "idModulo", ToCls(nome), 0));
+    if (!InputQuery("Duplicazione Modulo", "Nuovo nome del modulo?", nuovoNome)) return;
     if (moduli->DuplicateRow(kCurrentRow, true, false) < 0) return;
     const int nuovo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (nuovo == 0) return;

@@ -343,10 +343,11 @@ void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& c
 }
 
 void TfrmMainNimbra::cmdParametroClick(TObject*) {
-    const AnsiString nome = InputBox("Creazione Parametro", "Nome del Parametro?", "");
-    if (nome.IsEmpty()) return;
-    const AnsiString valore =
-        InputBox("Creazione Parametro", "Valore predefinito del Parametro?", "0");
+    // Either box cancelled makes nothing.
+    AnsiString nome;
+    if (!InputQuery("Creazione Parametro", "Nome del Parametro?", nome) || nome.IsEmpty()) return;
+    AnsiString valore = "0";
+    if (!InputQuery("Creazione Parametro", "Valore predefinito del Parametro?", valore)) return;
     const std::string question =
         "Creo il Parametro " + Quoted(nome.c_str()) + "=" + Quoted(valore.c_str()) + "?";
     if (!Chiedi(question.c_str())) return;

@@ -21,7 +21,8 @@
 //   6. Every error of the text's form carries the position where the text
 //      breaks: the quote left open, the parenthesis that matches none, the
 //      value that follows another without an operator between them (also
-//      a character right after a closed text: nothing is dropped unread).
+//      a character right after a closed text, or a text opened right after
+//      a name or number: nothing is dropped unread).
 //
 // Folded two-character operators:
 //   | text | code |  | text | code |  | text | code |
@@ -337,6 +338,10 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
         while (j < length) {
             char c = text[j];
             if (c == '"' || c == '\'') {
+                // A text opened right after a name or number is a second
+                // value: the one before it would be dropped unread
+                // (invariant 6).
+                if (j > tokenStart) return SetError(kErrMissingOperator, j);
                 int out = j + 1;
                 int k = j + 1;
                 for (;;) {

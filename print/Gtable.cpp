@@ -468,6 +468,13 @@ void GTableRow::SetText(const clsString& text) {
     pieces.SetText(text, '\t', false, 0);
     // An empty text is one empty piece: it clears the first cell.
     if (pieces.Count() == 0) pieces.Add(new clsString());
+    // No more cells than pieces: a cell left from a longer text would print
+    // its old text (and picture) beside the new.
+    while (Cells.Count() > pieces.Count()) {
+        if (Printer) Printer->ForgetCell(Cells.Get(Cells.Count() - 1));
+        Cells.Delete(Cells.Count() - 1, true);
+        MarkDirty();
+    }
     for (int k = 0; k < pieces.Count(); ++k) {
         GTableCell* cell = Cells.Get(k);
         if (!cell) {
@@ -477,8 +484,9 @@ void GTableRow::SetText(const clsString& text) {
             cell->ColumnIndex = GTableUnset;
             cell->StyleIndex = StyleIndex;
         }
-        if (Picture && k == PictureColumn)
-            cell->SetPicture(Picture, 0, PictureMode, PictureMarginDmm, PictureWidthDmm);
+        // The row's picture, and only in its column: none left from before.
+        cell->SetPicture(k == PictureColumn ? Picture : nullptr, 0, PictureMode, PictureMarginDmm,
+                         PictureWidthDmm);
         cell->PictureFailure = k == PictureColumn ? PictureFailure : clsString();
         cell->SetText(pieces.ValueAt(k));
     }

@@ -199,7 +199,8 @@ public:
 
     // --- Slots 21-22 --------------------------------------------------------------
     // Tab-separated pieces into cells 0, 1 ... (created as header cells);
-    // cells past the last piece keep their text.
+    // cells past the last piece go (the grid forgets them), and the row's
+    // picture goes to its column's cell only.
     virtual void SetText(const quilbase::clsString& text);
     virtual quilbase::clsString GetText();
 

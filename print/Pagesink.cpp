@@ -51,14 +51,23 @@ void clsPrinterPageSink::Abort() {
 
 // --- PDF -----------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kPdfExtensionLength = 4; // ".pdf"
+
+} // namespace
+
+clsString PdfFileName(const clsString& name) {
+    return name.EndsWith(".pdf", false) ? name : name + ".pdf";
+}
+
 clsPdfPageSink::clsPdfPageSink(TWPPDFPrinter* pdf, int recordsPerFile, bool splitByRecord)
     : pdf_(pdf), recordsPerFile_(recordsPerFile), splitByRecord_(splitByRecord),
-      baseName_(quilbase::BeforeLast(ToCls(pdf->FileName()), '.')) {}
+      fileName_(PdfFileName(ToCls(pdf->FileName()))),
+      baseName_(quilbase::SubString(fileName_, 0, fileName_.Length() - kPdfExtensionLength)) {}
 
 void clsPdfPageSink::BeginPart(int part) {
-    clsString name = baseName_;
-    if (part >= 1) name = name + "_pag_" + part;
-    pdf_->SetFileName(ToAnsi(name + ".pdf"));
+    pdf_->SetFileName(ToAnsi(part >= 1 ? baseName_ + "_pag_" + part + ".pdf" : fileName_));
     pdf_->BeginDoc();
     begun_ = true;
     TCanvas* canvas = pdf_->Canvas();

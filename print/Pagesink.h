@@ -19,6 +19,11 @@
 //      size; the others answer 0 x 0 and their canvas says.
 //   4. A PDF sink that stops short, fails or is aborted deletes the file it
 //      was writing; parts already ended stay whole.
+//   5. A PDF print writes only under the name its component was given: one
+//      file is that name, ".pdf" added when it does not end so (PdfFileName);
+//      split parts take that name without its ".pdf" as their base. A dot
+//      elsewhere in the name ("Riparto 1.5", a folder "dati.2024") is part
+//      of the name, never the start of an extension to cut.
 #pragma once
 
 #include "QuilBase/Clsstrings.h"
@@ -41,6 +46,11 @@ struct clsPrintSheet {
     // The size in dots at dpi.
     void SetDpi(int value);
 };
+
+// The file a PDF print of one file writes for the name it was given: the
+// name itself when it ends in ".pdf" (any case), else the name with ".pdf"
+// added (invariant 5).
+quilbase::clsString PdfFileName(const quilbase::clsString& name);
 
 class clsPageSink {
 public:
@@ -116,13 +126,14 @@ public:
 
 private:
     // Starts the file of one part: base + "_pag_" + part + ".pdf" for
-    // part >= 1, base + ".pdf" for 0; the sheet takes the file's dpi.
+    // part >= 1, the file's own name for 0; the sheet takes the file's dpi.
     void BeginPart(int part);
 
     TWPPDFPrinter* pdf_;
     int recordsPerFile_;
     bool splitByRecord_;
-    quilbase::clsString baseName_;
+    quilbase::clsString fileName_; // one file's
+    quilbase::clsString baseName_; // the parts'
     clsPrintSheet* sheet_ = nullptr;
     int records_ = 0; // records begun in the open file
 };

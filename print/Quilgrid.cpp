@@ -169,11 +169,8 @@ void TQuilGrid::DestroyRows() {
 void TQuilGrid::RemoveRow(int i) {
     GTableRow* row = FRows.Get(i);
     if (!row) return;
-    for (int c = 0; c < row->CellCount(); ++c) {
-        const GTableCell* cell = row->Cells.Get(c);
-        if (cell == FSelectedCell) FSelectedCell = nullptr;
-        if (cell == FCheckedCursor) FCheckedCursor = nullptr;
-    }
+    for (int c = 0; c < row->CellCount(); ++c)
+        ForgetCell(row->Cells.Get(c));
     FRows.Delete(i, true);
     // The rows below move up: their positions and their cells' follow.
     for (int r = i; r < FRows.Count(); ++r) {
@@ -315,6 +312,23 @@ GTableCell* TQuilGrid::AddFreeCell(const clsString& text, int page, int freeCell
     if (page >= FVerticalPages) FVerticalPages = page + 1;
     SetDirty(1);
     return cell.release();
+}
+
+clsString TQuilGrid::PictureFailure() const {
+    for (const GTableElement* e : {static_cast<const GTableElement*>(&FHeader),
+                                   static_cast<const GTableElement*>(&FFooter)})
+        if (!e->PictureFailure.IsEmpty()) return e->PictureFailure;
+    for (int list = 0; list < FFreeCells.Count(); ++list)
+        if (const auto* cells = FFreeCells.Get(list))
+            for (int i = 0; i < cells->Count(); ++i)
+                if (const GTableCell* cell = cells->Get(i); cell && !cell->PictureFailure.IsEmpty())
+                    return cell->PictureFailure;
+    return clsString();
+}
+
+void TQuilGrid::ForgetCell(const GTableCell* cell) {
+    if (cell == FSelectedCell) FSelectedCell = nullptr;
+    if (cell == FCheckedCursor) FCheckedCursor = nullptr;
 }
 
 int TQuilGrid::GetFreeCellPage() {
@@ -1001,8 +1015,8 @@ bool TQuilGrid::HideZeroColumns(int from, int to) {
 
 bool TQuilGrid::ChangeClickedCell() {
     if (!FSelectedCell) return false;
-    const AnsiString text =
-        InputBox("Contenuto cella", "Inserisci il testo", ToAnsi(FSelectedCell->Text));
+    AnsiString text = ToAnsi(FSelectedCell->Text);
+    if (!InputQuery("Contenuto cella", "Inserisci il testo", text)) return false;
     FSelectedCell->SetText(ToCls(text));
     Preview();
     return true;

@@ -154,6 +154,12 @@ public:
                             TRect rectDmm, int style, int sourceId, int recordNumber,
                             const quilbase::clsString& pictureFile);
     int GetFreeCellPage();
+    // Why a picture the print names (the header's, the footer's, a free
+    // cell's) is missing from it: the first such reason; empty when every
+    // one decoded.
+    quilbase::clsString PictureFailure() const;
+    // A cell about to go: the grid's clicked and found cells forget it.
+    void ForgetCell(const GTableCell* cell);
     // The free cells of page - 1 (list index page).
     int FreeCellLists() const { return FFreeCells.Count(); }
     quilbase::clsPCollection<GTableCell>* FreeCells(int list) const { return FFreeCells.Get(list); }

@@ -478,23 +478,26 @@ TGraphic* TQuilPrinter::GetBackground(const clsString& fileName, clsString* fail
     std::unique_ptr<TGraphic> graphic;
     const AnsiString path = ToAnsi(fileName);
     if (FileExists(path)) {
-        if (fileName.EndsWith(".jpg", false) || fileName.EndsWith(".jpeg", false))
+        const char* kind = nullptr;
+        if (fileName.EndsWith(".jpg", false) || fileName.EndsWith(".jpeg", false)) {
             graphic = std::make_unique<TJPEGImage>();
-        else if (fileName.EndsWith(".bmp", false))
+            kind = "JPEG";
+        } else if (fileName.EndsWith(".bmp", false)) {
             graphic = std::make_unique<TBitmap>();
+            kind = "BMP";
+        }
         if (graphic) {
-            // A file that does not decode gives no picture, and why.
-            clsString why;
-            const bool decoded = quilbase::KeepingReason(false, why, [&] {
+            // A file that does not decode gives no picture, and why in the
+            // program's words: the picture library's are English.
+            clsString raised;
+            const bool decoded = quilbase::KeepingReason(false, raised, [&] {
                 graphic->LoadFromFile(path);
-                if (graphic->Empty()) why = "non contiene un'immagine";
                 return !graphic->Empty();
             });
             if (!decoded) {
                 graphic.reset();
                 if (failure)
-                    *failure = "l'immagine " + fileName +
-                               " non si legge: " + ToCls(WithoutFinalStops(ToAnsi(why)));
+                    *failure = fileName + " non \xE8 un'immagine " + kind + " leggibile";
             }
         }
     }

@@ -434,8 +434,8 @@ TEST_F(StampaRipartoTest, ALogoThatDoesNotDecodeStopsThePdfSayingWhichPicture) {
     } catch (const std::exception& e) {
         why = e.what();
     }
-    const std::string said = "Pagina 1 non disegnata: l'immagine " + logo + " non si legge: ";
-    EXPECT_EQ(why.rfind(said, 0), 0u) << why;
+    const std::string said = "Pagina 1 non disegnata: " + logo + " non \xE8 un'immagine JPEG leggibile";
+    EXPECT_EQ(why, said + ".");
     EXPECT_FALSE(std::filesystem::exists(pdf));
     stampa.reset();
 }

@@ -265,6 +265,8 @@ TEST_F(ConfiguraModulo, ACellTextThatDoesNotParseIsRefusedSayingWhereItBreaks) {
         // Letters right after a closed text: before, taken and printed
         // "TEST", the X dropped.
         {"'TEST'X", {"al carattere 7,", "operatore"}, true},
+        // Its mirror: taken, and printed "TEST" without the X.
+        {"X'TEST'", {"al carattere 2,", "operatore"}, false},
         {"'Avviso ' & persona", {}, false},
         {"", {}, true},
     };

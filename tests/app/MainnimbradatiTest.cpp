@@ -12,6 +12,8 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -326,6 +328,21 @@ TEST_F(Finestra, AParameterIsAddedToEveryUnit) {
     script.inputs = {std::string("")}; // no name: nothing asked, nothing added
     w->cmdParametro->Click();
     EXPECT_EQ(Count("select * from Parametri"), 4);
+}
+
+// Either box cancelled makes nothing and asks nothing. Before, the value's
+// box cancelled answered "0", and the question offered the parameter with it.
+TEST_F(Finestra, ACancelledParameterBoxAddsNothing) {
+    Condominio();
+    for (const auto& inputs : {std::deque<std::optional<std::string>>{std::nullopt},
+                               std::deque<std::optional<std::string>>{std::string("QUOTA"),
+                                                                      std::nullopt}}) {
+        script.messages.clear();
+        script.inputs = inputs;
+        w->cmdParametro->Click();
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+        EXPECT_EQ(Count("select * from Parametri"), 0);
+    }
 }
 
 TEST_F(Finestra, F10StoresTheTextBeingTyped) {

@@ -23,6 +23,8 @@
 #include "print/Quilgridcontainer.h"
 #include "print/Quilstyle.h"
 #include "remote/Zorvanclient.h"
+#include "tests/app/Passi.h"
+#include "tests/app/Qtmodale.h"
 #include "tests/app/Stampe.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/Fileprinter.h"
@@ -37,6 +39,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -402,10 +405,10 @@ TEST_F(PaginaStampe, EachDefaultTemplateBecomesAPdfWithTheGridsNamesAndAmounts) 
     };
     for (const auto& c : cases) {
         Scegli(c.modulo);
-        // Typed with another extension: the file takes ".pdf".
+        // Typed with another extension: the file takes ".pdf" after it.
         asked.saveAs = File((std::string(c.file) + ".txt").c_str());
         w->Find<TAction>("actPDF")->Execute();
-        const std::string pdf = File((std::string(c.file) + ".pdf").c_str());
+        const std::string pdf = File((std::string(c.file) + ".txt.pdf").c_str());
         ASSERT_TRUE(std::filesystem::exists(pdf)) << c.modulo;
         EXPECT_EQ(opener.Next(), pdf);
         const std::string text = testsupport::PdfText(pdf);
@@ -505,12 +508,77 @@ TEST_F(PaginaStampe, APdfThatCannotBeWrittenIsReportedAndNothingIsOpened) {
     }
     std::filesystem::permissions(File("sola lettura"), std::filesystem::perms::owner_all);
 
-    // A second try to a good name works as usual.
+    // A second try to a good name works as usual: the first PDF, replaced
+    // after the question.
     asked.boxes.clear();
     asked.saveAs = File("riparto.pdf");
+    asked.answer = [](const TModalRequest&) { return IDYES; };
     w->Find<TAction>("actPDF")->Execute();
-    EXPECT_TRUE(asked.boxes.empty());
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Il file " + File("riparto.pdf") +
+                                                     " esiste gi\xE0.\r\rVuoi sostituirlo?"}));
     EXPECT_EQ(opener.Next(), File("riparto.pdf"));
+}
+
+// "Stampa su PDF" through Qt's own dialog and box, as a person writes one:
+// the file written is the name typed, ".pdf" added when it does not end so,
+// and only that file is asked about and replaced. Before, "Riparto 1.5"
+// beside "Riparto 1.pdf" asked nothing and wrote over "Riparto 1.pdf"; the
+// dialog asked about "Riparto 1.5", a file the print never touches.
+TEST_F(PaginaStampe, APdfReplacesOnlyTheFileOfTheNameTypedAndAsksAboutThatOne) {
+    testsupport::OpenerRecorder opener(File("opener"));
+    Stampe();
+    Scegli("Tabella di riparto");
+    const TModalHookScope qt(apptest::QtModalHook());
+    const struct {
+        const char* what;
+        std::vector<std::string> there; // before, each holding "vecchio"
+        const char* answer;             // to the question; null when none is asked
+        bool written;                   // "Riparto 1.5.pdf" written
+    } cases[] = {
+        {"beside another PDF", {"Riparto 1.pdf"}, nullptr, true},
+        {"beside a file of the name typed", {"Riparto 1.5"}, nullptr, true},
+        {"over its own PDF, No", {"Riparto 1.5.pdf", "Riparto 1.pdf"}, "No", false},
+        {"over its own PDF, S\xEC", {"Riparto 1.5.pdf", "Riparto 1.pdf"}, "S\xC3\xAC", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = File(("pdf-" + std::to_string(++n)).c_str());
+        std::filesystem::create_directories(folder);
+        for (const std::string& f : c.there)
+            testsupport::WriteWholeFile(folder + "/" + f, "vecchio");
+        const std::string pdf = folder + "/Riparto 1.5.pdf";
+        std::vector<std::string> said;
+        std::deque<apptest::Passi::Passo> steps{apptest::NomeNelDialogo(folder, "Riparto 1.5")};
+        if (c.answer) steps.push_back(apptest::Bottone(c.answer, &said));
+        // No offers the dialog again: left with Escape.
+        if (c.answer && !c.written) steps.push_back(apptest::Escape());
+        {
+            apptest::Passi passi(std::move(steps));
+            w->Find<TAction>("actPDF")->Execute();
+            EXPECT_TRUE(passi.Finiti());
+        }
+        if (c.answer) {
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_NE(said[0].find(pdf), std::string::npos) << said[0];
+            EXPECT_NE(said[0].find("esiste gi"), std::string::npos) << said[0];
+        }
+        for (const std::string& f : c.there) {
+            if (folder + "/" + f == pdf && c.written) continue;
+            EXPECT_TRUE(testsupport::ReadWholeFile(folder + "/" + f) == "vecchio")
+                << f << " was written over";
+        }
+        if (c.written) {
+            EXPECT_GT(testsupport::PdfPageCount(pdf), 0);
+            EXPECT_EQ(opener.Next(), pdf);
+        } else {
+            EXPECT_TRUE(testsupport::ReadWholeFile(pdf) == "vecchio") << "written over";
+            EXPECT_TRUE(opener.Drain().empty());
+        }
+        // Nothing else was written beside them.
+        const bool added = c.written && !c.answer;
+        EXPECT_EQ(testsupport::FilesIn(folder).size(), c.there.size() + (added ? 1 : 0));
+    }
 }
 
 TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTold) {
@@ -998,7 +1066,8 @@ TEST_F(PaginaStampe, ACopyOfAModuleTakesTheNextFreeNumber) {
     asked.other = [&](TModalRequest& r) {
         if (r.Kind != mkInputBox) return IDCANCEL;
         offered.push_back(r.Value.Str());
-        if (typed.empty()) return IDCANCEL;
+        // OK on the name offered.
+        if (typed.empty()) return IDOK;
         r.Value = typed.front().c_str();
         typed.erase(typed.begin());
         return IDOK;
@@ -1021,6 +1090,43 @@ TEST_F(PaginaStampe, ACopyOfAModuleTakesTheNextFreeNumber) {
                                                  "Tabella di riparto (5)"}));
 }
 
+// "Duplica modulo di stampa" through Qt's own box and input box: S\xEC, then
+// the name box left with Annulla or with Escape makes nothing. Before, a
+// cancelled box answered the name it offered, and "Bollettini generici (2)"
+// was made with all its cells.
+TEST_F(PaginaStampe, ACancelledNameDuplicatesNoModule) {
+    Stampe();
+    Scegli("Bollettini generici");
+    const TModalHookScope qt(apptest::QtModalHook());
+    const int modules = Righe("select * from ZSYSMODULI");
+    const int cells = Righe("select * from ZSYSCELLEMODULO");
+    const int current = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
+    const char* const copia = "select * from ZSYSMODULI where Nome='Bollettini generici (2)'";
+    for (const char* how : {"Annulla", "Escape"}) {
+        SCOPED_TRACE(how);
+        std::vector<std::string> said;
+        apptest::Passi passi({apptest::Bottone("S\xC3\xAC", &said),
+                              std::string(how) == "Escape" ? apptest::Escape()
+                                                           : apptest::Bottone(how, &said)});
+        w->Find<TAction>("actDuplicaModulo")->Execute();
+        EXPECT_TRUE(passi.Finiti());
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said[0], "Duplico il Modulo Bollettini generici?");
+        EXPECT_EQ(Righe("select * from ZSYSMODULI"), modules);
+        EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), cells);
+        EXPECT_EQ(Righe(copia), 0);
+        EXPECT_EQ(moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField), current);
+    }
+    // OK on the name offered makes the copy, with every cell.
+    const int itsCells =
+        Righe("select * from ZSYSCELLEMODULO where idModulo=" + std::to_string(current));
+    apptest::Passi passi({apptest::Bottone("S\xC3\xAC", nullptr), apptest::Bottone("OK", nullptr)});
+    w->Find<TAction>("actDuplicaModulo")->Execute();
+    EXPECT_TRUE(passi.Finiti());
+    EXPECT_EQ(Righe(copia), 1);
+    EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), cells + itsCells);
+}
+
 TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     Stampe();
     const int modules = Righe("select * from ZSYSMODULI");
@@ -1040,13 +1146,15 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     }
     EXPECT_EQ(Righe("select * from ZSYSMODULI"), modules);
 
-    // Duplicating: the input box cancelled keeps the default name.
+    // Duplicating: OK on the name offered.
     Scegli("Bollettini postali");
     const int postali = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     const int itsCells =
         Righe("select * from ZSYSCELLEMODULO where idModulo=" + std::to_string(postali));
     asked.answer = [](const TModalRequest&) { return IDYES; };
+    asked.other = [](TModalRequest& r) { return r.Kind == mkInputBox ? IDOK : IDCANCEL; };
     w->Find<TAction>("actDuplicaModulo")->Execute();
+    asked.other = nullptr;
     EXPECT_EQ(asked.boxes.back(), "Duplico il Modulo Bollettini postali?");
     const int copy = Conta("select idModulo from ZSYSMODULI where Nome='Bollettini postali (2)'");
     ASSERT_GT(copy, 0);

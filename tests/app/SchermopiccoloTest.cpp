@@ -12,6 +12,7 @@
 #include "platform/vcl/gui/Extctrls.h"
 #include "remote/Zorvanclient.h"
 #include "tests/app/Finestra.h"
+#include "tests/app/Passi.h"
 #include "tests/app/Qtmodale.h"
 #include "tests/app/Schermo.h"
 #include "tests/support/Childrun.h"
@@ -197,40 +198,7 @@ constexpr const char* kInglese[] = {"Save",       "Cancel",  "Open",           "
                                     "Look in:",   "Save As", "Files of type:", "File name:",
                                     "Detail View"};
 
-// Answers the modal windows that open while a command runs, one step each,
-// in the order they come; a window beyond the steps fails and is closed.
-class Passi {
-public:
-    using Passo = std::function<void(QWidget*)>;
-    explicit Passi(std::deque<Passo> steps) : steps_(std::move(steps)) {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Guarda(); });
-        timer_.start();
-    }
-    bool Finiti() const { return steps_.empty(); }
-
-private:
-    void Guarda() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) return;
-        // A dialog shows again for a moment while its question closes.
-        for (const QPointer<QWidget>& seen : seen_)
-            if (seen == modal) return;
-        seen_.emplace_back(modal);
-        if (steps_.empty()) {
-            ADD_FAILURE() << "a window nobody expected: " << modal->windowTitle().toStdString();
-            QTimer::singleShot(0, modal, [modal] { static_cast<QDialog*>(modal)->reject(); });
-            return;
-        }
-        Passo step = std::move(steps_.front());
-        steps_.pop_front();
-        step(modal);
-    }
-
-    std::deque<Passo> steps_;
-    std::vector<QPointer<QWidget>> seen_;
-    QTimer timer_;
-};
+using apptest::Passi;
 
 } // namespace
 

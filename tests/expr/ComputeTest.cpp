@@ -94,7 +94,7 @@ TEST_F(ComputeTest, ComparisonsFollowTheLeftOperand) {
 TEST_F(ComputeTest, QuotesAndNames) {
     const Case cases[] = {
         {"'a'&'b'", "ab", 0},   {"\"x\"&1", "x1", 0},    {"'it''s'", "it's", 0},
-        {"abc'def'", "def", 0}, // the text before the quote is dropped
+        {"abc'def'", "", 6}, // a name right before a text: refused, never dropped
         {"'a\tb'", "a\tb", 0},  {"''", "", 0},           {"'abc", "", 17},
         {"'a' 'b'", "", 6},     {"Price*2", "10", 0},    {"PRICE", "5", 0},
         {"A1:B3", "A1:B3", 0},  {"CRLF='\r\n'", "1", 0}, {"Missing", "", 4},
@@ -270,6 +270,11 @@ TEST_F(ComputeTest, AFormulaThatDoesNotParseTellsWhereItBreaks) {
         // Letters right after a closed text were dropped unread: 'TEST'X
         // gave "TEST".
         {"'TEST'X", zorvan::kErrMissingOperator, 6},
+        // Its mirror lost the letters before the text: X'TEST' gave "TEST".
+        {"X'TEST'", zorvan::kErrMissingOperator, 1},
+        {"x & pre\"TEST\"", zorvan::kErrMissingOperator, 7},
+        {"12'a' & 'b'", zorvan::kErrMissingOperator, 2},
+        {"MAX'a'(1)", zorvan::kErrMissingOperator, 3},
         {"'a'1 & 'b'", zorvan::kErrMissingOperator, 3},
         {"x & \"TEST\"X", zorvan::kErrMissingOperator, 10},
         {"   ", zorvan::kErrMissingOperator, 0},

@@ -446,6 +446,9 @@ TEST_F(ClsstampamoduloTest, ACellTextIsReadAsPrintReadsItAndWhereItBreaksIsSaid)
         {"'TEST'X", false,
          "una formula che la stampa sa leggere, e questa si interrompe al carattere 7, dove manca "
          "un operatore tra due valori (& unisce due testi)"},
+        {"X'TEST'", false,
+         "una formula che la stampa sa leggere, e questa si interrompe al carattere 2, dove manca "
+         "un operatore tra due valori (& unisce due testi)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

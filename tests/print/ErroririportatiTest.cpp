@@ -295,13 +295,20 @@ TEST(Erroririportati, APictureThatDoesNotDecodeStopsPaperAndPdfWithTheReason) {
         EXPECT_TRUE(p.Preview()) << "the screen draws the page without the picture";
         EXPECT_TRUE(p.DrawFailure().IsEmpty()) << p.DrawFailure().ToStd();
         ASSERT_EQ(p.TotalPages(), 1);
+        // A grid answers why, for its window to say.
+        if (auto* grid = dynamic_cast<TQuilGrid*>(&p)) {
+            EXPECT_EQ(grid->PictureFailure().ToStd(),
+                      broken + " non \xE8 un'immagine JPEG leggibile");
+        }
 
-        const std::string why = "Pagina 1 non disegnata: l'immagine " + broken + " non si legge: ";
+        // In the program's words, not the picture library's English.
+        const std::string why =
+            "Pagina 1 non disegnata: " + broken + " non \xE8 un'immagine JPEG leggibile";
         TempDir dir;
         TWPPDFPrinter pdf(nullptr);
         pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
         const std::string toPdf = Raised([&] { p.PrintAll(&pdf, 0, false, false, nullptr, nullptr); });
-        EXPECT_EQ(toPdf.rfind(why, 0), 0u) << toPdf;
+        EXPECT_EQ(toPdf, why + ".");
         {
             testsupport::FilePrinter paper(dir.File("carta.pdf"), 100);
             const std::string toPaper =

@@ -114,14 +114,16 @@ TEST(Gtable, NegativeSpanCoversEveryColumnToTheLast) {
     EXPECT_EQ(cell->GetSpanWidthDmm(), 300 + 400 + 500 + 600);
 }
 
-// Header texts: cells past the last piece keep their text.
+// Header texts: a cell a piece and no more. Cells past the last piece used
+// to keep their text, and a shorter header printed it beside the new.
 TEST(Gtable, HeaderTextByTabs) {
     TTestGrid g;
     g.Header()->SetText("a\tb\tc");
     g.Header()->SetText("x\ty");
-    EXPECT_EQ(g.Header()->GetText(), clsString("x\ty\tc"));
-    EXPECT_EQ(g.Header()->Cell(2)->RowIndex, HeaderRowIndex);
-    EXPECT_LT(g.Header()->Cell(2)->ColumnIndex, 0);
+    EXPECT_EQ(g.Header()->GetText(), clsString("x\ty"));
+    EXPECT_EQ(g.Header()->CellCount(), 2);
+    EXPECT_EQ(g.Header()->Cell(1)->RowIndex, HeaderRowIndex);
+    EXPECT_LT(g.Header()->Cell(1)->ColumnIndex, 0);
 }
 
 TEST(Gtable, ResolvedStyleOwnRowColumn) {

@@ -562,6 +562,23 @@ TEST(Quilgrid, GrayModeClickAndEditing) {
     EXPECT_EQ(doubled, std::vector<GTableCell*>{cell});
 }
 
+// The cell's box cancelled changes nothing, whatever it held when it was
+// left. Before, a cancel answered the text offered and counted as an edit.
+TEST(Quilgrid, ACancelledCellTextChangesNothing) {
+    TTestGrid g;
+    g.SetColumnWidthDmm(0, 500);
+    GTableCell* cell = g.SetCell(0, 0, "vecchio", g.PlainStyle("Cella"));
+    g.Preview();
+    g.ClickAt(5, 5);
+    ASSERT_EQ(g.SelectedCell(), cell);
+    TModalHookScope hook([](TModalRequest& r) {
+        r.Value = "scartato";
+        return IDCANCEL;
+    });
+    EXPECT_FALSE(g.ChangeClickedCell());
+    EXPECT_EQ(cell->Text, clsString("vecchio"));
+}
+
 // The clicked cell goes with the rows: editing it afterwards finds nothing.
 TEST(Quilgrid, DestroyRowsForgetsTheClickedCell) {
     TTestGrid g;
@@ -719,6 +736,42 @@ std::string WriteLogo(const TempDir& dir) {
 }
 
 } // namespace
+
+// A header set again holds the pieces of its new text and no more, and a
+// picture only where the new header names one. Before, cells past the new
+// text kept their old text and the first its old picture: a logo cleared
+// left the heading printed twice side by side, and over other prints on
+// the same grid.
+TEST(Quilgrid, AHeaderSetAgainHoldsOnlyItsNewText) {
+    TempDir dir;
+    const std::string logo = WriteLogo(dir);
+    TTestGrid g;
+    Sheet(g);
+    const int style = g.PlainStyle("Testata");
+    g.SetHeader("|Condominio Aurora", style, "300,?", 0, logo.c_str(), ppLeft, 250, 10);
+    ASSERT_EQ(g.Header()->CellCount(), 2);
+    ASSERT_NE(g.Header()->Cell(0)->Picture, nullptr);
+    const struct {
+        const char* text;
+        std::vector<std::string> cells;
+    } cases[] = {
+        {"Condominio Aurora", {"Condominio Aurora"}},
+        {"", {""}},
+        {"a|b|c", {"a", "b", "c"}},
+        {"d", {"d"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        g.SetHeader(c.text, style, "", 0, "", ppStretch, 0, 0);
+        std::vector<std::string> cells;
+        for (int i = 0; i < g.Header()->CellCount(); ++i) {
+            cells.push_back(g.Header()->Cell(i)->Text.ToStd());
+            EXPECT_EQ(g.Header()->Cell(i)->Picture, nullptr) << i;
+        }
+        EXPECT_EQ(cells, c.cells);
+        EXPECT_TRUE(g.Preview());
+    }
+}
 
 // A table like the apportionment table: a title row, 30 units over 8
 // columns, a logo at the left of the header, a footer with page numbers;

@@ -387,6 +387,48 @@ TEST(Quilprinterprint, PdfSplitAlongRecords) {
     }
 }
 
+// The file written is the name given, ".pdf" added when it does not end so;
+// split parts take that name without its ".pdf". Before, the name was cut
+// at its last dot wherever it stood: "Riparto 1.5" wrote over "Riparto
+// 1.pdf", a name in the folder "dati.2024" wrote "dati.pdf" beside it.
+TEST(Quilprinterprint, APdfIsWrittenUnderTheNameGivenAndNoOther) {
+    const struct {
+        const char* given; // in the job's folder
+        int recordsPerFile;
+        std::vector<std::string> written;
+    } cases[] = {
+        {"Riparto 1.5", 0, {"Riparto 1.5.pdf"}},
+        {"Riparto 1.5", 1, {"Riparto 1.5_pag_1.pdf", "Riparto 1.5_pag_3.pdf"}},
+        {"riparto.txt", 0, {"riparto.txt.pdf"}},
+        {"Riparto.PDF", 0, {"Riparto.PDF"}},
+        {"Riparto.PDF", 1, {"Riparto_pag_1.pdf", "Riparto_pag_3.pdf"}},
+        {"dati.2024/Riparto", 0, {"dati.2024/Riparto.pdf"}},
+        {"Riparto.", 0, {"Riparto..pdf"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.given) + ", " + std::to_string(c.recordsPerFile));
+        PdfJob job;
+        std::filesystem::create_directories(job.dir.File("dati.2024"));
+        // What the cut names would have written over.
+        const std::vector<std::string> others = {"Riparto 1.pdf", "riparto.pdf", "dati.pdf",
+                                                 "Riparto.pdf", "dati.2024/Riparto"};
+        for (const std::string& other : others)
+            testsupport::WriteWholeFile(job.dir.File(other.c_str()), "vecchio");
+        job.pdf.SetFileName(AnsiString(job.dir.File(c.given).c_str()));
+        Engine p(3);
+        p.records = {5, 5, 7};
+        EXPECT_EQ(p.PrintAll(&job.pdf, c.recordsPerFile, false, false, nullptr, nullptr), 3);
+        for (const std::string& name : c.written)
+            EXPECT_GT(testsupport::PdfPageCount(job.dir.File(name.c_str())), 0) << name;
+        EXPECT_EQ(job.pdf.FileName().Str(), job.dir.File(c.written.back().c_str()));
+        for (const std::string& other : others)
+            EXPECT_TRUE(testsupport::ReadWholeFile(job.dir.File(other.c_str())) == "vecchio")
+                << other << " was written over";
+    }
+    EXPECT_EQ(PdfFileName("a/b.c").ToStd(), "a/b.c.pdf");
+    EXPECT_EQ(PdfFileName("a/b.Pdf").ToStd(), "a/b.Pdf");
+}
+
 // The callback sees the file being written and the record whose file is open.
 TEST(Quilprinterprint, PdfCallbackSeesTheFile) {
     PdfJob job;

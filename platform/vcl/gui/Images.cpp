@@ -10,9 +10,85 @@
 #include <QBuffer>
 #include <QImage>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
+
+// --- What a BMP's header declares ------------------------------------------------
+//
+//   offset  bytes  field (little-endian)
+//   0       2      "BM"
+//   10      4      where the pixel data starts
+//   14      4      header size: 12 (OS/2), 40 and larger (Windows)
+//   OS/2:   18 width (2), 20 height (2), 22 planes (2), 24 bits a pixel (2)
+//   Windows: 18 width (4), 22 height (4; negative: rows top-down),
+//            26 planes (2), 28 bits a pixel (2), 30 compression (4):
+//            0 none, 1 run-length 8 bits, 2 run-length 4 bits, 3 bit fields
+//
+// Read before the picture is decoded, so a header that promises more than
+// its data can fill costs nothing (invariant 6).
+
+constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
+// As many as a JPEG may have.
+constexpr std::uint64_t kMaxBitmapPixels = 100'000'000;
+// A run of run-length data is two bytes for at most 255 pixels. A small
+// picture is never refused for it (its runs may skip most of it).
+constexpr std::uint64_t kRunPixelsPerByte = 128;
+constexpr std::uint64_t kSmallBitmap = 1 << 16;
+
+std::uint32_t Little(const std::string& bytes, std::size_t at, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// Why the BMP cannot be decoded as its header stands; null when it can.
+const char* BitmapRefusal(const std::string& bytes) {
+    if (bytes.size() < 26 || bytes[0] != 'B' || bytes[1] != 'M') return kBitmapNotValid;
+    const std::uint32_t header = Little(bytes, 14, 4);
+    std::int64_t width = 0, height = 0;
+    std::uint32_t bits = 0, compression = 0;
+    if (header == 12) {
+        width = Little(bytes, 18, 2);
+        height = Little(bytes, 20, 2);
+        bits = Little(bytes, 24, 2);
+    } else if (header >= 40 && bytes.size() >= 34) {
+        width = static_cast<std::int32_t>(Little(bytes, 18, 4));
+        height = static_cast<std::int32_t>(Little(bytes, 22, 4));
+        bits = Little(bytes, 28, 2);
+        compression = Little(bytes, 30, 4);
+    } else {
+        return kBitmapNotValid;
+    }
+    if (height < 0) height = -height;
+    if (width <= 0 || height <= 0) return kBitmapNotValid;
+    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (pixels > kMaxBitmapPixels) return "Bitmap image too large";
+    const std::uint32_t start = Little(bytes, 10, 4);
+    const std::uint64_t data = start < bytes.size() ? bytes.size() - start : 0;
+    switch (compression) {
+    case 0: // none
+    case 3: { // bit fields
+        if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+            return kBitmapNotValid;
+        const std::uint64_t row = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
+        if (row * static_cast<std::uint64_t>(height) > data)
+            return "Bitmap image larger than its data can hold";
+        return nullptr;
+    }
+    case 1:
+    case 2:
+        if (pixels > kSmallBitmap && pixels / kRunPixelsPerByte > data)
+            return "Bitmap image larger than its data can hold";
+        return nullptr;
+    default:
+        return "Bitmap compression not supported";
+    }
+}
 
 QImage::Format StoredFormat(TPixelFormat format) {
     switch (format) {
@@ -172,13 +248,20 @@ const QImage& TBitmap::Image() {
 }
 
 void TBitmap::SetImage(const QImage& image) {
+    TakeImage(image);
+}
+
+void TBitmap::TakeImage(QImage image) {
     if (canvas_) canvas_->Release();
     pixels_->storedCurrent = false;
-    pixels_->paint = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_RGB32);
-    if (!pixels_->paint.isNull()) {
-        pixels_->paint.setDotsPerMeterX(3780);
-        pixels_->paint.setDotsPerMeterY(3780);
+    if (!image.isNull()) {
+        if (image.format() != QImage::Format_RGB32)
+            image = std::move(image).convertToFormat(QImage::Format_RGB32);
+        // Set while the image has no other holder: no copy is made for it.
+        image.setDotsPerMeterX(3780);
+        image.setDotsPerMeterY(3780);
     }
+    pixels_->paint = std::move(image);
     FreshCanvas();
     Changed();
 }
@@ -201,15 +284,17 @@ void TBitmap::LoadFromStream(TStream* stream) {
     SetImage(QImage());
     if (!stream) return;
     std::string bytes = ReadToEnd(stream);
+    if (const char* refusal = BitmapRefusal(bytes)) throw EInvalidGraphic(refusal);
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                             static_cast<int>(bytes.size()), "BMP"))
-        throw EInvalidGraphic("Bitmap image is not valid");
+        throw EInvalidGraphic(kBitmapNotValid);
+    bytes = std::string();
     format_ = image.depth() == 1    ? pf1bit
               : image.depth() == 24 ? pf24bit
               : image.depth() == 32 ? pf32bit
                                     : pfDevice;
-    SetImage(image);
+    TakeImage(std::move(image));
 }
 
 void TBitmap::SaveToStream(TStream* stream) {

@@ -18,6 +18,12 @@
 //   5. A bitmap whose size or image changes (SetSize, Assign, loading) gives
 //      its canvas a fresh state: no clip, identity transform, GM_COMPATIBLE.
 //      Pen, brush and font stay.
+//   6. A BMP is refused (EInvalidGraphic) before anything is decoded or
+//      allocated for it when its header declares more pixels than its data
+//      can hold (its rows at its depth; for run-length data, two bytes for
+//      at most 255 pixels), more than 100 million pixels, or a compression
+//      the reader does not know. A bitmap loaded holds one image: its
+//      resolution is set on that image, never on a copy of it.
 #pragma once
 
 #include "platform/vcl/core/Classes.h"
@@ -100,6 +106,9 @@ protected:
 
 private:
     QImage& PaintImage();
+    // Takes image as the pixels, at 96 dpi; an image held only here is not
+    // copied for it (invariant 6).
+    void TakeImage(QImage image);
     void Resize(int width, int height);
     void FreshCanvas();
 

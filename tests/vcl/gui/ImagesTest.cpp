@@ -2,14 +2,17 @@
 
 #include "platform/vcl/core/Streams.h"
 #include "platform/vcl/gui/Jpeg.h"
+#include "tests/support/HeapWatch.h"
 #include "tests/support/Printers.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
 
 #include <QImage>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -37,6 +40,53 @@ void Load(TGraphic& graphic, const std::string& bytes) {
     stream.WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
     stream.SetPosition(0);
     graphic.LoadFromStream(&stream);
+}
+
+// A BMP file: its header declares width x height at bits a pixel, and data
+// bytes follow the header (and the palette of 8 bits and fewer), each the
+// byte 0x55. Header sizes: 12 (OS/2), 40, 108 (with the colour masks).
+// Resolution 72 dpi, as most programs write it.
+std::string Bmp(int headerSize, std::int32_t width, std::int32_t height, int bits,
+                int compression, std::size_t data) {
+    std::string b;
+    const auto put = [&b](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b += static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    const std::size_t palette =
+        bits <= 8 ? (std::size_t{1} << bits) * (headerSize == 12 ? 3 : 4) : 0;
+    const std::size_t offset = 14 + static_cast<std::size_t>(headerSize) + palette;
+    b += "BM";
+    put(static_cast<std::uint32_t>(offset + data), 4);
+    put(0, 4);
+    put(static_cast<std::uint32_t>(offset), 4);
+    put(static_cast<std::uint32_t>(headerSize), 4);
+    if (headerSize == 12) {
+        put(static_cast<std::uint32_t>(width), 2);
+        put(static_cast<std::uint32_t>(height), 2);
+        put(1, 2);
+        put(static_cast<std::uint32_t>(bits), 2);
+    } else {
+        put(static_cast<std::uint32_t>(width), 4);
+        put(static_cast<std::uint32_t>(height), 4);
+        put(1, 2);
+        put(static_cast<std::uint32_t>(bits), 2);
+        put(static_cast<std::uint32_t>(compression), 4);
+        put(0, 4);       // image size: left to the reader
+        put(2835, 4);    // 72 dpi
+        put(2835, 4);
+        put(0, 4);
+        put(0, 4);
+        if (headerSize >= 108) {
+            for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0u})
+                put(mask, 4);
+            b.append(static_cast<std::size_t>(headerSize - 56), '\0');
+        }
+    }
+    for (std::size_t i = 0; i < palette; ++i)
+        b += static_cast<char>(i % 4 == 3 ? 0 : i * 37);
+    b.append(data, '\x55');
+    return b;
 }
 
 bool Near(TColor a, TColor b, int tolerance) {
@@ -92,6 +142,86 @@ TEST(Images, DamagedBitmapThrowsAndLeavesItEmpty) {
     PaintHalves(bitmap);
     EXPECT_THROW(Load(bitmap, "BM not really a bitmap"), EInvalidGraphic);
     EXPECT_TRUE(bitmap.Empty());
+}
+
+// A BMP of a few dozen bytes whose header promises millions of pixels is
+// refused before anything is decoded or allocated for it, whatever its
+// header, depth or compression. Before, each took its full size in memory
+// (and a copy of it to set the resolution): up to 281 MB and seconds for
+// a file of 73 bytes.
+TEST(Images, ABitmapThatPromisesMoreThanItsBytesHoldIsRefused) {
+    if (!testsupport::HeapWatch::Available()) GTEST_SKIP() << "no allocator hooks in this build";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"24 bits, 5000 x 5000 in 59 bytes", Bmp(40, 5000, 5000, 24, 0, 5)},
+        {"32 bits, masks in the header", Bmp(108, 4000, 4000, 32, 3, 19)},
+        {"32 bits, 40-byte header with masks after it", Bmp(40, 4000, 4000, 32, 3, 12)},
+        {"top-down rows", Bmp(40, 6000, -4000, 24, 0, 19)},
+        {"1 bit, 30000 x 2000", Bmp(40, 30000, 2000, 1, 0, 11)},
+        {"8 bits of OS/2", Bmp(12, 8000, 8000, 8, 0, 7)},
+        {"8 bits run-length, 8000 x 8000 in a few runs", Bmp(40, 8000, 8000, 8, 1, 16)},
+        {"4 bits run-length", Bmp(40, 8000, 8000, 4, 2, 16)},
+        {"the rows but one", Bmp(40, 1000, 1000, 24, 0, 3000 * 999)},
+        {"a compression no reader here knows", Bmp(40, 4000, 4000, 24, 4, 64)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBitmap bitmap;
+        testsupport::HeapWatch::ResetPeak();
+        const std::int64_t before = testsupport::HeapWatch::Now();
+        EXPECT_THROW(Load(bitmap, c.bytes), EInvalidGraphic);
+        // The stream's bytes and the copy read from it, and no picture.
+        EXPECT_LT(testsupport::HeapWatch::Peak() - before,
+                  2 * static_cast<std::int64_t>(c.bytes.size()) + (1 << 20))
+            << "nothing the size of the picture is allocated";
+        EXPECT_TRUE(bitmap.Empty());
+    }
+    // Whole, the same kinds load.
+    const struct {
+        const char* what;
+        std::string bytes;
+        int width, height;
+    } whole[] = {
+        {"24 bits", Bmp(40, 30, 20, 24, 0, 92 * 20), 30, 20},
+        {"32 bits with masks", Bmp(108, 30, 20, 32, 3, 120 * 20), 30, 20},
+        {"top-down", Bmp(40, 30, -20, 24, 0, 92 * 20), 30, 20},
+        {"1 bit", Bmp(40, 30, 20, 1, 0, 4 * 20), 30, 20},
+        {"8 bits of OS/2", Bmp(12, 30, 20, 8, 0, 32 * 20), 30, 20},
+        // Runs of 30 pixels of colour 5, each row ended, then the end.
+        {"8 bits run-length", [] {
+             std::string b = Bmp(40, 30, 20, 8, 1, 0);
+             for (int row = 0; row < 20; ++row)
+                 b += std::string("\x1E\x05\x00\x00", 4);
+             b += std::string("\x00\x01", 2);
+             return b;
+         }(), 30, 20},
+    };
+    for (const auto& c : whole) {
+        SCOPED_TRACE(c.what);
+        TBitmap bitmap;
+        EXPECT_NO_THROW(Load(bitmap, c.bytes));
+        EXPECT_EQ(bitmap.Width(), c.width);
+        EXPECT_EQ(bitmap.Height(), c.height);
+    }
+}
+
+// A large picture that its bytes do hold loads into one image: its
+// resolution is set on that image, not on a copy of it.
+TEST(Images, ALargeBitmapLoadsWithoutASecondCopy) {
+    if (!testsupport::HeapWatch::Available()) GTEST_SKIP() << "no allocator hooks in this build";
+    const int side = 2000;
+    const std::string bytes = Bmp(40, side, side, 24, 0, std::size_t{side} * 3 * side);
+    const std::int64_t picture = std::int64_t{side} * side * 4;
+    TBitmap bitmap;
+    testsupport::HeapWatch::ResetPeak();
+    const std::int64_t before = testsupport::HeapWatch::Now();
+    Load(bitmap, bytes);
+    ASSERT_EQ(bitmap.Width(), side);
+    // The stream's bytes, the file's bytes read from it, one picture: never two.
+    EXPECT_LT(testsupport::HeapWatch::Peak() - before,
+              2 * static_cast<std::int64_t>(bytes.size()) + picture + picture / 2);
 }
 
 TEST(Images, JpegRoundTripThroughLibjpeg) {

@@ -1,0 +1,253 @@
+// The table's logo, set and cleared as a person does it: a double click on
+// the preview opens the style dialog, the parameter "Logo" is typed on its
+// page "Parametri", Salva, then "rileggi". What the preview and the PDF
+// show is read back page by page; a logo that does not decode is said
+// once, in the program's words, and stops paper and PDF with the same words.
+#include "app/Mainnimbra.h"
+#include "app/Style.h"
+#include "components/controls/Zorvandataset.h"
+#include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Grids.h"
+#include "platform/vcl/gui/Images.h"
+#include "print/Gtable.h"
+#include "print/Quilgrid.h"
+#include "tests/app/Finestrastampe.h"
+#include "tests/support/Fileprinter.h"
+#include "tests/support/Hangbound.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/Pdfpages.h"
+#include "tests/support/Shots.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apptest::Clicca;
+using apptest::WindowOf;
+
+class Logo : public apptest::FinestraStampe {
+protected:
+    void SetUp() override {
+        FinestraStampe::SetUp();
+        if (HasFatalFailure()) return;
+        w->CreaStampa(); // the window's first build does nothing
+        w->MostraScheda(w->tbsStampe);
+        Modulo("Tabella di riparto");
+    }
+
+    void Modulo(const char* nome) {
+        ASSERT_GE(w->Find<TZorvanDataSet>("tblModuli")
+                      ->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst),
+                  0)
+            << nome;
+        w->CreaStampa();
+        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
+    }
+
+    // "Logo" typed in the style dialog of a cell of the preview, Salva, then
+    // "rileggi", as a person sets it.
+    void ImpostaLogo(const std::string& file) {
+        QApplication::setActiveWindow(w->Widget());
+        const TPoint at = CellaConStile();
+        ASSERT_GE(at.x, 0) << "no cell with a style on the preview";
+        int shown = 0;
+        TModalHookScope dialog([&](TModalRequest& r) {
+            if (r.Kind != mkForm) return Risposta(r);
+            auto* form = static_cast<TForm*>(r.Form);
+            ++shown;
+            QTimer::singleShot(0, [&] {
+                TfrmStyle& d = *frmStyle;
+                EXPECT_TRUE(QTest::qWaitForWindowActive(WindowOf(d.Widget()),
+                                                        testsupport::kHangBoundMs));
+                d.pag->SetActivePage(d.tbsParametri);
+                int row = -1;
+                for (int r = 0; r < d.grdVars->RowCount(); ++r)
+                    if (d.grdVars->Cells(0, r) == "Logo") row = r;
+                EXPECT_GE(row, 0) << "no Logo among the parameters";
+                if (row >= 0) {
+                    d.grdVars->SetCol(1);
+                    d.grdVars->SetRow(row);
+                    d.grdVars->ShowEditor();
+                    if (d.grdVars->InplaceEditor()) {
+                        d.grdVars->InplaceEditor()->SetText(file.c_str());
+                        d.grdVars->HideEditor();
+                    } else {
+                        ADD_FAILURE() << "no editor on the parameter";
+                    }
+                }
+                Clicca(d.cmdSalva);
+                QTimer::singleShot(0, [&d] {
+                    if (!d.Modal() || !d.Visible()) return;
+                    ADD_FAILURE() << "the dialog stayed open";
+                    d.Close();
+                });
+            });
+            return form->RunModalLoop();
+        });
+        QWidget* preview = w->grdPrint->Widget();
+        QTest::mouseDClick(WindowOf(preview), Qt::LeftButton, Qt::NoModifier,
+                           preview->mapTo(preview->window(), QPoint(at.x, at.y)));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, 1);
+        Clicca(w->cmdRefresh);
+        ASSERT_NE(w->StampaCorrente, nullptr);
+    }
+
+    // The pages of the preview as drawn.
+    std::vector<QImage> Anteprima() {
+        std::vector<QImage> pages;
+        for (int p = 0; p < w->grdPrint->TotalPages(); ++p) {
+            w->grdPrint->ShowPage(p);
+            pages.push_back(w->grdPrint->Picture()->Bitmap()->Image().copy());
+        }
+        w->grdPrint->ShowPage(0);
+        return pages;
+    }
+
+    // "Stampa su PDF" to name.pdf, its pages drawn as "logo-<name>-<n>.png".
+    std::vector<QImage> Pdf(const std::string& name) {
+        saveAs = File((name + ".pdf").c_str());
+        boxes.clear();
+        w->Find<TAction>("actPDF")->Execute();
+        saveAs.clear();
+        std::vector<QImage> pages;
+        for (const std::string& png : testsupport::PdfPagesToPng(File((name + ".pdf").c_str()),
+                                                                 "logo-" + name, 50))
+            pages.emplace_back(QString::fromStdString(png));
+        return pages;
+    }
+
+    std::string Stato() { return w->lblStato->Panels(0)->Text.Str(); }
+    void Foto(const std::string& name) {
+        Application->ProcessMessages();
+        w->Widget()->grab().toImage().save(
+            QString::fromStdString(testsupport::ShotPath(name + ".png")));
+    }
+
+    std::vector<std::string> boxes;
+    std::string saveAs;
+    testsupport::OpenerRecorder opener{File("opener")};
+
+private:
+    // A point of the preview over a cell that has a style, as the dialog
+    // needs; (-1, -1) when there is none.
+    TPoint CellaConStile() {
+        for (int y = 10; y < w->grdPrint->Height(); y += 7)
+            for (int x = 10; x < w->grdPrint->Width(); x += 7)
+                if (GTableCell* c = w->grdPrint->GetCellAt(x, y); c && c->GetStyleP())
+                    return TPoint(x, y);
+        return TPoint(-1, -1);
+    }
+
+    int Risposta(TModalRequest& r) {
+        switch (r.Kind) {
+        case mkMessageBox:
+            boxes.push_back(r.Text.Str());
+            return MessageBoxDefault(r.Flags);
+        case mkSaveDialog:
+            if (saveAs.empty()) return IDCANCEL;
+            r.Value = saveAs.c_str();
+            return IDOK;
+        case mkPrintDialog:
+            return IDOK;
+        default:
+            return IDCANCEL;
+        }
+    }
+
+    TModalHookScope hook_{[this](TModalRequest& r) { return Risposta(r); }};
+};
+
+bool Uguali(const std::vector<QImage>& a, const std::vector<QImage>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].convertToFormat(QImage::Format_RGB32) != b[i].convertToFormat(QImage::Format_RGB32))
+            return false;
+    return true;
+}
+
+// A logo set and then cleared gives the print it had before the logo: the
+// table's pages on the preview and in the PDF, and the generic slips after
+// it. Before, the cleared header kept its second cell: the table's heading
+// printed twice side by side, and over the top of the slips, until the
+// program was started again.
+TEST_F(Logo, AClearedLogoGivesThePrintOfBeforeTheLogo) {
+    const std::string logo = File("logo.bmp");
+    {
+        TBitmap picture;
+        picture.SetSize(120, 60);
+        picture.Canvas()->Brush()->SetColor(clRed);
+        picture.Canvas()->FillRect(TRect(0, 0, 120, 60));
+        picture.SaveToFile(logo.c_str());
+    }
+    const std::vector<QImage> tabella = Anteprima();
+    const std::vector<QImage> tabellaPdf = Pdf("prima");
+    ASSERT_FALSE(tabellaPdf.empty());
+    Modulo("Bollettini generici");
+    const std::vector<QImage> bollettini = Anteprima();
+    const std::vector<QImage> bollettiniPdf = Pdf("bollettini-prima");
+    ASSERT_FALSE(bollettiniPdf.empty());
+
+    Modulo("Tabella di riparto");
+    ImpostaLogo(logo);
+    EXPECT_FALSE(Uguali(Anteprima(), tabella)) << "the logo shows";
+    EXPECT_FALSE(Uguali(Pdf("con-logo"), tabellaPdf)) << "the logo prints";
+
+    ImpostaLogo("");
+    EXPECT_TRUE(Uguali(Anteprima(), tabella)) << "the preview as before the logo";
+    EXPECT_TRUE(Uguali(Pdf("senza-logo"), tabellaPdf)) << "the PDF as before the logo";
+    Modulo("Bollettini generici");
+    EXPECT_TRUE(Uguali(Anteprima(), bollettini)) << "the slips' preview as before";
+    EXPECT_TRUE(Uguali(Pdf("bollettini-dopo"), bollettiniPdf)) << "the slips' PDF as before";
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A logo that does not decode (a text file named .jpg): the preview says
+// once why, on the window's status line, in the program's words, and paper
+// and PDF stop with the same words. Before, the preview showed the header
+// without the picture and without a word, and paper and PDF refused with
+// the library's English ("JPEG error: Not a JPEG file: starts with 0x71
+// 0x75").
+TEST_F(Logo, ALogoThatDoesNotDecodeIsSaidOnceInTheProgramsWords) {
+    const std::string rotto = File("logo-rotto.jpg");
+    testsupport::WriteWholeFile(rotto, "questo non \xE8 un logo\n");
+    const std::string perche = rotto + " non \xE8 un'immagine JPEG leggibile";
+    const std::string versione = Stato();
+    ImpostaLogo(rotto);
+    EXPECT_TRUE(boxes.empty()) << "no box at every build: " << boxes.front();
+    EXPECT_EQ(Stato(), "Manca l'immagine: " + perche + ".");
+    Foto("logo-rotto");
+    Clicca(w->cmdRefresh);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    EXPECT_TRUE(Pdf("rotto").empty());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a creare il file PDF " +
+                                               File("rotto.pdf") + ": Pagina 1 non disegnata: " +
+                                               perche + "."}));
+    boxes.clear();
+    {
+        testsupport::FilePrinter paper(File("carta.pdf"), 100);
+        w->Find<TAction>("actStampa")->Execute();
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: Pagina 1 non disegnata: " +
+                                               perche + "."}));
+    for (const std::string& box : boxes)
+        EXPECT_EQ(box.find("JPEG error"), std::string::npos) << box;
+
+    // Cleared, the status line lets it go.
+    boxes.clear();
+    ImpostaLogo("");
+    EXPECT_EQ(Stato(), versione);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+} // namespace
