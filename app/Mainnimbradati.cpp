@@ -783,7 +783,7 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
     const std::string chiave = nimbra::ChiaveDi(tabella);
     const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, kPlainField);
     const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*w.archivio, tabella, id);
-    const AnsiString domanda = nimbra::DomandaCancellazione(tabella, dipendenti);
+    const AnsiString domanda = nimbra::DomandaCancellazione(*w.archivio, tabella, id, dipendenti);
     if (!ChiediCancellazione(domanda)) return;
     if (!cancella() || dipendenti.Vuoti()) return;
     if (!nimbra::CancellaDipendenti(*w.archivio, dipendenti))

@@ -17,6 +17,7 @@
 #include "app/Formati.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
+#include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "app/Tariffecaricate.h"
@@ -736,8 +737,10 @@ void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
 
 void TfrmMainNimbra::cmnEliminaCellaClick(TObject*) {
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
-    if (celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField) == 0) return;
-    if (!ChiediCancellazione("Cancello la cella selezionata?")) return;
+    const int cella = celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField);
+    if (cella == 0) return;
+    if (!ChiediCancellazione(nimbra::DomandaCancellazione(*archivio, "ZSYSCELLEMODULO", cella, {})))
+        return;
     celle->DeleteRow(kCurrentRow);
     CreaStampa();
 }

@@ -238,7 +238,7 @@ TEST_F(Finestra, TheNavigatorMovesAndDeletesOnTheCurrentPage) {
     EXPECT_EQ(persone->GetRowCount(), 6);
     Azione("actDelete");
     EXPECT_EQ(script.messages,
-              (Rows{"Cancello la scheda selezionata?", "Cancello la scheda selezionata?"}));
+              (Rows{"Cancello la persona senza nome?", "Cancello la persona senza nome?"}));
     EXPECT_EQ(persone->GetRowCount(), 5);
 }
 

@@ -292,19 +292,14 @@ TEST_F(Finestra, TheItemsOfAUseAreCopiedOntoAnotherAfterTheHighestOrder) {
     EXPECT_EQ(Data("tblVoci")->GetIntFieldByName("idVoce", kCurrentRow, kPlainField), 32);
 }
 
-TEST_F(Finestra, DeletingATariffAsksAndTakesItsItemsOnlyOnYes) {
+// The window's delete asks its one question (MainnimbracancellaTest); the
+// data set's own delete of a tariff asks no second one and takes its items.
+TEST_F(Finestra, DeletingATariffTakesItsItemsWithoutASecondQuestion) {
     Condominio();
     TZorvanDataSet* tariffe = Data("tblTariffe");
-    Vai("tblTariffe", "idTariffa", 2);
-    script.answers = {IDNO};
-    EXPECT_FALSE(tariffe->DeleteRow(kCurrentRow));
-    EXPECT_EQ(Count("select * from Tariffe where idTariffa=2"), 1);
-    EXPECT_EQ(Count("select * from Voci where idTariffa=2"), 5);
-
     tariffe->First(); // the first tariff, "Acqua"
-    tariffe->DeleteRow(kCurrentRow);
-    EXPECT_EQ(script.messages, (Rows{"Cancello la Tariffa e tutte le sue Voci?",
-                                     "Cancello la Tariffa e tutte le sue Voci?"}));
+    EXPECT_TRUE(tariffe->DeleteRow(kCurrentRow));
+    EXPECT_EQ(script.messages, Rows{});
     EXPECT_EQ(Count("select * from Tariffe where idTariffa=1"), 0);
     EXPECT_EQ(Count("select * from Voci where idTariffa=1"), 0);
     EXPECT_EQ(Count("select * from Voci"), 9) << "the others' items stay";

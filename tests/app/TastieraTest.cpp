@@ -19,6 +19,7 @@
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -219,7 +220,8 @@ TEST_F(Tastiera, InADetailsGridTheRecordBarWorksOnThatGridsRows) {
     script.messages.clear();
     script.answers = {IDYES};
     apptest::Clicca(w->Find<TControl>("ToolButton16"));
-    EXPECT_EQ(script.messages, (std::vector<std::string>{"Cancello la scheda selezionata?"}));
+    EXPECT_EQ(script.messages,
+              (std::vector<std::string>{"Cancello la rata n. 2 del 01/06/2026 (60 %)?"}));
     EXPECT_EQ(Count("select idRata from Rate where idRiparto=1"), 3);
     EXPECT_EQ(Count("select idRata from Rate where idRata=2"), 0) << "the instalment it stood on";
     EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "the apportionment stays";
@@ -332,6 +334,68 @@ TEST_F(Tastiera, TheRecordBarStaysOnTheLastOrFirstRowAtItsEnd) {
         EXPECT_EQ(interni->GetCurrentRow(), end.row) << end.button;
         EXPECT_EQ(w->Find<TZorvanEdit>("ZorvanEdit2")->Text().Str(), interno) << end.button;
     }
+}
+
+// A detail's row asked about by what it is, on every way of deleting it: the
+// question was the generic "Cancello la scheda selezionata?" while the
+// apportionment's row stood highlighted beside it. One question, Yes and No,
+// No the default; No keeps the row.
+TEST_F(Tastiera, EveryWayOfDeletingADetailsRowAsksOneQuestionNamingIt) {
+    auto* rate =
+        Rate({"(1,'31/07/2024',25,1,1)", "(2,'31/10/2024',50,2,1)", "(3,'31/12/2024',25,3,1)"});
+    ASSERT_NE(rate, nullptr);
+    const struct {
+        const char* how;
+        std::function<void()> run;
+    } ways[] = {
+        {"the cross", [&] { apptest::Clicca(w->Find<TControl>("ToolButton16")); }},
+        {"Ctrl+Canc", [&] { Tasto(Qt::Key_Delete, Qt::ControlModifier); }},
+        {"the menu", [&] { Azione("actCancellaRiga"); }},
+    };
+    const std::vector<std::string> domanda{"Cancello la rata n. 2 del 31/10/2024 (50 %)?"};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        rate->SetFocus();
+        rate->SetRow(rate->FixedRows() + 1);
+        script.Dimentica();
+        script.shots = "cancella-rata";
+        script.answers = {IDNO};
+        way.run();
+        EXPECT_EQ(script.messages, domanda);
+        ASSERT_EQ(script.flags.size(), 1u);
+        EXPECT_EQ(script.flags[0], MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        EXPECT_EQ(Count("select idRata from Rate where idRiparto=1"), 3) << "No keeps it";
+    }
+    // Yes: the instalment goes, and the next one takes its number.
+    const char* const dette[] = {"Cancello la rata n. 2 del 31/10/2024 (50 %)?",
+                                 "Cancello la rata n. 2 del 31/12/2024 (25 %)?"};
+    for (std::size_t i = 0; i < std::size(dette); ++i) {
+        SCOPED_TRACE(ways[i].how);
+        rate->SetFocus();
+        rate->SetRow(rate->FixedRows() + 1);
+        script.Dimentica();
+        script.shots.clear();
+        script.answers = {IDYES};
+        ways[i].run();
+        EXPECT_EQ(script.messages, std::vector<std::string>{dette[i]});
+    }
+    EXPECT_EQ(Column("select idRata from Rate where idRiparto=1"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "the apportionment stays";
+
+    // A reading's values: the unit and the date they were read on.
+    Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
+        "values(100,1,10,3,25)");
+    Rileggi();
+    w->tblCondomini->First();
+    auto* dettagli = Fuoco<TZorvanGrid>(w->tbsLetture, "grdDettagli");
+    ASSERT_NE(dettagli, nullptr);
+    dettagli->SetRow(dettagli->FixedRows());
+    script.Dimentica();
+    script.answers = {IDYES};
+    Tasto(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(script.messages,
+              std::vector<std::string>{"Cancello la lettura dell'interno 3 del 01/01/2025?"});
+    EXPECT_EQ(Count("select idDettaglio from Dettagli"), 0);
 }
 
 } // namespace
