@@ -7,6 +7,8 @@
 #include "app/Sceltalista.h"
 #include "app/Splash.h"
 #include "app/Tariffecaricate.h"
+#include "archive/Clsarchivio.h"
+#include "calc/Risposte.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandataset.h"
@@ -31,7 +33,6 @@
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
 #include "remote/Zorvanclient.h"
-#include "archive/Clsarchivio.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
@@ -114,7 +115,8 @@ const char* ItemsOf(std::string_view name) {
 
 } // namespace
 
-TfrmMainNimbra::TfrmMainNimbra(TComponent* owner) : TForm(owner) {
+TfrmMainNimbra::TfrmMainNimbra(TComponent* owner)
+    : TForm(owner), risposte_(std::make_unique<clsRisposte>()) {
     SetName("frmMainNimbra");
     BeginLoading();
     BuildFrame();

@@ -81,6 +81,7 @@ class TZorvanClient;
 class TZorvanDataSet;
 class TZorvanDataSource;
 class TZorvanGrid;
+class clsRisposte;
 class clsStampa;
 class GTableCell;
 namespace quilbase {
@@ -390,6 +391,13 @@ private:
     // the rows said what it did.
     bool rileggendo_ = false;
     bool stampaTace_ = false;
+    // The answers to the calculation's questions, so that a print built
+    // again over the same data asks nothing again.
+    std::unique_ptr<clsRisposte> risposte_;
+    // Set while a calculation runs: a box it shows (its questions) shows the
+    // rows as they are, but builds no print, whose calculation would ask
+    // the same question under it; the print is built after the command.
+    bool calcolando_ = false;
     // A cell's field left in the designer: the print again when a cell
     // changed (the cell stays current: a build moves no cursor).
     void CellaConfermata();

@@ -21,6 +21,7 @@
 #include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "app/Tariffecaricate.h"
+#include "calc/Risposte.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvanedit.h"
@@ -234,7 +235,7 @@ int TfrmMainNimbra::CreaStampa() {
         stampaIniziale_ = false;
         return 0;
     }
-    if (rileggendo_) return 0;
+    if (rileggendo_ || calcolando_) return 0;
     shp->SetVisible(false);
     CellaCorrente = nullptr;
     if (pag->ActivePage() != tbsStampe) return 1;
@@ -289,9 +290,16 @@ int TfrmMainNimbra::CreaStampa() {
         }
         // A refused calculation prints nothing: a print over it would bill
         // amounts that do not add up to the bill.
-        if (!riparto->Calcola()) {
+        riparto->Risposte = risposte_.get();
+        bool calcolato = false;
+        {
+            const quilbase::clsFlagScope calcolando(calcolando_);
+            calcolato = riparto->Calcola();
+        }
+        if (!calcolato) {
             const AnsiString perche = CalcoloRifiutato(*riparto);
-            if (!stampaTace_) AppWarning(perche, Application->Title());
+            if (!stampaTace_ && !riparto->RispostaRicordata())
+                AppWarning(perche, Application->Title());
             SvuotaAnteprima(perche);
             return 1;
         }
@@ -367,8 +375,16 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
                        kTitoloCalcolo);
         return;
     }
+    // A calculation asked for asks its questions again.
+    risposte_->Dimentica(id);
     clsRiparto riparto(archivio, id);
-    if (!riparto.Calcola()) {
+    riparto.Risposte = risposte_.get();
+    bool calcolato = false;
+    {
+        const quilbase::clsFlagScope calcolando(calcolando_);
+        calcolato = riparto.Calcola();
+    }
+    if (!calcolato) {
         // The preview behind the box shows the same refusal, not a table
         // built before.
         if (pag->ActivePage() == tbsStampe) {

@@ -52,6 +52,8 @@
 //      Totale rounded to cents, exactly: a residual whose rule has nothing to
 //      share by (no billed consumption, no amounts, no residual reading, or
 //      a rule not known) is shared in equal parts.
+//   9. With Risposte set, a question answered before about the same data
+//      is not asked again: the answer kept there holds (calc/Risposte.h).
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -71,6 +73,7 @@
 
 class TZorvanArchive;
 class clsRiparto;
+class clsRisposte;
 
 class clsCalcolo {
 public:
@@ -165,6 +168,12 @@ public:
     // Why the last Calcola refused, in Italian, naming the unit where there is
     // one; empty after a success or when the apportionment could not be loaded.
     const quilbase::clsString& Motivo() const { return motivo_; }
+    // The last Calcola was refused by a No kept in Risposte: said when it
+    // was given, it need not be said again in a box.
+    bool RispostaRicordata() const { return rispostaRicordata_; }
+    // Where the answers to the questions are kept beyond this calculation,
+    // or null: then every calculation asks.
+    clsRisposte* Risposte = nullptr;
 
     TZorvanArchive* Archivio;
     std::unique_ptr<clsTariffa> Tariffa;
@@ -247,7 +256,10 @@ private:
     static bool RateDaRiproporzionare(int rate, double somma);
     // Asks whether to rescale the instalments to 100; false, with the reason
     // kept, unless Yes.
-    bool ConfermaRate(double somma);
+    bool ConfermaRate(double somma, const quilbase::clsPCollection<clsRata>& rate);
+    // The question (Yes and No, No the default) unless Risposte holds its
+    // answer about these data; the answer is kept there. True for Yes.
+    bool Conferma(const quilbase::clsString& domanda, const quilbase::clsString& impronta);
     // Rescales the instalments to 100 and stores their new percentages:
     // only when the calculation goes through.
     void RiproporzionaRate(quilbase::clsPCollection<clsRata>& rate, double somma);
@@ -265,4 +277,5 @@ private:
     quilbase::clsString NomeInterno(int idInterno) const;
 
     quilbase::clsString motivo_;
+    bool rispostaRicordata_ = false;
 };

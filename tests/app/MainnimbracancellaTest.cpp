@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -276,11 +277,82 @@ TEST_F(Cancella, ALowerReadingIsAskedAboutAndNoRefusesTheCalculation) {
     script.shots = "lettura-minore";
     script.answers = {IDNO};
     Azione("actRicalcola");
-    ASSERT_EQ(script.messages.size(), 2u);
+    ASSERT_EQ(script.messages.size(), 2u) << testing::PrintToString(script.messages);
     EXPECT_NE(script.messages[0].find("minore della precedente"), std::string::npos)
         << script.messages[0];
     EXPECT_EQ(script.messages[1].rfind("Non riesco a calcolare il riparto.\n\n", 0), 0u)
         << script.messages[1];
+}
+
+// A lower reading, as found: the question came again at every build of the
+// preview (opening Stampe, another template, the refresh, the zoom). Now it
+// is asked once per calculation; a change of the readings, or "Calcola
+// riparto", asks again. A No is said once; the preview keeps its line.
+TEST_F(Cancella, ALowerReadingIsAskedOnceWhateverBuildsThePrintAgain) {
+    Dati();
+    Sql("update Dettagli set Lettura=5 where idDettaglio=103"); // unit 1: 10, then 5
+    Rileggi();
+    w->tblCondomini->First();
+    Vai("tblRiparti", "idRiparto", 1);
+    const std::string domanda = "La lettura dell'interno 1 \xE8 minore della precedente "
+                                "(contatore sostituito?).\n\nContinuo il calcolo?";
+    const std::string rifiuto = "Non riesco a calcolare il riparto.\n\nla lettura dell'interno 1 "
+                                "\xE8 minore della precedente";
+    auto* moduli = Data("tblModuli");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } builds[] = {
+        {"the refresh", [&] { w->cmdRefresh->Click(); }},
+        {"the zoom", [&] { w->cmdZoom->Click(); }},
+        {"the zoom again", [&] { w->cmdZoom->Click(); }},
+        {"another template", [&] { moduli->Next(); }},
+        {"the first template", [&] { moduli->First(); }},
+        {"another page and back",
+         [&] {
+             w->MostraScheda(w->tbsRiparti);
+             w->MostraScheda(w->tbsStampe);
+         }},
+    };
+    script.Dimentica();
+    script.answers = {IDYES};
+    w->MostraScheda(w->tbsStampe);
+    EXPECT_EQ(script.messages, Rows{domanda});
+    for (const auto& b : builds) {
+        b.run();
+        EXPECT_EQ(script.messages, Rows{domanda}) << b.what;
+    }
+    EXPECT_NE(w->StampaCorrente, nullptr);
+
+    // Another lower value: the readings changed, the question comes again.
+    Sql("update Dettagli set Lettura=4 where idDettaglio=103");
+    script.Dimentica();
+    script.answers = {IDNO};
+    w->cmdRefresh->Click();
+    EXPECT_EQ(script.messages, (Rows{domanda, rifiuto}));
+    const std::string detto =
+        rifiuto + " (hai risposto No; \"Calcola riparto\" lo chiede di nuovo)";
+    for (const auto& b : builds) {
+        script.Dimentica();
+        b.run();
+        EXPECT_EQ(script.messages, Rows{}) << b.what;
+        EXPECT_EQ(w->NessunaStampa().Str(), detto) << b.what;
+    }
+    Foto("lettura-minore-ricordata");
+
+    // "Calcola riparto" asks again, once, its answer then holding for the
+    // preview behind it.
+    script.Dimentica();
+    script.answers = {IDYES};
+    Azione("actRicalcola");
+    ASSERT_EQ(script.messages.size(), 2u) << testing::PrintToString(script.messages);
+    EXPECT_EQ(script.messages[0], domanda);
+    EXPECT_EQ(script.messages[1].rfind("Riparto calcolato per 3 interni", 0), 0u)
+        << script.messages[1];
+    script.Dimentica();
+    w->cmdRefresh->Click();
+    EXPECT_EQ(script.messages, Rows{});
+    EXPECT_NE(w->StampaCorrente, nullptr);
 }
 
 // The calculation's question about instalments that do not add up to 100,
