@@ -1129,6 +1129,7 @@ void TfrmMainNimbra::FormShow(TObject*) {
         std::this_thread::sleep_for(std::chrono::milliseconds(SplashMilliseconds));
     }
     ApriArchivio();
+    DiciRecuperato();
     // The designer's controls as its box says, before the first page shows.
     ckConfiguraModuloClick(ckConfiguraModulo);
     MostraScheda(tbsCondomini);
@@ -1212,6 +1213,10 @@ bool TfrmMainNimbra::SalvaArchivio() {
     // What loaded only in part goes to a file of its own or nowhere, never
     // over the rest (invariant 8).
     if (archivio->WouldOverwriteDamaged(archivio->GetArchive())) {
+        // The tables the opening added to what was read are no change.
+        if (archivio->GetChangeCount() == cambiAperto_) return true;
+        // Nobody answers at a session's end: the changes go beside it.
+        if (SessionEnding()) return SalvaRecuperato();
         if (!Chiedi("L'archivio " + ToAnsi(archivio->GetArchive()) +
                     " \xE8 danneggiato: non lo salvo sopra il suo file, che resta com'\xE8.\r\r"
                     "Vuoi salvare con un altro nome quello che si \xE8 letto, con le modifiche "
@@ -1276,6 +1281,7 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
     }
     // Slip templates as an earlier release wrote them print amounts as today's do.
     if (!nuovo && AggiornaModelli(*archivio)) Applicazione.SaveArchive();
+    cambiAperto_ = archivio->GetChangeCount();
     AggiornaTitolo();
     return archivio->GetConnected() && archivio->GetArchive() == asked;
 }
@@ -1423,6 +1429,18 @@ void TfrmMainNimbra::LeggiImpostazioni() {
         RegReadString(kSettingsKey, "Archive", dlgOpen->FileName().c_str()).ReplaceChar('\\', '/'));
 }
 
+void TfrmMainNimbra::DiciRecuperato() {
+    const AnsiString danneggiato = ToAnsi(RegReadString(kSettingsKey, "Recuperato", ""));
+    if (danneggiato.IsEmpty()) return;
+    // Said once.
+    RegWriteString(kSettingsKey, "Recuperato", clsString());
+    AppInformation("Alla chiusura precedente l'archivio " + danneggiato +
+                   " era danneggiato: quello che se ne era letto, con le modifiche di allora, "
+                   "\xE8 stato salvato in " +
+                   ToAnsi(archivio->GetArchive()) + ", che ora \xE8 aperto. " + danneggiato +
+                   " \xE8 rimasto com'era.");
+}
+
 void TfrmMainNimbra::SalvaImpostazioni() {
     // Settings that cannot be written (a settings file that does not read is
     // left as it is) are told once, with the first write's reason: the next
@@ -1440,6 +1458,7 @@ void TfrmMainNimbra::SalvaImpostazioni() {
         scrivi(value.c_str(), ToCls(Find<TOpenDialog>(name)->FileName()));
     }
     scrivi("Archive", archivio->GetArchive());
+    if (!recuperatoDa_.IsEmpty()) scrivi("Recuperato", ToCls(recuperatoDa_));
     if (scritte) return;
     AppWarning("Non riesco a salvare le impostazioni: " +
                (motivo.IsEmpty() ? AnsiString("errore sconosciuto")

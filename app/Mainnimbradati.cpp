@@ -618,6 +618,18 @@ bool TfrmMainNimbra::SalvaConNome() {
     return saved;
 }
 
+bool TfrmMainNimbra::SalvaRecuperato() {
+    const AnsiString danneggiato = ToAnsi(archivio->GetArchive());
+    const AnsiString path = NomeRecuperato(archivio->GetArchive());
+    if (!archivio->SaveAs(ToCls(path), false, false)) {
+        AvvisaSalvataggioFallito(path);
+        return false;
+    }
+    recuperatoDa_ = danneggiato;
+    AggiornaTitolo();
+    return true;
+}
+
 void TfrmMainNimbra::actUnisciExecute(TObject*) {
     const clsMouseWait wait;
     if (!dlgOpen->Execute()) return;
