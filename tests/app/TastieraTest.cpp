@@ -13,6 +13,7 @@
 #include "tests/support/Hangbound.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -82,13 +83,27 @@ TEST_F(Tastiera, ADateTypedWholeIsTakenInEachFormAndAnImpossibleOneIsRefused) {
                 EXPECT_TRUE(script.messages.empty()) << label;
             } else {
                 EXPECT_EQ(Text("select Data" + where), row.held) << label << ": nothing written";
-                EXPECT_EQ(picker->Text().Str(), row.held) << label << ": the field as it was";
+                EXPECT_EQ(picker->Text().Str(), row.held) << label << ": the date as it was";
+                // As found, the typed text was cleared: it stays, selected,
+                // with the focus, as a refused number's does.
+                const auto* field = picker->Widget()->findChild<QLineEdit*>();
+                ASSERT_NE(field, nullptr);
+                EXPECT_EQ(field->text().toStdString(), c.typed) << label;
+                EXPECT_EQ(field->selectedText().toStdString(), c.typed) << label;
+                bool inPicker = false;
+                for (TControl* f = FindControl(GetFocus()); f; f = f->Parent())
+                    inPicker = inPicker || f == picker;
+                EXPECT_TRUE(inPicker) << label << ": the focus stays";
                 EXPECT_EQ(script.messages,
                           std::vector<std::string>{"Il campo \"Data di riferimento\" non accetta \"" +
                                                    std::string(c.typed) +
                                                    "\": vi si scrive una data che esista, come "
                                                    "31/12/2024."})
                     << label;
+                // Typed again over it, the date is taken.
+                Scrivi("02/01/2024");
+                Tasto(Qt::Key_Tab);
+                EXPECT_EQ(Text("select Data" + where), "02/01/2024") << label;
             }
         }
     }
@@ -396,6 +411,47 @@ TEST_F(Tastiera, EveryWayOfDeletingADetailsRowAsksOneQuestionNamingIt) {
     EXPECT_EQ(script.messages,
               std::vector<std::string>{"Cancello la lettura dell'interno 3 del 01/01/2025?"});
     EXPECT_EQ(Count("select idDettaglio from Dettagli"), 0);
+}
+
+// As found: "abc" typed in a reading's values named the field "NumPersone"
+// while its column reads "Num Persone". A grid's refusal names the column
+// the person typed in, by its title, on every grid.
+TEST_F(Tastiera, AGridsRefusalNamesTheColumnByItsTitle) {
+    Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura,NumPersone) "
+        "values(100,1,10,3,25,1)");
+    Rileggi();
+    w->tblCondomini->First();
+    const struct {
+        TTabSheet* TfrmMainNimbra::*page;
+        const char* grid;
+        const char* title;
+        const char* typed;
+    } cells[] = {
+        {&TfrmMainNimbra::tbsLetture, "grdDettagli", "Num Persone", "abc"},
+        {&TfrmMainNimbra::tbsInterni, "grdInterni", "Num Persone", "abc"},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.grid);
+        w->MostraScheda((*w).*c.page);
+        auto* grid = Fuoco<TZorvanGrid>((*w).*c.page, c.grid);
+        ASSERT_NE(grid, nullptr);
+        int col = -1;
+        for (int i = grid->FixedCols(); i < grid->ColCount() && col < 0; ++i)
+            if (Trim(grid->ColumnTitle(i)) == c.title) col = i;
+        ASSERT_GE(col, 0);
+        grid->SetRow(grid->FixedRows());
+        grid->SetCol(col);
+        script.Dimentica();
+        Scrivi(c.typed);
+        Tasto(Qt::Key_Tab);
+        ASSERT_EQ(script.messages.size(), 1u) << testing::PrintToString(script.messages);
+        EXPECT_EQ(script.messages[0].rfind("Il campo \"" + std::string(c.title) + "\" non accetta \"" +
+                                               c.typed + "\"",
+                                           0),
+                  0u)
+            << script.messages[0];
+        Tasto(Qt::Key_Escape);
+    }
 }
 
 } // namespace
