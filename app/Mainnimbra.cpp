@@ -1179,12 +1179,12 @@ void TfrmMainNimbra::barStatoEnter(std::int64_t done, std::int64_t total) {
     };
     clsString text = "byte trasferiti: " + conta(done / 1024);
     if (total > 0)
-        text += "/" + conta(total / 1024) + " Kb - " +
+        text += "/" + conta(total / 1024) + " KB - " +
                 formati::Testo(formati::Formato::Percentuale,
                                static_cast<double>(done * 100 / total)) +
                 "%";
     else
-        text += " Kb";
+        text += " KB";
     SetCaption(ToAnsi(text));
     AvanzaBarra();
 }

@@ -63,24 +63,30 @@ TEST_F(Finestra, UsesOfEqualNamesMergeIntoTheFirstNeverIntoNoUse) {
         int from;                       // the use items and units point at
         int into;                       // where they point afterwards
         Rows left;                      // the uses' keys afterwards
+        std::string said;               // as found, "Fatto!" whatever it did
     } cases[] = {
         {"case only",
          {"Ogni uso", "BAGNO", "Commerciale", "Artigianale", "Zootecnico", "Orto", "Bagno",
           "Altri"},
          7,
          2,
-         {"1", "2", "3", "4", "5", "6", "8"}},
+         {"1", "2", "3", "4", "5", "6", "8"},
+         "Ho accorpato gli usi con lo stesso nome, con le loro voci e i loro interni:\n"
+         "\"Bagno\" in \"BAGNO\"."},
         {"two empty names",
          {"Ogni uso", "Domestico", "Commerciale", "Artigianale", "", "", "Box", "Altri"},
          6,
          5,
-         {"1", "2", "3", "4", "5", "7", "8"}},
+         {"1", "2", "3", "4", "5", "7", "8"},
+         "Ho accorpato gli usi con lo stesso nome, con le loro voci e i loro interni:\n"
+         "un uso senza nome in un uso senza nome."},
         {"distinct names",
          {"Ogni uso", "Domestico", "Commerciale", "Artigianale", "Zootecnico", "Orto", "Box",
           "Altri"},
          6,
          6,
-         {"1", "2", "3", "4", "5", "6", "7", "8"}},
+         {"1", "2", "3", "4", "5", "6", "7", "8"},
+         "Non ho accorpato nulla: non ci sono usi con lo stesso nome."},
     };
     for (const Case& c : cases) {
         Sql("delete from Usi");
@@ -95,7 +101,7 @@ TEST_F(Finestra, UsesOfEqualNamesMergeIntoTheFirstNeverIntoNoUse) {
         EXPECT_EQ(Count("select * from Usi"), 8) << c.what << ": No changes nothing";
         w->cmdAccorpaUsi->Click();
         EXPECT_EQ(script.messages, (Rows{"Accorpo gli usi che hanno lo stesso nome?",
-                                         "Accorpo gli usi che hanno lo stesso nome?", "Fatto!"}))
+                                         "Accorpo gli usi che hanno lo stesso nome?", c.said}))
             << c.what;
         EXPECT_EQ(Column("select idUso from Usi order by idUso"), c.left) << c.what;
         EXPECT_EQ(Int("select idUso from Voci where idVoce=1"), c.into) << c.what;
