@@ -26,7 +26,10 @@
 // window it creates.
 #pragma once
 
+#include "QuilBase/Clsstring.h"
 #include "frame/core/Clsvclapplication.h"
+
+#include <vector>
 
 class TZorvanArchive;
 
@@ -82,8 +85,14 @@ public:
     // become the first of their run: Voci and Interni are repointed to it
     // and the others deleted. Uses of empty name merge among themselves,
     // never into "no use" (key 0). False when the archive is not connected
-    // or a statement was refused.
-    bool AccorpaUsi();
+    // or a statement was refused. merged, when given, gets for each use that
+    // took others its name and the names of those it took, in name order.
+    struct UsiAccorpati {
+        int chiave;
+        quilbase::clsString nome;
+        std::vector<quilbase::clsString> doppi;
+    };
+    bool AccorpaUsi(std::vector<UsiAccorpati>* merged = nullptr);
 };
 
 extern clsNimbra Applicazione;

@@ -7,6 +7,8 @@
 #include "app/Sceltalista.h"
 #include "app/Splash.h"
 #include "app/Tariffecaricate.h"
+#include "archive/Clsarchivio.h"
+#include "calc/Risposte.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandataset.h"
@@ -31,7 +33,6 @@
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
 #include "remote/Zorvanclient.h"
-#include "archive/Clsarchivio.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
@@ -117,7 +118,8 @@ const char* ItemsOf(std::string_view name) {
 
 } // namespace
 
-TfrmMainNimbra::TfrmMainNimbra(TComponent* owner) : TForm(owner) {
+TfrmMainNimbra::TfrmMainNimbra(TComponent* owner)
+    : TForm(owner), risposte_(std::make_unique<clsRisposte>()) {
     SetName("frmMainNimbra");
     BeginLoading();
     BuildFrame();
@@ -1162,6 +1164,7 @@ void TfrmMainNimbra::FormShow(TObject*) {
         std::this_thread::sleep_for(std::chrono::milliseconds(SplashMilliseconds));
     }
     ApriArchivio();
+    DiciRecuperato();
     // The designer's controls as its box says, before the first page shows.
     ckConfiguraModuloClick(ckConfiguraModulo);
     MostraScheda(tbsCondomini);
@@ -1211,12 +1214,12 @@ void TfrmMainNimbra::barStatoEnter(std::int64_t done, std::int64_t total) {
     };
     clsString text = "byte trasferiti: " + conta(done / 1024);
     if (total > 0)
-        text += "/" + conta(total / 1024) + " Kb - " +
+        text += "/" + conta(total / 1024) + " KB - " +
                 formati::Testo(formati::Formato::Percentuale,
                                static_cast<double>(done * 100 / total)) +
                 "%";
     else
-        text += " Kb";
+        text += " KB";
     SetCaption(ToAnsi(text));
     AvanzaBarra();
 }
@@ -1245,6 +1248,10 @@ bool TfrmMainNimbra::SalvaArchivio() {
     // What loaded only in part goes to a file of its own or nowhere, never
     // over the rest (invariant 8).
     if (archivio->WouldOverwriteDamaged(archivio->GetArchive())) {
+        // The tables the opening added to what was read are no change.
+        if (archivio->GetChangeCount() == cambiAperto_) return true;
+        // Nobody answers at a session's end: the changes go beside it.
+        if (SessionEnding()) return SalvaRecuperato();
         if (!Chiedi("L'archivio " + ToAnsi(archivio->GetArchive()) +
                     " \xE8 danneggiato: non lo salvo sopra il suo file, che resta com'\xE8.\r\r"
                     "Vuoi salvare con un altro nome quello che si \xE8 letto, con le modifiche "
@@ -1309,6 +1316,7 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
     }
     // Slip templates as an earlier release wrote them print amounts as today's do.
     if (!nuovo && AggiornaModelli(*archivio)) Applicazione.SaveArchive();
+    cambiAperto_ = archivio->GetChangeCount();
     AggiornaTitolo();
     return archivio->GetConnected() && archivio->GetArchive() == asked;
 }
@@ -1449,6 +1457,18 @@ void TfrmMainNimbra::LeggiImpostazioni() {
         RegReadString(kSettingsKey, "Archive", dlgOpen->FileName().c_str()).ReplaceChar('\\', '/'));
 }
 
+void TfrmMainNimbra::DiciRecuperato() {
+    const AnsiString danneggiato = ToAnsi(RegReadString(kSettingsKey, "Recuperato", ""));
+    if (danneggiato.IsEmpty()) return;
+    // Said once.
+    RegWriteString(kSettingsKey, "Recuperato", clsString());
+    AppInformation("Alla chiusura precedente l'archivio " + danneggiato +
+                   " era danneggiato: quello che se ne era letto, con le modifiche di allora, "
+                   "\xE8 stato salvato in " +
+                   ToAnsi(archivio->GetArchive()) + ", che ora \xE8 aperto. " + danneggiato +
+                   " \xE8 rimasto com'era.");
+}
+
 void TfrmMainNimbra::SalvaImpostazioni() {
     // Settings that cannot be written (a settings file that does not read is
     // left as it is) are told once, with the first write's reason: the next
@@ -1466,6 +1486,7 @@ void TfrmMainNimbra::SalvaImpostazioni() {
         scrivi(value.c_str(), ToCls(Find<TOpenDialog>(name)->FileName()));
     }
     scrivi("Archive", archivio->GetArchive());
+    if (!recuperatoDa_.IsEmpty()) scrivi("Recuperato", ToCls(recuperatoDa_));
     if (scritte) return;
     AppWarning("Non riesco a salvare le impostazioni: " +
                (motivo.IsEmpty() ? AnsiString("errore sconosciuto")

@@ -28,7 +28,10 @@
 //   8. An archive that loaded only in part (the archive's GetDamagedFile)
 //      is never saved over its file: opening it says what could not be read
 //      and offers the backups beside it; what was read may be saved under
-//      another name only, and a close or a change of archive asks first.
+//      another name only, and a close or a change of archive asks first
+//      when something changed since it opened. At a session's end nobody
+//      answers: the changes go to "<nome> (recuperato).dat", and the next
+//      start says so.
 //   9. After any command that changed rows (the record bar's own moves and
 //      entries aside), every data set reads its rows again on the row it
 //      stood on, and the print page builds its print again: grids, panes
@@ -81,6 +84,7 @@ class TZorvanClient;
 class TZorvanDataSet;
 class TZorvanDataSource;
 class TZorvanGrid;
+class clsRisposte;
 class clsStampa;
 class GTableCell;
 namespace quilbase {
@@ -218,6 +222,10 @@ public:
     // The save dialog, then the save to the file chosen; true when written.
     // An archive that loaded only in part is offered a name of its own.
     bool SalvaConNome();
+    // At a session's end, what was read of an archive that loaded only in
+    // part, with the changes, goes without a question to "<nome>
+    // (recuperato).dat" beside it; the next start says where (invariant 8).
+    bool SalvaRecuperato();
     // Says that saving the archive to path failed, and why.
     void AvvisaSalvataggioFallito(const AnsiString& path);
     // A save that wrote its file but could not have it confirmed on the disk
@@ -404,6 +412,21 @@ private:
     // the rows said what it did.
     bool rileggendo_ = false;
     bool stampaTace_ = false;
+    // The answers to the calculation's questions, so that a print built
+    // again over the same data asks nothing again.
+    std::unique_ptr<clsRisposte> risposte_;
+    // The engine's change count when an archive that loaded only in part
+    // had opened: what the opening added is no change of the person's.
+    std::uint64_t cambiAperto_ = 0;
+    // The damaged archive whose changes SalvaRecuperato saved beside it, for
+    // the settings to tell the next start; empty when none.
+    AnsiString recuperatoDa_;
+    // The next start's word on where the changes of a damaged archive went.
+    void DiciRecuperato();
+    // Set while a calculation runs: a box it shows (its questions) shows the
+    // rows as they are, but builds no print, whose calculation would ask
+    // the same question under it; the print is built after the command.
+    bool calcolando_ = false;
     // A cell's field left in the designer: the print again when a cell
     // changed (the cell stays current: a build moves no cursor).
     void CellaConfermata();

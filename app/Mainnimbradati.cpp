@@ -620,6 +620,18 @@ bool TfrmMainNimbra::SalvaConNome() {
     return saved;
 }
 
+bool TfrmMainNimbra::SalvaRecuperato() {
+    const AnsiString danneggiato = ToAnsi(archivio->GetArchive());
+    const AnsiString path = NomeRecuperato(archivio->GetArchive());
+    if (!archivio->SaveAs(ToCls(path), false, false)) {
+        AvvisaSalvataggioFallito(path);
+        return false;
+    }
+    recuperatoDa_ = danneggiato;
+    AggiornaTitolo();
+    return true;
+}
+
 void TfrmMainNimbra::actUnisciExecute(TObject*) {
     const clsMouseWait wait;
     if (!dlgOpen->Execute()) return;
@@ -800,7 +812,7 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
     const std::string chiave = nimbra::ChiaveDi(tabella);
     const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, kPlainField);
     const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*w.archivio, tabella, id);
-    const AnsiString domanda = nimbra::DomandaCancellazione(tabella, dipendenti);
+    const AnsiString domanda = nimbra::DomandaCancellazione(*w.archivio, tabella, id, dipendenti);
     if (!ChiediCancellazione(domanda)) return;
     if (!cancella() || dipendenti.Vuoti()) return;
     if (!nimbra::CancellaDipendenti(*w.archivio, dipendenti))
@@ -834,22 +846,38 @@ void TfrmMainNimbra::actRefreshExecute(TObject*) {
 void TfrmMainNimbra::actEsportaSuFileExecute(TObject*) {
     if (!DataSetCorrente || !dlgSaveTxt->Execute()) return;
     const AnsiString path = dlgSaveTxt->FileName();
-    if (!DataSetCorrente->SaveToTxt(ToCls(path), false, 0, false, clsCInts(), true))
+    if (!DataSetCorrente->SaveToTxt(ToCls(path), false, 0, false, clsCInts(), true)) {
         AppWarning("Non riesco a scrivere il file " + path + ".");
+        return;
+    }
+    const int righe = DataSetCorrente->GetRowCount();
+    AppInformation("Ho esportato " + Quanti(righe) + (righe == 1 ? " riga" : " righe") +
+                   " nel file " + path + ".");
 }
 
 // A file cut short is refused whole by the engine, before any row changes.
 void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
     if (!DataSetCorrente || !dlgLoadTxt->Execute()) return;
     const AnsiString path = dlgLoadTxt->FileName();
-    if (DataSetCorrente->MergeFromTxt(ToCls(path), false, true, false, false)) return;
-    // A line that breaks a field's rule keeps every line out.
-    if (!DataSetCorrente->MergeRefusal().IsEmpty())
-        AppWarning("Non ho importato nulla dal file " + path + ", " +
-                   DataSetCorrente->MergeRefusal());
-    else
-        AppWarning("Non ho importato righe dal file " + path +
-                   ": manca, non si legge, \xE8 troncato o non ha righe per questa scheda.");
+    const int prima = DataSetCorrente->GetRowCount();
+    if (!DataSetCorrente->MergeFromTxt(ToCls(path), false, true, false, false)) {
+        // A line that breaks a field's rule keeps every line out.
+        if (!DataSetCorrente->MergeRefusal().IsEmpty())
+            AppWarning("Non ho importato nulla dal file " + path + ", " +
+                       DataSetCorrente->MergeRefusal());
+        else
+            AppWarning("Non ho importato righe dal file " + path +
+                       ": manca, non si legge, \xE8 troncato o non ha righe per questa scheda.");
+        return;
+    }
+    // Lines with the key of a row update it; the others are rows of their own.
+    const int righe = DataSetCorrente->GetRowCount();
+    const int nuove = std::max(0, righe - prima);
+    AppInformation("Ho importato il file " + path + ": la scheda ha ora " + Quanti(righe) +
+                   (righe == 1 ? " riga" : " righe") + ", " +
+                   (nuove == 0 ? AnsiString("nessuna nuova")
+                               : Quanti(nuove) + (nuove == 1 ? " nuova" : " nuove")) +
+                   ".");
 }
 
 TWinControl* TfrmMainNimbra::ControlloAttivo() {
@@ -1105,11 +1133,27 @@ void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
 void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
     if (!Chiedi("Accorpo gli usi che hanno lo stesso nome?")) return;
     Applicazione.SetArchive(archivio);
-    const bool ok = Applicazione.AccorpaUsi();
-    if (ok)
-        AppInformation("Fatto!");
-    else
+    std::vector<clsNimbra::UsiAccorpati> accorpati;
+    if (!Applicazione.AccorpaUsi(&accorpati)) {
         AppWarning("Non riesco ad accorpare gli usi.");
+        return;
+    }
+    if (accorpati.empty()) {
+        AppInformation("Non ho accorpato nulla: non ci sono usi con lo stesso nome.");
+        return;
+    }
+    // Each use that took others, by name: "Bagno" in "BAGNO".
+    const auto nome = [](const clsString& n) {
+        return n.IsEmpty() ? clsString("un uso senza nome") : "\"" + n + "\"";
+    };
+    clsString detto = "Ho accorpato gli usi con lo stesso nome, con le loro voci e i loro interni:";
+    for (const clsNimbra::UsiAccorpati& a : accorpati) {
+        std::vector<clsString> doppi;
+        for (const clsString& d : a.doppi)
+            doppi.push_back(nome(d));
+        detto += "\n" + ElencoNomi(doppi) + " in " + nome(a.nome);
+    }
+    AppInformation(ToAnsi(detto + "."));
 }
 
 // --- Readings -------------------------------------------------------------------------------

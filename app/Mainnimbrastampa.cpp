@@ -21,6 +21,7 @@
 #include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "app/Tariffecaricate.h"
+#include "calc/Risposte.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvanedit.h"
@@ -246,7 +247,7 @@ int TfrmMainNimbra::CreaStampa() {
         stampaIniziale_ = false;
         return 0;
     }
-    if (rileggendo_) return 0;
+    if (rileggendo_ || calcolando_) return 0;
     shp->SetVisible(false);
     CellaCorrente = nullptr;
     if (pag->ActivePage() != tbsStampe) return 1;
@@ -301,9 +302,16 @@ int TfrmMainNimbra::CreaStampa() {
         }
         // A refused calculation prints nothing: a print over it would bill
         // amounts that do not add up to the bill.
-        if (!riparto->Calcola()) {
+        riparto->Risposte = risposte_.get();
+        bool calcolato = false;
+        {
+            const quilbase::clsFlagScope calcolando(calcolando_);
+            calcolato = riparto->Calcola();
+        }
+        if (!calcolato) {
             const AnsiString perche = CalcoloRifiutato(*riparto);
-            if (!stampaTace_) AppWarning(perche, Application->Title());
+            if (!stampaTace_ && !riparto->RispostaRicordata())
+                AppWarning(perche, Application->Title());
             SvuotaAnteprima(perche);
             return 1;
         }
@@ -389,8 +397,16 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
                        kTitoloCalcolo);
         return;
     }
+    // A calculation asked for asks its questions again.
+    risposte_->Dimentica(id);
     clsRiparto riparto(archivio, id);
-    if (!riparto.Calcola()) {
+    riparto.Risposte = risposte_.get();
+    bool calcolato = false;
+    {
+        const quilbase::clsFlagScope calcolando(calcolando_);
+        calcolato = riparto.Calcola();
+    }
+    if (!calcolato) {
         // The preview behind the box shows the same refusal, not a table
         // built before.
         if (pag->ActivePage() == tbsStampe) {
@@ -760,8 +776,10 @@ void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
 
 void TfrmMainNimbra::cmnEliminaCellaClick(TObject*) {
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
-    if (celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField) == 0) return;
-    if (!ChiediCancellazione("Cancello la cella selezionata?")) return;
+    const int cella = celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField);
+    if (cella == 0) return;
+    if (!ChiediCancellazione(nimbra::DomandaCancellazione(*archivio, "ZSYSCELLEMODULO", cella, {})))
+        return;
     celle->DeleteRow(kCurrentRow);
     CreaStampa();
 }

@@ -40,7 +40,6 @@
 #include <vector>
 
 using mainnimbra::Chiedi;
-using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
 using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
@@ -327,11 +326,9 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     AppInformation(testo);
 }
 
-void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
-    if (!ChiediCancellazione("Cancello la Tariffa e tutte le sue Voci?")) {
-        cancel = true;
-        return;
-    }
+// The window's delete asked its one question, naming the items: a tariff
+// never leaves its items behind.
+void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool&) {
     TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
     for (int i = 0; i < records.Count(); ++i) {
         const int tariffa =

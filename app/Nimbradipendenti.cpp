@@ -27,30 +27,32 @@ constexpr Riferimento kRiferimenti[] = {
 #undef NIMBRA_RIFERIMENTO
 };
 
-// How the questions name a table's rows: the row being deleted, one of its
-// dependants, several; feminine nouns take "quella"/"quelle".
+// How the questions name a table's rows: the row being deleted (its article
+// and noun, then the field that tells it apart, when a field alone does),
+// one of its dependants, several; feminine nouns take "la sua"/"le sue".
 struct Nome {
     std::string_view tabella, soggetto, uno, tanti;
     bool femminile;
+    std::string_view campo = {};
 };
 
 // In the order of the schema: the questions list the dependants so.
 constexpr Nome kNomi[] = {
-    {"Tariffe", "La tariffa", "tariffa", "tariffe", true},
-    {"Usi", "L'uso", "uso", "usi", false},
-    {"Voci", "La voce", "voce", "voci", true},
-    {"Condomini", "Il condominio", "condominio", "condomini", false},
-    {"Persone", "La persona", "persona", "persone", true},
-    {"Interni", "L'interno", "interno", "interni", false},
-    {"Parametri", "Il parametro", "parametro", "parametri", false},
-    {"Letture", "La data di lettura", "data di lettura", "date di lettura", true},
-    {"Dettagli", "La lettura", "lettura", "letture", true},
-    {"Riparti", "Il riparto", "riparto", "riparti", false},
-    {"Valori", "Il valore", "valore", "valori", false},
-    {"Rate", "La rata", "rata", "rate", true},
-    {"TotaliRate", "Il totale di rata", "totale di rata", "totali di rata", false},
-    {"ZSYSMODULI", "Il modulo", "modulo", "moduli", false},
-    {"ZSYSCELLEMODULO", "La cella", "cella", "celle", true},
+    {"Tariffe", "la tariffa", "tariffa", "tariffe", true, "Nome"},
+    {"Usi", "l'uso", "uso", "usi", false, "Nome"},
+    {"Voci", "la voce", "voce", "voci", true, "Nome"},
+    {"Condomini", "il condominio", "condominio", "condomini", false, "Nome"},
+    {"Persone", "la persona", "persona", "persone", true, "Nominativo"},
+    {"Interni", "l'interno", "interno", "interni", false, "Interno"},
+    {"Parametri", "il parametro", "parametro", "parametri", false, "Nome"},
+    {"Letture", "la data di lettura", "data di lettura", "date di lettura", true},
+    {"Dettagli", "la lettura", "lettura", "letture", true},
+    {"Riparti", "il riparto", "riparto", "riparti", false},
+    {"Valori", "il valore", "valore", "valori", false},
+    {"Rate", "la rata", "rata", "rate", true},
+    {"TotaliRate", "il totale di rata", "totale di rata", "totali di rata", false},
+    {"ZSYSMODULI", "il modulo", "modulo", "moduli", false, "Nome"},
+    {"ZSYSCELLEMODULO", "la cella", "cella", "celle", true},
 };
 
 const Nome* NomeDi(std::string_view tabella) {
@@ -145,26 +147,131 @@ Dipendenti TrovaDipendenti(TZorvanArchive& archivio, const std::string& tabella,
     return out;
 }
 
-AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& dipendenti) {
-    const Nome* soggetto = NomeDi(tabella);
-    if (dipendenti.tabelle.empty() || !soggetto) return "Cancello la scheda selezionata?";
-    std::string elenco;
-    int totale = 0;
-    bool femminili = true;
-    for (std::size_t i = 0; i < dipendenti.tabelle.size(); ++i) {
-        const auto& [nome, chiavi] = dipendenti.tabelle[i];
-        const Nome* n = NomeDi(nome);
-        const int quante = static_cast<int>(chiavi.size());
-        totale += quante;
-        femminili = femminili && n && n->femminile;
-        if (i > 0) elenco += i + 1 == dipendenti.tabelle.size() ? " e " : ", ";
-        elenco += formati::Testo(formati::Formato::Conteggio, quante).ToStd() + " " +
-                  std::string(n ? (quante == 1 ? n->uno : n->tanti) : std::string_view(nome));
-    }
-    const char* pronome =
-        femminili ? (totale == 1 ? "quella" : "quelle") : (totale == 1 ? "quello" : "quelli");
-    return (std::string(soggetto->soggetto) + " ha " + elenco + ": cancello anche " + pronome + "?")
+namespace {
+
+// A number within the question, as every sentence of the window writes one.
+std::string Conto(int n) {
+    return formati::Testo(formati::Formato::Conteggio, n).ToStd();
+}
+
+std::string DataDi(const quilbase::clsDateTime& data) {
+    return data.HasNoDate() ? std::string() : formati::Data(data).ToStd();
+}
+
+// The statement that reads the row of table whose key field holds chiave.
+quilbase::clsString Riga(const std::string& tabella, int chiave) {
+    return ("select * from " + tabella + " where " + ChiaveDi(tabella) + "=" +
+            std::to_string(chiave))
         .c_str();
+}
+
+bool Trovata(TZorvanArchive& archivio, const TZorvanQueryHandle& riga) {
+    return riga.Valid() && !archivio.SqlEof(riga.Get());
+}
+
+// The place of an instalment among those of its apportionment, counted as
+// the Rateazione grid lists them and the calculation numbers them.
+int PostoRata(TZorvanArchive& archivio, int idRata, int idRiparto) {
+    const TZorvanQueryHandle query(
+        archivio, ("select idRata from Rate where idRiparto=" + std::to_string(idRiparto)).c_str());
+    int posto = 1;
+    for (const int h = query.Get(); h >= 0 && !archivio.SqlEof(h); archivio.SqlNext(h), ++posto)
+        if (archivio.SqlGetIntFieldByName(h, "idRata", kPlainField) == idRata) return posto;
+    return 0;
+}
+
+// What tells the row apart after its noun: " Acqua", " del 01/01/2025",
+// " n. 2 del 31/10/2024 (50 %)"; empty when the row is not there.
+std::string Segni(TZorvanArchive& archivio, const Nome& nome, int chiave) {
+    const std::string tabella(nome.tabella);
+    const TZorvanQueryHandle riga(archivio, Riga(tabella, chiave));
+    if (!Trovata(archivio, riga)) return {};
+    const int h = riga.Get();
+    const auto testo = [&](const char* campo) {
+        return archivio.SqlGetTextFieldByName(h, campo, kPlainField).Trim().ToStd();
+    };
+    const auto data = [&](const char* campo) {
+        return DataDi(archivio.SqlGetDateFieldByName(h, campo, kPlainField));
+    };
+    if (!nome.campo.empty()) {
+        const std::string valore = testo(std::string(nome.campo).c_str());
+        return valore.empty() ? " senza nome" : " " + valore;
+    }
+    const auto del = [](const std::string& giorno) {
+        return giorno.empty() ? std::string(" senza data") : " del " + giorno;
+    };
+    if (tabella == "Letture") return del(data("Data"));
+    if (tabella == "Dettagli") {
+        // The unit and the date of the reading the value belongs to.
+        std::string chi;
+        const TZorvanQueryHandle interno(
+            archivio, Riga("Interni", archivio.SqlGetIntFieldByName(h, "idInterno", kPlainField)));
+        if (Trovata(archivio, interno))
+            chi = archivio.SqlGetTextFieldByName(interno.Get(), "Interno", kPlainField).ToStd();
+        const TZorvanQueryHandle lettura(
+            archivio, Riga("Letture", archivio.SqlGetIntFieldByName(h, "idLettura", kPlainField)));
+        return (chi.empty() ? std::string() : " dell'interno " + chi) +
+               (Trovata(archivio, lettura) ? del(DataDi(archivio.SqlGetDateFieldByName(
+                                                 lettura.Get(), "Data", kPlainField)))
+                                           : std::string());
+    }
+    if (tabella == "Riparti") {
+        // The bill's number and date, else the period it bills.
+        const std::string numero = testo("Numero");
+        std::string quando = data("Data");
+        if (!quando.empty())
+            quando = " del " + quando;
+        else if (!data("DataInizio").empty() && !data("DataFine").empty())
+            quando = " dal " + data("DataInizio") + " al " + data("DataFine");
+        const std::string fattura = numero.empty() ? std::string() : " della fattura " + numero;
+        return fattura.empty() && quando.empty() ? " senza data" : fattura + quando;
+    }
+    if (tabella == "Rate") {
+        const int posto =
+            PostoRata(archivio, chiave, archivio.SqlGetIntFieldByName(h, "idRiparto", kPlainField));
+        const double quota = archivio.SqlGetDoubleFieldByName(h, "Percentuale", kPlainField);
+        return (posto > 0 ? " n. " + Conto(posto) : std::string()) + del(data("Data")) + " (" +
+               formati::Testo(formati::Formato::Percentuale, quota).ToStd() + " %)";
+    }
+    if (tabella == "ZSYSCELLEMODULO") {
+        // A cell is known by its text, a long formula by its start, and by
+        // where it stands, in tenths of a millimetre as the designer says.
+        constexpr std::size_t kLunga = 40;
+        std::string valore = testo("Testo");
+        if (valore.size() > kLunga) valore = valore.substr(0, kLunga - 3) + "...";
+        return (valore.empty() ? std::string(" senza testo") : " \xAB" + valore + "\xBB") +
+               " a x=" + Conto(archivio.SqlGetIntFieldByName(h, "X", kPlainField)) +
+               " y=" + Conto(archivio.SqlGetIntFieldByName(h, "Y", kPlainField));
+    }
+    return {};
+}
+
+// "le sue 4 voci", "il suo riparto".
+std::string Suoi(const Nome* n, std::string_view tabella, int quante) {
+    const bool femminile = n && n->femminile;
+    const char* suo =
+        quante == 1 ? (femminile ? "la sua " : "il suo ") : (femminile ? "le sue " : "i suoi ");
+    const std::string_view nome = n ? (quante == 1 ? n->uno : n->tanti) : tabella;
+    return suo + (quante == 1 ? std::string() : Conto(quante) + " ") + std::string(nome);
+}
+
+} // namespace
+
+AnsiString DomandaCancellazione(TZorvanArchive& archivio, const std::string& tabella, int chiave,
+                                const Dipendenti& dipendenti) {
+    const Nome* soggetto = NomeDi(tabella);
+    if (!soggetto) return "Cancello la scheda selezionata?";
+    // The row, then each kind of row that goes with it, the last after "e".
+    std::vector<std::string> parti{std::string(soggetto->soggetto) +
+                                   Segni(archivio, *soggetto, chiave)};
+    for (const auto& [nome, chiavi] : dipendenti.tabelle)
+        parti.push_back(Suoi(NomeDi(nome), nome, static_cast<int>(chiavi.size())));
+    std::string elenco;
+    for (std::size_t i = 0; i < parti.size(); ++i) {
+        if (i > 0) elenco += i + 1 == parti.size() ? " e " : ", ";
+        elenco += parti[i];
+    }
+    return ("Cancello " + elenco + "?").c_str();
 }
 
 AnsiString DettoSenzaRiferite(const std::vector<TImportLeftOut>& lasciate, const char* participio) {

@@ -36,9 +36,12 @@ struct Dipendenti {
 // table no reference names, a key of 0 or less, or a closed archive.
 Dipendenti TrovaDipendenti(TZorvanArchive& archivio, const std::string& tabella, int chiave);
 
-// "L'interno ha 12 letture: cancello anche quelle?"; the plain question of
-// the delete commands when there are none but empty ones.
-AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& dipendenti);
+// The one question of a deletion, naming the row and what goes with it:
+// "Cancello la tariffa Acqua e le sue 4 voci?", "Cancello la rata n. 2 del
+// 31/10/2024 (50 %)?"; the plain question of the delete commands for a row
+// of a table it does not know.
+AnsiString DomandaCancellazione(TZorvanArchive& archivio, const std::string& tabella, int chiave,
+                                const Dipendenti& dipendenti);
 
 // Deletes the dependants; false when a statement was refused.
 bool CancellaDipendenti(TZorvanArchive& archivio, const Dipendenti& dipendenti);

@@ -10,7 +10,7 @@
 
 using quilbase::clsString;
 
-bool clsNimbra::AccorpaUsi() {
+bool clsNimbra::AccorpaUsi(std::vector<UsiAccorpati>* merged) {
     TZorvanArchive* archive = Archive();
     if (!archive || !archive->GetConnected()) return false;
     bool ok = true;
@@ -37,6 +37,11 @@ bool clsNimbra::AccorpaUsi() {
                 continue;
             }
             duplicates.push_back(key);
+            if (merged) {
+                if (merged->empty() || merged->back().chiave != leaderKey)
+                    merged->push_back({leaderKey, leaderName, {}});
+                merged->back().doppi.push_back(name);
+            }
             const std::string set =
                 "set idUso=" + std::to_string(leaderKey) + " where idUso=" + std::to_string(key);
             run("update Voci " + set);

@@ -2,6 +2,7 @@
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Numbertext.h"
+#include "calc/Risposte.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Modal.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -436,6 +438,7 @@ bool clsRiparto::Calcola() {
     motivo_.Clear();
     Esclusi.clear();
     VociSenzaInterni.clear();
+    rispostaRicordata_ = false;
     // Parameters are read again for each calculation.
     DimenticaLetti();
     if (!Carica() || !VerificaDati()) return false;
@@ -462,7 +465,7 @@ bool clsRiparto::Calcola() {
     }
     query.Close();
     const bool riproporziona = RateDaRiproporzionare(rate.Count(), somma);
-    if (riproporziona && !ConfermaRate(somma)) return false;
+    if (riproporziona && !ConfermaRate(somma, rate)) return false;
 
     TotaleImporti = TotaleConsumoInPeriodo = TotaleConsumoInFattura = 0;
 
@@ -779,7 +782,11 @@ bool clsRiparto::ConfermaLetture() {
         const clsString domanda = "La lettura dell'interno " + interno +
                                   " \xE8 minore della precedente (contatore sostituito?).\n\n"
                                   "Continuo il calcolo?";
-        if (AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        // Asked again only when the unit's two readings change.
+        const clsString letture = Decimal(idLetturaIniziale) + " " + Decimal(idLetturaFinale) +
+                                  " " + clsString().SetDouble(r.LetturaIniziale) + " " +
+                                  clsString().SetDouble(r.LetturaFinale);
+        if (!Conferma(domanda, letture))
             return Rifiuta("la lettura dell'interno " + interno + " \xE8 minore della precedente");
     }
     return true;
@@ -790,14 +797,30 @@ bool clsRiparto::RateDaRiproporzionare(int rate, double somma) {
            std::fabs(somma - 100) >= kTolleranzaRate;
 }
 
-bool clsRiparto::ConfermaRate(double somma) {
+bool clsRiparto::ConfermaRate(double somma, const clsPCollection<clsRata>& rate) {
     // Percentages typed wrong would bill each instalment wrong: only the
     // user knows whether to share the total by them anyway.
     const clsString percento = NumberText(somma, kFieldForm);
     const clsString domanda = "Le rate sommano al " + percento + "%: le riproporziono a 100%?";
-    if (AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) != IDYES)
+    // Asked again only when an instalment's share changes.
+    clsString quote;
+    for (int j = 0; j < rate.Count(); ++j)
+        quote += Decimal(rate.Get(j)->idRata) + ":" +
+                 clsString().SetDouble(rate.Get(j)->Percentuale) + " ";
+    if (!Conferma(domanda, quote))
         return Rifiuta("le rate sommano al " + percento + "% invece che al 100%");
     return true;
+}
+
+bool clsRiparto::Conferma(const clsString& domanda, const clsString& impronta) {
+    if (Risposte)
+        if (const std::optional<bool> data = Risposte->Data(idRiparto, domanda, impronta)) {
+            rispostaRicordata_ = !*data;
+            return *data;
+        }
+    const bool si = AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    if (Risposte) Risposte->Ricorda(idRiparto, domanda, impronta, si);
+    return si;
 }
 
 void clsRiparto::RiproporzionaRate(clsPCollection<clsRata>& rate, double somma) {
@@ -832,6 +855,8 @@ bool clsRiparto::VerificaImporti() {
 
 bool clsRiparto::Rifiuta(const clsString& motivo) {
     motivo_ = motivo;
+    // The way to be asked again, where the No was given before.
+    if (rispostaRicordata_) motivo_ += " (hai risposto No; \"Calcola riparto\" lo chiede di nuovo)";
     Calcoli.Clear(true, false);
     VociAggiunte.Clear(true, false);
     return false;

@@ -55,6 +55,8 @@
 //      Totale rounded to cents, exactly: a residual whose rule has nothing to
 //      share by (no billed consumption, no amounts, no residual reading, or
 //      a rule not known) is shared in equal parts.
+//   9. With Risposte set, a question answered before about the same data
+//      is not asked again: the answer kept there holds (calc/Risposte.h).
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -74,6 +76,7 @@
 
 class TZorvanArchive;
 class clsRiparto;
+class clsRisposte;
 
 class clsCalcolo {
 public:
@@ -186,6 +189,12 @@ public:
     // Commerciale)"; and how many items it names.
     quilbase::clsString ElencoVociSenzaInterni() const;
     int ContaVociSenzaInterni() const;
+    // The last Calcola was refused by a No kept in Risposte: said when it
+    // was given, it need not be said again in a box.
+    bool RispostaRicordata() const { return rispostaRicordata_; }
+    // Where the answers to the questions are kept beyond this calculation,
+    // or null: then every calculation asks.
+    clsRisposte* Risposte = nullptr;
 
     TZorvanArchive* Archivio;
     std::unique_ptr<clsTariffa> Tariffa;
@@ -276,7 +285,10 @@ private:
     static bool RateDaRiproporzionare(int rate, double somma);
     // Asks whether to rescale the instalments to 100; false, with the reason
     // kept, unless Yes.
-    bool ConfermaRate(double somma);
+    bool ConfermaRate(double somma, const quilbase::clsPCollection<clsRata>& rate);
+    // The question (Yes and No, No the default) unless Risposte holds its
+    // answer about these data; the answer is kept there. True for Yes.
+    bool Conferma(const quilbase::clsString& domanda, const quilbase::clsString& impronta);
     // Rescales the instalments to 100 and stores their new percentages:
     // only when the calculation goes through.
     void RiproporzionaRate(quilbase::clsPCollection<clsRata>& rate, double somma);
@@ -294,4 +306,5 @@ private:
     quilbase::clsString NomeInterno(int idInterno) const;
 
     quilbase::clsString motivo_;
+    bool rispostaRicordata_ = false;
 };

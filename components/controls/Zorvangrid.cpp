@@ -135,6 +135,17 @@ int TZorvanGrid::FieldOf(int c) const {
     return FColumnMap.ValueAt(c);
 }
 
+AnsiString TZorvanGrid::ColumnTitle(int col) const {
+    const int c = col - FixedCols();
+    return c >= 0 && c < FTitles.Count() ? ToAnsi(FTitles.ValueAt(c)) : AnsiString();
+}
+
+AnsiString TZorvanGrid::FieldTitle(const TZorvanDataSet& dataSet, int field) const {
+    for (int c = 0; c < FColumnMap.Count(); ++c)
+        if (FColumnMap.ValueAt(c) == field) return Trim(ToAnsi(FTitles.ValueAt(c)));
+    return dataSet.FieldLabel(field);
+}
+
 int TZorvanGrid::KeyField() const {
     TZorvanDataSet* dataSet = DataSet();
     return dataSet ? dataSet->GetAutoIncColumn() : -1;
@@ -507,7 +518,8 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
         });
         return;
     }
-    if (const std::optional<clsString> stored = AcceptTyped(*dataSet, FieldOf(c), value, unheld))
+    if (const std::optional<clsString> stored = AcceptTypedFor(
+            FieldTitle(*dataSet, FieldOf(c)), *dataSet, FieldOf(c), value, unheld))
         StoreCell(*dataSet, c, r, *stored);
 }
 
@@ -536,7 +548,8 @@ bool TZorvanGrid::PostEditor() {
     // Said once: the text refused before, left again as it is.
     if (FRefusedText && *FRefusedText == text) return false;
     const std::optional<clsString> stored =
-        AcceptTyped(*dataSet, FieldOf(c), text, editor->UnheldCharacters());
+        AcceptTypedFor(FieldTitle(*dataSet, FieldOf(c)), *dataSet, FieldOf(c), text,
+                       editor->UnheldCharacters());
     // A text the archive failed to take may be taken when tried again.
     if (!stored) {
         FRefusedText = text;
@@ -597,7 +610,8 @@ bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& 
 }
 
 bool TZorvanGrid::StoreCell(TZorvanDataSet& set, int c, int r, const clsString& value) {
-    if (!StoreTyped(set, ToAnsi(ShownName(c)), r, [&] { return PutCell(set, c, r, value); }))
+    if (!StoreTypedFor(FieldTitle(set, FieldOf(c)), set, r,
+                       [&] { return PutCell(set, c, r, value); }))
         return false;
     TellWritten(set, r);
     return true;

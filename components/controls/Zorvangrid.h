@@ -133,6 +133,8 @@ public:
     // The title of a field name: "id" dropped at the start, a blank before
     // every capital that follows no capital.
     static quilbase::clsString TitleOf(const quilbase::clsString& fieldName);
+    // The title grid column col shows; empty past the columns.
+    AnsiString ColumnTitle(int col) const;
     // Writes one cell's text (data column, data row) into set; a linked
     // field's text becomes its key (invariant 2). False when nothing was
     // written: the key column, a text the field does not hold as written
@@ -259,6 +261,10 @@ private:
     bool IsLinked(int c) const;
     // The data set's field index of data column c, or -1.
     int FieldOf(int c) const;
+    // How a refusal names the data set's field: the title of its column, as
+    // the person reads it over the cell; the data set's label for a field
+    // the grid does not show.
+    AnsiString FieldTitle(const TZorvanDataSet& dataSet, int field) const;
     // The data set's auto-increment column, or -1.
     int KeyField() const;
     bool IsKey(int c) const;

@@ -288,7 +288,7 @@ bool TZorvanGrid::PasteHeld(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
             const clsString piece = line->ValueAt(i);
             if (target < 0 || piece.IsEmpty()) continue;
             const int field = FieldOf(target);
-            const AnsiString name = dataSet.FieldLabel(field);
+            const AnsiString name = FieldTitle(dataSet, field);
             // Each character the source could not hold came as a '?'.
             if (!unheld.IsEmpty() && piece.Find('?') >= 0) {
                 AppWarning(PasteRefusal(l + 1, UnheldRefusal(name, unheld)));
@@ -679,7 +679,7 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
         for (int i = 0; !unheld.IsEmpty() && i < plan.targets.Count(); ++i) {
             const int field = checked(i);
             if (field < 0 || piece(i).Find('?') < 0) continue;
-            return refuse(UnheldRefusal(dataSet.FieldLabel(field), unheld));
+            return refuse(UnheldRefusal(FieldTitle(dataSet, field), unheld));
         }
         // A hidden field is not written, but a piece it would refuse is
         // refused as a shown one's is: nothing pasted goes unread.
@@ -690,12 +690,12 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             const zorvan::FieldInput input = dataSet.CheckInput(field, text);
             if (!input.accepted)
                 return refuse(
-                    TypedRefusal(dataSet.FieldLabel(field), ToAnsi(text), input));
+                    TypedRefusal(FieldTitle(dataSet, field), ToAnsi(text), input));
         }
         int row = -1;
         if (plan.keyAt >= 0) {
             const clsString key = piece(plan.keyAt);
-            const AnsiString keyName = dataSet.FieldLabel(keyField);
+            const AnsiString keyName = FieldTitle(dataSet, keyField);
             const zorvan::FieldInput input = dataSet.CheckInput(keyField, key);
             if (!input.accepted) return refuse(TypedRefusal(keyName, ToAnsi(key), input));
             const int id = input.stored.ToInt();
@@ -719,7 +719,7 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
                 continue;
             }
             const int field = FieldOf(c);
-            const AnsiString name = dataSet.FieldLabel(field);
+            const AnsiString name = FieldTitle(dataSet, field);
             // An empty cell over a row empties its field, as a person's
             // emptied cell does; a linked field has no empty value to pick,
             // unless its empty value is one of its own (no use: every use).
@@ -802,7 +802,7 @@ void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan,
             const clsString before = dataSet.GetTextFieldByColumn(field, r, kPlainField);
             if (before.Compare(*value) == 0) continue;
             if (!PutCell(dataSet, c, r, *value)) {
-                result.stopped = "il campo \"" + dataSet.FieldLabel(field) +
+                result.stopped = "il campo \"" + FieldTitle(dataSet, field) +
                                  "\" non ha preso " + Quoted(*value);
                 break;
             }

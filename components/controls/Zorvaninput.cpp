@@ -59,6 +59,12 @@ std::optional<clsString> AcceptTyped(TZorvanDataSet& dataSet, int column, const 
                   unheld);
 }
 
+std::optional<clsString> AcceptTypedFor(const AnsiString& label, TZorvanDataSet& dataSet,
+                                        int column, const AnsiString& typed,
+                                        const AnsiString& unheld) {
+    return Answer(dataSet.CheckInput(column, ToCls(typed)), label, typed, unheld);
+}
+
 std::optional<clsString> AcceptTypedByName(TZorvanDataSet& dataSet, const clsString& field,
                                            const AnsiString& typed, const AnsiString& unheld) {
     return AcceptTyped(dataSet, dataSet.GetFieldColumn(field), typed, unheld);
@@ -66,6 +72,11 @@ std::optional<clsString> AcceptTypedByName(TZorvanDataSet& dataSet, const clsStr
 
 bool StoreTyped(TZorvanDataSet& dataSet, const AnsiString& field, int row,
                 const std::function<bool()>& write) {
+    return StoreTypedFor(dataSet.FieldLabel(ToCls(field)), dataSet, row, write);
+}
+
+bool StoreTypedFor(const AnsiString& label, TZorvanDataSet& dataSet, int row,
+                   const std::function<bool()>& write) {
     AnsiString why;
     try {
         if (write()) return true;
@@ -76,6 +87,6 @@ bool StoreTyped(TZorvanDataSet& dataSet, const AnsiString& field, int row,
         why = e.what();
     } catch (...) {
     }
-    AppWarning(UnwrittenRefusal(dataSet.FieldLabel(ToCls(field)), why));
+    AppWarning(UnwrittenRefusal(label, why));
     return false;
 }

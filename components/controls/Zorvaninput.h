@@ -45,6 +45,12 @@ struct FieldInput;
 std::optional<quilbase::clsString> AcceptTyped(TZorvanDataSet& dataSet, int column,
                                                const AnsiString& typed,
                                                const AnsiString& unheld = AnsiString());
+// The same, the refusal naming the field as the control shows it (a grid's
+// column title) instead of by the data set's label.
+std::optional<quilbase::clsString> AcceptTypedFor(const AnsiString& label,
+                                                  TZorvanDataSet& dataSet, int column,
+                                                  const AnsiString& typed,
+                                                  const AnsiString& unheld = AnsiString());
 // The same for a field named instead of numbered.
 std::optional<quilbase::clsString> AcceptTypedByName(TZorvanDataSet& dataSet,
                                                      const quilbase::clsString& field,
@@ -62,6 +68,9 @@ std::optional<quilbase::clsString> AcceptTypedAs(char letter, const AnsiString& 
 // raised is told in one warning (invariant 4). True when written.
 bool StoreTyped(TZorvanDataSet& dataSet, const AnsiString& field, int row,
                 const std::function<bool()>& write);
+// The same, the warning naming the field by label.
+bool StoreTypedFor(const AnsiString& label, TZorvanDataSet& dataSet, int row,
+                   const std::function<bool()>& write);
 
 // The warnings' texts.
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const char* takes);

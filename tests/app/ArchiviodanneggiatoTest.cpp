@@ -101,6 +101,17 @@ TEST_F(ArchivioDanneggiato, ACloseOrAnotherArchiveAsksAndNeverSavesOverIt) {
     }
 }
 
+// Opened and closed without a change, it asked all the same whether to save
+// the changes under another name: there were none to save.
+TEST_F(ArchivioDanneggiato, ACloseWithoutChangesAsksNothing) {
+    Apri();
+    script.Dimentica();
+    w->ChiudiArchivio();
+    EXPECT_EQ(script.messages, std::vector<std::string>{});
+    EXPECT_TRUE(Intatto());
+    EXPECT_FALSE(fs::exists(dir.File("Condominio (recuperato).dat")));
+}
+
 // The backups a save left beside the file are offered; the chosen one is
 // opened and the damaged file stays as it is.
 TEST_F(ArchivioDanneggiato, TheBackupsBesideItAreOffered) {

@@ -71,14 +71,14 @@ const Caso kCasi[] = {
          d.Vai("tblLetture", "idLettura", 12);
          d.Azione("actDelete");
      },
-     {{"Cancello la scheda selezionata?", kSiNoNo}}},
+     {{"Cancello la data di lettura del 30/06/2025?", kSiNoNo}}},
     {"Cancella scheda, a person with a unit",
      [](Domande& d) {
          d.w->MostraScheda(d.w->tbsPersone);
          d.Vai("tblPersone", "idPersona", 1);
          d.Azione("actDelete");
      },
-     {{"La persona ha 1 interno e 2 letture: cancello anche quelli?", kSiNoNo}}},
+     {{"Cancello la persona Rossi, il suo interno e le sue 2 letture?", kSiNoNo}}},
     {"Ctrl+Canc in the people's grid, a person without a unit",
      [](Domande& d) {
          auto* grid = d.Fuoco<TZorvanGrid>(d.w->tbsPersone, "grdPersone2");
@@ -86,23 +86,29 @@ const Caso kCasi[] = {
          d.Vai("tblPersone", "idPersona", 4);
          d.Premi(Qt::Key_Delete, Qt::ControlModifier);
      },
-     {{"Cancello la scheda selezionata?", kSiNoNo}}},
+     {{"Cancello la persona Neri?", kSiNoNo}}},
     {"Cancella scheda, a tariff",
      [](Domande& d) {
          d.w->MostraScheda(d.w->tbsTariffe);
          d.Vai("tblTariffe", "idTariffa", 2);
-         d.script.answers = {IDYES, IDNO};
          d.Azione("actDelete");
      },
-     {{"La tariffa ha 5 voci: cancello anche quelle?", kSiNoNo},
-      {"Cancello la Tariffa e tutte le sue Voci?", kSiNoNo}}},
+     {{"Cancello la tariffa Cinque voci e le sue 5 voci?", kSiNoNo}}},
+    {"Cancella scheda, an apportionment",
+     [](Domande& d) {
+         d.w->MostraScheda(d.w->tbsRiparti);
+         d.Vai("tblRiparti", "idRiparto", 1);
+         d.Azione("actDelete");
+     },
+     {{"Cancello il riparto della fattura F-1 dal 01/01/2025 al 31/03/2025 e la sua rata?",
+       kSiNoNo}}},
     {"elimina la cella",
      [](Domande& d) {
          d.Modulo("Bollettini generici");
          d.Data("tblCelleModulo")->First();
          d.w->Find<TMenuItem>("cmnEliminaCella")->Click();
      },
-     {{"Cancello la cella selezionata?", kSiNoNo}}},
+     {{"Cancello la cella \xAB''\xBB a x=0 y=0?", kSiNoNo}}},
     {"Nuovo on the print page",
      [](Domande& d) {
          d.Modulo("Tabella di riparto");
@@ -133,13 +139,17 @@ const Caso kCasi[] = {
          d.w->cmdParametro->Click();
      },
      {{"Creo il Parametro 'QUOTA'='2'?", kSiNo}}},
-    {"Accorpa usi duplicati", [](Domande& d) { d.w->cmdAccorpaUsi->Click(); },
+    {"Accorpa usi duplicati",
+     [](Domande& d) { d.w->cmdAccorpaUsi->Click(); },
      {{"Accorpo gli usi che hanno lo stesso nome?", kSiNo}}},
-    {"Scarica tariffe", [](Domande& d) { d.Azione("actScaricaTariffe"); },
+    {"Scarica tariffe",
+     [](Domande& d) { d.Azione("actScaricaTariffe"); },
      {{"Scarico le tariffe aggiornate da Internet?", kSiNo}}},
-    {"Aggiorna Nimbra", [](Domande& d) { d.Azione("actAggiornaNimbra"); },
+    {"Aggiorna Nimbra",
+     [](Domande& d) { d.Azione("actAggiornaNimbra"); },
      {{"Vuoi aggiornare Nimbra?", kSiNo}}},
-    {"Crea interni da persone", [](Domande& d) { d.Azione("actCreaInterniDaPersone"); },
+    {"Crea interni da persone",
+     [](Domande& d) { d.Azione("actCreaInterniDaPersone"); },
      {{"Creo 2 interni, uno per ogni persona senza interno?", kSiNo}}},
 };
 
@@ -170,7 +180,7 @@ TEST_F(Domande, ReturnOnADeleteQuestionKeepsTheRow) {
     script.answers = {apptest::kPredefinita};
     script.shots = "domanda-cancella";
     Azione("actDelete");
-    EXPECT_EQ(script.messages, Rows{"Cancello la scheda selezionata?"});
+    EXPECT_EQ(script.messages, Rows{"Cancello la data di lettura del 30/06/2025?"});
     EXPECT_EQ(Count("select * from Letture where idLettura=12"), 1);
 }
 

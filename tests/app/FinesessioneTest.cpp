@@ -9,7 +9,9 @@
 #include "app/Mainnimbra.h"
 #include "app/Nimbraentry.h"
 #include "tests/app/Finestra.h"
+#include "tests/app/Qtmodale.h"
 #include "tests/app/Schermo.h"
+#include "tests/support/Archives.h"
 #include "tests/support/Childrun.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/Fifo.h"
@@ -27,6 +29,7 @@
 #include <spawn.h>
 #include <string>
 #include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -37,9 +40,17 @@ namespace {
 
 constexpr const char* kChild = "NIMBRA_FINE_SESSIONE_CHILD";
 constexpr const char* kPipe = "NIMBRA_FINE_SESSIONE_PIPE";
+constexpr const char* kCambia = "NIMBRA_FINE_SESSIONE_CAMBIA";
 
-// The child's exit code, -1 when it did not exit of itself.
+// The child's exit code, -1 when it did not exit of itself. A child that
+// does not end within the hang bound (a box waiting for nobody) is ended.
 int ExitCode(pid_t pid) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (ends >= 0) {
+        pollfd ended{ends, POLLIN, 0};
+        if (poll(&ended, 1, testsupport::kHangBoundMs) <= 0) kill(pid, SIGKILL);
+        close(ends);
+    }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
@@ -68,6 +79,70 @@ std::vector<std::string> Condomini(const std::string& file) {
     return names;
 }
 
+// The program's model archive with its header's count of tables lowered:
+// the engine reads the first 10 and flags the archive damaged.
+std::string Danneggiato(const testsupport::TempDir& dir) {
+    const std::string file = dir.File("Condominio.dat");
+    const auto modello =
+        std::filesystem::path(NIMBRA_PROGRAM).parent_path() / "Modelli" / "Nimbra.dat";
+    testsupport::WriteWholeFile(
+        file, testsupport::WithTableCount(testsupport::ReadWholeFile(modello.string()), 10));
+    return file;
+}
+
+// The settings of a start that opens file.
+void ApreAllAvvio(const testsupport::TempDir& dir, const std::string& file) {
+    const testsupport::EnvScope config("XDG_CONFIG_HOME", dir.File("config").c_str());
+    ASSERT_TRUE(RegWriteString("\\Software\\Quil\\Nimbra", "Archive", file.c_str()));
+}
+
+std::string Impostazione(const testsupport::TempDir& dir, const char* name) {
+    const testsupport::EnvScope config("XDG_CONFIG_HOME", dir.File("config").c_str());
+    return RegReadString("\\Software\\Quil\\Nimbra", name, "").ToStd();
+}
+
+// The built program started in the test's folders on a screen of its own;
+// its process id, 0 when it did not start.
+pid_t AvviaProgramma(const testsupport::TempDir& dir) {
+    const std::string program = NIMBRA_PROGRAM;
+    const std::vector<std::string> settings = {
+        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_DATA_HOME=" + dir.File("data"),
+        "QT_QPA_PLATFORM=" + apptest::Schermo(dir, 1366, 768)};
+    std::vector<std::string> texts;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string e = *entry;
+        if (e.rfind("XDG_CONFIG_HOME=", 0) && e.rfind("XDG_DATA_HOME=", 0) &&
+            e.rfind("QT_QPA_PLATFORM=", 0))
+            texts.push_back(e);
+    }
+    texts.insert(texts.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& t : texts)
+        envp.push_back(t.data());
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return 0;
+    return pid;
+}
+
+// Waits for an event of the watch on the file of that name; false after the
+// hang bound.
+bool Attendi(int watch, const std::string& name) {
+    for (;;) {
+        pollfd waiting{watch, POLLIN, 0};
+        if (poll(&waiting, 1, testsupport::kHangBoundMs) <= 0) return false;
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            if (e->len > 0 && std::string(e->name) == name) return true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+}
+
 } // namespace
 
 TEST(FineSessione, ASignalSavesTheConfirmedWorkAndTheProgramEndsWithZero) {
@@ -81,7 +156,7 @@ TEST(FineSessione, ASignalSavesTheConfirmedWorkAndTheProgramEndsWithZero) {
         ASSERT_TRUE(pipe.IsOpen());
         const testsupport::EnvScope child(kChild, "1");
         const testsupport::EnvScope said(kPipe, pipe.Path().c_str());
-        const pid_t pid = testsupport::StartSelf("FineSessioneFiglio.*");
+        const pid_t pid = testsupport::StartSelf("FineSessioneFiglio.ConfirmedWork*");
         ASSERT_GT(pid, 0);
         const bool ready = pipe.ReadUntil("pronto\n").find("pronto\n") != std::string::npos;
         if (ready) kill(pid, signal);
@@ -105,45 +180,106 @@ TEST(FineSessione, TheBuiltProgramEndsWithZeroOnSigtermAndWritesItsSettings) {
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);
 
-    const std::string program = NIMBRA_PROGRAM;
-    const std::vector<std::string> settings = {
-        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_DATA_HOME=" + dir.File("data"),
-        "QT_QPA_PLATFORM=" + apptest::Schermo(dir, 1366, 768)};
-    std::vector<std::string> texts;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string e = *entry;
-        if (e.rfind("XDG_CONFIG_HOME=", 0) && e.rfind("XDG_DATA_HOME=", 0) &&
-            e.rfind("QT_QPA_PLATFORM=", 0))
-            texts.push_back(e);
-    }
-    texts.insert(texts.end(), settings.begin(), settings.end());
-    std::vector<char*> envp;
-    for (std::string& t : texts)
-        envp.push_back(t.data());
-    envp.push_back(nullptr);
-    std::string name = program;
-    char* argv[] = {name.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    const pid_t pid = AvviaProgramma(dir);
+    ASSERT_GT(pid, 0);
 
     // The first start's archive is written: the program is past its start.
-    bool made = false;
-    while (!made) {
-        pollfd waiting{watch, POLLIN, 0};
-        if (poll(&waiting, 1, testsupport::kHangBoundMs) <= 0) break;
-        alignas(inotify_event) char events[4096];
-        const ssize_t got = read(watch, events, sizeof events);
-        for (ssize_t at = 0; at < got;) {
-            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-            if (e->len > 0 && std::string(e->name) == "Nimbra.dat") made = true;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-        }
-    }
+    const bool made = Attendi(watch, "Nimbra.dat");
     close(watch);
     EXPECT_TRUE(made);
     kill(pid, SIGTERM);
     EXPECT_EQ(ExitCode(pid), 0);
     EXPECT_TRUE(std::filesystem::exists(Impostazioni(dir)));
+}
+
+// As found: with an archive that loaded only in part open and a change
+// confirmed, SIGTERM opened "Vuoi salvare con un altro nome ... ?" and
+// waited; a second one answered it Yes and a save dialog opened; only a
+// third ended the program. The same question came with nothing changed.
+// Now one signal ends it: the changes go to "<nome> (recuperato).dat" beside
+// the damaged file, which stays as it is, without a question; with none,
+// nothing is saved and nothing asked. The next start says where they went.
+TEST(FineSessione, OneSignalEndsItOverADamagedArchiveAndItsChangesGoBesideIt) {
+    for (const bool cambiato : {true, false}) {
+        SCOPED_TRACE(cambiato ? "a change confirmed" : "no change");
+        testsupport::TempDir dir;
+        for (const char* folder : {"config", "data"})
+            std::filesystem::create_directories(dir.File(folder));
+        const std::string danneggiato = Danneggiato(dir);
+        const std::string byte = testsupport::ReadWholeFile(danneggiato);
+        const std::string recuperato = dir.File("Condominio (recuperato).dat");
+        ApreAllAvvio(dir, danneggiato);
+        const testsupport::EnvScope config("XDG_CONFIG_HOME", dir.File("config").c_str());
+        const testsupport::EnvScope data("XDG_DATA_HOME", dir.File("data").c_str());
+        testsupport::Fifo pipe(dir.File("pronto"));
+        ASSERT_TRUE(pipe.IsOpen());
+        const testsupport::EnvScope child(kChild, "1");
+        const testsupport::EnvScope said(kPipe, pipe.Path().c_str());
+        const testsupport::EnvScope change(kCambia, cambiato ? "1" : "0");
+        const pid_t pid = testsupport::StartSelf("FineSessioneFiglio.ADamagedArchive*");
+        ASSERT_GT(pid, 0);
+        const bool ready = pipe.ReadUntil("pronto\n").find("pronto\n") != std::string::npos;
+        if (ready) kill(pid, SIGTERM);
+        EXPECT_TRUE(ready);
+        // A box the close shows is said on the pipe, and nobody answers it.
+        const std::string after = pipe.ReadUntil("\n");
+        EXPECT_EQ(after, "fine\n");
+        if (after != "fine\n") kill(pid, SIGKILL);
+        EXPECT_EQ(ExitCode(pid), 0);
+        EXPECT_EQ(testsupport::ReadWholeFile(danneggiato), byte) << "never written over";
+        EXPECT_EQ(std::filesystem::exists(recuperato), cambiato);
+        if (!cambiato) {
+            EXPECT_EQ(Impostazione(dir, "Archive"), danneggiato);
+            continue;
+        }
+        EXPECT_EQ(Condomini(recuperato), std::vector<std::string>{"Confermato"});
+        EXPECT_EQ(Impostazione(dir, "Archive"), recuperato);
+
+        // The next start opens it and says where the changes went, once.
+        for (const bool prima : {true, false}) {
+            apptest::Copione script;
+            TfrmMainNimbra window(nullptr);
+            window.SplashMilliseconds = 0;
+            window.Show();
+            window.FormActivate(&window);
+            EXPECT_EQ(window.archivio->GetArchive().ToStd(), recuperato);
+            const std::string detto =
+                "Alla chiusura precedente l'archivio " + danneggiato +
+                " era danneggiato: quello che se ne era letto, con le modifiche di allora, \xE8 "
+                "stato salvato in " +
+                recuperato + ", che ora \xE8 aperto. " + danneggiato + " \xE8 rimasto com'era.";
+            EXPECT_EQ(script.Showed(detto), prima) << testing::PrintToString(script.messages);
+            TCloseAction action = caHide;
+            window.FormClose(&window, action);
+            window.Hide();
+        }
+    }
+}
+
+// The built program over a damaged archive, as the desktop ends it: one
+// SIGTERM, whatever box is open, and the program ends with 0, the damaged
+// file as it was and nothing saved beside it, as nothing changed.
+TEST(FineSessione, TheBuiltProgramOverADamagedArchiveEndsOnOneSigterm) {
+    testsupport::TempDir dir;
+    for (const char* folder : {"config", "data"})
+        std::filesystem::create_directories(dir.File(folder));
+    const std::string danneggiato = Danneggiato(dir);
+    const std::string byte = testsupport::ReadWholeFile(danneggiato);
+    ApreAllAvvio(dir, danneggiato);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_CLOSE_NOWRITE), 0);
+    const pid_t pid = AvviaProgramma(dir);
+    ASSERT_GT(pid, 0);
+    // The archive was read: the program is past its handlers' start, and
+    // says that the file is damaged.
+    const bool read = Attendi(watch, "Condominio.dat");
+    close(watch);
+    EXPECT_TRUE(read);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(ExitCode(pid), 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(danneggiato), byte);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Condominio (recuperato).dat")));
 }
 
 TEST(FineSessioneFiglio, ConfirmedWorkWaitsForTheSignal) {
@@ -174,4 +310,38 @@ TEST(FineSessioneFiglio, ConfirmedWorkWaitsForTheSignal) {
               0);
     EXPECT_TRUE(modified);
     EXPECT_EQ(script.messages, std::vector<std::string>{});
+}
+
+TEST(FineSessioneFiglio, ADamagedArchiveWaitsForTheSignal) {
+    if (!std::getenv(kChild)) GTEST_SKIP() << "runs as the child of FineSessione.OneSignal...";
+    std::ofstream pipe(std::getenv(kPipe));
+    const bool cambia = std::string(std::getenv(kCambia)) == "1";
+    // The start's word on the damaged file is read and taken, as a person
+    // does; once the work is confirmed, every box is the real one, and is
+    // said on the pipe.
+    bool pronto = false;
+    const TModalHook qt = apptest::QtModalHook();
+    const TModalHookScope boxes([&](TModalRequest& r) {
+        if (!pronto) return r.Kind == mkMessageBox ? MessageBoxDefault(r.Flags) : int(IDCANCEL);
+        pipe << "domanda: " << r.Text.Str() << "\n" << std::flush;
+        return qt(r);
+    });
+    EXPECT_EQ(RunNimbra([&] {
+                  Application->CreateForm(frmMainNimbra);
+                  TfrmMainNimbra* window = frmMainNimbra;
+                  window->SplashMilliseconds = 0;
+                  const TNotifyEvent show = window->OnShow;
+                  window->OnShow = [&, window, show](TObject* sender) {
+                      if (show) show(sender);
+                      QTimer::singleShot(0, [&, window] {
+                          if (cambia)
+                              window->archivio->SqlExecute("insert into Condomini(idCondominio,"
+                                                           "Nome) values(7,'Confermato')");
+                          pronto = true;
+                          pipe << "pronto\n" << std::flush;
+                      });
+                  };
+              }),
+              0);
+    pipe << "fine\n" << std::flush;
 }

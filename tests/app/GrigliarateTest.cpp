@@ -232,7 +232,7 @@ TEST_F(GrigliaRate, AnEmptyInstalmentOfAnOlderArchiveIsNeitherBilledNorCounted) 
     EXPECT_EQ(Count("select idTotaleRata from TotaliRate where idRiparto=1 and idInterno=1"), 2);
     EXPECT_EQ(Count("select idTotaleRata from TotaliRate where idRiparto=1"), 6);
     const std::string domanda = Domanda();
-    EXPECT_NE(domanda.find(" 2 rate e 6 totali di rata"), std::string::npos) << domanda;
+    EXPECT_NE(domanda.find(" 2 rate e i suoi 6 totali di rata"), std::string::npos) << domanda;
 
     script.messages.clear();
     script.answers = {IDYES};

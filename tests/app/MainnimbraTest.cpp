@@ -612,9 +612,9 @@ TEST_F(MainWindow, HeadingsToggleTheTariffPaneAndTheBarCycles) {
     EXPECT_EQ(positions, (std::vector<int>{99, 100, 1, 2}));
 
     w.barStatoEnter(5 * 1024, 20 * 1024);
-    EXPECT_EQ(w.Caption(), "byte trasferiti: 5/20 Kb - 25%");
+    EXPECT_EQ(w.Caption(), "byte trasferiti: 5/20 KB - 25%");
     w.barStatoEnter(3 * 1024, 0);
-    EXPECT_EQ(w.Caption(), "byte trasferiti: 3 Kb") << "a total not known yet";
+    EXPECT_EQ(w.Caption(), "byte trasferiti: 3 KB") << "a total not known yet";
 }
 
 TEST_F(MainWindow, TheStatusBarRunsOneStatementAndShowsItsResult) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -97,25 +98,26 @@ struct Caso {
     const char* rimasti; // a statement whose rows must all be gone after Yes
 };
 
-// The questions name every dependant, however it is reached; "quelle" only
-// when all are feminine.
+// The one question names the row and every dependant, however it is
+// reached, each with the possessive of its gender and number.
 const Caso kCasi[] = {
     {"tbsInterni", "tblInterni", "idInterno", 1,
-     "L'interno ha 2 letture e 1 totale di rata: cancello anche quelli?",
+     "Cancello l'interno 1, le sue 2 letture e il suo totale di rata?",
      "select * from Dettagli where idInterno=1"},
     {"tbsInterni", "tblInterni", "idInterno", 2,
-     "L'interno ha 1 parametro, 2 letture e 1 totale di rata: cancello anche quelli?",
+     "Cancello l'interno 2, il suo parametro, le sue 2 letture e il suo totale di rata?",
      "select * from Parametri where idInterno=2"},
     {"tbsPersone", "tblPersone", "idPersona", 3,
-     "La persona ha 1 interno, 2 letture e 1 totale di rata: cancello anche quelli?",
+     "Cancello la persona Verdi, il suo interno, le sue 2 letture e il suo totale di rata?",
      "select * from Interni where idPersona=3"},
     {"tbsLetture", "tblLetture", "idLettura", 10,
-     "La data di lettura ha 3 letture, 1 riparto, 1 rata e 3 totali di rata: cancello anche "
-     "quelli?",
+     "Cancello la data di lettura del 01/01/2025, le sue 3 letture, il suo riparto, la sua rata "
+     "e i suoi 3 totali di rata?",
      "select * from Riparti where idLetturaIniziale=10"},
     {"tbsCondomini", "tblCondomini", "idCondominio", 1,
-     "Il condominio ha 5 persone, 3 interni, 1 parametro, 2 date di lettura, 6 letture, 1 "
-     "riparto, 1 rata e 3 totali di rata: cancello anche quelli?",
+     "Cancello il condominio Aurora, le sue 5 persone, i suoi 3 interni, il suo parametro, le "
+     "sue 2 date di lettura, le sue 6 letture, il suo riparto, la sua rata e i suoi 3 totali di "
+     "rata?",
      "select * from Interni"},
 };
 
@@ -157,27 +159,44 @@ TEST_P(Cancellazioni, TheQuestionNamesTheDependantsAndYesLeavesNoRowReferringToA
 
 INSTANTIATE_TEST_SUITE_P(Righe, Cancellazioni, ::testing::ValuesIn(kCasi));
 
-TEST_F(Cancella, ATariffTakesItsItemsAndApportionmentsAfterBothQuestions) {
+// A tariff's delete asked twice: the dependants' question, then "Cancello
+// la Tariffa e tutte le sue Voci?" from the data set's own delete. Now one
+// question names the tariff and what goes with it.
+TEST_F(Cancella, ATariffTakesItsItemsAndApportionmentsAfterOneQuestionNamingIt) {
     Dati();
     w->MostraScheda(w->tbsTariffe);
     Vai("tblTariffe", "idTariffa", 1);
-    script.answers = {IDYES, IDNO}; // the tariff's own question refuses
+    const Rows domanda{"Cancello la tariffa Acqua, la sua voce, il suo riparto, la sua rata e i "
+                       "suoi 3 totali di rata?"};
+    script.answers = {IDNO};
     Azione("actDelete");
-    EXPECT_EQ(script.messages, (Rows{"La tariffa ha 1 voce, 1 riparto, 1 rata e 3 totali di rata: "
-                                     "cancello anche quelli?",
-                                     "Cancello la Tariffa e tutte le sue Voci?"}));
-    EXPECT_EQ(Count("select * from Riparti"), 1) << "a refused delete keeps the dependants";
+    EXPECT_EQ(script.messages, domanda);
+    EXPECT_EQ(Count("select * from Tariffe where idTariffa=1"), 1);
+    EXPECT_EQ(Count("select * from Voci where idTariffa=1"), 1);
+    EXPECT_EQ(Count("select * from Riparti"), 1) << "No keeps the dependants";
 
-    script.answers = {IDYES, IDYES};
+    // A tariff of items alone names their count.
+    Vai("tblTariffe", "idTariffa", 2);
+    script.Dimentica();
+    script.shots = "cancella-tariffa";
+    script.answers = {IDYES};
+    Azione("actDelete");
+    EXPECT_EQ(script.messages, Rows{"Cancello la tariffa Cinque voci e le sue 5 voci?"});
+    EXPECT_EQ(Count("select * from Voci where idTariffa=2"), 0);
+
+    script.Dimentica();
+    script.shots.clear();
+    script.answers = {IDYES};
     Vai("tblTariffe", "idTariffa", 1);
     Azione("actDelete");
+    EXPECT_EQ(script.messages, domanda);
     EXPECT_EQ(Count("select * from Tariffe where idTariffa=1"), 0);
     EXPECT_EQ(Count("select * from Riparti"), 0);
     EXPECT_EQ(Orfani(), Rows{});
     Foto("cancella-tariffa");
 }
 
-TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsThePlainQuestion) {
+TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsIsNamedAlone) {
     Dati();
     auto* grid = Fuoco<TZorvanGrid>(w->tbsLetture, "grdLetture2");
     ASSERT_NE(grid, nullptr);
@@ -186,7 +205,10 @@ TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsThePlainQue
     script.answers = {IDNO};
     Azione("actCancellaRiga");
     ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_EQ(script.messages[0].rfind("La data di lettura ha 3 letture", 0), 0u)
+    EXPECT_EQ(script.messages[0].rfind("Cancello la data di lettura del 01/01/2025, le sue 3 "
+                                       "letture",
+                                       0),
+              0u)
         << script.messages[0];
     EXPECT_EQ(Count("select * from Letture"), 2);
 
@@ -196,7 +218,7 @@ TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsThePlainQue
     Vai("tblPersone", "idPersona", 9);
     script.messages.clear();
     Azione("actDelete");
-    EXPECT_EQ(script.messages, Rows{"Cancello la scheda selezionata?"});
+    EXPECT_EQ(script.messages, Rows{"Cancello la persona Sola?"});
     EXPECT_EQ(Count("select * from Persone where idPersona=9"), 0);
 }
 
@@ -210,8 +232,8 @@ TEST_F(Cancella, CtrlCancInAGridAsksAsTheDeleteDoesAndNoKeepsEverything) {
     Vai("tblPersone", "idPersona", 3);
     ASSERT_EQ(grid->Row() - grid->FixedRows(), Data("tblPersone")->GetCurrentRow());
     const auto before = Tutto();
-    const Rows domanda{"La persona ha 1 interno, 2 letture e 1 totale di rata: cancello anche "
-                       "quelli?"};
+    const Rows domanda{"Cancello la persona Verdi, il suo interno, le sue 2 letture e il suo "
+                       "totale di rata?"};
     script.messages.clear();
     script.answers = {IDNO};
     Premi(Qt::Key_Delete, Qt::ControlModifier);
@@ -255,11 +277,82 @@ TEST_F(Cancella, ALowerReadingIsAskedAboutAndNoRefusesTheCalculation) {
     script.shots = "lettura-minore";
     script.answers = {IDNO};
     Azione("actRicalcola");
-    ASSERT_EQ(script.messages.size(), 2u);
+    ASSERT_EQ(script.messages.size(), 2u) << testing::PrintToString(script.messages);
     EXPECT_NE(script.messages[0].find("minore della precedente"), std::string::npos)
         << script.messages[0];
     EXPECT_EQ(script.messages[1].rfind("Non riesco a calcolare il riparto.\n\n", 0), 0u)
         << script.messages[1];
+}
+
+// A lower reading, as found: the question came again at every build of the
+// preview (opening Stampe, another template, the refresh, the zoom). Now it
+// is asked once per calculation; a change of the readings, or "Calcola
+// riparto", asks again. A No is said once; the preview keeps its line.
+TEST_F(Cancella, ALowerReadingIsAskedOnceWhateverBuildsThePrintAgain) {
+    Dati();
+    Sql("update Dettagli set Lettura=5 where idDettaglio=103"); // unit 1: 10, then 5
+    Rileggi();
+    w->tblCondomini->First();
+    Vai("tblRiparti", "idRiparto", 1);
+    const std::string domanda = "La lettura dell'interno 1 \xE8 minore della precedente "
+                                "(contatore sostituito?).\n\nContinuo il calcolo?";
+    const std::string rifiuto = "Non riesco a calcolare il riparto.\n\nla lettura dell'interno 1 "
+                                "\xE8 minore della precedente";
+    auto* moduli = Data("tblModuli");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+    } builds[] = {
+        {"the refresh", [&] { w->cmdRefresh->Click(); }},
+        {"the zoom", [&] { w->cmdZoom->Click(); }},
+        {"the zoom again", [&] { w->cmdZoom->Click(); }},
+        {"another template", [&] { moduli->Next(); }},
+        {"the first template", [&] { moduli->First(); }},
+        {"another page and back",
+         [&] {
+             w->MostraScheda(w->tbsRiparti);
+             w->MostraScheda(w->tbsStampe);
+         }},
+    };
+    script.Dimentica();
+    script.answers = {IDYES};
+    w->MostraScheda(w->tbsStampe);
+    EXPECT_EQ(script.messages, Rows{domanda});
+    for (const auto& b : builds) {
+        b.run();
+        EXPECT_EQ(script.messages, Rows{domanda}) << b.what;
+    }
+    EXPECT_NE(w->StampaCorrente, nullptr);
+
+    // Another lower value: the readings changed, the question comes again.
+    Sql("update Dettagli set Lettura=4 where idDettaglio=103");
+    script.Dimentica();
+    script.answers = {IDNO};
+    w->cmdRefresh->Click();
+    EXPECT_EQ(script.messages, (Rows{domanda, rifiuto}));
+    const std::string detto =
+        rifiuto + " (hai risposto No; \"Calcola riparto\" lo chiede di nuovo)";
+    for (const auto& b : builds) {
+        script.Dimentica();
+        b.run();
+        EXPECT_EQ(script.messages, Rows{}) << b.what;
+        EXPECT_EQ(w->NessunaStampa().Str(), detto) << b.what;
+    }
+    Foto("lettura-minore-ricordata");
+
+    // "Calcola riparto" asks again, once, its answer then holding for the
+    // preview behind it.
+    script.Dimentica();
+    script.answers = {IDYES};
+    Azione("actRicalcola");
+    ASSERT_EQ(script.messages.size(), 2u) << testing::PrintToString(script.messages);
+    EXPECT_EQ(script.messages[0], domanda);
+    EXPECT_EQ(script.messages[1].rfind("Riparto calcolato per 3 interni", 0), 0u)
+        << script.messages[1];
+    script.Dimentica();
+    w->cmdRefresh->Click();
+    EXPECT_EQ(script.messages, Rows{});
+    EXPECT_NE(w->StampaCorrente, nullptr);
 }
 
 // The calculation's question about instalments that do not add up to 100,

@@ -219,9 +219,9 @@ TEST_F(Finestra, TheProgressBarCyclesFromOneToAHundred) {
     EXPECT_EQ(positions[101], 2);
     // A transfer of unknown size shows no share of it.
     w->barStatoEnter(2048, 0);
-    EXPECT_EQ(w->Caption(), "byte trasferiti: 2 Kb");
+    EXPECT_EQ(w->Caption(), "byte trasferiti: 2 KB");
     w->barStatoEnter(1024, 4096);
-    EXPECT_EQ(w->Caption(), "byte trasferiti: 1/4 Kb - 25%");
+    EXPECT_EQ(w->Caption(), "byte trasferiti: 1/4 KB - 25%");
 }
 
 TEST_F(Finestra, TheNavigatorMovesAndDeletesOnTheCurrentPage) {
@@ -244,7 +244,7 @@ TEST_F(Finestra, TheNavigatorMovesAndDeletesOnTheCurrentPage) {
     EXPECT_EQ(persone->GetRowCount(), 6);
     Azione("actDelete");
     EXPECT_EQ(script.messages,
-              (Rows{"Cancello la scheda selezionata?", "Cancello la scheda selezionata?"}));
+              (Rows{"Cancello la persona senza nome?", "Cancello la persona senza nome?"}));
     EXPECT_EQ(persone->GetRowCount(), 5);
 }
 
@@ -262,6 +262,9 @@ TEST_F(Finestra, TheCurrentPageGoesToATextFileAndBack) {
     const std::string file = dir.File("persone.txt");
     script.files = {file};
     Azione("actEsportaSuFile");
+    // As found, a written file was not said.
+    EXPECT_EQ(script.messages, Rows{"Ho esportato 5 righe nel file " + file + "."});
+    script.messages.clear();
     const std::string text = testsupport::ReadWholeFile(file);
     for (const char* name : {"Rossi", "Bianchi", "Verdi", "Neri", "Gialli"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
@@ -270,7 +273,9 @@ TEST_F(Finestra, TheCurrentPageGoesToATextFileAndBack) {
     Sql("update Persone set Note='x'");
     script.files = {file};
     Azione("actImportaDaFile");
-    EXPECT_EQ(script.messages, Rows{});
+    EXPECT_EQ(script.messages,
+              Rows{"Ho importato il file " + file + ": la scheda ha ora 5 righe, nessuna nuova."});
+    script.messages.clear();
     EXPECT_EQ(Count("select * from Persone"), 5);
     for (int id = 1; id <= 5; ++id)
         EXPECT_EQ(Text("select Note from Persone where idPersona=" + std::to_string(id)),
@@ -294,6 +299,8 @@ TEST_F(Finestra, TheCurrentPageGoesToATextFileAndBack) {
     Azione("actImportaDaFile");
     EXPECT_EQ(Count("select * from Persone where Nominativo='Viola'"), 1);
     EXPECT_EQ(Data("tblPersone")->GetRowCount(), 7);
+    EXPECT_EQ(script.messages, Rows{"Ho importato il file " + dir.File("nuove.txt") +
+                                    ": la scheda ha ora 7 righe, 2 nuove."});
 }
 
 TEST_F(Finestra, TheDataPaneOfThePageIsShownAndHidden) {

@@ -65,24 +65,30 @@ TEST_F(Finestra, UsesOfEqualNamesMergeIntoTheFirstNeverIntoNoUse) {
         int from;                       // the use items and units point at
         int into;                       // where they point afterwards
         Rows left;                      // the uses' keys afterwards
+        std::string said;               // as found, "Fatto!" whatever it did
     } cases[] = {
         {"case only",
          {"Ogni uso", "BAGNO", "Commerciale", "Artigianale", "Zootecnico", "Orto", "Bagno",
           "Altri"},
          7,
          2,
-         {"1", "2", "3", "4", "5", "6", "8"}},
+         {"1", "2", "3", "4", "5", "6", "8"},
+         "Ho accorpato gli usi con lo stesso nome, con le loro voci e i loro interni:\n"
+         "\"Bagno\" in \"BAGNO\"."},
         {"two empty names",
          {"Ogni uso", "Domestico", "Commerciale", "Artigianale", "", "", "Box", "Altri"},
          6,
          5,
-         {"1", "2", "3", "4", "5", "7", "8"}},
+         {"1", "2", "3", "4", "5", "7", "8"},
+         "Ho accorpato gli usi con lo stesso nome, con le loro voci e i loro interni:\n"
+         "un uso senza nome in un uso senza nome."},
         {"distinct names",
          {"Ogni uso", "Domestico", "Commerciale", "Artigianale", "Zootecnico", "Orto", "Box",
           "Altri"},
          6,
          6,
-         {"1", "2", "3", "4", "5", "6", "7", "8"}},
+         {"1", "2", "3", "4", "5", "6", "7", "8"},
+         "Non ho accorpato nulla: non ci sono usi con lo stesso nome."},
     };
     for (const Case& c : cases) {
         Sql("delete from Usi");
@@ -97,7 +103,7 @@ TEST_F(Finestra, UsesOfEqualNamesMergeIntoTheFirstNeverIntoNoUse) {
         EXPECT_EQ(Count("select * from Usi"), 8) << c.what << ": No changes nothing";
         w->cmdAccorpaUsi->Click();
         EXPECT_EQ(script.messages, (Rows{"Accorpo gli usi che hanno lo stesso nome?",
-                                         "Accorpo gli usi che hanno lo stesso nome?", "Fatto!"}))
+                                         "Accorpo gli usi che hanno lo stesso nome?", c.said}))
             << c.what;
         EXPECT_EQ(Column("select idUso from Usi order by idUso"), c.left) << c.what;
         EXPECT_EQ(Int("select idUso from Voci where idVoce=1"), c.into) << c.what;
@@ -294,19 +300,14 @@ TEST_F(Finestra, TheItemsOfAUseAreCopiedOntoAnotherAfterTheHighestOrder) {
     EXPECT_EQ(Data("tblVoci")->GetIntFieldByName("idVoce", kCurrentRow, kPlainField), 32);
 }
 
-TEST_F(Finestra, DeletingATariffAsksAndTakesItsItemsOnlyOnYes) {
+// The window's delete asks its one question (MainnimbracancellaTest); the
+// data set's own delete of a tariff asks no second one and takes its items.
+TEST_F(Finestra, DeletingATariffTakesItsItemsWithoutASecondQuestion) {
     Condominio();
     TZorvanDataSet* tariffe = Data("tblTariffe");
-    Vai("tblTariffe", "idTariffa", 2);
-    script.answers = {IDNO};
-    EXPECT_FALSE(tariffe->DeleteRow(kCurrentRow));
-    EXPECT_EQ(Count("select * from Tariffe where idTariffa=2"), 1);
-    EXPECT_EQ(Count("select * from Voci where idTariffa=2"), 5);
-
     tariffe->First(); // the first tariff, "Acqua"
-    tariffe->DeleteRow(kCurrentRow);
-    EXPECT_EQ(script.messages, (Rows{"Cancello la Tariffa e tutte le sue Voci?",
-                                     "Cancello la Tariffa e tutte le sue Voci?"}));
+    EXPECT_TRUE(tariffe->DeleteRow(kCurrentRow));
+    EXPECT_EQ(script.messages, Rows{});
     EXPECT_EQ(Count("select * from Tariffe where idTariffa=1"), 0);
     EXPECT_EQ(Count("select * from Voci where idTariffa=1"), 0);
     EXPECT_EQ(Count("select * from Voci"), 9) << "the others' items stay";

@@ -328,6 +328,12 @@ TEST_F(Incolla, AnEmptyCellEmptiesItsFieldAndEveryColumnIsChecked) {
         {"a number of 0 emptied again", &TfrmMainNimbra::tbsInterni, "grdInterni",
          "idInterno\tNumPersone\r\n1\t", uguale, "select NumPersone from Interni where idInterno=1",
          "0"},
+        // As found, the field's name "NumPersone": the column reads "Num Persone".
+        {"a refusal names the column by its title", &TfrmMainNimbra::tbsInterni, "grdInterni",
+         "idInterno\tNumPersone\r\n1\tabc",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Num Persone\" non accetta \"abc\": "
+         "vi si scrive un numero, con la virgola o il punto prima dei decimali.",
+         "select NumPersone from Interni where idInterno=1", "0"},
         {"a linked field has no empty value", &TfrmMainNimbra::tbsInterni, "grdInterni",
          "idInterno\tPersona\r\n1\t",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"Persona\" non accetta una "

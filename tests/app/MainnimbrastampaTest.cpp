@@ -1049,7 +1049,7 @@ TEST_F(PaginaStampe, DeletingAsksOnlyForAnExistingCell) {
     const int count = celle->GetRowCount();
     asked.answer = [](const TModalRequest&) { return IDNO; };
     w->Find<TMenuItem>("cmnEliminaCella")->Click();
-    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Cancello la cella selezionata?"}));
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Cancello la cella \xAB''\xBB a x=0 y=0?"}));
     EXPECT_EQ(celle->GetRowCount(), count);
     asked.answer = [](const TModalRequest&) { return IDYES; };
     w->Find<TMenuItem>("cmnEliminaCella")->Click();

@@ -302,6 +302,19 @@ TEST_F(SchermoPiccoloChild, TheSaveDialogsAndTheirQuestionFitAndSpeakItalian) {
             ADD_FAILURE() << "no button to answer";
         };
         std::deque<Passi::Passo> steps{dialogo, domanda};
+        // A written export says so, naming the file.
+        if (c.replaced && std::string(c.action) == "actEsportaSuFile")
+            steps.push_back([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr) << modal->metaObject()->className();
+                EXPECT_TRUE(room.contains(box->frameGeometry())) << Testo(box->frameGeometry());
+                const std::string said = box->text().toStdString();
+                EXPECT_EQ(said.rfind("Ho esportato ", 0), 0u) << said;
+                EXPECT_NE(said.find(file), std::string::npos) << said;
+                box->grab().toImage().save(QString::fromStdString(
+                    testsupport::ShotPath(Scatto(c.what + std::string("-detto")))));
+                QTimer::singleShot(0, box, [box] { box->accept(); });
+            });
         if (!c.replaced)
             steps.push_back([](QWidget* modal) {
                 QTimer::singleShot(0, modal, [modal] { static_cast<QDialog*>(modal)->reject(); });

@@ -13,12 +13,14 @@
 #include "tests/support/Hangbound.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,13 +91,27 @@ TEST_F(Tastiera, ADateTypedWholeIsTakenInEachFormAndAnImpossibleOneIsRefused) {
                 EXPECT_TRUE(script.messages.empty()) << label;
             } else {
                 EXPECT_EQ(Text("select Data" + where), row.held) << label << ": nothing written";
-                EXPECT_EQ(picker->Text().Str(), row.held) << label << ": the field as it was";
+                EXPECT_EQ(picker->Text().Str(), row.held) << label << ": the date as it was";
+                // As found, the typed text was cleared: it stays, selected,
+                // with the focus, as a refused number's does.
+                const auto* field = picker->Widget()->findChild<QLineEdit*>();
+                ASSERT_NE(field, nullptr);
+                EXPECT_EQ(field->text().toStdString(), c.typed) << label;
+                EXPECT_EQ(field->selectedText().toStdString(), c.typed) << label;
+                bool inPicker = false;
+                for (TControl* f = FindControl(GetFocus()); f; f = f->Parent())
+                    inPicker = inPicker || f == picker;
+                EXPECT_TRUE(inPicker) << label << ": the focus stays";
                 EXPECT_EQ(script.messages,
                           std::vector<std::string>{"Il campo \"Data di riferimento\" non accetta \"" +
                                                    std::string(c.typed) +
                                                    "\": vi si scrive una data che esista, come "
                                                    "31/12/2024."})
                     << label;
+                // Typed again over it, the date is taken.
+                Scrivi("02/01/2024");
+                Tasto(Qt::Key_Tab);
+                EXPECT_EQ(Text("select Data" + where), "02/01/2024") << label;
             }
         }
     }
@@ -227,7 +243,8 @@ TEST_F(Tastiera, InADetailsGridTheRecordBarWorksOnThatGridsRows) {
     script.messages.clear();
     script.answers = {IDYES};
     apptest::Clicca(w->Find<TControl>("ToolButton16"));
-    EXPECT_EQ(script.messages, (std::vector<std::string>{"Cancello la scheda selezionata?"}));
+    EXPECT_EQ(script.messages,
+              (std::vector<std::string>{"Cancello la rata n. 2 del 01/06/2026 (60 %)?"}));
     EXPECT_EQ(Count("select idRata from Rate where idRiparto=1"), 3);
     EXPECT_EQ(Count("select idRata from Rate where idRata=2"), 0) << "the instalment it stood on";
     EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "the apportionment stays";
@@ -405,6 +422,109 @@ TEST_F(Tastiera, TheRecordBarStaysOnTheLastOrFirstRowAtItsEnd) {
         apptest::Clicca(w->Find<TControl>(end.button));
         EXPECT_EQ(interni->GetCurrentRow(), end.row) << end.button;
         EXPECT_EQ(w->Find<TZorvanEdit>("ZorvanEdit2")->Text().Str(), interno) << end.button;
+    }
+}
+
+// A detail's row asked about by what it is, on every way of deleting it: the
+// question was the generic "Cancello la scheda selezionata?" while the
+// apportionment's row stood highlighted beside it. One question, Yes and No,
+// No the default; No keeps the row.
+TEST_F(Tastiera, EveryWayOfDeletingADetailsRowAsksOneQuestionNamingIt) {
+    auto* rate =
+        Rate({"(1,'31/07/2024',25,1,1)", "(2,'31/10/2024',50,2,1)", "(3,'31/12/2024',25,3,1)"});
+    ASSERT_NE(rate, nullptr);
+    const struct {
+        const char* how;
+        std::function<void()> run;
+    } ways[] = {
+        {"the cross", [&] { apptest::Clicca(w->Find<TControl>("ToolButton16")); }},
+        {"Ctrl+Canc", [&] { Tasto(Qt::Key_Delete, Qt::ControlModifier); }},
+        {"the menu", [&] { Azione("actCancellaRiga"); }},
+    };
+    const std::vector<std::string> domanda{"Cancello la rata n. 2 del 31/10/2024 (50 %)?"};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        rate->SetFocus();
+        rate->SetRow(rate->FixedRows() + 1);
+        script.Dimentica();
+        script.shots = "cancella-rata";
+        script.answers = {IDNO};
+        way.run();
+        EXPECT_EQ(script.messages, domanda);
+        ASSERT_EQ(script.flags.size(), 1u);
+        EXPECT_EQ(script.flags[0], MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+        EXPECT_EQ(Count("select idRata from Rate where idRiparto=1"), 3) << "No keeps it";
+    }
+    // Yes: the instalment goes, and the next one takes its number.
+    const char* const dette[] = {"Cancello la rata n. 2 del 31/10/2024 (50 %)?",
+                                 "Cancello la rata n. 2 del 31/12/2024 (25 %)?"};
+    for (std::size_t i = 0; i < std::size(dette); ++i) {
+        SCOPED_TRACE(ways[i].how);
+        rate->SetFocus();
+        rate->SetRow(rate->FixedRows() + 1);
+        script.Dimentica();
+        script.shots.clear();
+        script.answers = {IDYES};
+        ways[i].run();
+        EXPECT_EQ(script.messages, std::vector<std::string>{dette[i]});
+    }
+    EXPECT_EQ(Column("select idRata from Rate where idRiparto=1"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "the apportionment stays";
+
+    // A reading's values: the unit and the date they were read on.
+    Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
+        "values(100,1,10,3,25)");
+    Rileggi();
+    w->tblCondomini->First();
+    auto* dettagli = Fuoco<TZorvanGrid>(w->tbsLetture, "grdDettagli");
+    ASSERT_NE(dettagli, nullptr);
+    dettagli->SetRow(dettagli->FixedRows());
+    script.Dimentica();
+    script.answers = {IDYES};
+    Tasto(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(script.messages,
+              std::vector<std::string>{"Cancello la lettura dell'interno 3 del 01/01/2025?"});
+    EXPECT_EQ(Count("select idDettaglio from Dettagli"), 0);
+}
+
+// As found: "abc" typed in a reading's values named the field "NumPersone"
+// while its column reads "Num Persone". A grid's refusal names the column
+// the person typed in, by its title, on every grid.
+TEST_F(Tastiera, AGridsRefusalNamesTheColumnByItsTitle) {
+    Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura,NumPersone) "
+        "values(100,1,10,3,25,1)");
+    Rileggi();
+    w->tblCondomini->First();
+    const struct {
+        TTabSheet* TfrmMainNimbra::*page;
+        const char* grid;
+        const char* title;
+        const char* typed;
+    } cells[] = {
+        {&TfrmMainNimbra::tbsLetture, "grdDettagli", "Num Persone", "abc"},
+        {&TfrmMainNimbra::tbsInterni, "grdInterni", "Num Persone", "abc"},
+    };
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.grid);
+        w->MostraScheda((*w).*c.page);
+        auto* grid = Fuoco<TZorvanGrid>((*w).*c.page, c.grid);
+        ASSERT_NE(grid, nullptr);
+        int col = -1;
+        for (int i = grid->FixedCols(); i < grid->ColCount() && col < 0; ++i)
+            if (Trim(grid->ColumnTitle(i)) == c.title) col = i;
+        ASSERT_GE(col, 0);
+        grid->SetRow(grid->FixedRows());
+        grid->SetCol(col);
+        script.Dimentica();
+        Scrivi(c.typed);
+        Tasto(Qt::Key_Tab);
+        ASSERT_EQ(script.messages.size(), 1u) << testing::PrintToString(script.messages);
+        EXPECT_EQ(script.messages[0].rfind("Il campo \"" + std::string(c.title) + "\" non accetta \"" +
+                                               c.typed + "\"",
+                                           0),
+                  0u)
+            << script.messages[0];
+        Tasto(Qt::Key_Escape);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "archive/Clsarchivio.h"
 #include "calc/Calcrecords.h"
 #include "calc/Clsriparto.h"
+#include "calc/Risposte.h"
 #include "platform/vcl/core/Modal.h"
 #include "table/Clsrowset.h"
 #include "tests/calc/Support.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -17,6 +19,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using quilbase::clsDateTime;
@@ -1304,4 +1307,87 @@ TEST_F(Bolletta, AReadingBelowTheOneBeforeAsksNamingTheUnit) {
             EXPECT_EQ(riparto.Calcoli.Count(), 0);
         }
     }
+}
+
+// The window's preview calculates the same apportionment at every refresh,
+// zoom and template, and asked each time. With the answers kept, a question
+// is asked once; it is asked again when the readings it was about change,
+// or when the answers are dropped (a calculation a person asks for). A No
+// kept refuses without a box and says how to be asked again.
+TEST_F(Bolletta, AQuestionAnsweredIsAskedAgainOnlyWhenItsDataChange) {
+    Scrivi({});
+    ASSERT_EQ(archivio->SqlExecute("update Dettagli set Lettura=900 where idDettaglio=4"), 1);
+    clsRisposte risposte;
+    std::vector<std::string> domande;
+    int risposta = IDYES;
+    const TModalHookScope modale{[&](TModalRequest& r) {
+        domande.push_back(r.Text.c_str());
+        return risposta;
+    }};
+    const auto calcola = [&] {
+        clsRiparto riparto(archivio.get(), 9);
+        riparto.Risposte = &risposte;
+        const bool calcolato = riparto.Calcola();
+        return std::pair(calcolato, riparto.Motivo().ToStd());
+    };
+    const std::string motivo = "la lettura dell'interno Scala A \xE8 minore della precedente";
+    const struct {
+        const char* passo;
+        std::function<void()> prima;
+        int risposta;
+        std::size_t domande; // asked so far
+        bool calcolato;
+        std::string motivo;
+    } passi[] = {
+        {"asked", [] {}, IDYES, 1, true, ""},
+        {"the same data", [] {}, IDNO, 1, true, ""},
+        {"the final reading changed",
+         [&] { archivio->SqlExecute("update Dettagli set Lettura=800 where idDettaglio=4"); }, IDNO,
+         2, false, motivo},
+        {"the No kept", [] {}, IDYES, 2, false,
+         motivo + " (hai risposto No; \"Calcola riparto\" lo chiede di nuovo)"},
+        {"the answers dropped", [&] { risposte.Dimentica(9); }, IDYES, 3, true, ""},
+        {"another apportionment's answers dropped", [&] { risposte.Dimentica(8); }, IDNO, 3, true,
+         ""},
+    };
+    for (const auto& p : passi) {
+        SCOPED_TRACE(p.passo);
+        p.prima();
+        risposta = p.risposta;
+        const auto [calcolato, detto] = calcola();
+        EXPECT_EQ(domande.size(), p.domande);
+        EXPECT_EQ(calcolato, p.calcolato);
+        EXPECT_EQ(detto, p.motivo);
+    }
+    // Without a place for the answers every calculation asks.
+    risposta = IDYES;
+    clsRiparto riparto(archivio.get(), 9);
+    EXPECT_TRUE(riparto.Calcola());
+    EXPECT_EQ(domande.size(), 4u);
+}
+
+// The instalments' question likewise: a No kept until a share changes.
+TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreAskedAgainOnlyWhenAShareChanges) {
+    Scrivi({});
+    Riga("Rate", "idRata,idRiparto,Data,Percentuale", "90,9,'31/05/2023',30");
+    Riga("Rate", "idRata,idRiparto,Data,Percentuale", "91,9,'30/06/2023',60");
+    clsRisposte risposte;
+    int domande = 0;
+    const TModalHookScope modale{[&](TModalRequest&) {
+        ++domande;
+        return IDNO;
+    }};
+    const struct {
+        const char* quota;
+        bool ricordata;
+    } passi[] = {{"60", false}, {"60", true}, {"65", false}};
+    for (const auto& p : passi) {
+        archivio->SqlExecute(clsString("update Rate set Percentuale=") + p.quota +
+                             " where idRata=91");
+        clsRiparto riparto(archivio.get(), 9);
+        riparto.Risposte = &risposte;
+        EXPECT_FALSE(riparto.Calcola()) << p.quota;
+        EXPECT_EQ(riparto.RispostaRicordata(), p.ricordata) << p.quota;
+    }
+    EXPECT_EQ(domande, 2);
 }

@@ -57,6 +57,27 @@ int MessageBoxDefault(int flags) {
     return index < buttons.size() ? buttons[index] : buttons[0];
 }
 
+int MessageBoxEscape(int flags) {
+    const std::vector<int> buttons = MessageBoxButtons(flags);
+    for (const int way : {IDCANCEL, IDABORT, IDNO})
+        if (std::find(buttons.begin(), buttons.end(), way) != buttons.end()) return way;
+    return buttons[0];
+}
+
+namespace {
+
+bool gSessionEnding = false;
+
+} // namespace
+
+void SetSessionEnding(bool ending) {
+    gSessionEnding = ending;
+}
+
+bool SessionEnding() {
+    return gSessionEnding;
+}
+
 TModalHook SetModalHook(TModalHook hook) {
     TModalHook previous = std::move(Hook());
     Hook() = std::move(hook);
@@ -82,6 +103,10 @@ int ModalMessageBox(const AnsiString& text, const AnsiString& caption, int flags
     request.Text = text;
     request.Caption = caption.IsEmpty() ? ApplicationTitle() : caption;
     request.Flags = flags;
+    if (gSessionEnding) {
+        WriteToStandardError(request);
+        return MessageBoxEscape(flags);
+    }
     if (!Hook()) {
         WriteToStandardError(request);
         return MessageBoxDefault(flags);
@@ -111,7 +136,7 @@ bool Confirmed(TModalRequest& request) {
 
 int ModalAnswer(TModalRequest& request) {
     CheckMainThread("A modal window");
-    if (!Hook()) {
+    if (gSessionEnding || !Hook()) {
         WriteToStandardError(request);
         return IDCANCEL;
     }

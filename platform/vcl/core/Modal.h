@@ -19,6 +19,10 @@
 //   4. Everything here belongs to the main thread: message boxes, input
 //      boxes and cursor changes asked for on another thread raise
 //      EInvalidOperation and reach no hook.
+//   5. While a session ends (SetSessionEnding: a signal, the desktop's
+//      logout) nobody is there to answer: no request reaches the hook; each
+//      is written to standard error and takes the way Escape takes, a
+//      message box its MessageBoxEscape answer, every other request Cancel.
 #pragma once
 
 #include "platform/vcl/core/Ansistring.h"
@@ -74,6 +78,13 @@ constexpr int IDCONTINUE = 11;
 // The results of the buttons of a message box, left to right.
 std::vector<int> MessageBoxButtons(int flags);
 int MessageBoxDefault(int flags);
+// What Escape answers: Cancel where the box has it, Abort beside Retry and
+// Ignore, No beside Yes, OK when it is the only button.
+int MessageBoxEscape(int flags);
+
+// Invariant 5: set from the request to stop until the program has closed.
+void SetSessionEnding(bool ending);
+bool SessionEnding();
 
 enum TModalKind {
     mkMessageBox,
@@ -137,8 +148,9 @@ using TModalHook = std::function<int(TModalRequest& request)>;
 // Installs hook (empty removes it); answers the previous one.
 TModalHook SetModalHook(TModalHook hook);
 
-// Hands request to the hook and answers its result; with no hook writes it
-// to standard error and answers IDCANCEL (invariants 2, 4).
+// Hands request to the hook and answers its result; with no hook, or while
+// a session ends, writes it to standard error and answers IDCANCEL
+// (invariants 2, 4, 5).
 int ModalAnswer(TModalRequest& request);
 
 // Installs a hook for the lifetime of the object, then puts back the old one.

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QValidator>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
@@ -79,8 +80,15 @@ protected:
     }
     // The typed date is read before the control hears that the focus left.
     void focusOutEvent(QFocusEvent* e) override {
-        RunHandler(this, [this] { ReadTyped(); });
+        bool refused = false;
+        RunHandler(this, [&] { refused = !ReadTyped(); });
         TBridge<QDateEdit>::focusOutEvent(e);
+        // Back to the refused text for correction, as a refused number is:
+        // the field's own leaving wrote its date's text over it.
+        if (!refused) return;
+        setFocus();
+        ShowText(typed_);
+        lineEdit()->selectAll();
     }
     // Invariant 8: digits and separators make a typed text of their own,
     // which the field's sections would otherwise take apart.
@@ -88,7 +96,8 @@ protected:
         const QString text = e->text();
         const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (plain && text.size() == 1 && (text[0].isDigit() || IsSeparator(text[0]))) {
-            if (!typing_) typed_.clear();
+            // A refused text stands selected: the first key replaces it.
+            if (!typing_ || WholeTextSelected()) typed_.clear();
             typing_ = true;
             typed_ += text;
             ShowText(typed_);
@@ -117,13 +126,18 @@ protected:
                 ReadTyped();
                 return e->accept();
             default:
-                // Any other key acts on the date typed.
-                ReadTyped();
+                // Any other key acts on the date typed; a refused one
+                // stays for correction.
+                if (!ReadTyped()) return e->accept();
                 break;
             }
         }
         TBridge<QDateEdit>::PassKey(e);
     }
+
+public:
+    // A date set from code drops what was being typed.
+    void DropTyped() { typing_ = false; }
 
 private:
     static bool IsSeparator(QChar c) {
@@ -140,16 +154,26 @@ private:
     // The field's text, written past the field's own parsing.
     void ShowText(const QString& text) {
         QSignalBlocker quiet(lineEdit());
+        // Nor its validator's: it would turn a refused 31/02 into 29/02.
+        const QValidator* validator = lineEdit()->validator();
+        lineEdit()->setValidator(nullptr);
         lineEdit()->setText(text);
+        lineEdit()->setValidator(validator);
         lineEdit()->setCursorPosition(static_cast<int>(text.size()));
     }
-    void ReadTyped() {
-        if (!typing_) return;
+    // False when the typed text was refused: it stays in the field, still
+    // typed and selected, the date as it was.
+    bool ReadTyped() {
+        if (!typing_) return true;
         typing_ = false;
         const QString typed = typed_;
         ShowText(Shown());
-        if (auto* picker = dynamic_cast<TDateTimePicker*>(control))
-            picker->TakeTyped(FromQString(typed));
+        auto* picker = dynamic_cast<TDateTimePicker*>(control);
+        if (!picker || picker->TakeTyped(FromQString(typed))) return true;
+        typing_ = true;
+        ShowText(typed);
+        lineEdit()->selectAll();
+        return false;
     }
 
     QString typed_;
@@ -215,6 +239,7 @@ QDateEdit* TDateTimePicker::Field() const {
 void TDateTimePicker::SetDate(TDateTime value) {
     value_ = value;
     empty_ = false;
+    static_cast<DateWidget*>(Field())->DropTyped();
     QSignalBlocker block(Field());
     Field()->setDate(QtDate(value));
 }
@@ -222,6 +247,7 @@ void TDateTimePicker::SetDate(TDateTime value) {
 void TDateTimePicker::SetEmpty() {
     value_ = 0;
     empty_ = true;
+    static_cast<DateWidget*>(Field())->DropTyped();
     QSignalBlocker block(Field());
     Field()->setDate(Field()->minimumDate());
 }

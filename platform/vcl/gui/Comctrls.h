@@ -17,8 +17,9 @@
 //      digits and separators ("/", "-", ".") replace what the field showed
 //      and are read when the person leaves the field, presses Enter or opens
 //      the calendar (ReadTypedDate). A date read becomes Date as a picked
-//      day does; a text that is no real date leaves Date and the field as
-//      they were and goes to TypedDateRefused. Escape drops the typed text.
+//      day does; a text that is no real date leaves Date as it was and goes
+//      to TypedDateRefused, and stays in the field, selected, with the
+//      focus, for correction. Escape drops the typed text.
 //      Delete or Backspace over the whole text, or Backspace until no typed
 //      character is left, empties the field: read as above, it makes the
 //      picker empty (Empty, Date 0), as the person left it.

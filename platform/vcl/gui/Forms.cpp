@@ -137,7 +137,8 @@ int ShowMessageBox(const TModalRequest& request) {
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return ids[i];
-    return defaultId;
+    // Closed without a button (a session's end rejects it): as Escape.
+    return MessageBoxEscape(request.Flags);
 }
 
 int ShowInputBox(TModalRequest& request) {
@@ -487,6 +488,11 @@ void TApplication::Run() {
     // Before the main form shows: its first showing may open and change
     // files, and a stop asked meanwhile waits for it instead of cutting it.
     const TSessionEnd sessionEnd([this] { EndSession(); });
+    // The ending lasts until the main form has closed: every box its close
+    // asks answers as Escape would, without waiting for a person.
+    struct EndingScope {
+        ~EndingScope() { SetSessionEnding(false); }
+    } ending;
     if (mainForm_ && showMainForm_ && !terminated_) mainForm_->SetVisible(true);
     LoopScope loop;
     while (!terminated_ && mainForm_) {
@@ -501,6 +507,7 @@ void TApplication::Run() {
 
 void TApplication::EndSession() {
     endSession_ = true;
+    SetSessionEnding(true);
     // Nobody will answer what is open now: each takes its way out, the
     // one Escape takes, so the loops under it unwind back to Run.
     for (QWidget* top : QApplication::topLevelWidgets()) {

@@ -55,9 +55,11 @@
 //      SIGHUP, SIGINT, the desktop session's end: Sessionend.h) closes the
 //      main form as its close button does, once the loops above Run's have
 //      ended: the boxes and modal forms open at that moment are closed as
-//      Escape or the title bar's X would (a box answers its default button),
-//      and no handler is cut off half-way. Run then returns as after any
-//      close of the main form.
+//      Escape or the title bar's X would (a box answers MessageBoxEscape),
+//      and no handler is cut off half-way; from the request until Run
+//      returns, a box or dialog asked for answers the same way at once
+//      (SessionEnding, Modal.h), so one request ends the program. Run then
+//      returns as after any close of the main form.
 #pragma once
 
 #include "platform/vcl/core/Classes.h"

@@ -47,6 +47,31 @@ TEST(SessionEnd, ABoxOpenWhenTheSignalComesAnswersItsDefaultAndTheCloseComesAfte
     EXPECT_EQ(testsupport::RunSelf("SessionEndChild.ABoxOpenAtTheSignalTakesItsDefault"), 0);
 }
 
+// As found: a question whose default is Yes, open at the signal, was
+// answered Yes, and the close asked again and waited; it took three signals
+// to end the program. One signal: every box takes the way Escape takes, the
+// one open and those the close asks.
+TEST(SessionEnd, OneSignalEndsItAndEveryBoxTakesTheWayEscapeTakes) {
+    const testsupport::EnvScope child(kChild, "1");
+    EXPECT_EQ(testsupport::RunSelf("SessionEndChild.EveryBoxTakesTheWayEscapeTakes"), 0);
+}
+
+TEST(SessionEnd, EscapeAnswersCancelAbortNoOrTheOnlyButton) {
+    const struct {
+        int flags, escape;
+    } boxes[] = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDABORT},
+        {MB_YESNOCANCEL, IDCANCEL},
+        {MB_YESNO, IDNO},
+        {MB_RETRYCANCEL, IDCANCEL},
+        {MB_CANCELTRYCONTINUE | MB_DEFBUTTON3, IDCANCEL},
+    };
+    for (const auto& b : boxes)
+        EXPECT_EQ(MessageBoxEscape(b.flags), b.escape) << b.flags;
+}
+
 TEST(SessionEnd, OutsideItsLifeTheSignalsKeepTheirOwnActions) {
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         const sighandler_t before = std::signal(signal, OwnHandler);
@@ -102,5 +127,37 @@ TEST(SessionEndChild, ABoxOpenAtTheSignalTakesItsDefault) {
     };
     Application->Run();
     EXPECT_EQ(steps, (std::vector<std::string>{"no", "close"}));
+    delete main;
+}
+
+TEST(SessionEndChild, EveryBoxTakesTheWayEscapeTakes) {
+    if (!std::getenv(kChild)) GTEST_SKIP() << "runs as the child of SessionEnd.OneSignal...";
+    // The real boxes of the layer, as the program shows them.
+    const TModalHookScope qt(vcltest::QtModalHook());
+    TForm* main = nullptr;
+    Application->CreateForm(main);
+    std::vector<std::string> steps;
+    const auto ask = [&](const char* what, int flags) {
+        const int answer = Application->MessageBox(what, "Nimbra", flags | MB_ICONQUESTION);
+        steps.push_back(std::string(what) + (answer == IDNO       ? " no"
+                                             : answer == IDCANCEL ? " annulla"
+                                                                  : " si"));
+    };
+    main->OnClose = [&](TObject*, TCloseAction&) {
+        ask("salvo?", MB_YESNO);
+        ask("salvo con un altro nome?", MB_YESNOCANCEL);
+        AnsiString name = "altro.dat";
+        steps.push_back(InputQuery("Nimbra", "Nome?", name) ? "nome" : "nessun nome");
+    };
+    main->OnShow = [&](TObject*) {
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+            ask("continuo?", MB_YESNO);
+        });
+    };
+    Application->Run();
+    EXPECT_EQ(steps, (std::vector<std::string>{"continuo? no", "salvo? no",
+                                               "salvo con un altro nome? annulla", "nessun nome"}));
+    EXPECT_FALSE(SessionEnding()) << "over once Run returns";
     delete main;
 }
