@@ -21,6 +21,11 @@
 //   3. A row found by its key is left as it is.
 //   4. The source and target queries of an item are closed when its rows are
 //      done, also when an operation raises.
+//   5. A field this archive's table lacks is left out of an appended row; a
+//      row or a field this archive refuses although its table holds them
+//      stops the import at once, answering false (the rows copied before
+//      stay). A table this archive lacks copies nothing, as the source
+//      lacking it does.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -44,8 +49,9 @@ clsString MapKey(const clsString& idField, int id) {
 }
 
 // Copies the rows of one item; ids holds the identifier fields of the items
-// so far, this one's last.
-void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString& table,
+// so far, this one's last. False at the first row or field refused
+// (invariant 5).
+bool ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString& table,
                 const clsString& idField, const clsString& keyField, const clsStrings& ids,
                 clsIntegers& map) {
     const clsString select = "select * from " + table;
@@ -64,21 +70,24 @@ void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString&
                                      "=" + quilbase::Quote(key),
                                  0, false);
         }
-        if (id < 1 && target.SqlNewDataRow(h, false) >= 0) {
+        if (id < 1 && h >= 0) {
+            if (target.SqlNewDataRow(h, false) < 0) return false;
             id = target.SqlGetIntFieldByName(h, idField, kPlainField);
             for (int i = 0; i < info.GetFieldCount(); ++i) {
                 const clsString field = info.GetFieldName(i);
-                if (SameName(field, idField)) continue;
-                target.SqlSetTextFieldByName(
-                    h, field, source.SqlGetTextFieldByName(from.Get(), field, kPlainField),
-                    kPlainField);
+                if (SameName(field, idField) || target.SqlGetFieldColumn(h, field) < 0) continue;
+                if (target.SqlSetTextFieldByName(
+                        h, field, source.SqlGetTextFieldByName(from.Get(), field, kPlainField),
+                        kPlainField) != 0)
+                    return false;
             }
             for (int i = 0; i < ids.Count(); ++i) {
                 const clsString field = ids.ValueAt(i);
-                if (SameName(field, idField)) continue;
+                if (SameName(field, idField) || target.SqlGetFieldColumn(h, field) < 0) continue;
                 const int value = target.SqlGetIntFieldByName(h, field, kPlainField);
-                if (const int* mapped = map.Get(MapKey(field, value)))
-                    target.SqlSetIntFieldByName(h, field, *mapped, kPlainField);
+                if (const int* mapped = map.Get(MapKey(field, value));
+                    mapped && target.SqlSetIntFieldByName(h, field, *mapped, kPlainField) != 0)
+                    return false;
             }
         }
         // Also after a failed append: a later reference to old then gets 0
@@ -86,6 +95,7 @@ void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString&
         map.Put(MapKey(idField, old), id);
         source.SqlNext(from.Get());
     }
+    return true;
 }
 
 } // namespace
@@ -106,7 +116,7 @@ bool TZorvanArchive::ImportArchiveWithMap(TZorvanArchive* source, const clsCStri
         const clsString idField = quilbase::GetToken(item, ',', pos);
         const clsString keyField = quilbase::GetToken(item, ',', pos);
         ids.Add(idField);
-        ImportItem(*this, *source, table, idField, keyField, ids, map);
+        if (!ImportItem(*this, *source, table, idField, keyField, ids, map)) return false;
     }
     return true;
 }

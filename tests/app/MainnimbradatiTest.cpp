@@ -302,7 +302,7 @@ TEST_F(Finestra, DeletingATariffAsksAndTakesItsItemsOnlyOnYes) {
     EXPECT_EQ(Count("select * from Voci where idTariffa=2"), 5);
 
     tariffe->First(); // the first tariff, "Acqua"
-    tariffe->DeleteRow(kCurrentRow);
+    EXPECT_TRUE(tariffe->DeleteRow(kCurrentRow));
     EXPECT_EQ(script.messages, (Rows{"Cancello la Tariffa e tutte le sue Voci?",
                                      "Cancello la Tariffa e tutte le sue Voci?"}));
     EXPECT_EQ(Count("select * from Tariffe where idTariffa=1"), 0);
