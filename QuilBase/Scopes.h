@@ -12,7 +12,17 @@
 //                 it raises, keeping the message of what it raised in a
 //                 text the caller holds: for a boundary that turns a raised
 //                 error into an answer and still owes its reason to whoever
-//                 tells the user (or writes a log).
+//                 tells the user (or writes a log);
+//   AfterFailure  takes the answer of a clean-up that follows a failure the
+//                 caller already tells (the rows a refused write leaves
+//                 taken back): whatever it answers, there is nothing more to
+//                 say;
+//   BestEffort    takes the answer of a write whose failure changes nothing
+//                 the caller shows or keeps (a computed value cached at a
+//                 draw; a view's order, which shows the data's own when the
+//                 data keep it).
+// Both stand where an answer that must be read is left unread on purpose,
+// naming why at the call.
 //
 // Invariants:
 //   1. A flag scope restores the value the flag had when it was built, not a
@@ -49,6 +59,13 @@ private:
     bool& flag_;
     bool was_;
 };
+
+// The answer of a clean-up after a failure already told, left unread.
+template <class T> constexpr void AfterFailure(T&& /*answer*/) noexcept {}
+
+// The answer of a write whose failure changes nothing shown or kept, left
+// unread.
+template <class T> constexpr void BestEffort(T&& /*answer*/) noexcept {}
 
 // Runs f; anything it raises is swallowed.
 template <class F> void Quietly(F&& f) noexcept {

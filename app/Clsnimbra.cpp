@@ -61,10 +61,11 @@ clsNimbra::~clsNimbra() = default;
 
 // A new archive starts at release 38 on purpose: its first upgrade runs the
 // steps from 38, finds every field in place and stamps the current release.
-void clsNimbra::CreateArchive() {
+bool clsNimbra::CreateArchive() {
     TZorvanArchive* archive = Archive();
-    if (!archive) return;
+    if (!archive) return false;
     archive->SetUserRelease(kNewRelease);
     for (int t = 0; t < kNimbraTableCount; ++t)
-        CreateNimbraTable(*archive, static_cast<NimbraTable>(t));
+        if (!CreateNimbraTable(*archive, static_cast<NimbraTable>(t))) return false;
+    return true;
 }

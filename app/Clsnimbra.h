@@ -15,12 +15,14 @@
 //      INI files, the command line) and needs no Qt application.
 //   3. An archive's release only grows. UpgradeArchive stamps 44 and saves
 //      once; an archive at 44 or later, and one that is not connected (its
-//      file did not load), is neither changed nor saved.
+//      file did not load), is neither changed nor saved; one whose step did
+//      not hold is neither stamped nor saved (UpgradeError says why).
 //   4. While UpgradeArchive runs, the archive component's hub delivers
 //      nothing; the hold ends on every way out, exceptions included.
-//   5. The steps do not examine what the archive answers: a table or field
-//      that is there already is the expected refusal when an archive is
-//      upgraded again, and the later steps still run.
+//   5. A step's write holds when what it makes is there afterwards: a table
+//      or field that is there already is the expected refusal when an
+//      archive is upgraded again, and the later steps still run. Any other
+//      refusal stops the upgrade after its step.
 //
 // Main thread only. The program's main (Nimbra.cpp) comes with the main
 // window it creates.
@@ -51,10 +53,11 @@ const char* NimbraTableName(NimbraTable table);
 const char* NimbraTableLinks(NimbraTable table);
 // Passes the table's definition to the component's CreateTable; its answer
 // (false when a table of that name exists).
-bool CreateNimbraTable(TZorvanArchive& archive, NimbraTable table);
+[[nodiscard]] bool CreateNimbraTable(TZorvanArchive& archive, NimbraTable table);
 // Inserts the eight destinations of use, Ordine 1 to 8 ("Ogni uso" first):
-// in an empty Usi they take the keys 1 to 8.
-void InserisciUsi(TZorvanArchive& archive);
+// in an empty Usi they take the keys 1 to 8. False at the first insert the
+// archive refuses.
+[[nodiscard]] bool InserisciUsi(TZorvanArchive& archive);
 
 class clsNimbra : public clsVCLApplication {
 public:
@@ -69,16 +72,19 @@ public:
     ~clsNimbra() override;
 
     // --- Schema (Clsnimbra.cpp) ---
-    // Called by the frame's NewArchive on the new, connected archive.
-    void CreateArchive() override;
+    // Called by the frame's NewArchive on the new, connected archive; false
+    // when a table could not be made.
+    [[nodiscard, gnu::warn_unused_result]] bool CreateArchive() override;
 
     // --- Upgrades (Nimbraupgrade.cpp) ---
-    // 1 when the steps ran and the archive was stamped and saved, else 0.
-    int UpgradeArchive() override;
+    // 1 when the steps ran and the archive was stamped and saved; 0 when
+    // there was nothing to run; -1 when a step did not hold or the save
+    // failed (UpgradeError says why).
+    [[nodiscard, gnu::warn_unused_result]] int UpgradeArchive() override;
     // Uses of exactly equal names become the first one met: Voci and then
     // Interni are repointed to it and the others deleted, under the
-    // hourglass.
-    void UnisciUsiOmonimi();
+    // hourglass. False without an archive or at the first write refused.
+    [[nodiscard]] bool UnisciUsiOmonimi();
 
     // --- Uses on request (Nimbrausi.cpp) ---
     // Uses whose names are equal ignoring case, neighbours in name order,

@@ -27,7 +27,7 @@ std::string InsertOf(std::string_view line, int n) {
 } // namespace
 
 bool LeggiListaTariffe(std::string_view text,
-                       const std::function<void(const std::string&)>& store) {
+                       const std::function<bool(const std::string&)>& store) {
     int number = 0;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
@@ -37,7 +37,7 @@ bool LeggiListaTariffe(std::string_view text,
         at = end + 1;
         ++number;
         if (!line.empty() && line[0] == '<') return false;
-        if (!line.empty()) store(InsertOf(line, number));
+        if (!line.empty() && !store(InsertOf(line, number))) return false;
     }
     return true;
 }

@@ -27,5 +27,6 @@
 #include <string_view>
 
 // Hands store each insert of the list's lines, in order; false when a line
-// is an error page (the lines before it are stored).
-bool LeggiListaTariffe(std::string_view text, const std::function<void(const std::string&)>& store);
+// is an error page or store answers false for one (the lines before it are
+// stored, none after).
+bool LeggiListaTariffe(std::string_view text, const std::function<bool(const std::string&)>& store);

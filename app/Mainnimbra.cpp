@@ -1298,24 +1298,30 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
     if (!found && !path.IsEmpty()) {
         // No model file and no download: a first start still ends on an
         // archive of its own rather than a window over nothing.
-        Applicazione.NewArchive(path);
+        if (!Applicazione.NewArchive(path)) AvvisaSalvataggioFallito(ToAnsi(path));
         nuovo = true;
     }
     Applicazione.OpenArchive(path);
     if (!archivio->GetDamagedFile().IsEmpty() && ApriCopiaDiRiserva())
         return archivio->GetConnected();
-    Applicazione.UpgradeArchive();
+    // An upgrade that stopped leaves the file as it was: nothing more is
+    // written into the archive it left half done.
+    const bool aggiornato = Applicazione.UpgradeArchive() >= 0;
+    if (!aggiornato)
+        AppWarning("Non riesco ad aggiornare l'archivio " + ToAnsi(path) + ": " +
+                   ToAnsi(Applicazione.UpgradeError()) + ". Il file resta com'era.");
     // The content the model file would have brought. The data sets read
     // the archive as it connected, without it: they read it again, and the
     // print page builds on its templates.
-    if (nuovo && CreaModello(*archivio)) {
-        Applicazione.SaveArchive();
+    if (aggiornato && nuovo && CreaModello(*archivio)) {
+        if (!Applicazione.SaveArchive()) AvvisaSalvataggioFallito(ToAnsi(path));
         for (int i = 0; i < ComponentCount(); ++i)
             if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i))) dataSet->Reload(true);
         if (pag->ActivePage() == tbsStampe) CreaStampa();
     }
     // Slip templates as an earlier release wrote them print amounts as today's do.
-    if (!nuovo && AggiornaModelli(*archivio)) Applicazione.SaveArchive();
+    if (aggiornato && !nuovo && AggiornaModelli(*archivio) && !Applicazione.SaveArchive())
+        AvvisaSalvataggioFallito(ToAnsi(path));
     cambiAperto_ = archivio->GetChangeCount();
     AggiornaTitolo();
     return archivio->GetConnected() && archivio->GetArchive() == asked;
@@ -1369,7 +1375,7 @@ bool TfrmMainNimbra::ApriCopiaDiRiserva() {
     }
     // The backup becomes the archive; the damaged file stays as it is.
     Applicazione.SetArchive(archivio);
-    Applicazione.CloseArchive();
+    if (!Applicazione.CloseArchive()) return false;
     archivio->SetArchive(copie.ValueAt(scelta));
     ApriArchivio();
     return true;

@@ -12,8 +12,9 @@
 //   2. Construction connects nothing; FormShow reads the settings, shows the
 //      splash, opens the archive and shows the page "Condomìni ".
 //   3. After ApriArchivio the archive is connected at the current release
-//      whenever a file could be made: a first start without any file makes
-//      a new archive at the per-user path.
+//      whenever a file could be made and upgraded: a first start without any
+//      file makes a new archive at the per-user path; an upgrade that stops
+//      says why and leaves the file as it was.
 //   4. FormClose saves and disconnects a connected archive, then writes the
 //      six settings, also when the archive was not connected.
 //   5. Registry trouble never stops a start or a close: each value read or

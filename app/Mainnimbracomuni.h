@@ -7,7 +7,9 @@
 #include "app/Formati.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvaninput.h"
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -61,6 +63,45 @@ inline AnsiString Paragrafo(const AnsiString& text) {
 
 inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {
     return w.Find<TZorvanDataSet>(name);
+}
+
+// The warning for a write of a command that the data set did not take at
+// row, naming the field by its label and saying why: "Il campo "Nome" non è
+// stato scritto: i dati sono di sola lettura."
+inline AnsiString NonScritto(TZorvanDataSet& dataSet, const char* field, int row) {
+    return UnwrittenRefusal(dataSet.FieldLabel(quilbase::clsString(field)),
+                            dataSet.WriteRefusal(row));
+}
+
+// A command's value written into the field of the current row: true when
+// the data set took it, else the warning of NonScritto and false, so that
+// the command stops there.
+inline bool Scrivi(TZorvanDataSet& dataSet, const char* field, int value) {
+    if (dataSet.SetIntFieldByName(field, value, kCurrentRow, kPlainField)) return true;
+    AppWarning(NonScritto(dataSet, field, kCurrentRow));
+    return false;
+}
+inline bool Scrivi(TZorvanDataSet& dataSet, const char* field, double value) {
+    if (dataSet.SetDoubleFieldByName(field, value, kCurrentRow, kPlainField)) return true;
+    AppWarning(NonScritto(dataSet, field, kCurrentRow));
+    return false;
+}
+inline bool Scrivi(TZorvanDataSet& dataSet, const char* field, const quilbase::clsString& value) {
+    if (dataSet.SetTextFieldByName(field, value, kCurrentRow, kPlainField)) return true;
+    AppWarning(NonScritto(dataSet, field, kCurrentRow));
+    return false;
+}
+
+// The same written by a data set's event handler (a new row's defaults),
+// which answers nothing: a refusal is raised with the same text, and
+// reaches the command that made the row.
+inline void ScriviInEvento(TZorvanDataSet& dataSet, const char* field, double value) {
+    if (!dataSet.SetDoubleFieldByName(field, value, kCurrentRow, kPlainField))
+        throw Exception(NonScritto(dataSet, field, kCurrentRow));
+}
+inline void ScriviInEvento(TZorvanDataSet& dataSet, const char* field, int value) {
+    if (!dataSet.SetIntFieldByName(field, value, kCurrentRow, kPlainField))
+        throw Exception(NonScritto(dataSet, field, kCurrentRow));
 }
 
 } // namespace mainnimbra

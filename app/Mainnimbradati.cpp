@@ -52,9 +52,12 @@ using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::ChiediSostituzione;
 using mainnimbra::DataSet;
+using mainnimbra::NonScritto;
 using mainnimbra::Numero;
 using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
+using mainnimbra::Scrivi;
+using mainnimbra::ScriviInEvento;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -84,7 +87,7 @@ constexpr const char* kMergeItems[] = {
 
 // An apportionment names its readings under names of its own, which the
 // merge does not follow: they are rewritten through the readings' map.
-void RemapApportionmentReadings(TZorvanArchive& archive, const clsIntegers& map) {
+bool RemapApportionmentReadings(TZorvanArchive& archive, const clsIntegers& map) {
     const std::string prefix = "idRiparto\t";
     for (int i = 0; i < map.Count(); ++i) {
         const clsString* key = map.GetKey(i);
@@ -101,11 +104,13 @@ void RemapApportionmentReadings(TZorvanArchive& archive, const clsIntegers& map)
             // name another reading of this archive.
             const int* mapped = map.Get(("idLettura\t" + Decimal(old)).c_str());
             const int now = mapped && *mapped > 0 ? *mapped : 0;
-            archive.SqlExecute(("update Riparti set " + clsString(field) + "=" + Decimal(now) +
-                                " where idRiparto=" + Decimal(riparto))
-                                   .c_str());
+            if (archive.SqlExecute(("update Riparti set " + clsString(field) + "=" + Decimal(now) +
+                                    " where idRiparto=" + Decimal(riparto))
+                                       .c_str()) != 1)
+                return false;
         }
     }
+    return true;
 }
 
 // The kinds a merge tells, with their table, in the order a person reads
@@ -548,10 +553,20 @@ void TfrmMainNimbra::actNuovoExecute(TObject*) {
     // component itself saves on a change of file only with AutoSave. When
     // it cannot be saved it stays open, changes and all.
     if (!SalvaArchivio()) return;
+    const clsString previous = archivio->GetArchive();
     Applicazione.SetArchive(archivio);
-    Applicazione.CloseArchive();
+    if (!Applicazione.CloseArchive()) {
+        AvvisaSalvataggioFallito(ToAnsi(previous));
+        return;
+    }
     archivio->SetArchive(path);
-    Applicazione.NewArchive(path);
+    // A new file that cannot be written leaves the window on the archive it had.
+    if (!Applicazione.NewArchive(path)) {
+        AvvisaSalvataggioFallito(ToAnsi(path));
+        archivio->SetArchive(previous);
+        ApriArchivio();
+        return;
+    }
     // A new archive starts with what a first start gets: without the uses
     // and the print templates nothing could be billed or printed.
     ApriArchivio(true);
@@ -581,7 +596,11 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
         const clsString previous = archivio->GetArchive();
         const bool wasOpen = archivio->GetConnected();
         Applicazione.SetArchive(archivio);
-        Applicazione.CloseArchive();
+        if (!Applicazione.CloseArchive()) {
+            AvvisaSalvataggioFallito(ToAnsi(previous));
+            AggiornaTitolo();
+            return;
+        }
         archivio->SetArchive(ToCls(path));
         // A file that does not load, or that the frame passed over for its
         // default archive, leaves the window over the archive it had, and
@@ -695,9 +714,9 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     clsIntegers map;
     std::vector<TImportLeftOut> lasciate;
     const bool unito = archivio->ImportArchiveWithMap(merge, items, map, &lasciate);
+    const bool collegati = unito && RemapApportionmentReadings(*archivio, map);
     std::vector<clsString> rinominate;
-    if (unito) {
-        RemapApportionmentReadings(*archivio, map);
+    if (collegati) {
         // Tariffs and uses come in as a tariff file's do, and are sorted
         // out the same way.
         DistinguiTariffeCaricate(*archivio, tariffe, &rinominate);
@@ -714,6 +733,10 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     const AnsiString elenco = Elenco(kGeneriUniti, aggiunti, ", ");
     if (!unito)
         AppWarning("Non ho unito nulla: non riesco a leggere l'archivio " + path + ".");
+    else if (!collegati)
+        AppWarning("Ho unito l'archivio " + path +
+                   ", ma i suoi riparti non sono collegati alle loro letture: l'archivio aperto "
+                   "non ha accettato la modifica.");
     else if (elenco.IsEmpty())
         AppInformation("Non ho aggiunto nulla: l'archivio " + path + " non ha righe da unire.");
     else
@@ -747,7 +770,13 @@ void TfrmMainNimbra::actNewExecute(TObject*) {
             dettaglio->AppendDataRow();
             return;
         }
-        DataSetCorrente->NewBlankRow();
+        if (DataSetCorrente->NewBlankRow() < 0) {
+            const AnsiString perche = DataSetCorrente->RowRefusal();
+            AppWarning("Non riesco ad aggiungere una riga: " +
+                       (perche.IsEmpty() ? AnsiString("l'archivio non l'ha accettata") : perche) +
+                       ".");
+            return;
+        }
     } catch (const Exception& e) {
         AppWarning(e.Message());
         return;
@@ -1004,7 +1033,7 @@ void TfrmMainNimbra::cmdAiutoClick(TObject*) {
                                                       lines, false, nullptr);
     if (chosen < 0 || chosen >= static_cast<int>(std::size(kTipiVoce))) return;
     TZorvanDataSet* voci = DataSet(*this, "tblVoci");
-    voci->SetIntFieldByName("Tipo", chosen, kCurrentRow, kPlainField);
+    if (!Scrivi(*voci, "Tipo", chosen)) return;
     voci->Refresh(nmDataChanged);
 }
 
@@ -1060,10 +1089,20 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     int fatti = 0;
     int primo = 0;
     int ultimo = 0;
+    // A field the archive refuses stops the command: its unit goes, and the
+    // count says the rest were not made.
+    AnsiString nonScritto;
     for (const auto& [persona, number] : nuovi) {
         if (interni->NewDataRow(true, false) < 0) continue;
-        interni->SetIntFieldByName("idPersona", persona, kCurrentRow, kPlainField);
-        interni->SetTextFieldByName("Interno", Decimal(number).c_str(), kCurrentRow, kPlainField);
+        if (!interni->SetIntFieldByName("idPersona", persona, kCurrentRow, kPlainField))
+            nonScritto = NonScritto(*interni, "idPersona", kCurrentRow);
+        else if (!interni->SetTextFieldByName("Interno", Decimal(number), kCurrentRow, kPlainField))
+            nonScritto = NonScritto(*interni, "Interno", kCurrentRow);
+        if (!nonScritto.IsEmpty()) {
+            // A clean-up after the refusal, which the warning tells.
+            quilbase::AfterFailure(interni->DeleteRow(interni->GetCurrentRow()));
+            break;
+        }
         if (fatti++ == 0) primo = number;
         ultimo = number;
     }
@@ -1077,10 +1116,12 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
         AppInformation("Ho creato " + Quanti(fatti) + (fatti == 1 ? " interno" : " interni") +
                        numerati + ".");
     else if (fatti == 0)
-        AppWarning("Non ho creato nessun interno: l'archivio non li ha accettati.");
+        AppWarning("Non ho creato nessun interno: l'archivio non li ha accettati." +
+                   (nonScritto.IsEmpty() ? AnsiString() : " " + nonScritto));
     else
         AppWarning("Ho creato " + Quanti(fatti) + " su " + Quanti(n) + " interni" + numerati +
-                   ": l'archivio non ha accettato gli altri " + Quanti(n - fatti) + ".");
+                   ": l'archivio non ha accettato gli altri " + Quanti(n - fatti) + "." +
+                   (nonScritto.IsEmpty() ? AnsiString() : " " + nonScritto));
 }
 
 namespace {
@@ -1093,7 +1134,7 @@ void ScegliPerInterno(TfrmMainNimbra& w, const char* caption, const char* prompt
     const int chosen = TfrmSceltaLista::Scegli(w.archivio, caption, prompt, sql.c_str(), key, key);
     if (chosen <= 0) return;
     TZorvanDataSet* interni = DataSet(w, "tblInterni");
-    interni->SetIntFieldByName(key, chosen, kCurrentRow, kPlainField);
+    if (!Scrivi(*interni, key, chosen)) return;
     interni->Refresh(nmDataChanged);
 }
 
@@ -1116,7 +1157,7 @@ void TfrmMainNimbra::cmdIntUsiClick(TObject*) {
 // and print, whatever order a drag left the others in.
 void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
     TZorvanDataSet* interni = DataSet(*this, "tblInterni");
-    interni->SetDoubleFieldByName("NumPersone", 1.0, kCurrentRow, kPlainField);
+    ScriviInEvento(*interni, "NumPersone", 1.0);
     const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
     const int nuovo = interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     const TZorvanQueryHandle ultimo(
@@ -1126,8 +1167,7 @@ void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
     if (!ultimo.Valid() || archivio->SqlEof(ultimo.Get())) return;
     // At the top of the range the order is shared, and the key comes after.
     const int ordine = archivio->SqlGetIntFieldByName(ultimo.Get(), "Ordine", kPlainField);
-    interni->SetIntFieldByName("Ordine", std::min(ordine, INT_MAX - 1) + 1, kCurrentRow,
-                               kPlainField);
+    ScriviInEvento(*interni, "Ordine", std::min(ordine, INT_MAX - 1) + 1);
 }
 
 void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
@@ -1174,6 +1214,8 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
     int interni = 0;
     int fatti = 0;
     int rifiutati = 0;
+    // A field the archive did not take stops the command: its row goes.
+    AnsiString nonScritto;
     // One redraw at the end rather than one for every new detail.
     grid->EnableUpdates(false);
     {
@@ -1192,26 +1234,46 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
                     .c_str(),
                 0, false);
             if (existing != 0) continue;
-            if (dettagli->NewDataRow(true, false) < 0) {
-                ++rifiutati;
-                continue;
+            const std::pair<const char*, int> campi[] = {
+                {"idInterno", interno},
+                {"idCondominio", condominio},
+                {"NumPersone", WholePersons(archivio->SqlGetDoubleFieldByName(
+                                   query.Get(), "NumPersone", kPlainField))},
+                {"Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField)}};
+            const int righe = dettagli->GetRowCount();
+            try {
+                if (dettagli->NewDataRow(true, false) < 0) {
+                    ++rifiutati;
+                    continue;
+                }
+                for (const auto& [campo, valore] : campi)
+                    if (!dettagli->SetIntFieldByName(campo, valore, kCurrentRow, kPlainField)) {
+                        nonScritto = NonScritto(*dettagli, campo, kCurrentRow);
+                        break;
+                    }
+            } catch (const Exception& e) {
+                // The new row's own defaults refused: its event raises.
+                nonScritto = e.Message();
+            }
+            if (!nonScritto.IsEmpty()) {
+                // A clean-up after the refusal: a row it cannot take back
+                // shows in the grid, under the warning.
+                if (dettagli->GetRowCount() > righe)
+                    quilbase::AfterFailure(dettagli->DeleteRow(dettagli->GetCurrentRow()));
+                break;
             }
             ++fatti;
-            dettagli->SetIntFieldByName("idInterno", interno, kCurrentRow, kPlainField);
-            dettagli->SetIntFieldByName("idCondominio", condominio, kCurrentRow, kPlainField);
-            dettagli->SetIntFieldByName("NumPersone",
-                                        WholePersons(archivio->SqlGetDoubleFieldByName(
-                                            query.Get(), "NumPersone", kPlainField)),
-                                        kCurrentRow, kPlainField);
-            dettagli->SetIntFieldByName(
-                "Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField),
-                kCurrentRow, kPlainField);
         }
     }
     grid->EnableUpdates(true);
     dettagli->Reload(true);
     // Rows made show in the grid; a command that made none says why.
-    if (rifiutati > 0)
+    if (!nonScritto.IsEmpty())
+        AppWarning((fatti == 0 ? AnsiString("Non ho creato le righe di lettura. ")
+                               : "Ho creato solo " + Quanti(fatti) +
+                                     (fatti == 1 ? " riga di lettura. " : " righe di lettura. ")) +
+                   nonScritto);
+    else if (rifiutati > 0)
         AppWarning("Non ho creato " + Quanti(rifiutati) +
                    (rifiutati == 1 ? " riga di lettura: l'archivio non l'ha accettata."
                                    : " righe di lettura: l'archivio non le ha accettate."));
@@ -1233,9 +1295,13 @@ void TfrmMainNimbra::grdInterniRowMoved(TObject*) {
                 archivio->SqlGetIntFieldByName(query.Get(), "idInterno", kPlainField);
             if (interno == 0) continue;
             const int ordine = archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField);
-            archivio->SqlExecute(("update Dettagli set Ordine=" + Decimal(ordine) +
-                                  " where idInterno=" + Decimal(interno))
-                                     .c_str());
+            if (archivio->SqlExecute(("update Dettagli set Ordine=" + Decimal(ordine) +
+                                      " where idInterno=" + Decimal(interno))
+                                         .c_str()) != 1) {
+                AppWarning("Le righe di lettura non seguono il nuovo ordine degli interni: "
+                           "l'archivio non ha accettato la modifica.");
+                break;
+            }
         }
     }
     DataSet(*this, "tblDettagli")->Reload(true);
@@ -1243,7 +1309,7 @@ void TfrmMainNimbra::grdInterniRowMoved(TObject*) {
 
 void TfrmMainNimbra::tblDettagliNewRecord(TObject*) {
     const double persone = DataSet(*this, "tblInterni")->GetDoubleFieldByName("NumPersone", kCurrentRow, kPlainField);
-    DataSet(*this, "tblDettagli")->SetDoubleFieldByName("NumPersone", persone, kCurrentRow, kPlainField);
+    ScriviInEvento(*DataSet(*this, "tblDettagli"), "NumPersone", persone);
 }
 
 // The current detail's unit and person in the status bar, only while the

@@ -55,6 +55,7 @@ using mainnimbra::ChiediSostituzione;
 using mainnimbra::Numero;
 using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
+using mainnimbra::Scrivi;
 using quilbase::clsString;
 
 namespace {
@@ -572,7 +573,9 @@ void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
     }
     // Built again over the configuration stored with the module: the page
     // fields decide how the print falls into pages.
-    StampaCorrente->SaveConfiguration();
+    if (!StampaCorrente->SaveConfiguration())
+        AppWarning("Non riesco a salvare lo stile nel modulo " +
+                   ToAnsi(StampaCorrente->ModuleName()) + ": l'archivio non l'ha accettato.");
     CreaStampa();
 }
 
@@ -651,17 +654,19 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
                 const int d = PixelsToDmm(canvas, std::abs(Dividi(pixels, zoom)), 0);
                 return pixels < 0 ? -d : d;
             };
-            if (dx != 0)
-                celle->SetIntFieldByName(
-                    "X",
-                    quilbase::Snap(celle->GetIntFieldByName("X", kCurrentRow, kPlainField) + distanza(dx, zw), step),
-                    kCurrentRow, kPlainField);
-            if (dy != 0)
-                celle->SetIntFieldByName(
-                    "Y",
-                    quilbase::Snap(celle->GetIntFieldByName("Y", kCurrentRow, kPlainField) + distanza(dy, zh), step),
-                    kCurrentRow, kPlainField);
-            if (dx != 0 || dy != 0) CreaStampa();
+            // A move the cell's row refuses is told, and the cell stays.
+            const bool mossa =
+                (dx == 0 ||
+                 Scrivi(*celle, "X",
+                        quilbase::Snap(celle->GetIntFieldByName("X", kCurrentRow, kPlainField) +
+                                           distanza(dx, zw),
+                                       step))) &&
+                (dy == 0 ||
+                 Scrivi(*celle, "Y",
+                        quilbase::Snap(celle->GetIntFieldByName("Y", kCurrentRow, kPlainField) +
+                                           distanza(dy, zh),
+                                       step)));
+            if (mossa && (dx != 0 || dy != 0)) CreaStampa();
         } else {
             const int x0 =
                 PixelsToDmm(canvas, Dividi(MouseX, zw), step) - grdPrint->PageLeftMargin();
@@ -670,14 +675,15 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
             const int w = PixelsToDmm(canvas, Dividi(x - MouseX, zw), step);
             const int h = PixelsToDmm(canvas, Dividi(y - MouseY, zh), step);
             if (w > 2 && h > 2 && celle->NewDataRow(true, false) >= 0) {
-                celle->SetIntFieldByName("X", x0, kCurrentRow, kPlainField);
-                celle->SetIntFieldByName("Y", y0, kCurrentRow, kPlainField);
-                celle->SetIntFieldByName("W", w, kCurrentRow, kPlainField);
-                celle->SetIntFieldByName("H", h, kCurrentRow, kPlainField);
-                celle->SetTextFieldByName("Stile", "testo", kCurrentRow, kPlainField);
-                celle->First();
-                celle->Last();
-                cmdMacroClick(cmdMacro);
+                // A cell whose place the archive refuses is told and goes.
+                if (Scrivi(*celle, "X", x0) && Scrivi(*celle, "Y", y0) && Scrivi(*celle, "W", w) &&
+                    Scrivi(*celle, "H", h) && Scrivi(*celle, "Stile", clsString("testo"))) {
+                    celle->First();
+                    celle->Last();
+                    cmdMacroClick(cmdMacro);
+                } else {
+                    quilbase::AfterFailure(celle->DeleteRow(celle->GetCurrentRow()));
+                }
             }
         }
     }
@@ -750,8 +756,7 @@ void TfrmMainNimbra::cmdMacroClick(TObject*) {
     if (scelta < 0 || scelta >= voci.Count()) return;
     const std::string testo = voci.Get(scelta)->ToStd();
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
-    celle->SetTextFieldByName("Testo", testo.substr(0, testo.find('\t')).c_str(), kCurrentRow,
-                              kPlainField);
+    if (!Scrivi(*celle, "Testo", clsString(testo.substr(0, testo.find('\t')).c_str()))) return;
     // The cell's fields show the macro at once, so none of them writes the
     // old text back.
     celle->Refresh(nmDataChanged);
@@ -767,10 +772,11 @@ void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
     const int segno = name == "cmnDuplicaCellaSopra" || name == "cmnDuplicaCellaSinistra" ? -1 : 1;
     const char* posizione = verticale ? "Y" : "X";
     const char* misura = verticale ? "H" : "W";
-    celle->SetIntFieldByName(posizione,
-                             celle->GetIntFieldByName(posizione, kCurrentRow, kPlainField) +
-                                 segno * celle->GetIntFieldByName(misura, kCurrentRow, kPlainField),
-                             kCurrentRow, kPlainField);
+    // A copy that cannot move would lie on its cell, unseen: it goes.
+    if (!Scrivi(*celle, posizione,
+                celle->GetIntFieldByName(posizione, kCurrentRow, kPlainField) +
+                    segno * celle->GetIntFieldByName(misura, kCurrentRow, kPlainField)))
+        quilbase::AfterFailure(celle->DeleteRow(celle->GetCurrentRow()));
     CreaStampa();
 }
 
@@ -780,7 +786,13 @@ void TfrmMainNimbra::cmnEliminaCellaClick(TObject*) {
     if (cella == 0) return;
     if (!ChiediCancellazione(nimbra::DomandaCancellazione(*archivio, "ZSYSCELLEMODULO", cella, {})))
         return;
-    celle->DeleteRow(kCurrentRow);
+    if (!celle->DeleteRow(kCurrentRow)) {
+        const AnsiString perche = celle->RowRefusal();
+        AppWarning("Non riesco a cancellare la cella: " +
+                   (perche.IsEmpty() ? AnsiString("l'archivio non l'ha cancellata") : perche) +
+                   ".");
+        return;
+    }
     CreaStampa();
 }
 
@@ -804,10 +816,16 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     if (moduli->DuplicateRow(kCurrentRow, true, false) < 0) return;
     const int nuovo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (nuovo == 0) return;
-    moduli->SetTextFieldByName("Nome", ToCls(nuovoNome), kCurrentRow, kPlainField);
-    quilbase::clsCInts ids;
-    archivio->DuplicateRecords("ZSYSCELLEMODULO", "idModulo", vecchio, nuovo, "idCellaModulo", ids,
-                               clsString(), 0, false);
+    if (!Scrivi(*moduli, "Nome", ToCls(nuovoNome))) {
+        // A copy under the module's own name is not kept.
+        quilbase::AfterFailure(moduli->DeleteRow(moduli->GetCurrentRow()));
+        return;
+    }
+    // A copy short of cells says so; it stays, for the person to see.
+    if (const clsString avviso = CopiaRighe(*archivio, "ZSYSCELLEMODULO", "idModulo", vecchio,
+                                            nuovo, "idCellaModulo", "celle");
+        !avviso.IsEmpty())
+        AppWarning(ToAnsi(avviso));
     // The name went in at the cursor: the list shows the copy's own name.
     moduli->Refresh(nmDataChanged);
 }

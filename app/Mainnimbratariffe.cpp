@@ -12,6 +12,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Listatariffe.h"
 #include "app/Mainnimbra.h"
@@ -41,8 +42,11 @@
 
 using mainnimbra::Chiedi;
 using mainnimbra::DataSet;
+using mainnimbra::NonScritto;
 using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
+using mainnimbra::Scrivi;
+using mainnimbra::ScriviInEvento;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -61,6 +65,8 @@ constexpr const char* kNoConnection = "Non riesco a connettermi al sito per scar
 constexpr const char* kNoTariff = "Non riesco a caricare questa tariffa!";
 // The fields of an item that say which it is and where, not what it bills.
 constexpr const char* kCampiDellaVoce[] = {"idVoce", "idTariffa", "Ordine", "idUso"};
+constexpr const char* kNoList =
+    "Non riesco a scrivere nell'archivio la lista delle tariffe da scaricare.";
 
 // The tariff service's address, kept obfuscated in the settings.
 clsString TariffService() {
@@ -134,11 +140,16 @@ void TfrmMainNimbra::tblVociNewRecord(TObject*) {
     const int row = voci->FindRowByIdObj(archivio->SqlGetRowIdObj(query.Get(), 0));
     const int current = voci->GetCurrentRow();
     if (row < 0 || current < 0) return;
-    voci->CopyRow(row, current);
-    voci->SetDoubleFieldByName("Prezzo", 0.0, kCurrentRow, kPlainField);
-    voci->SetIntFieldByName("Minimo", voci->GetIntFieldByName("Massimo", kCurrentRow, kPlainField), kCurrentRow, kPlainField);
-    voci->SetIntFieldByName("Massimo", 0, kCurrentRow, kPlainField);
-    voci->SetIntFieldByName("idVoce", nuova, kCurrentRow, kPlainField);
+    if (voci->CopyRow(row, current) < 0) {
+        const AnsiString perche = voci->RowRefusal();
+        throw Exception("La nuova voce non riprende l'ultima: " +
+                        (perche.IsEmpty() ? AnsiString("l'archivio non l'ha copiata") : perche) +
+                        ".");
+    }
+    ScriviInEvento(*voci, "Prezzo", 0.0);
+    ScriviInEvento(*voci, "Minimo", voci->GetIntFieldByName("Massimo", kCurrentRow, kPlainField));
+    ScriviInEvento(*voci, "Massimo", 0);
+    ScriviInEvento(*voci, "idVoce", nuova);
 }
 
 void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
@@ -152,11 +163,16 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     if (nuova == 0) return;
     // The copy is told apart from its tariff in every list.
     const clsString nome = tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField);
-    tariffe->SetTextFieldByName("Nome", NomeCopia(*archivio, "Tariffe", "idTariffa", nome, nuova),
-                                kCurrentRow, kPlainField);
-    clsCInts ids;
-    archivio->DuplicateRecords("Voci", "idTariffa", vecchia, nuova, "idVoce", ids, clsString(), 0,
-                               false);
+    if (!Scrivi(*tariffe, "Nome", NomeCopia(*archivio, "Tariffe", "idTariffa", nome, nuova))) {
+        // A copy under the tariff's own name is not kept.
+        quilbase::AfterFailure(tariffe->DeleteRow(tariffe->GetCurrentRow()));
+        return;
+    }
+    // A copy short of items says so; it stays, for the person to see.
+    if (const clsString avviso =
+            CopiaRighe(*archivio, "Voci", "idTariffa", vecchia, nuova, "idVoce", "voci");
+        !avviso.IsEmpty())
+        AppWarning(ToAnsi(avviso));
     // The name went in at the cursor and the items behind the data sets:
     // the pane shows the copy's name, the items' page its items.
     tariffe->Refresh(nmDataChanged);
@@ -267,6 +283,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     };
     int copiate = 0;
     int gia = 0;
+    AnsiString nonScritto;
     voci->Last();
     int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
                                      Decimal(tariffa) + " order by Ordine desc,idVoce")
@@ -293,8 +310,16 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
             if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
                 continue;
             if (voci->DuplicateRow(kCurrentRow, false, false) < 0) continue;
-            voci->SetIntFieldByName("idUso", scelto, kCurrentRow, kPlainField);
-            voci->SetIntFieldByName("Ordine", ordine++, kCurrentRow, kPlainField);
+            if (!voci->SetIntFieldByName("idUso", scelto, kCurrentRow, kPlainField))
+                nonScritto = NonScritto(*voci, "idUso", kCurrentRow);
+            else if (!voci->SetIntFieldByName("Ordine", ordine++, kCurrentRow, kPlainField))
+                nonScritto = NonScritto(*voci, "Ordine", kCurrentRow);
+            if (!nonScritto.IsEmpty()) {
+                // A copy left on the source's use would bill its units twice:
+                // it goes, and the warning says why the command stopped.
+                quilbase::AfterFailure(voci->DeleteRow(voci->GetCurrentRow()));
+                break;
+            }
             ++copiate;
         }
     }
@@ -303,6 +328,12 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     const clsString verso = archivio->QueryStr(
         ("select Nome from Usi where idUso=" + Decimal(scelto)).c_str(), "", false);
     const AnsiString tariffaTesto = ToAnsi("Nella tariffa " + nomeTariffa);
+    if (!nonScritto.IsEmpty()) {
+        AppWarning(tariffaTesto + " ho duplicato solo " + Quanti(copiate) +
+                   (copiate == 1 ? " voce" : " voci") +
+                   ToAnsi(" dell'uso " + nome + " sull'uso " + verso) + ". " + nonScritto);
+        return;
+    }
     if (copiate == 0 && gia > 0) {
         AppInformation(tariffaTesto + ToAnsi(" non ho duplicato nulla: l'uso " + verso) +
                        (gia == 1 ? AnsiString(" ha gi\xE0 la voce")
@@ -334,8 +365,14 @@ void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool&) 
         const int tariffa =
             tariffe->GetIntFieldByName("idTariffa", records.ValueAt(i), kPlainField);
         if (tariffa == 0) continue;
-        archivio->SqlExecute(("delete from Voci where idTariffa=" + Decimal(tariffa)).c_str());
+        // A tariff whose items stay is not deleted: they would belong to none.
+        if (archivio->SqlExecute(
+                ("delete from Voci where idTariffa=" + Decimal(tariffa)).c_str()) != 1) {
+            AppWarning("Non cancello la tariffa: l'archivio non ha cancellato le sue voci.");
+            cancel = true;
+        }
         DataSet(*this, "tblVoci")->Reload(true);
+        if (cancel) return;
     }
 }
 
@@ -352,8 +389,12 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
     TZorvanDataSet* parametri = DataSet(*this, "tblParametri");
     for (interni->First(); !interni->Eof(); interni->Next()) {
         if (parametri->NewDataRow(true, false) < 0) continue;
-        parametri->SetTextFieldByName("Nome", ToCls(nome), kCurrentRow, kPlainField);
-        parametri->SetTextFieldByName("Valore", ToCls(valore), kCurrentRow, kPlainField);
+        if (!Scrivi(*parametri, "Nome", ToCls(nome)) ||
+            !Scrivi(*parametri, "Valore", ToCls(valore))) {
+            // A clean-up after the refusal, which the warning tells.
+            quilbase::AfterFailure(parametri->DeleteRow(parametri->GetCurrentRow()));
+            break;
+        }
     }
     interni->First();
 }
@@ -461,7 +502,13 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
         "S\xEC: le voci caricate passano agli usi gi\xE0 presenti, quelli degli "
         "interni.\nNo: restano usi a parte, senza interni; un riparto con queste "
         "tariffe non si calcola.");
-    archivio->SaveAs(archivio->GetArchive(), false, false);
+    // What cannot be saved stays in the open archive, shown, and nothing is
+    // read back from the file over it.
+    if (!archivio->SaveAs(archivio->GetArchive(), false, false)) {
+        AvvisaSalvataggioFallito(ToAnsi(archivio->GetArchive()));
+        MostraArchivio();
+        return;
+    }
     ApriArchivio();
     if (!caricate) {
         AppWarning("Non riesco a caricare le tariffe del file " + path + ".");
@@ -487,13 +534,21 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
         AppWarning(kNoConnection);
         return;
     }
-    archivio->SqlExecute("delete from NuoveTariffe");
+    if (archivio->SqlExecute("delete from NuoveTariffe") != 1) {
+        AppWarning(kNoList);
+        return;
+    }
     int size = 0;
     const std::unique_ptr<char[]> data = ReadFileData(list, size);
     const std::string_view text(data ? data.get() : "", data && size > 0 ? size : 0);
-    if (!LeggiListaTariffe(
-            text, [this](const std::string& insert) { archivio->SqlExecute(insert.c_str()); })) {
-        AppInformation(kNoConnection);
+    bool scritta = true;
+    if (!LeggiListaTariffe(text, [&](const std::string& insert) {
+            return scritta = archivio->SqlExecute(insert.c_str()) == 1;
+        })) {
+        if (scritta)
+            AppInformation(kNoConnection);
+        else
+            AppWarning(kNoList);
         return;
     }
     const int scelta = TfrmSceltaLista::Scegli(

@@ -240,8 +240,9 @@ std::unique_ptr<clsStampa> StampaDelTipo(TZorvanArchive& archive, enmTipoModulo 
 }
 
 // The template's page, its cells' styles and the print's own styles and
-// variables, written by the print as its configuration.
-void Configura(TZorvanArchive& archive, const Modello& m, int key) {
+// variables, written by the print as its configuration; whether the archive
+// took it.
+bool Configura(TZorvanArchive& archive, const Modello& m, int key) {
     TQuilGrid grid(nullptr);
     grid.SetPageWidthDmm(kLarghezzaA4);
     grid.SetPageHeightDmm(kAltezzaA4);
@@ -273,9 +274,10 @@ void Configura(TZorvanArchive& archive, const Modello& m, int key) {
         for (const StileCella& s : kStiliCelle)
             grid.NeedStyle(s.name, "Verdana", s.size, s.frame, TFontStyles(), s.colour, 1, clBlack,
                            clWhite, bsSolid, 0);
-    stampa->SaveConfiguration();
+    const bool saved = stampa->SaveConfiguration();
     // Detached, so the print's end writes nothing more.
     stampa->AttachPrinter(nullptr, false, clsString(), 0);
+    return saved;
 }
 
 bool InserisciModello(TZorvanArchive& archive, const Modello& m) {
@@ -296,8 +298,7 @@ bool InserisciModello(TZorvanArchive& archive, const Modello& m) {
                 Quote(c.testo) + ",0,'',0)") != 1)
             return false;
     }
-    Configura(archive, m, key);
-    return true;
+    return Configura(archive, m, key);
 }
 
 // The keys of the template's cells in their order when their texts are,
@@ -341,9 +342,12 @@ bool AggiornaModelli(TZorvanArchive& archive) {
                 for (std::size_t i = 0; i < celle.size(); ++i) {
                     const Cella& c = m.celle[i];
                     if (TestoDi(c, r) == c.testo) continue;
-                    archive.SqlExecute(clsString("update ZSYSCELLEMODULO set Testo=") +
-                                       Quote(c.testo) + " where idCellaModulo=" + Decimal(celle[i]));
-                    changed = true;
+                    // A text the archive does not take stays as the earlier
+                    // release wrote it, and the next opening tries again.
+                    if (archive.SqlExecute(clsString("update ZSYSCELLEMODULO set Testo=") +
+                                           Quote(c.testo) +
+                                           " where idCellaModulo=" + Decimal(celle[i])) == 1)
+                        changed = true;
                 }
                 if (!celle.empty()) break;
             }
@@ -352,8 +356,7 @@ bool AggiornaModelli(TZorvanArchive& archive) {
 }
 
 bool CreaModello(TZorvanArchive& archive) {
-    if (!archive.GetConnected()) return false;
-    InserisciUsi(archive);
+    if (!archive.GetConnected() || !InserisciUsi(archive)) return false;
     for (const Modello& m : Modelli())
         if (!InserisciModello(archive, m)) return false;
     return true;
@@ -362,13 +365,13 @@ bool CreaModello(TZorvanArchive& archive) {
 bool CreaFileModello(clsNimbra& application, TZorvanArchive& archive, const clsString& path) {
     DeleteFile(path.c_str());
     application.SetArchive(&archive);
-    application.NewArchive(path);
-    application.OpenArchive(path);
-    application.UpgradeArchive();
-    const bool ok = archive.GetConnected() &&
-                    archive.GetUserRelease() == clsNimbra::kCurrentRelease && CreaModello(archive);
-    if (ok) application.SaveArchive();
-    application.CloseArchive();
+    bool ok = application.NewArchive(path);
+    if (ok) application.OpenArchive(path);
+    ok = ok && application.UpgradeArchive() >= 0 && archive.GetConnected() &&
+         archive.GetUserRelease() == clsNimbra::kCurrentRelease && CreaModello(archive) &&
+         application.SaveArchive();
+    // A model that is not whole is not kept: what was made of it goes.
+    if (!application.CloseArchive()) archive.SetConnected(false);
     application.SetArchive(nullptr);
     if (!ok) DeleteFile(path.c_str());
     return ok && FileExists(path.c_str());

@@ -4,7 +4,9 @@
 // Each step takes the archive from its release to the next; a step may
 // cover several releases (29-30, 40-42) and runs when any of them is due.
 // Step 27 must come before everything that names Usi or idUso, and the
-// assignment of details in step 38 after the steps before it.
+// assignment of details in step 38 after the steps before it. The steps
+// write through Passi, which keeps the first write that did not hold: the
+// upgrade stops after that step (invariant 5 of Clsnimbra.h).
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
 #include "components/data/Clscomponentnotify.h"
@@ -40,6 +42,53 @@ constexpr const char* kInterniRestricted =
     "idCondominio=Condomini.idCondominio:Nome,idPersona=Persone.idPersona?idCondominio=#"
     "idCondominio#:Nominativo,idUso=Usi.idUso:Nome";
 
+// The writes of the steps. A write holds when what it makes is there
+// afterwards, whoever made it: a table or field that an earlier run added is
+// the refusal expected of an archive upgraded again. The first write that
+// does not hold keeps why, and every later write of the upgrade is skipped.
+class Passi {
+public:
+    explicit Passi(TZorvanArchive& archive) : a_(archive) {}
+
+    TZorvanArchive& Archivio() { return a_; }
+    bool Ok() const { return motivo_.IsEmpty(); }
+    const clsString& Motivo() const { return motivo_; }
+
+    void Tabella(NimbraTable table) {
+        if (!Ok() || CreateNimbraTable(a_, table)) return;
+        zorvan::clsTableInfo info;
+        if (!a_.GetTableInfo(NimbraTableName(table), info))
+            motivo_ = clsString("la tabella ") + NimbraTableName(table) + " non si pu\xF2 creare";
+    }
+    void Campo(const char* table, const char* field, char type, const clsString& value) {
+        if (Ok() && a_.AddField(table, field, type, value) < 0 && !HaCampo(table, field))
+            motivo_ = Campo(table, field) + " non si pu\xF2 aggiungere";
+    }
+    void SenzaCampo(const char* table, const char* field) {
+        if (Ok() && a_.RemoveField(table, field) != 1 && HaCampo(table, field))
+            motivo_ = Campo(table, field) + " non si pu\xF2 togliere";
+    }
+    void Esegui(const clsString& sql) {
+        if (Ok() && a_.SqlExecute(sql) != 1) motivo_ = "l'archivio non ha eseguito \"" + sql + "\"";
+    }
+    // A write of the step's own that did not hold.
+    void Fallito(const clsString& motivo) {
+        if (Ok()) motivo_ = motivo;
+    }
+
+private:
+    static clsString Campo(const char* table, const char* field) {
+        return clsString("il campo ") + field + " della tabella " + table;
+    }
+    bool HaCampo(const char* table, const char* field) {
+        zorvan::clsTableInfo info;
+        return a_.GetTableInfo(table, info) && info.FindField(field) >= 0;
+    }
+
+    TZorvanArchive& a_;
+    clsString motivo_;
+};
+
 // Key -> idCondominio of every row of a table.
 std::unordered_map<int, int> CondominiumOf(TZorvanArchive& archive, const char* table,
                                            const char* key) {
@@ -53,8 +102,8 @@ std::unordered_map<int, int> CondominiumOf(TZorvanArchive& archive, const char* 
 
 // A detail takes its reading's condominium; one whose unit is gone, whose
 // reading is gone, or whose unit lies in another condominium keeps its value
-// but belongs to no unit.
-void AssignDetailsToCondominiums(TZorvanArchive& archive) {
+// but belongs to no unit. False at the first write refused.
+bool AssignDetailsToCondominiums(TZorvanArchive& archive) {
     const auto unitCondominium = CondominiumOf(archive, "Interni", "idInterno");
     const auto readingCondominium = CondominiumOf(archive, "Letture", "idLettura");
     const TZorvanQueryHandle query(archive, "select * from Dettagli");
@@ -64,99 +113,105 @@ void AssignDetailsToCondominiums(TZorvanArchive& archive) {
             readingCondominium.find(archive.SqlGetIntFieldByName(h, "idLettura", kPlainField));
         const auto unit =
             unitCondominium.find(archive.SqlGetIntFieldByName(h, "idInterno", kPlainField));
-        if (reading != readingCondominium.end())
-            archive.SqlSetIntFieldByName(h, "idCondominio", reading->second, kPlainField);
-        if (reading == readingCondominium.end() || unit == unitCondominium.end() ||
-            unit->second != reading->second)
-            archive.SqlSetIntFieldByName(h, "idInterno", 0, kPlainField);
+        if (reading != readingCondominium.end() &&
+            archive.SqlSetIntFieldByName(h, "idCondominio", reading->second, kPlainField) != 0)
+            return false;
+        if ((reading == readingCondominium.end() || unit == unitCondominium.end() ||
+             unit->second != reading->second) &&
+            archive.SqlSetIntFieldByName(h, "idInterno", 0, kPlainField) != 0)
+            return false;
     }
+    return true;
 }
 
 // A row's fields reach a default as variables under the table's name, so the
 // old index is named through it: a bare "Uso" is unknown there and would
 // leave every item and unit without its use.
-void Step27(clsNimbra&, TZorvanArchive& a) {
-    CreateNimbraTable(a, NimbraTable::Usi);
+void Step27(clsNimbra&, Passi& p) {
+    p.Tabella(NimbraTable::Usi);
     for (const char* table : {"Voci", "Interni"}) {
-        a.AddField(table, "idUso", 'L', clsString(table) + ".Uso+1");
-        a.RemoveField(table, "Uso");
+        p.Campo(table, "idUso", 'L', clsString(table) + ".Uso+1");
+        p.SenzaCampo(table, "Uso");
     }
-    InserisciUsi(a);
+    if (p.Ok() && !InserisciUsi(p.Archivio())) p.Fallito("gli usi non si possono inserire");
 }
 
-void Step28(clsNimbra&, TZorvanArchive& a) {
-    CreateNimbraTable(a, NimbraTable::NuoveTariffe);
+void Step28(clsNimbra&, Passi& p) {
+    p.Tabella(NimbraTable::NuoveTariffe);
 }
 
-void Step29To30(clsNimbra&, TZorvanArchive& a) {
-    a.SetLinkedFields("Voci", kVociSixKinds);
-    a.SetLinkedFields("Interni", kInterniRestricted);
-    CreateNimbraTable(a, NimbraTable::Rate);
+void Step29To30(clsNimbra&, Passi& p) {
+    if (!p.Ok()) return;
+    p.Archivio().SetLinkedFields("Voci", kVociSixKinds);
+    p.Archivio().SetLinkedFields("Interni", kInterniRestricted);
+    p.Tabella(NimbraTable::Rate);
 }
 
 // Templates named like "riparto" print the apportionment table, those named
 // like "bollett" the postal payment slips.
-void Step31(clsNimbra&, TZorvanArchive& a) {
-    a.SqlExecute("update ZSYSMODULI set idSubKey=0 where Nome#'riparto'");
-    a.SqlExecute("update ZSYSMODULI set idSubKey=2 where Nome#'bollett'");
+void Step31(clsNimbra&, Passi& p) {
+    p.Esegui("update ZSYSMODULI set idSubKey=0 where Nome#'riparto'");
+    p.Esegui("update ZSYSMODULI set idSubKey=2 where Nome#'bollett'");
 }
 
-void Step32(clsNimbra&, TZorvanArchive& a) {
-    CreateNimbraTable(a, NimbraTable::Parametri);
+void Step32(clsNimbra&, Passi& p) {
+    p.Tabella(NimbraTable::Parametri);
 }
 
-void Step33(clsNimbra&, TZorvanArchive& a) {
-    a.AddField("Riparti", "Acconto", 'L', "");
+void Step33(clsNimbra&, Passi& p) {
+    p.Campo("Riparti", "Acconto", 'L', "");
 }
 
-void Step34(clsNimbra&, TZorvanArchive& a) {
-    a.RemoveField("Riparti", "Acconto");
-    a.AddField("Voci", "Riproporziona", 'L', "");
-    a.SqlExecute("update Voci set Riproporziona=1");
+void Step34(clsNimbra&, Passi& p) {
+    p.SenzaCampo("Riparti", "Acconto");
+    p.Campo("Voci", "Riproporziona", 'L', "");
+    p.Esegui("update Voci set Riproporziona=1");
 }
 
-void Step35(clsNimbra&, TZorvanArchive& a) {
-    a.AddField("Dettagli", "Data", 'D', "");
-    a.AddField("Riparti", "Qta", 'F', "");
+void Step35(clsNimbra&, Passi& p) {
+    p.Campo("Dettagli", "Data", 'D', "");
+    p.Campo("Riparti", "Qta", 'F', "");
 }
 
-void Step36(clsNimbra&, TZorvanArchive& a) {
-    a.AddField("Riparti", "DataInizio", 'D', "");
-    a.AddField("Riparti", "DataFine", 'D', "");
-    a.RemoveField("Riparti", "DataRiferimento");
+void Step36(clsNimbra&, Passi& p) {
+    p.Campo("Riparti", "DataInizio", 'D', "");
+    p.Campo("Riparti", "DataFine", 'D', "");
+    p.SenzaCampo("Riparti", "DataRiferimento");
 }
 
-void Step37(clsNimbra& nimbra, TZorvanArchive&) {
-    nimbra.UnisciUsiOmonimi();
+void Step37(clsNimbra& nimbra, Passi& p) {
+    if (p.Ok() && !nimbra.UnisciUsiOmonimi())
+        p.Fallito("gli usi con lo stesso nome non si possono accorpare");
 }
 
-void Step38(clsNimbra&, TZorvanArchive& a) {
-    a.AddField("Dettagli", "idCondominio", 'L', "");
-    a.SetLinkedFields("Dettagli", NimbraTableLinks(NimbraTable::Dettagli));
-    AssignDetailsToCondominiums(a);
+void Step38(clsNimbra&, Passi& p) {
+    p.Campo("Dettagli", "idCondominio", 'L', "");
+    if (!p.Ok()) return;
+    p.Archivio().SetLinkedFields("Dettagli", NimbraTableLinks(NimbraTable::Dettagli));
+    if (!AssignDetailsToCondominiums(p.Archivio()))
+        p.Fallito("le righe di lettura non si possono assegnare ai loro condomini");
 }
 
-void Step39(clsNimbra&, TZorvanArchive& a) {
-    zorvan::clsTableInfo info;
-    if (!a.GetTableInfo("TotaliRate", info)) CreateNimbraTable(a, NimbraTable::TotaliRate);
+void Step39(clsNimbra&, Passi& p) {
+    p.Tabella(NimbraTable::TotaliRate);
 }
 
-void Step40To42(clsNimbra&, TZorvanArchive& a) {
-    a.AddField("Dettagli", "NumPersone", 'F', "1");
-    a.AddField("Interni", "NumPersone", 'F', "1");
-    a.AddField("Voci", "PerNumPersone", 'L', "1");
-    a.SetLinkedFields("Voci", NimbraTableLinks(NimbraTable::Voci));
+void Step40To42(clsNimbra&, Passi& p) {
+    p.Campo("Dettagli", "NumPersone", 'F', "1");
+    p.Campo("Interni", "NumPersone", 'F', "1");
+    p.Campo("Voci", "PerNumPersone", 'L', "1");
+    if (p.Ok()) p.Archivio().SetLinkedFields("Voci", NimbraTableLinks(NimbraTable::Voci));
 }
 
-void Step43(clsNimbra&, TZorvanArchive& a) {
-    a.AddField("Voci", "Minimi", 'T', "");
-    a.AddField("Voci", "Massimi", 'T', "");
+void Step43(clsNimbra&, Passi& p) {
+    p.Campo("Voci", "Minimi", 'T', "");
+    p.Campo("Voci", "Massimi", 'T', "");
 }
 
 struct UpgradeStep {
     int first;
     int last;
-    void (*run)(clsNimbra&, TZorvanArchive&);
+    void (*run)(clsNimbra&, Passi&);
 };
 
 constexpr UpgradeStep kSteps[] = {
@@ -169,33 +224,46 @@ static_assert(kSteps[std::size(kSteps) - 1].last == clsNimbra::kLastStep);
 
 } // namespace
 
-void InserisciUsi(TZorvanArchive& a) {
+bool InserisciUsi(TZorvanArchive& a) {
     int n = 0;
     for (const char* name : kUsi)
-        a.SqlExecute(clsString("insert into Usi(Ordine,Nome) values(") + ++n + "," +
-                     quilbase::Quote(name) + ")");
+        if (a.SqlExecute(clsString("insert into Usi(Ordine,Nome) values(") + ++n + "," +
+                         quilbase::Quote(name) + ")") != 1)
+            return false;
+    return true;
 }
 
 // An archive that did not load stays disconnected: nothing can be stored in
-// it, so nothing runs and nothing claims to have been saved.
+// it, so nothing runs and nothing claims to have been saved. One that a step
+// could not take further keeps its release and is not saved.
 int clsNimbra::UpgradeArchive() {
+    upgradeError_.Clear();
     TZorvanArchive* archive = Archive();
     if (!archive || !archive->GetConnected()) return 0;
     const clsNotifyPause pause(archive->GetNotify());
     const int release = std::max(archive->GetUserRelease(), kFirstStep);
     if (release > kLastStep) return 0;
-    for (const UpgradeStep& step : kSteps)
-        if (step.last >= release) step.run(*this, *archive);
+    Passi passi(*archive);
+    for (const UpgradeStep& step : kSteps) {
+        if (step.last >= release) step.run(*this, passi);
+        if (!passi.Ok()) {
+            upgradeError_ = passi.Motivo();
+            return -1;
+        }
+    }
     archive->SetUserRelease(kCurrentRelease);
-    SaveArchive();
-    return 1;
+    if (SaveArchive()) return 1;
+    upgradeError_ = archive->GetSaveError().IsEmpty()
+                        ? clsString("il salvataggio non \xE8 riuscito")
+                        : archive->GetSaveError();
+    return -1;
 }
 
 // The table's own order decides which row of a name is met first; names
 // compare byte for byte, so uses of an empty name merge among themselves.
-void clsNimbra::UnisciUsiOmonimi() {
+bool clsNimbra::UnisciUsiOmonimi() {
     TZorvanArchive* archive = Archive();
-    if (!archive) return;
+    if (!archive) return false;
     const clsMouseWait wait;
     std::map<std::string, int> keyOfName;
     std::unordered_map<int, int> keptKey;
@@ -220,10 +288,12 @@ void clsNimbra::UnisciUsiOmonimi() {
         for (; !archive->SqlEof(query.Get()); archive->SqlNext(query.Get())) {
             const auto kept =
                 keptKey.find(archive->SqlGetIntFieldByName(query.Get(), "idUso", kPlainField));
-            if (kept != keptKey.end() && kept->second != kept->first)
-                archive->SqlSetIntFieldByName(query.Get(), "idUso", kept->second, kPlainField);
+            if (kept != keptKey.end() && kept->second != kept->first &&
+                archive->SqlSetIntFieldByName(query.Get(), "idUso", kept->second, kPlainField) != 0)
+                return false;
         }
     }
     for (const int key : duplicates)
-        archive->SqlExecute(clsString("delete from Usi where idUso=") + key);
+        if (archive->SqlExecute(clsString("delete from Usi where idUso=") + key) != 1) return false;
+    return true;
 }

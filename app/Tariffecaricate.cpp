@@ -1,5 +1,6 @@
 #include "app/Tariffecaricate.h"
 
+#include "QuilBase/Clscstrings.h"
 #include "app/Clsnimbra.h"
 #include "app/Formati.h"
 #include "components/data/Zorvanarchive.h"
@@ -80,6 +81,23 @@ int ContaRighe(TZorvanArchive& archive, const char* table) {
 clsString NomeCopia(TZorvanArchive& archive, const char* table, const char* key,
                     const clsString& nome, int chiave) {
     return NomeLibero(RigheNominate(archive, table, key), nome, chiave);
+}
+
+clsString CopiaRighe(TZorvanArchive& archive, const char* table, const char* field, int da, int a,
+                     const char* idField, const char* what) {
+    int righe = 0;
+    {
+        const TZorvanQueryHandle query(archive, clsString("select ") + idField + " from " + table +
+                                                    " where " + field + "=" + Decimal(da));
+        if (query.Valid()) righe = archive.SqlGetRowCount(query.Get());
+    }
+    quilbase::clsCInts ids;
+    const int copiate =
+        archive.DuplicateRecords(table, field, da, a, idField, ids, clsString(), 0, false);
+    if (copiate >= righe) return clsString();
+    const auto conta = [](int n) { return formati::Testo(formati::Formato::Conteggio, n); };
+    return "La copia ha " + conta(copiate) + " " + what + " su " + conta(righe) +
+           ": l'archivio non ha accettato le altre.";
 }
 
 int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima,

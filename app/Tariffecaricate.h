@@ -55,6 +55,13 @@ std::vector<RigaNominata> RigheNominate(TZorvanArchive& archive, const char* tab
 quilbase::clsString NomeCopia(TZorvanArchive& archive, const char* table, const char* key,
                               const quilbase::clsString& nome, int chiave);
 
+// The rows of table whose field holds da copied as rows of a (the archive's
+// DuplicateRecords: a tariff's items, a module's cells); empty when every
+// one was copied, else the warning for the person: how many of them, named
+// by what (voci, celle).
+quilbase::clsString CopiaRighe(TZorvanArchive& archive, const char* table, const char* field,
+                               int da, int a, const char* idField, const char* what);
+
 // Renames each tariff whose key is not among prima and whose name a tariff
 // of prima, or a loaded one before it, has; answers how many were renamed,
 // or -1 when a statement was refused. The new names go to rinominate when

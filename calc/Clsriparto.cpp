@@ -2,6 +2,7 @@
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Numbertext.h"
+#include "QuilBase/Scopes.h"
 #include "calc/Risposte.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
@@ -52,6 +53,54 @@ std::unordered_set<int> Interi(TZorvanArchive& archivio, const char* sql, const 
     }
     return valori;
 }
+
+// The object ids of the rows of a select: the archive's own identity of a
+// row, also in a table whose key is not numbered.
+std::unordered_set<unsigned int> Righe(TZorvanArchive& archivio, const clsString& sql) {
+    std::unordered_set<unsigned int> ids;
+    const TZorvanQueryHandle query(archivio, sql);
+    const int h = query.Get();
+    for (int row = 0; h >= 0 && row < archivio.SqlGetRowCount(h); ++row)
+        ids.insert(archivio.SqlGetRowIdObj(h, row));
+    return ids;
+}
+
+// Deletes the rows of a select whose object ids are among ids (tra) or not
+// among them; whether the archive deleted them.
+bool CancellaRighe(TZorvanArchive& archivio, const clsString& sql,
+                   const std::unordered_set<unsigned int>& ids, bool tra) {
+    const TZorvanQueryHandle query(archivio, sql);
+    const int h = query.Get();
+    if (h < 0) return false;
+    quilbase::clsCInts righe;
+    for (int row = 0; row < archivio.SqlGetRowCount(h); ++row)
+        if ((ids.count(archivio.SqlGetRowIdObj(h, row)) > 0) == tra) righe.AddValue(row, 1);
+    return righe.Count() == 0 || archivio.SqlDeleteRows(h, righe);
+}
+
+// The instalments of an apportionment.
+clsString RateDi(int idRiparto) {
+    return "select * from TotaliRate where idRiparto=" + Decimal(idRiparto);
+}
+
+// Writes an apportionment's new instalments (righe: kCampiRate, row after
+// row), then deletes those of before (vecchie, by object id): whatever write
+// the archive refuses, the instalments of before stay and the new ones go.
+// Whether the new ones took the place of the old.
+bool SostituisciRate(TZorvanArchive& archivio, int idRiparto, const quilbase::clsCStrings& righe,
+                     const std::unordered_set<unsigned int>& vecchie) {
+    if ((righe.Count() == 0 || archivio.AddRecords("TotaliRate", kCampiRate, righe) > 0) &&
+        CancellaRighe(archivio, RateDi(idRiparto), vecchie, true))
+        return true;
+    // A clean-up after the refusal: what it cannot take back stays beside the
+    // instalments of before, as the refusal says nothing was replaced.
+    quilbase::AfterFailure(CancellaRighe(archivio, RateDi(idRiparto), vecchie, false));
+    return false;
+}
+
+// Why a calculation refuses when its instalments were not written.
+const char* const kRateNonScritte = "le rate degli interni non si possono scrivere "
+                                    "nell'archivio: restano quelle del calcolo precedente";
 
 int ConfrontaSlot(const void* a, const void* b) {
     return ConfrontaOrdine(*static_cast<const clsCalcolo* const*>(a),
@@ -334,14 +383,14 @@ bool clsRiparto::Carica() {
     if (idCondominio <= 0) return false;
     if (idTariffa <= 0) return Rifiuta("manca la tariffa del riparto");
     if (idLetturaIniziale <= 0) return Rifiuta("manca la lettura iniziale del riparto");
-    if (!PulisciDettagli()) return false;
+    if (!PulisciDettagli()) return Rifiuta("le righe di lettura vuote non si possono togliere");
     if (!CaricaInterni()) return Rifiuta("il condominio non ha interni");
     return CaricaLetture() && CaricaTariffa();
 }
 
 bool clsRiparto::PulisciDettagli() {
-    if (Archivio) Archivio->SqlExecute("delete from Dettagli where idInterno=0 and Lettura=0");
-    return true;
+    return Archivio &&
+           Archivio->SqlExecute("delete from Dettagli where idInterno=0 and Lettura=0") == 1;
 }
 
 bool clsRiparto::CaricaInterni() {
@@ -508,9 +557,12 @@ bool clsRiparto::Calcola() {
     if (residuo != 0) RipartisciResiduo(residuo);
     if (!VerificaImporti()) return false;
 
-    // Only a calculation that goes through replaces the instalments.
-    Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + Decimal(idRiparto));
-    if (riproporziona) RiproporzionaRate(rate, somma);
+    // Only a calculation that goes through replaces the instalments, once
+    // the archive took the new ones (SostituisciRate).
+    const std::unordered_set<unsigned int> vecchie = Righe(*Archivio, RateDi(idRiparto));
+    if (riproporziona && !RiproporzionaRate(rate, somma))
+        return Rifiuta("le percentuali delle rate riproporzionate non si possono scrivere "
+                       "nell'archivio");
     if (Calcoli.Count() > 0) {
         clsCalcolo* primo = Calcoli.Get(0);
         auto totali = std::make_unique<clsCalcolo>(this, -1, 0, 0, clsDateTime(0.0),
@@ -555,9 +607,11 @@ bool clsRiparto::Calcola() {
         // Sums of cents, without the binary tails of adding them up.
         totali->ArrotondaImporti();
         // Every unit's instalments in one call, in the order of the rows.
-        if (righe.Count() > 0) Archivio->AddRecords("TotaliRate", kCampiRate, righe);
+        if (!SostituisciRate(*Archivio, idRiparto, righe, vecchie)) return Rifiuta(kRateNonScritte);
         Calcoli.Sort(ConfrontaSlot);
         Calcoli.Add(totali.release());
+    } else if (!SostituisciRate(*Archivio, idRiparto, quilbase::clsCStrings(), vecchie)) {
+        return Rifiuta(kRateNonScritte);
     }
     return true;
 }
@@ -823,16 +877,18 @@ bool clsRiparto::Conferma(const clsString& domanda, const clsString& impronta) {
     return si;
 }
 
-void clsRiparto::RiproporzionaRate(clsPCollection<clsRata>& rate, double somma) {
+bool clsRiparto::RiproporzionaRate(clsPCollection<clsRata>& rate, double somma) {
     // What the user agreed to is kept: the next calculation finds 100 and
     // asks no more.
     for (int j = 0; j < rate.Count(); ++j) {
         clsRata* rata = rate.Get(j);
         rata->Percentuale = rata->Percentuale * 100 / somma;
-        Archivio->SqlExecute("update Rate set Percentuale=" +
-                             clsString().SetDouble(rata->Percentuale) +
-                             " where idRata=" + Decimal(rata->idRata));
+        if (Archivio->SqlExecute(
+                "update Rate set Percentuale=" + clsString().SetDouble(rata->Percentuale) +
+                " where idRata=" + Decimal(rata->idRata)) != 1)
+            return false;
     }
+    return true;
 }
 
 bool clsRiparto::VerificaImporti() {

@@ -50,7 +50,8 @@
 //      did not confirm (the question names the unit), an instalment with a
 //      share and no due date (named by its place in the list), or
 //      instalment percentages adding up to neither 100 nor 0 that the user
-//      would not have rescaled; the default answer of each question is No.
+//      would not have rescaled, or instalments the archive would not take
+//      (those of before stay); the default answer of each question is No.
 //   8. When there is at least one row, the rows' totals add up to the bill's
 //      Totale rounded to cents, exactly: a residual whose rule has nothing to
 //      share by (no billed consumption, no amounts, no residual reading, or
@@ -161,6 +162,7 @@ public:
 
     // True when the apportionment can be computed.
     bool Carica();
+    // Deletes the details without unit and value; whether the archive did.
     bool PulisciDettagli();
     bool CaricaInterni();
     bool CaricaLetture();
@@ -290,8 +292,9 @@ private:
     // answer about these data; the answer is kept there. True for Yes.
     bool Conferma(const quilbase::clsString& domanda, const quilbase::clsString& impronta);
     // Rescales the instalments to 100 and stores their new percentages:
-    // only when the calculation goes through.
-    void RiproporzionaRate(quilbase::clsPCollection<clsRata>& rate, double somma);
+    // only when the calculation goes through. False at the first percentage
+    // the archive did not take.
+    bool RiproporzionaRate(quilbase::clsPCollection<clsRata>& rate, double somma);
     // False, with the reason kept, when a computed amount, or the sum of the
     // units' totals, is beyond kMassimoImporto.
     bool VerificaImporti();

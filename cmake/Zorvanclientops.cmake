@@ -1,15 +1,17 @@
 # Writes the remote client's list of operations from the archive interface:
 # each row of components/data/Zorvanarchiveops.def again, with the names of its
 # parameters added, so that an override can pass them on:
-#   ZORVAN_OP(pos, id, name, result, (args), qual)
+#   ZORVAN_OP(pos, id, name, result, (args), qual, kind)
 #   -> ZORVAN_CLIENT_OP(pos, id, name, result, (args), qual, (names))
+# (the kind goes to the declarations, which Zorvanclient.h takes from the
+# table itself).
 # A parameter's name is the last word of its declaration; a comma inside
 # template brackets does not split parameters.
 # cmake -DIN=<def> -DOUT=<inc> -P Zorvanclientops.cmake
 file(STRINGS "${IN}" lines REGEX "^ZORVAN_OP\\(")
 set(out "// Generated from ${IN} by cmake/Zorvanclientops.cmake; do not edit.\n")
 foreach(line IN LISTS lines)
-  if(NOT line MATCHES "^ZORVAN_OP\\(([0-9]+), ([A-Za-z0-9_]+), ([A-Za-z0-9_]+), ([^,]+), \\((.*)\\), (const)?\\)$")
+  if(NOT line MATCHES "^ZORVAN_OP\\(([0-9]+), ([A-Za-z0-9_]+), ([A-Za-z0-9_]+), ([^,]+), \\((.*)\\), (const)?, (write)?\\)$")
     message(FATAL_ERROR "unreadable row: ${line}")
   endif()
   set(pos "${CMAKE_MATCH_1}")

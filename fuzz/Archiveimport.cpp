@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         for (const char* item : kTemplate)
             items.AddValue(quilbase::clsString(item), 1);
-    archivio.ImportArchive(&merge, items);
+    // Whatever the import answers, what it leaves must save and load again.
+    std::ignore = archivio.ImportArchive(&merge, items);
     if (!tariffs) return 0;
 
     if (!archivio.SaveAs(target, false, false)) return 0;

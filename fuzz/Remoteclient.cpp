@@ -105,7 +105,7 @@ template <int Position, auto Member> void Add(std::vector<Call>& calls) {
 const std::vector<Call>& Calls() {
     static const std::vector<Call> calls = [] {
         std::vector<Call> made;
-#define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
+#define ZORVAN_OP(pos, id, name, result, args, qual, kind)                                         \
     Add<pos, static_cast<result(TZorvanArchive::*) args qual>(&TZorvanArchive::name)>(made);
 #include "components/data/Zorvanarchiveops.def"
 #undef ZORVAN_OP

@@ -48,8 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!fuzzing::AddNimbraTables(archive, {"NuoveTariffe"})) return 0;
     int stored = 0;
     LeggiListaTariffe(text, [&](const std::string& insert) {
-        archive.SqlExecute(quilbase::clsString(insert.c_str()), 0); // as the window runs it
         ++stored;
+        return archive.SqlExecute(quilbase::clsString(insert.c_str()), 0); // as the window runs it
     });
 
     // The lines as the list's table reads them, by number.

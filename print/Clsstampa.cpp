@@ -1,6 +1,7 @@
 #include "print/Clsstampa.h"
 
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Scopes.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Dates.h"
@@ -42,9 +43,9 @@ clsStampa::clsStampa(TZorvanArchive* archive, int idModulo) : idModulo(idModulo)
 clsStampa::~clsStampa() {
     Bands.Clear(true);
     try {
-        SaveConfiguration();
-    } catch (const std::exception&) {
         // A destructor never raises; the template keeps its last configuration.
+        quilbase::BestEffort(SaveConfiguration());
+    } catch (const std::exception&) {
     }
 }
 
@@ -127,7 +128,9 @@ clsString clsStampa::LoadTemplate() {
     clsString configuration = Archive->SqlGetTextFieldByName(h, "Configurazione", kPlainField);
     if (configuration.IsEmpty()) {
         CreateStyles();
-        SaveConfiguration();
+        // The default styles are the print's whatever is stored: a template
+        // that keeps its empty configuration gets them again next time.
+        quilbase::BestEffort(SaveConfiguration());
         return title;
     }
     const clsString origin = clsString("Modulo \xAB") + ModuleName() + "\xBB";
@@ -162,13 +165,13 @@ void clsStampa::CreateStyles() {
     Printer->NeedVar("versione", "1");
 }
 
-void clsStampa::SaveConfiguration() {
-    if (!Printer || !Archive || idModulo == 0) return;
+bool clsStampa::SaveConfiguration() {
+    if (!Printer || !Archive || idModulo == 0) return true;
     clsXML document;
-    if (!Printer->ExportConfiguration(&document, Nome)) return;
+    if (!Printer->ExportConfiguration(&document, Nome)) return false;
     const clsString text = quilbase::Quote(document.ToXmlText(clsString(), true));
-    Archive->SqlExecute(clsString("update ZSYSMODULI set Configurazione=") + text +
-                        " where idModulo=" + Decimal(idModulo));
+    return Archive->SqlExecute(clsString("update ZSYSMODULI set Configurazione=") + text +
+                               " where idModulo=" + Decimal(idModulo)) == 1;
 }
 
 clsString clsStampa::DatePart() const {

@@ -15,14 +15,18 @@
 //      without an archive the print is never attached.
 //   3. The configuration is written back (one update of the template row)
 //      only with a grid, an archive and a template key; the destructor does
-//      it too, so a print never attached writes nothing.
+//      it too, so a print never attached writes nothing. SaveConfiguration
+//      answers whether the archive took it (true when there is nothing to
+//      write).
 //   4. The six style indexes are -1 until CreateStyles has run.
 //   5. Texts put into statements are quoted with their quotes doubled; keys
 //      are written in decimal.
 //   6. The export answers 0 when the file is not written; an exchange file
 //      that does not load imports nothing and answers 0; one that loads but
 //      holds a damaged configuration or a cell beyond kMaxPageDmm raises
-//      Exception naming the file and imports nothing.
+//      Exception naming the file and imports nothing; a template or cell
+//      the archive refuses raises Exception naming the file and the
+//      template, and the import ends there.
 //   7. A template whose configuration is cut short, damaged or holds a
 //      length beyond kMaxPageDmm is refused by AttachPrinter: it raises
 //      Exception naming the template and the line, the grid keeps its page,
@@ -70,7 +74,7 @@ public:
                                      const AnsiString& right);
     virtual bool Print(int id);
     virtual void CreateStyles();
-    virtual void SaveConfiguration();
+    [[nodiscard, gnu::warn_unused_result]] virtual bool SaveConfiguration();
     // Every template of the file, matched by name; the key of the last one.
     virtual int ImportModules(const quilbase::clsString& fileName);
     // Why the templates of an exchange file loaded as file cannot be

@@ -133,29 +133,34 @@ int clsStampa::ImportModules(const clsString& fileName) {
         const int fileKey = file.SqlGetIntFieldByName(s, "idModulo");
         if (fileKey == 0) continue;
         const clsString nome = file.SqlGetTextFieldByName(s, "Nome");
-        if (Archive->SqlFindRowByStrName(t, "Nome", nome, false, true) < 0 &&
-            Archive->SqlNewDataRow(t, false) < 0)
-            continue;
+        // A write the archive refuses ends the import, naming the template.
+        const auto written = [&](bool taken) {
+            if (!taken)
+                throw Exception(ToAnsi(clsString("File \xAB") + fileName + "\xBB, modulo \xAB" +
+                                       nome + "\xBB: l'archivio non ha accettato il modulo."));
+        };
+        if (Archive->SqlFindRowByStrName(t, "Nome", nome, false, true) < 0)
+            written(Archive->SqlNewDataRow(t, false) >= 0);
         for (const char* field : kTemplateTexts)
-            Archive->SqlSetTextFieldByName(t, field, file.SqlGetTextFieldByName(s, field),
-                                           kPlainField);
+            written(Archive->SqlSetTextFieldByName(t, field, file.SqlGetTextFieldByName(s, field),
+                                                   kPlainField) == 0);
         const int key = Archive->SqlGetIntFieldByName(t, "idModulo", kPlainField);
-        Archive->SqlExecute(clsString("delete from ZSYSCELLEMODULO where idModulo=") +
-                            Decimal(key));
+        written(Archive->SqlExecute(clsString("delete from ZSYSCELLEMODULO where idModulo=") +
+                                    Decimal(key)) == 1);
         zorvan::clsQueryHandle source(
             file, clsString("select * from ZSYSCELLEMODULO where idModulo=") + Decimal(fileKey), 2);
         const int r = source.Get();
         for (file.SqlFirst(r); source.Valid() && !file.SqlEof(r); file.SqlNext(r)) {
             if (file.SqlGetIntFieldByName(r, "idCellaModulo") == 0) continue;
             if (Printer) NeedCellStyle(file.SqlGetTextFieldByName(r, "Stile"));
-            if (Archive->SqlNewDataRow(c, false) < 0) continue;
-            Archive->SqlSetIntFieldByName(c, "idModulo", key, kPlainField);
+            written(Archive->SqlNewDataRow(c, false) >= 0);
+            written(Archive->SqlSetIntFieldByName(c, "idModulo", key, kPlainField) == 0);
             for (const char* field : kCellInts)
-                Archive->SqlSetIntFieldByName(c, field, file.SqlGetIntFieldByName(r, field),
-                                              kPlainField);
+                written(Archive->SqlSetIntFieldByName(c, field, file.SqlGetIntFieldByName(r, field),
+                                                      kPlainField) == 0);
             for (const char* field : kCellTexts)
-                Archive->SqlSetTextFieldByName(c, field, file.SqlGetTextFieldByName(r, field),
-                                               kPlainField);
+                written(Archive->SqlSetTextFieldByName(
+                            c, field, file.SqlGetTextFieldByName(r, field), kPlainField) == 0);
         }
         last = key;
     }

@@ -1,5 +1,6 @@
 #include "remote/Zorvanclient.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
@@ -231,6 +232,10 @@ bool TZorvanClient::Stress(int passes, int /*second*/, int rows) {
 }
 
 bool TZorvanClient::StressPasses(int passes, int rows) {
+    // A write the server refuses ends the test, as a raise does.
+    const auto made = [](bool done, const char* what) {
+        if (!done) quilbase::ThrowError(what);
+    };
     bool result = true;
     const int seed = std::rand() % 1000000000;
     quilbase::clsStrings names;
@@ -249,15 +254,17 @@ bool TZorvanClient::StressPasses(int passes, int rows) {
             for (int k = 0; k < n; ++k) {
                 if (std::rand() % 10 >= 8) {
                     const int q = SqlQuery("select * from " + name, clsString());
-                    if (q >= 0) SqlDeleteRow(q, j != 0 ? std::rand() % j : 0);
+                    // A row drawn at random may be gone already.
+                    if (q >= 0) quilbase::BestEffort(SqlDeleteRow(q, j != 0 ? std::rand() % j : 0));
                     SqlClose(q);
                 } else {
                     const int a = std::rand() % n;
                     const int b = std::rand() % n;
                     const double x = a / (b + 0.1);
                     const int t = k + std::rand() % n;
-                    SqlExecute("insert into " + name + "(Testo,Numero) values('" + Decimal(t) +
-                               "'," + Number(x) + ")");
+                    made(SqlExecute("insert into " + name + "(Testo,Numero) values('" + Decimal(t) +
+                                    "'," + Number(x) + ")") == 1,
+                         "il server non ha inserito una riga");
                     ++j;
                 }
                 if (OnStress) OnStress(this, i, passes, k, n);
@@ -265,12 +272,13 @@ bool TZorvanClient::StressPasses(int passes, int rows) {
         }
         if (std::rand() % 10 < 3) {
             const int p = names.Count() > 0 ? std::rand() % names.Count() : 0;
-            RemoveTable(names.Count() > 0 ? names.ValueAt(p) : clsString(), false);
+            made(RemoveTable(names.Count() > 0 ? names.ValueAt(p) : clsString(), false) == 1,
+                 "il server non ha tolto una tabella");
             if (names.Count() > 0) names.DeleteAt(p, true);
         }
     }
     for (int i = 0; i < names.Count(); ++i)
-        RemoveTable(names.ValueAt(i), false);
+        made(RemoveTable(names.ValueAt(i), false) == 1, "il server non ha tolto una tabella");
     for (int pass = 0; pass < rows && result; ++pass) {
         quilbase::clsStrings list;
         ListTables(list, -1, true, false);

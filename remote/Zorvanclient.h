@@ -67,7 +67,8 @@ public:
     ~TZorvanClient() override;
 
     // --- The archive interface, overridden in table order ----------------------
-#define ZORVAN_OP(pos, id, name, result, args, qual) result name args qual override;
+#define ZORVAN_OP(pos, id, name, result, args, qual, kind)                                         \
+    ZORVAN_DECLARE_##kind result name args qual override;
 #include "components/data/Zorvanarchiveops.def"
 #undef ZORVAN_OP
 
@@ -94,7 +95,8 @@ public:
                        const quilbase::clsString& text2, const quilbase::clsString& text3);
     // A load test through the component's own operations; false on any
     // exception, whose message GetStressError then holds (a server's error
-    // code as its decimal text).
+    // code as its decimal text), and on a row or table the server would not
+    // write or remove.
     bool Stress(int passes, int second, int rows);
     // Why the last load test that raised stopped; kept until the next such
     // failure.

@@ -65,7 +65,7 @@ std::vector<RemoteCommandRow> BuildTable() {
     rows.push_back(MakeRow<int>(
         kCommandVirtualFunction, "VirtualFunction",
         static_cast<std::tuple<quilbase::clsIntegers&, quilbase::clsStrings&>*>(nullptr)));
-#define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
+#define ZORVAN_OP(pos, id, name, result, args, qual, kind)                                         \
     AddCommand<pos, static_cast<result(TZorvanArchive::*) args qual>(&TZorvanArchive::name)>(      \
         rows, #name);
 #include "components/data/Zorvanarchiveops.def"

@@ -413,7 +413,7 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
 
 int TZorvanServer::ServeArchiveCommand(clsTcpPacket& packet, int command) {
     switch (command) {
-#define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
+#define ZORVAN_OP(pos, id, name, result, args, qual, kind)                                         \
     case CaseOf(pos):                                                                              \
         ServeCommand<pos, static_cast<result(TZorvanArchive::*) args qual>(                        \
                               &TZorvanArchive::name)>(*archive_, packet);                          \

@@ -131,9 +131,9 @@ bool clsBinding::WriteBack(const AnsiString& field, bool makeRow,
     if (!dataSet) return false;
     const bool written = StoreTyped(*dataSet, field, kCurrentRow, [&] {
         if (makeRow && dataSet->GetCurrentRow() < 0) {
-            // A row refused here leaves none: the write finds no row and
-            // says so.
-            dataSet->NewDataRow(true, false);
+            // A row refused here leaves none: the write is refused, saying
+            // why there is no row.
+            if (dataSet->NewDataRow(true, false) < 0) return false;
             putBack();
             // The row's notifications may have taken the data set away.
             if (!DataSet()) return false;

@@ -441,12 +441,17 @@ AnsiString TZorvanDataSet::WriteRefusal(const int row) {
     return RefusalAt(row);
 }
 
-AnsiString TZorvanDataSet::RefusalAt(const int row) {
+AnsiString TZorvanDataSet::RowRefusal() const {
     // The archive's answer -2 to a move does not show a disconnected
     // archive, so its connection is asked directly.
     if (!FZorvanArchive || !FZorvanArchive->GetConnected()) return "l'archivio non \xE8 aperto";
     if (GetReadOnly()) return "i dati sono di sola lettura";
     if (Handle() < 0) return "i dati non sono pi\xF9 collegati all'archivio";
+    return AnsiString();
+}
+
+AnsiString TZorvanDataSet::RefusalAt(const int row) {
+    if (AnsiString why = RowRefusal(); !why.IsEmpty()) return why;
     // Row -3 and the other negative rows stay where the cursor is. A row
     // past the end leaves the cursor after the last one.
     if (!SetTemporaryRow(row) || GetCurrentRow() < 0)
@@ -915,7 +920,11 @@ int TZorvanDataSet::DuplicateRow(const int row, bool reload, bool flag) {
     if (from < 0) return -1;
     int copy = FZorvanArchive->SqlNewDataRow(Handle(), flag);
     if (copy < 0) return -1;
-    FZorvanArchive->SqlCopyRow(Handle(), from, copy);
+    if (FZorvanArchive->SqlCopyRow(Handle(), from, copy) < 0) {
+        // A row that holds nothing of the one it was to copy goes again.
+        quilbase::AfterFailure(FZorvanArchive->SqlDeleteRow(Handle(), copy));
+        return -1;
+    }
     if (reload) {
         const unsigned int id = FZorvanArchive->SqlGetRowIdObj(Handle(), copy);
         Reload(true);
@@ -927,7 +936,7 @@ int TZorvanDataSet::DuplicateRow(const int row, bool reload, bool flag) {
 }
 
 int TZorvanDataSet::CopyRow(const int from, const int to) {
-    if (!CanChangeRows()) return 0;
+    if (!CanChangeRows()) return -1;
     const int remembered = GetCurrentRow();
     const unsigned int id = FZorvanArchive->SqlGetRowIdObj(Handle(), remembered);
     const int answer = FZorvanArchive->SqlCopyRow(Handle(), from, to);

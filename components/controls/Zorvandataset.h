@@ -36,7 +36,9 @@
 //      (row -3: a current row); a refused write leaves Modified
 //      as it was, fires no event and reloads nothing. AddLocalField alone
 //      asks the archive whatever the data set's own state (read-only or
-//      disconnected); a disconnected archive still refuses it itself.
+//      disconnected); a disconnected archive still refuses it itself. Every
+//      such write answers whether it was made, and its caller reads the
+//      answer: dropping it does not build ([[nodiscard]]).
 //   3. A getter leaves the cursor where it found it: other rows are visited
 //      silently (SetTemporaryRow) and the remembered row set back.
 //   4. ZorvanArchive and MasterSource are cleared when the component they
@@ -226,44 +228,51 @@ public:
     // lacks) is refused like the others: false, Modified as it was, no
     // event. A by-name write whose row is the number of the row that was
     // current sends kind 16 (refused or not); row -3 never does.
-    bool SetTextFieldByName(const quilbase::clsString& name, const quilbase::clsString& value,
-                            const int row, const int index);
-    bool SetTextFieldByColumn(const int column, const quilbase::clsString& value, const int row,
-                              const int index);
-    bool SetIntFieldByName(const quilbase::clsString& name, const int value, const int row,
-                           const int index);
-    bool SetIntFieldByColumn(const int column, const int value, const int row, const int index);
-    bool SetU64FieldByName(const quilbase::clsString& name, const std::uint64_t value,
-                           const int row, const int index);
-    bool SetU64FieldByColumn(const int column, const std::uint64_t value, const int row,
-                             const int index);
-    bool SetDoubleFieldByName(const quilbase::clsString& name, const double value, const int row,
-                              const int index);
-    bool SetDoubleFieldByColumn(const int column, const double value, const int row,
-                                const int index);
-    bool SetCurrFieldByName(const quilbase::clsString& name, const quilbase::clsCurrency& value,
-                            const int row, const int index);
-    bool SetCurrFieldByColumn(const int column, const quilbase::clsCurrency& value, const int row,
-                              const int index);
-    bool SetDateFieldByName(const quilbase::clsString& name, const quilbase::clsDateTime& value,
-                            const int row, const int index);
-    bool SetDateFieldByColumn(const int column, const quilbase::clsDateTime& value, const int row,
-                              const int index);
+    [[nodiscard]] bool SetTextFieldByName(const quilbase::clsString& name,
+                                          const quilbase::clsString& value, const int row,
+                                          const int index);
+    [[nodiscard]] bool SetTextFieldByColumn(const int column, const quilbase::clsString& value,
+                                            const int row, const int index);
+    [[nodiscard]] bool SetIntFieldByName(const quilbase::clsString& name, const int value,
+                                         const int row, const int index);
+    [[nodiscard]] bool SetIntFieldByColumn(const int column, const int value, const int row,
+                                           const int index);
+    [[nodiscard]] bool SetU64FieldByName(const quilbase::clsString& name, const std::uint64_t value,
+                                         const int row, const int index);
+    [[nodiscard]] bool SetU64FieldByColumn(const int column, const std::uint64_t value,
+                                           const int row, const int index);
+    [[nodiscard]] bool SetDoubleFieldByName(const quilbase::clsString& name, const double value,
+                                            const int row, const int index);
+    [[nodiscard]] bool SetDoubleFieldByColumn(const int column, const double value, const int row,
+                                              const int index);
+    [[nodiscard]] bool SetCurrFieldByName(const quilbase::clsString& name,
+                                          const quilbase::clsCurrency& value, const int row,
+                                          const int index);
+    [[nodiscard]] bool SetCurrFieldByColumn(const int column, const quilbase::clsCurrency& value,
+                                            const int row, const int index);
+    [[nodiscard]] bool SetDateFieldByName(const quilbase::clsString& name,
+                                          const quilbase::clsDateTime& value, const int row,
+                                          const int index);
+    [[nodiscard]] bool SetDateFieldByColumn(const int column, const quilbase::clsDateTime& value,
+                                            const int row, const int index);
     // Why the last typed write was refused for its value (a field rule,
     // invariant 7), else why a typed write at the row would be refused now
     // (invariant 2), in the program's words ("i dati sono di sola lettura");
     // empty when it would be taken.
     AnsiString WriteRefusal(const int row);
+    // Why a row would not be made, copied, moved or deleted now (invariant
+    // 2), in the same words; empty when it would be.
+    AnsiString RowRefusal() const;
     // The current row's values, while connected.
     bool GetAllFieldValues(quilbase::clsCStrings& out) const;
     // Writes the current row's values while connected (the archive too),
     // then OnAfterSaveField with "*"; no Modified, no read-only test, no
     // notification. False, with no event, when the archive refuses them.
-    bool SetAllFieldValues(const quilbase::clsCStrings& values);
+    [[nodiscard]] bool SetAllFieldValues(const quilbase::clsCStrings& values);
 
     // --- Rows ----------------------------------------------------------------------
     // -1 when refused (invariant 2, or not connected).
-    int NewDataRow(bool move, bool flag);
+    [[nodiscard]] int NewDataRow(bool move, bool flag);
     // A row made for a person to fill in (Down on a grid's last row, "Nuovo"):
     // NewDataRow(true, false), remembered as blank with the values it was
     // made with, OnNewRecord's included. While it holds them and nothing is
@@ -271,10 +280,10 @@ public:
     // cursor leaves it (invariant 6). While the cursor stands on a blank row
     // still as made that row is answered and none is made; another blank
     // row still as made is taken back first.
-    int NewBlankRow();
+    [[nodiscard]] int NewBlankRow();
     // NewDataRow(true, false) for a row a paste fills in: OnNewRecord can
     // tell it (MakingPastedRow) and leave it what the pasted text gives.
-    int NewPastedRow();
+    [[nodiscard]] int NewPastedRow();
     bool MakingPastedRow() const { return FMakingPastedRow; }
     // Takes the blank row back when it still holds what it was made with:
     // deleted without OnBeforeDelete (nothing of a person's goes), the rows
@@ -282,14 +291,17 @@ public:
     // the blank one when it stood there. Whether a row went; the blank row
     // is forgotten either way.
     bool TakeBackBlankRow();
-    int DuplicateRow(const int row, bool reload, bool flag);
+    // The copy's row, or -1 when refused (a copy the archive refuses leaves
+    // no row).
+    [[nodiscard]] int DuplicateRow(const int row, bool reload, bool flag);
     // Copies the values of one row onto another and reloads; the cursor
-    // stays on the row it stood on, wherever the new values sort it.
-    int CopyRow(const int from, const int to);
-    bool DeleteRow(const int row);
-    bool DeleteRows(const quilbase::clsCInts& rows);
+    // stays on the row it stood on, wherever the new values sort it. The
+    // archive's answer: 0 when copied, -1 when refused (invariant 2 too).
+    [[nodiscard]] int CopyRow(const int from, const int to);
+    [[nodiscard]] bool DeleteRow(const int row);
+    [[nodiscard]] bool DeleteRows(const quilbase::clsCInts& rows);
     bool GetDeleted(const int row);
-    bool MoveRow(int from, int to, const quilbase::clsString& orderField);
+    [[nodiscard]] bool MoveRow(int from, int to, const quilbase::clsString& orderField);
 
     // --- Hooks -----------------------------------------------------------------------
     // A data change is handled as a cursor change at the current row.
@@ -355,7 +367,7 @@ public:
     // The longest text of the column.
     int GetMaxColumnWidth(const int column);
     // The result's definition; the copy is read again.
-    bool SetTableInfo(const zorvan::clsTableInfo& info);
+    [[nodiscard]] bool SetTableInfo(const zorvan::clsTableInfo& info);
     bool GetSourceTableInfo(zorvan::clsTableInfo& out);
     // The column of the result that holds the source table's auto-increment
     // key; -1 when the table has none, the query does not show it or the
@@ -363,14 +375,14 @@ public:
     int GetAutoIncColumn();
     // These three change the definition of the table behind the query and
     // reload the data set (kinds 1, 2, 4).
-    bool SetSourceTableInfo(const zorvan::clsTableInfo& info);
-    bool ExchangeFields(const int column1, const int column2);
-    bool MoveField(const int from, const int to);
+    [[nodiscard]] bool SetSourceTableInfo(const zorvan::clsTableInfo& info);
+    [[nodiscard]] bool ExchangeFields(const int column1, const int column2);
+    [[nodiscard]] bool MoveField(const int from, const int to);
     // A field computed from text (a formula or an initial value) added to
     // the result; no connection or read-only test (invariant 2). The new
     // column, 0 without an archive.
-    int AddLocalField(const quilbase::clsString& name, const char type,
-                      const quilbase::clsString& text, bool toExtra);
+    [[nodiscard]] int AddLocalField(const quilbase::clsString& name, const char type,
+                                    const quilbase::clsString& text, bool toExtra);
 
     // --- Text exchange (Datasettext.cpp) ---------------------------------------------
     // Merges tab-separated lines into the rows and reloads (kinds 1, 2, 4);
@@ -378,23 +390,25 @@ public:
     // a line would leave a required field empty or put a number beyond its
     // range (invariant 7): then nothing is merged and MergeRefusal says
     // which line and why.
-    bool MergeFromTxt(const quilbase::clsString& path, bool trim, bool withHeader, bool clearFirst,
-                      bool unpivot);
-    bool MergeFromList(const quilbase::clsCStrings& lines, bool trim, bool withHeader,
-                       bool clearFirst, bool unpivot);
+    [[nodiscard]] bool MergeFromTxt(const quilbase::clsString& path, bool trim, bool withHeader,
+                                    bool clearFirst, bool unpivot);
+    [[nodiscard]] bool MergeFromList(const quilbase::clsCStrings& lines, bool trim, bool withHeader,
+                                     bool clearFirst, bool unpivot);
     // The clipboard's text, cut at its line breaks (empty lines kept), to
     // MergeFromList without a header and without clearing. A header, when
     // given, is a line of its own before the text and sets the merge's
     // last flag as unpivot does. False without text on the clipboard; what
     // the merge raises goes on to the caller, as MergeFromList's does.
-    bool MergeFromClipboard(bool trim, bool unpivot, const quilbase::clsString& header);
+    [[nodiscard]] bool MergeFromClipboard(bool trim, bool unpivot,
+                                          const quilbase::clsString& header);
     // Why the last merge was refused by a field rule ("riga 3: ..."); empty
     // when it was not.
     const AnsiString& MergeRefusal() const { return FMergeRefusal; }
     // The rows as the table engine writes them (mode 0 TAB, 1 ";"), while
     // connected.
-    bool SaveToTxt(const quilbase::clsString& path, bool trim, int mode, bool listedOnly,
-                   const quilbase::clsCInts& rows, bool header) const;
+    [[nodiscard]] bool SaveToTxt(const quilbase::clsString& path, bool trim, int mode,
+                                 bool listedOnly, const quilbase::clsCInts& rows,
+                                 bool header) const;
     bool SaveToList(quilbase::clsStrings& out, bool trim, int mode, bool listedOnly,
                     const quilbase::clsCInts& rows, bool header) const;
 

@@ -160,8 +160,8 @@ public:
     // then below the first data row.
     bool AppendDataRow();
     // Deletes the data row under the cursor, which stays on the same grid row
-    // (the last one when the last was deleted); false on a fixed row or
-    // without a connected data set.
+    // (the last one when the last was deleted); false on a fixed row,
+    // without a connected data set, or when the data set kept the row.
     bool DeleteCurrentRow();
     // Why the last merge that raised wrote nothing (MergeFromClipboard,
     // MergeFromText, MergeFromList); kept until the next such failure.

@@ -126,7 +126,9 @@ void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
         else
             AppendRow();
     } else if (deleteRow) {
-        DeleteCurrentRow();
+        // A row the data set keeps (its OnBeforeDelete cancelled, or it is
+        // read-only) stays in the grid for all to see.
+        quilbase::BestEffort(DeleteCurrentRow());
     }
     TCustomGrid::KeyDown(key, shift);
 }
@@ -159,21 +161,24 @@ bool TZorvanGrid::DeleteCurrentRow() {
     const int r = Row() - FixedRows();
     const bool editing = EditorMode();
     HideEditor();
-    dataSet->DeleteRow(r);
+    const bool deleted = dataSet->DeleteRow(r);
     ShowData();
     int g = r + FixedRows();
     while (g > FixedRows() && g >= RowCount())
         --g;
     if (g > FixedRows()) SetRow(g);
     if (editing) ShowEditor();
-    return true;
+    return deleted;
 }
 
 // --- Moves --------------------------------------------------------------------------------------
 
 void TZorvanGrid::ColumnMoved(int fromIndex, int toIndex) {
     if (TZorvanDataSet* dataSet = DataSet()) {
-        dataSet->MoveField(FieldOf(fromIndex - FixedCols()), FieldOf(toIndex - FixedCols()));
+        // The grid shows the data set's order: a move it refuses puts the
+        // column back where it was.
+        quilbase::BestEffort(
+            dataSet->MoveField(FieldOf(fromIndex - FixedCols()), FieldOf(toIndex - FixedCols())));
         ShowData();
     }
     TCustomGrid::ColumnMoved(fromIndex, toIndex);

@@ -4,13 +4,16 @@
 // sheet import.
 #include "components/controls/Zorvansheet.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Clsxml.h"
 #include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
+#include "components/controls/Zorvaninput.h"
 #include "components/data/Zorvanscope.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
@@ -239,8 +242,10 @@ AnsiString TZorvanSheet::CellText(int col, int row, bool& failed) {
             return ToAnsi(dataSet->GetTextFieldByColumn(FValueCol, at, kPlainField));
         clsString error;
         const clsString value = Evaluate(formula, error, failed);
-        dataSet->SetTextFieldByColumn(FValueCol, value, at, kPlainField);
-        dataSet->SetTextFieldByColumn(FErrorCol, error, at, kPlainField);
+        // Kept in the cell's row at every draw; a row that keeps its old
+        // value still shows the one computed here.
+        quilbase::BestEffort(dataSet->SetTextFieldByColumn(FValueCol, value, at, kPlainField));
+        quilbase::BestEffort(dataSet->SetTextFieldByColumn(FErrorCol, error, at, kPlainField));
         return ToAnsi(value);
     }
     if (row == 0 && col >= FixedCols()) return ToAnsi(quilbase::ColumnName(col - FixedCols() + 1));
@@ -252,21 +257,30 @@ AnsiString TZorvanSheet::GetCellText(int col, int row) {
     return GetEditText(col, row);
 }
 
-// A person's typing: what the archive raises goes on to the layer.
+// A person's typing: what the archive raises goes on to the layer, and so
+// does a write the data set refuses, as an error naming the field and why.
 void TZorvanSheet::SetEditText(int col, int row, const AnsiString& value) {
     TZorvanDataSet* dataSet = DataSet();
     const int sheetRow = row - FixedRows() + 1, sheetCol = col - FixedCols() + 1;
     if (!dataSet || sheetRow < 1 || sheetCol < 1) return;
+    const auto written = [&](bool taken, const AnsiString& field) {
+        if (!taken) throw Exception(UnwrittenRefusal(field, dataSet->WriteRefusal(kCurrentRow)));
+    };
     if (SelectDataSetRow(row, col, true) < 0) {
         // Closing the editor on an empty cell hands over an empty text.
         if (value.IsEmpty()) return;
         if (dataSet->NewDataRow(true, false) < 0) return;
-        dataSet->SetIntFieldByColumn(FRowCol, sheetRow, kCurrentRow, kPlainField);
-        dataSet->SetIntFieldByColumn(FColumnCol, sheetCol, kCurrentRow, kPlainField);
+        written(dataSet->SetIntFieldByColumn(FRowCol, sheetRow, kCurrentRow, kPlainField),
+                dataSet->FieldLabel(FRowCol));
+        written(dataSet->SetIntFieldByColumn(FColumnCol, sheetCol, kCurrentRow, kPlainField),
+                dataSet->FieldLabel(FColumnCol));
         // Else the record would belong to no sheet.
-        if (FSheetID >= 0) dataSet->SetIntFieldByName("idSheet", FSheetID, kCurrentRow, kPlainField);
+        if (FSheetID >= 0)
+            written(dataSet->SetIntFieldByName("idSheet", FSheetID, kCurrentRow, kPlainField),
+                    dataSet->FieldLabel(clsString("idSheet")));
     }
-    dataSet->SetTextFieldByColumn(FValueCol, ToCls(value), kCurrentRow, kPlainField);
+    written(dataSet->SetTextFieldByColumn(FValueCol, ToCls(value), kCurrentRow, kPlainField),
+            dataSet->FieldLabel(FValueCol));
 }
 
 clsString TZorvanSheet::Compute(const clsString& formula, clsString& error) {
@@ -509,7 +523,12 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
         if (zorvan::clsArchivio* engine = archive->GetConnected() ? archive->GetEngine() : nullptr)
             engine->SheetImportValues(instance.values);
         const clsString sheet = clsString() + FSheetID;
-        archive->SqlExecute("delete from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
+        // A refused write stops the import, its reason kept as a raise's.
+        const auto written = [](bool taken) {
+            if (!taken) quilbase::ThrowError("l'archivio non ha accettato le celle importate");
+        };
+        written(archive->SqlExecute("delete from ZSYST_CELLS where idSheet=" + sheet +
+                                    " and Row>1") == 1);
         // Quote TAB: no piece holds one, so a fact's quotes stay as they came.
         // Facts that did not reach their cells are no import.
         if (!MergeSheetFromCSV(2, 1, instance.lines, '\t', '\t')) return false;
@@ -531,8 +550,10 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
                 const clsString formula =
                     archive->SqlGetTextFieldByColumn(handle, formulaCol, kPlainField);
                 if (formula.IsEmpty()) continue;
-                archive->SqlSetTextFieldByColumn(handle, valueCol, formula, kPlainField);
-                archive->SqlSetTextFieldByColumn(handle, formulaCol, clsString(), kPlainField);
+                written(archive->SqlSetTextFieldByColumn(handle, valueCol, formula, kPlainField) ==
+                        0);
+                written(archive->SqlSetTextFieldByColumn(handle, formulaCol, clsString(),
+                                                         kPlainField) == 0);
             }
         }
         Invalidate();

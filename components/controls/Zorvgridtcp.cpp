@@ -1,5 +1,6 @@
 #include "components/controls/Zorvgridtcp.h"
 
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvaninput.h"
@@ -160,7 +161,9 @@ void TZorvGridTcp::ExchangeColumns(int From, int To) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
     // The reload would drop what the editor holds.
     if (!dataSet || !SaveEditorChanges(EditorVisible())) return;
-    dataSet->ExchangeFields(GetSourceCol(From), GetSourceCol(To));
+    // The reload shows the data set's order: an exchange it refuses leaves
+    // the columns where they were.
+    quilbase::BestEffort(dataSet->ExchangeFields(GetSourceCol(From), GetSourceCol(To)));
     FColHeaders.Clear(true);
     Reload(GetConnected());
 }
@@ -168,7 +171,8 @@ void TZorvGridTcp::ExchangeColumns(int From, int To) {
 void TZorvGridTcp::MoveColumn(int From, int To) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
     if (!dataSet || !SaveEditorChanges(EditorVisible())) return;
-    dataSet->MoveField(GetSourceCol(From), GetSourceCol(To));
+    // As for an exchange: a move refused leaves the column where it was.
+    quilbase::BestEffort(dataSet->MoveField(GetSourceCol(From), GetSourceCol(To)));
     FColHeaders.Clear(true);
     Reload(GetConnected());
 }
@@ -179,7 +183,7 @@ bool TZorvGridTcp::AddRows(int Count) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
     if (!dataSet) return false;
     for (int i = 0; i < Count; ++i)
-        dataSet->NewDataRow(true, false);
+        if (dataSet->NewDataRow(true, false) < 0) return false;
     return true;
 }
 
@@ -241,16 +245,19 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
         }
         rows[static_cast<std::size_t>(i)] = row;
     }
+    // A piece the data set does not take is told and ends the paste.
     for (const Piece& piece : pieces)
-        if (const int row = rows[static_cast<std::size_t>(piece.line)]; row >= 0)
-            dataSet->SetTextFieldByColumn(piece.column, piece.stored, row, kPlainField);
+        if (const int row = rows[static_cast<std::size_t>(piece.line)];
+            row >= 0 &&
+            !StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(piece.column)), row, [&] {
+                return dataSet->SetTextFieldByColumn(piece.column, piece.stored, row, kPlainField);
+            }))
+            return;
 }
 
 int TZorvGridTcp::DuplicateRow(const int ARow) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
-    if (!dataSet) return 0;
-    dataSet->DuplicateRow(ARow, false, false);
-    return 1;
+    return dataSet && dataSet->DuplicateRow(ARow, false, false) >= 0 ? 1 : 0;
 }
 
 int TZorvGridTcp::DeleteRow(const int ARow) {

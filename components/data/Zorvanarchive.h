@@ -120,13 +120,22 @@ struct TImportLeftOut {
     int rows = 0;
 };
 
+// How a row of Zorvanarchiveops.def is declared by its kind: the answer of a
+// write is for its caller to read. GCC 12 checks [[nodiscard]] only on calls
+// that are not virtual, so a write also carries GCC's own attribute, checked
+// on every call; a cast to void does not silence that one, so an answer left
+// unread on purpose goes through quilbase::AfterFailure or BestEffort.
+#define ZORVAN_DECLARE_write [[nodiscard, gnu::warn_unused_result]]
+#define ZORVAN_DECLARE_
+
 class TZorvanArchive : public TComponent {
 public:
     explicit TZorvanArchive(TComponent* owner);
     ~TZorvanArchive() override;
 
     // --- The archive interface (virtual, in table order) ---------------------
-#define ZORVAN_OP(pos, id, name, result, args, qual) virtual result name args qual;
+#define ZORVAN_OP(pos, id, name, result, args, qual, kind)                                         \
+    ZORVAN_DECLARE_##kind virtual result name args qual;
 #include "components/data/Zorvanarchiveops.def"
 #undef ZORVAN_OP
 
@@ -136,9 +145,10 @@ public:
     // items do not name; and, when asked, the rows left out because a row
     // they refer to did not come (Zorvanimport.cpp, invariant 5). A name of
     // its own: the operation's address is taken by its name.
-    bool ImportArchiveWithMap(TZorvanArchive* source, const quilbase::clsCStrings& items,
-                              quilbase::clsIntegers& map,
-                              std::vector<TImportLeftOut>* leftOut = nullptr);
+    [[nodiscard]] bool ImportArchiveWithMap(TZorvanArchive* source,
+                                            const quilbase::clsCStrings& items,
+                                            quilbase::clsIntegers& map,
+                                            std::vector<TImportLeftOut>* leftOut = nullptr);
 
     // How the current session reads an expression, its value not kept: the
     // engine's answer (0 when it computes; the codes of expr/Clsparser.h)
@@ -173,8 +183,8 @@ public:
     // caller tells whether its work changed rows. Not an operation of the
     // archive interface.
     std::uint64_t GetChangeCount() const;
-    // Why the last save that failed (Save, SaveAs, ExportArchive, the due
-    // save before a load; CopyToQvx when something raised) did not write
+    // Why the last save that failed (Save, SaveAs, ExportArchive, New, the
+    // due save before a load; CopyToQvx when something raised) did not write
     // its file, in the program's words: the message of what was raised, or
     // what the system answered to the call that failed. Empty after a save
     // that succeeded.
@@ -309,7 +319,7 @@ private:
 
 // Positions of the operations in the virtual table.
 enum class ZorvanOp : int {
-#define ZORVAN_OP(pos, id, name, result, args, qual) id = pos,
+#define ZORVAN_OP(pos, id, name, result, args, qual, kind) id = pos,
 #include "components/data/Zorvanarchiveops.def"
 #undef ZORVAN_OP
 };

@@ -194,7 +194,11 @@ bool TZorvanArchive::New(const clsString& path, const clsString& blobFolder) {
         // An engine of its own writes the new file: when it cannot, this
         // component keeps its archive, its path and its connection.
         clsArchivio written;
-        if (!written.New(path, blobFolder, Key, BackupOnSaving)) return false;
+        errno = 0;
+        if (!written.New(path, blobFolder, Key, BackupOnSaving)) {
+            SaveError = SaveFailure(errno);
+            return false;
+        }
         SetConnected(false);
         BlobFolder = blobFolder;
         FArchive = path;

@@ -28,6 +28,11 @@
 //      row here (the source has no such row, or it was left out) is left
 //      out, and counted: here it would belong to whichever row has that
 //      key. Its own identifier maps to 0, so the rows under it follow it.
+//   6. A field this archive's table lacks is left out of an appended row; a
+//      row or a field this archive refuses although its table holds them
+//      stops the import at once, answering false (the rows copied before
+//      stay). A table this archive lacks copies nothing, as the source
+//      lacking it does.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -84,7 +89,8 @@ void CountLeftOut(std::vector<TImportLeftOut>* leftOut, const clsString& table,
 }
 
 // Copies the rows of one item; items holds the items so far, this one last.
-void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const std::vector<Item>& items,
+// False at the first row or field refused (invariant 6).
+bool ImportItem(TZorvanArchive& target, TZorvanArchive& source, const std::vector<Item>& items,
                 const clsString& keyField, clsIntegers& map, std::vector<TImportLeftOut>* leftOut) {
     const clsString& table = items.back().table;
     const clsString& idField = items.back().idField;
@@ -107,20 +113,25 @@ void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const std::vecto
         const Item* missing =
             id < 1 ? MissingParent(source, from.Get(), info, items, idField, map) : nullptr;
         if (missing) CountLeftOut(leftOut, table, missing->table);
-        if (id < 1 && !missing && target.SqlNewDataRow(h, false) >= 0) {
+        if (id < 1 && !missing && h >= 0) {
+            if (target.SqlNewDataRow(h, false) < 0) return false;
             id = target.SqlGetIntFieldByName(h, idField, kPlainField);
             for (int i = 0; i < info.GetFieldCount(); ++i) {
                 const clsString field = info.GetFieldName(i);
-                if (SameName(field, idField)) continue;
-                target.SqlSetTextFieldByName(
-                    h, field, source.SqlGetTextFieldByName(from.Get(), field, kPlainField),
-                    kPlainField);
+                if (SameName(field, idField) || target.SqlGetFieldColumn(h, field) < 0) continue;
+                if (target.SqlSetTextFieldByName(
+                        h, field, source.SqlGetTextFieldByName(from.Get(), field, kPlainField),
+                        kPlainField) != 0)
+                    return false;
             }
             for (const Item& item : items) {
-                if (SameName(item.idField, idField)) continue;
+                if (SameName(item.idField, idField) ||
+                    target.SqlGetFieldColumn(h, item.idField) < 0)
+                    continue;
                 const int value = target.SqlGetIntFieldByName(h, item.idField, kPlainField);
-                if (const int* mapped = map.Get(MapKey(item.idField, value)))
-                    target.SqlSetIntFieldByName(h, item.idField, *mapped, kPlainField);
+                if (const int* mapped = map.Get(MapKey(item.idField, value));
+                    mapped && target.SqlSetIntFieldByName(h, item.idField, *mapped, kPlainField) != 0)
+                    return false;
             }
         }
         // Also after a failed append or a row left out: a later reference
@@ -128,6 +139,7 @@ void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const std::vecto
         map.Put(MapKey(idField, old), id);
         source.SqlNext(from.Get());
     }
+    return true;
 }
 
 } // namespace
@@ -149,7 +161,7 @@ bool TZorvanArchive::ImportArchiveWithMap(TZorvanArchive* source, const clsCStri
         const clsString idField = quilbase::GetToken(item, ',', pos);
         const clsString keyField = quilbase::GetToken(item, ',', pos);
         done.push_back({table, idField});
-        ImportItem(*this, *source, done, keyField, map, leftOut);
+        if (!ImportItem(*this, *source, done, keyField, map, leftOut)) return false;
     }
     return true;
 }

@@ -7,20 +7,24 @@
 //
 // Invariants:
 //   1. The answer is the idMail of the new row, or 0 when no mail row was
-//      made (not connected, no ZSYSMAILS, no new row); then nothing is
-//      written, no blob either.
+//      made (not connected, no ZSYSMAILS, no new row, a field of it refused:
+//      the row is taken back); then nothing is written, no blob either.
 //   2. An attachment is stored only from a piece of the "|" list that names a
 //      file with at least one byte; a blob whose ZSYSMAILATT row cannot be
-//      made is deleted again.
+//      made or written is deleted again, with that row.
 //   3. Type holds 0 while the attachments are written and the call's type
 //      only after the last of them, so a reader that sees a type other than 0
-//      sees the whole mail.
+//      sees the whole mail; when that last write is refused the answer is 0
+//      and the mail stays at 0, being written.
 //   4. Both queries are closed on every way out.
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Scopes.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Dates.h"
 #include "utilities/core/Utilitiescomuni.h"
+
+#include <utility>
 
 using quilbase::clsString;
 
@@ -33,15 +37,18 @@ void StoreAttachment(TZorvanArchive& archive, int rows, int mail, const clsStrin
     if (path.IsEmpty() || content.LoadFromFile(path) <= 0) return;
     const int blob = archive.SetBlob(0, content, path, cryptCode);
     if (blob == 0) return;
-    if (archive.SqlNewDataRow(rows, false) < 0) {
-        archive.DeleteBlob(blob); // a blob no mail names would never be read
+    const int row = archive.SqlNewDataRow(rows, false);
+    if (row >= 0 && archive.SqlSetIntFieldByName(rows, "idMail", mail, kPlainField) == 0 &&
+        archive.SqlSetIntFieldByName(rows, "idBlob", blob, kPlainField) == 0) {
+        // The engine's ZSYSMAILATT has no such column (the setter then writes
+        // nothing); the blob's own row keeps the code.
+        quilbase::BestEffort(
+            archive.SqlSetIntFieldByName(rows, "CryptCode", cryptCode, kPlainField));
         return;
     }
-    archive.SqlSetIntFieldByName(rows, "idMail", mail, kPlainField);
-    archive.SqlSetIntFieldByName(rows, "idBlob", blob, kPlainField);
-    // The engine's ZSYSMAILATT has no such column (the setter then writes
-    // nothing); the blob's own row keeps the code.
-    archive.SqlSetIntFieldByName(rows, "CryptCode", cryptCode, kPlainField);
+    // A blob no mail names would never be read.
+    if (row >= 0) quilbase::AfterFailure(archive.SqlDeleteRow(rows, row));
+    quilbase::AfterFailure(archive.DeleteBlob(blob));
 }
 
 } // namespace
@@ -55,17 +62,23 @@ int TZorvanArchive::StoreMail(const clsString& to, const clsString& cc, const cl
     if (!mail.Valid()) return 0;
     const int h = mail.Get();
     const clsString date = ToCls(DateToText(Now(), false));
-    if (SqlNewDataRow(h, false) < 0) return 0;
+    const int row = SqlNewDataRow(h, false);
+    if (row < 0) return 0;
     const int id = SqlGetIntFieldByName(h, "idMail", kPlainField);
-    SqlSetIntFieldByName(h, "idUser", GetUserId(), kPlainField);
-    SqlSetIntFieldByName(h, "Type", 0, kPlainField);
-    SqlSetTextFieldByName(h, "Date", date, kPlainField);
-    SqlSetTextFieldByName(h, "To", to, kPlainField);
-    SqlSetTextFieldByName(h, "CC", cc, kPlainField);
-    SqlSetTextFieldByName(h, "CCN", ccn, kPlainField);
-    SqlSetTextFieldByName(h, "Subject", subject, kPlainField);
-    SqlSetTextFieldByName(h, "Text", text, kPlainField);
-    SqlSetTextFieldByName(h, "Extra", extra, kPlainField);
+    bool written = SqlSetIntFieldByName(h, "idUser", GetUserId(), kPlainField) == 0 &&
+                   SqlSetIntFieldByName(h, "Type", 0, kPlainField) == 0;
+    for (const auto& [field, value] : {std::pair<const char*, const clsString&>{"Date", date},
+                                       {"To", to},
+                                       {"CC", cc},
+                                       {"CCN", ccn},
+                                       {"Subject", subject},
+                                       {"Text", text},
+                                       {"Extra", extra}})
+        written = written && SqlSetTextFieldByName(h, field, value, kPlainField) == 0;
+    if (!written) {
+        quilbase::AfterFailure(SqlDeleteRow(h, row));
+        return 0;
+    }
 
     {
         const TZorvanQueryHandle rows(*this,
@@ -79,6 +92,6 @@ int TZorvanArchive::StoreMail(const clsString& to, const clsString& cc, const cl
         }
     }
 
-    if (type != 0) SqlSetIntFieldByName(h, "Type", type, kPlainField);
+    if (type != 0 && SqlSetIntFieldByName(h, "Type", type, kPlainField) != 0) return 0;
     return id;
 }

@@ -129,15 +129,17 @@ public:
     virtual void OpenWebSite();                                                          // 6
     virtual void SetArchive(TZorvanArchive* archive);                                    // 7
     virtual void OpenArchive(const quilbase::clsString& path);                           // 8
-    virtual void SaveArchive();                                                          // 9
-    virtual void CloseArchive();                                                         // 10
-    virtual void CreateArchive();                                                        // 11
-    virtual int UpgradeArchive();                                                        // 12
-    virtual void DeleteOrphans(const quilbase::clsString& table,
-                               const quilbase::clsString& keyField,
-                               const quilbase::clsString& parentTable,
-                               const quilbase::clsString& linkField,
-                               const quilbase::clsString& extraCondition); // 13
+    // The archive's saves and writes (9 to 13) answer whether they were made:
+    // [[nodiscard]], and GCC's own attribute, which GCC 12 checks on virtual
+    // calls too (Zorvanarchive.h says the same of the archive's writes).
+    [[nodiscard, gnu::warn_unused_result]] virtual bool SaveArchive();   // 9
+    [[nodiscard, gnu::warn_unused_result]] virtual bool CloseArchive();  // 10
+    [[nodiscard, gnu::warn_unused_result]] virtual bool CreateArchive(); // 11
+    [[nodiscard, gnu::warn_unused_result]] virtual int UpgradeArchive(); // 12
+    [[nodiscard, gnu::warn_unused_result]] virtual bool
+    DeleteOrphans(const quilbase::clsString& table, const quilbase::clsString& keyField,
+                  const quilbase::clsString& parentTable, const quilbase::clsString& linkField,
+                  const quilbase::clsString& extraCondition);              // 13
     virtual bool HideMainWindow();                                         // 14
     virtual quilbase::clsString UploadUrl();                               // 15
 
@@ -151,12 +153,18 @@ public:
     // True when the package library took the request (see Speak's steps in
     // Clsvclapplication.cpp).
     bool Speak(const quilbase::clsString& text, bool stop = false, bool test = false);
-    // The archive handling (Framearchive.cpp). NewArchive leaves the component
-    // disconnected on the new file; PrepareArchive answers whether the file at
-    // the component's path exists afterwards (false without a component), and
+    // The archive handling (Framearchive.cpp). CreateArchive fills a new
+    // archive (nothing here) and answers whether it holds what it should.
+    // SaveArchive answers whether
+    // the open archive is saved (true when none is open); CloseArchive closes
+    // it once saved and otherwise leaves it open, changes and all, answering
+    // false: so does OpenArchive, which opens nothing then. NewArchive leaves
+    // the component disconnected on the new file and answers whether the file
+    // was made and saved; PrepareArchive answers whether the file at the
+    // component's path exists afterwards (false without a component), and
     // tells the person why a model file that is there could not be copied
     // when no download took its place.
-    void NewArchive(const quilbase::clsString& path);
+    [[nodiscard]] bool NewArchive(const quilbase::clsString& path);
     bool PrepareArchive();
     // 0 when the package library executed the request. 1 when it did not,
     // also when the request raised (a library that reports absurd buffer
@@ -166,6 +174,9 @@ public:
     // Why the last request raised; empty when it raised nothing (every
     // request starts it empty).
     const quilbase::clsString& PackageError() const { return packageError_; }
+    // Why the last UpgradeArchive stopped short (it answered -1), in the
+    // program's words; empty when it did not.
+    const quilbase::clsString& UpgradeError() const { return upgradeError_; }
 
     // --- Web traffic (Frameweb.cpp) ---
     // A get of the address without pairs, else a post of its query pairs (a
@@ -220,6 +231,10 @@ public:
     bool PrivacyAccepted() const { return privacyAccepted_; }
     // The number OpenWebSite sends after "&k=".
     int SiteCode() const { return siteCode_; }
+
+protected:
+    // Kept by an UpgradeArchive for UpgradeError.
+    quilbase::clsString upgradeError_;
 
 private:
     TZorvanArchive* archive_ = nullptr;

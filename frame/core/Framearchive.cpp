@@ -2,7 +2,8 @@
 // data file of a first start and the deletion of orphaned rows.
 //
 // The frame never reports archive failures itself: the component tells its
-// listeners when a load fails, and PrepareArchive answers through its result.
+// listeners when a load fails, the saves and PrepareArchive answer through
+// their results (the component keeps why a save failed: GetSaveError).
 // The one exception is the model file of a first start that could not be
 // copied: only PrepareArchive knows why, so it tells the person.
 #include "QuilBase/Basesettings.h"
@@ -31,21 +32,27 @@ void clsVCLApplication::SetArchive(TZorvanArchive* archive) {
     archive_ = archive;
 }
 
-void clsVCLApplication::SaveArchive() {
-    if (archive_ && archive_->GetConnected()) archive_->Save(false);
+// An archive without changes is saved as it is: a file that cannot be
+// written then keeps nobody from closing it.
+bool clsVCLApplication::SaveArchive() {
+    if (!archive_ || !archive_->GetConnected() || !archive_->GetModified()) return true;
+    return archive_->Save(false);
 }
 
-void clsVCLApplication::CloseArchive() {
-    if (!archive_ || !archive_->GetConnected()) return;
-    SaveArchive();
+// What is not saved is not dropped: the archive stays open with it. A file
+// that loaded only in part is never saved over (the window asks what to do
+// with it first), so closing it has nothing to save.
+bool clsVCLApplication::CloseArchive() {
+    if (!archive_ || !archive_->GetConnected()) return true;
+    if (!archive_->WouldOverwriteDamaged(archive_->GetArchive()) && !SaveArchive()) return false;
     archive_->SetConnected(false);
+    return true;
 }
 
 // A first load that fails leaves the component disconnected, so connecting
 // afterwards reads the file once more.
 void clsVCLApplication::OpenArchive(const clsString& path) {
-    CloseArchive();
-    if (!archive_) return;
+    if (!archive_ || !CloseArchive()) return;
     archive_->SetArchive(path);
     archive_->Reload(true);
     archive_->SetConnected(true);
@@ -53,16 +60,16 @@ void clsVCLApplication::OpenArchive(const clsString& path) {
 
 // The blob side files go beside the new archive: the program's folder is
 // read-only once installed.
-void clsVCLApplication::NewArchive(const clsString& path) {
-    if (!archive_) return;
-    CloseArchive();
-    archive_->New(path, FolderOf(path));
-    CreateArchive();
-    archive_->Save(false);
+bool clsVCLApplication::NewArchive(const clsString& path) {
+    if (!archive_ || !CloseArchive() || !archive_->New(path, FolderOf(path))) return false;
+    const bool made = CreateArchive() && archive_->Save(false);
     archive_->SetArchive(path);
+    return made;
 }
 
-void clsVCLApplication::CreateArchive() {}
+bool clsVCLApplication::CreateArchive() {
+    return true;
+}
 
 int clsVCLApplication::UpgradeArchive() {
     return 0;
@@ -98,16 +105,18 @@ bool clsVCLApplication::PrepareArchive() {
 
 // One statement deletes every orphan: "K=4;9" reads as K=4 or K=9. The query
 // is closed here rather than left to the end of the archive user's session.
-void clsVCLApplication::DeleteOrphans(const clsString& table, const clsString& keyField,
+// Whether no orphan is left: false when the archive refused the query or the
+// deletion; true without a component, which holds none.
+bool clsVCLApplication::DeleteOrphans(const clsString& table, const clsString& keyField,
                                       const clsString& parentTable, const clsString& linkField,
                                       const clsString& extraCondition) {
-    if (!archive_) return;
+    if (!archive_) return true;
     clsString sql = "select * from " + table + " left join " + parentTable + " on " + table + "." +
                     linkField + "=" + parentTable + "." + linkField + " where " + parentTable +
                     "." + linkField + "=0";
     if (!extraCondition.IsEmpty()) sql += " and " + extraCondition;
     const TZorvanQueryHandle query(*archive_, sql, clsString());
-    if (!query.Valid()) return;
+    if (!query.Valid()) return false;
     const clsString key = table + "." + keyField;
     clsString statement = "delete from " + table + " where " + keyField + "=";
     bool found = false;
@@ -117,5 +126,5 @@ void clsVCLApplication::DeleteOrphans(const clsString& table, const clsString& k
         found = true;
         if (archive_->SqlNext(query.Get()) < 0) break;
     }
-    if (found) archive_->SqlExecute(statement);
+    return !found || archive_->SqlExecute(statement) == 1;
 }

@@ -32,9 +32,9 @@ namespace {
 // Counts the hooks the frame calls, and still builds the schema.
 class CountingNimbra : public clsNimbra {
 public:
-    void CreateArchive() override {
+    bool CreateArchive() override {
         ++created;
-        clsNimbra::CreateArchive();
+        return clsNimbra::CreateArchive();
     }
     int created = 0;
 };
@@ -82,17 +82,17 @@ class Schema : public AppArchive {};
 
 TEST_F(Schema, ANewArchiveHoldsTheGoldenSchemaAtRelease38) {
     ASSERT_TRUE(archive.New(File("nuovo.qvx").c_str(), dir.Path().c_str()));
-    nimbra.CreateArchive();
+    EXPECT_TRUE(nimbra.CreateArchive());
     EXPECT_EQ(archive.GetUserRelease(), clsNimbra::kNewRelease);
     EXPECT_EQ(SchemaText(archive), Golden());
 }
 
 TEST_F(Schema, CreatingItAgainChangesNothing) {
     ASSERT_TRUE(archive.New(File("nuovo.qvx").c_str(), dir.Path().c_str()));
-    nimbra.CreateArchive();
+    EXPECT_TRUE(nimbra.CreateArchive());
     ASSERT_EQ(archive.SqlExecute("insert into Usi(Nome) values('Domestico')"), 1);
     const std::string before = SchemaText(archive);
-    nimbra.CreateArchive();
+    EXPECT_FALSE(nimbra.CreateArchive()) << "its tables are there already";
     EXPECT_EQ(SchemaText(archive), before);
     EXPECT_EQ(archive.QueryStr("select Nome from Usi where idUso=1", "?", false).ToStd(),
               "Domestico");
@@ -101,7 +101,7 @@ TEST_F(Schema, CreatingItAgainChangesNothing) {
 // The first row of every table gets key 1, whatever it holds.
 TEST_F(Schema, TheFirstRowOfEveryTableGetsKey1) {
     ASSERT_TRUE(archive.New(File("nuovo.qvx").c_str(), dir.Path().c_str()));
-    nimbra.CreateArchive();
+    EXPECT_TRUE(nimbra.CreateArchive());
     for (int t = 0; t < kNimbraTableCount; ++t) {
         const std::string name = NimbraTableName(static_cast<NimbraTable>(t));
         SCOPED_TRACE(name);
@@ -122,7 +122,7 @@ TEST_F(Schema, ANewArchiveThroughTheFrameEndsAt44AfterItsFirstOpening) {
     CountingNimbra counting;
     counting.SetArchive(&archive);
     const std::string path = File("nuovo.qvx");
-    counting.NewArchive(path.c_str());
+    EXPECT_TRUE(counting.NewArchive(path.c_str()));
     EXPECT_EQ(counting.created, 1);
     EXPECT_FALSE(archive.GetConnected());
     counting.OpenArchive(path.c_str());

@@ -324,7 +324,7 @@ TEST_F(DialoghiModali, TheStyleDialogKeepsItsChangesOnlyWithSalva) {
             w->grdPrint->SetPageWidthDmm(prima.width);
             w->grdPrint->SetPageHeightDmm(prima.height);
             w->grdPrint->SetPageOrientation(prima.orientation);
-            w->StampaCorrente->SaveConfiguration();
+            EXPECT_TRUE(w->StampaCorrente->SaveConfiguration());
             w->CreaStampa();
         } else {
             EXPECT_TRUE(dopo == prima)

@@ -297,8 +297,10 @@ TEST(FineSessioneFiglio, ConfirmedWorkWaitsForTheSignal) {
                       if (show) show(sender);
                       // Once the window is up: work confirmed, not saved.
                       QTimer::singleShot(0, [&, window] {
-                          window->archivio->SqlExecute(
-                              "insert into Condomini(idCondominio,Nome) values(7,'Confermato')");
+                          EXPECT_EQ(window->archivio->SqlExecute(
+                                        "insert into Condomini(idCondominio,Nome) "
+                                        "values(7,'Confermato')"),
+                                    1);
                           modified = window->archivio->GetModified();
                           // What the first start said (no package library
                           // beside the tests) is not the close's.

@@ -773,7 +773,7 @@ TEST_F(PaginaStampe, WithoutAPrintPaperPdfAndCopiesRefuseWithTheReason) {
 // instalments and print as ever.
 TEST_F(PaginaStampe, PostalSlipsWithoutInstalmentsSayWhyAndPrintNothing) {
     testsupport::OpenerRecorder opener(File("opener"));
-    w->archivio->SqlExecute("delete from Rate where idRiparto=1");
+    EXPECT_EQ(w->archivio->SqlExecute("delete from Rate where idRiparto=1"), 1);
     ASSERT_EQ(Righe("select * from Rate where idRiparto=1"), 0);
     Stampe();
     for (const char* modulo : {"Bollettini generici", "Tabella di riparto"}) {
@@ -1139,7 +1139,7 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
         return IDNO;
     };
     try {
-        moduli->NewDataRow(true, false);
+        EXPECT_GE(moduli->NewDataRow(true, false), 0);
         ADD_FAILURE() << "the refused module raises";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Creazione modulo annullata.");

@@ -63,7 +63,7 @@ class ModelloTest : public AppArchive {
 protected:
     void Nuovo() {
         NewAndOpen(File("nuovo.dat"));
-        nimbra.UpgradeArchive();
+        EXPECT_GE(nimbra.UpgradeArchive(), 0);
         ASSERT_EQ(archive.GetUserRelease(), clsNimbra::kCurrentRelease);
     }
     clsString Configurazione(int tipo) {
@@ -174,7 +174,7 @@ TEST_F(ModelloTest, TheModelFileOpensUnderTheKeyAndHoldsWhatCreaModelloMakes) {
     std::vector<std::vector<std::string>> attese;
     for (const char* t : kTabelle)
         attese.push_back(Righe(archive, t));
-    nimbra.CloseArchive();
+    EXPECT_TRUE(nimbra.CloseArchive());
 
     TZorvanArchive modello(nullptr);
     modello.SetName("Modello");

@@ -51,7 +51,7 @@ TEST(Program, AFirstStartCopiesTheModelFileBesideTheProgramAndUpgradesIt) {
     {
         TfrmMainNimbra maker(nullptr);
         Applicazione.SetArchive(maker.archivio);
-        Applicazione.NewArchive(model.c_str());
+        EXPECT_TRUE(Applicazione.NewArchive(model.c_str()));
         Applicazione.OpenArchive(model.c_str());
         ASSERT_TRUE(maker.archivio->GetConnected());
         ASSERT_EQ(maker.archivio->SqlExecute("insert into Condomini(Nome) values('Modello')"), 1);

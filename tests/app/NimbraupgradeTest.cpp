@@ -12,11 +12,13 @@
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -61,7 +63,7 @@ protected:
         if (shape == Shape::NewArchive) {
             clsNimbra creator;
             creator.SetArchive(&maker);
-            creator.CreateArchive();
+            EXPECT_TRUE(creator.CreateArchive());
         } else {
             for (NimbraTable t : {NimbraTable::Moduli, NimbraTable::CelleModulo,
                                   NimbraTable::Tariffe, NimbraTable::Condomini,
@@ -404,13 +406,57 @@ TEST_F(UpgradeRun, AStepThatThrowsStillReleasesTheHubAndSavesNothing) {
     const OnDisk before = Disk(path);
     archive.failAt = "Riproporziona"; // step 34
 
-    EXPECT_THROW(nimbra.UpgradeArchive(), std::runtime_error);
+    EXPECT_THROW(std::ignore = nimbra.UpgradeArchive(), std::runtime_error);
     EXPECT_TRUE(archive.GetNotify()->IsIdle());
     EXPECT_TRUE(listener.seen.empty());
     EXPECT_EQ(archive.GetUserRelease(), 27);
     EXPECT_EQ(Disk(path), before);
     archive.SetConnected(false);
     EXPECT_EQ(listener.seen, (std::vector<std::string>{"Archivio:1:0:0"}));
+}
+
+// A write the archive refuses stops the upgrade at its step: the release is
+// not stamped, nothing is saved, and no later step runs. Before, the steps
+// went on and the archive was stamped and saved as upgraded.
+TEST_F(UpgradeRun, AStepTheArchiveRefusesStopsTheUpgradeUnstampedAndUnsaved) {
+    const std::string path = File("vecchio.qvx");
+    ASSERT_NO_FATAL_FAILURE(Build(path, Shape::Oldest, 27));
+    nimbra.OpenArchive(path.c_str());
+    ASSERT_TRUE(archive.GetConnected());
+    const OnDisk before = Disk(path);
+    archive.refuseAt = "Riproporziona"; // step 34
+
+    EXPECT_EQ(nimbra.UpgradeArchive(), -1);
+    EXPECT_EQ(nimbra.UpgradeError().ToStd(),
+              "il campo Riproporziona della tabella Voci non si pu\xF2 aggiungere");
+    EXPECT_EQ(archive.GetUserRelease(), 27);
+    EXPECT_EQ(Disk(path), before);
+    EXPECT_EQ(std::count(archive.added.begin(), archive.added.end(), "Dettagli.Data"), 0)
+        << "step 35 did not run";
+    EXPECT_TRUE(archive.GetNotify()->IsIdle());
+
+    // The refusal gone, the next upgrade runs every step again and says
+    // nothing more.
+    archive.refuseAt.clear();
+    EXPECT_EQ(nimbra.UpgradeArchive(), 1);
+    EXPECT_TRUE(nimbra.UpgradeError().IsEmpty());
+    EXPECT_EQ(archive.GetUserRelease(), clsNimbra::kCurrentRelease);
+}
+
+// An upgrade whose save fails says so with the save's reason, and the file
+// keeps its release.
+TEST_F(UpgradeRun, AnUpgradeThatCannotBeSavedSaysWhyAndLeavesTheFile) {
+    const std::string path = File("vecchio.qvx");
+    ASSERT_NO_FATAL_FAILURE(Build(path, Shape::Oldest, 27));
+    nimbra.OpenArchive(path.c_str());
+    ASSERT_TRUE(archive.GetConnected());
+    const OnDisk before = Disk(path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    EXPECT_EQ(nimbra.UpgradeArchive(), -1);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write);
+    EXPECT_EQ(nimbra.UpgradeError().ToStd(), "il file o la sua cartella sono in sola lettura");
+    EXPECT_EQ(Disk(path), before);
 }
 
 // An archive whose file did not load stays disconnected: the upgrade neither
@@ -431,8 +477,8 @@ TEST_F(UpgradeRun, AnArchiveThatDidNotLoadIsLeftAlone) {
 
 TEST(UpgradeWithoutArchive, EveryHookDoesNothing) {
     clsNimbra nimbra;
-    nimbra.CreateArchive();
-    nimbra.UnisciUsiOmonimi();
+    EXPECT_FALSE(nimbra.CreateArchive());
+    EXPECT_FALSE(nimbra.UnisciUsiOmonimi());
     EXPECT_EQ(nimbra.UpgradeArchive(), 0);
 }
 
@@ -445,7 +491,7 @@ TEST_F(UpgradeRun, TheMergeRunsUnderTheHourglass) {
     archive.executed.clear();
     std::vector<TCursor> shown;
     TCursorHook previous = SetCursorHook([&](TCursor c) { shown.push_back(c); });
-    nimbra.UnisciUsiOmonimi();
+    EXPECT_TRUE(nimbra.UnisciUsiOmonimi());
     SetCursorHook(std::move(previous));
     EXPECT_EQ(shown, (std::vector<TCursor>{crHourGlass, crDefault}));
     EXPECT_EQ(archive.executed, (std::vector<std::string>{"delete from Usi where idUso=2"}));

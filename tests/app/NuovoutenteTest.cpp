@@ -108,13 +108,14 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     } readings[] = {{"01/01/2025", {100, 200}}, {"30/06/2025", {150, 230}}};
     for (const auto& r : readings) {
         Azione("actNew");
-        letture->SetTextFieldByName("Data", r.data, kCurrentRow, kPlainField);
-        letture->SetTextFieldByName("UM", "mc", kCurrentRow, kPlainField);
+        EXPECT_TRUE(letture->SetTextFieldByName("Data", r.data, kCurrentRow, kPlainField));
+        EXPECT_TRUE(letture->SetTextFieldByName("UM", "mc", kCurrentRow, kPlainField));
         letture->Refresh(nmDataChanged);
         w->BitBtn1->Click();
         ASSERT_EQ(dettagli->GetRowCount(), 2);
-        for (int row = 0; row < 2; ++row)
-            dettagli->SetDoubleFieldByName("Lettura", r.valori[row], row, kPlainField);
+        for (int row = 0; row < 2; ++row) {
+            EXPECT_TRUE(dettagli->SetDoubleFieldByName("Lettura", r.valori[row], row, kPlainField));
+        }
         dettagli->Refresh(nmDataChanged);
         foto("lettura");
     }
@@ -133,14 +134,14 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     TZorvanDataSet* voci = Data("tblVoci");
     Azione("actNew");
     Scrivi("txtVociNome", "Consumo");
-    voci->SetIntFieldByName("Tipo", 0, kCurrentRow, kPlainField);
-    voci->SetDoubleFieldByName("Prezzo", 1, kCurrentRow, kPlainField);
-    voci->SetIntFieldByName("Infinito", 1, kCurrentRow, kPlainField);
+    EXPECT_TRUE(voci->SetIntFieldByName("Tipo", 0, kCurrentRow, kPlainField));
+    EXPECT_TRUE(voci->SetDoubleFieldByName("Prezzo", 1, kCurrentRow, kPlainField));
+    EXPECT_TRUE(voci->SetIntFieldByName("Infinito", 1, kCurrentRow, kPlainField));
     Azione("actNew"); // repeats the band: made fixed here
     Scrivi("txtVociNome", "Quota fissa");
-    voci->SetIntFieldByName("Tipo", 2, kCurrentRow, kPlainField);
-    voci->SetDoubleFieldByName("Prezzo", 10, kCurrentRow, kPlainField);
-    voci->SetIntFieldByName("Infinito", 0, kCurrentRow, kPlainField);
+    EXPECT_TRUE(voci->SetIntFieldByName("Tipo", 2, kCurrentRow, kPlainField));
+    EXPECT_TRUE(voci->SetDoubleFieldByName("Prezzo", 10, kCurrentRow, kPlainField));
+    EXPECT_TRUE(voci->SetIntFieldByName("Infinito", 0, kCurrentRow, kPlainField));
     voci->Refresh(nmDataChanged);
     EXPECT_EQ(Count("select * from Voci"), 2);
     foto("voci");
@@ -150,20 +151,22 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     TZorvanDataSet* riparti = Data("tblRiparti");
     Azione("actNew");
     const int tariffa = Int("select idTariffa from Tariffe");
-    riparti->SetIntFieldByName("idTariffa", tariffa, kCurrentRow, kPlainField);
-    riparti->SetIntFieldByName("idLetturaIniziale", std::stoi(keys[0]), kCurrentRow, kPlainField);
-    riparti->SetIntFieldByName("idLetturaFinale", std::stoi(keys[1]), kCurrentRow, kPlainField);
-    riparti->SetTextFieldByName("Data", "15/07/2025", kCurrentRow, kPlainField);
-    riparti->SetTextFieldByName("DataInizio", "01/01/2025", kCurrentRow, kPlainField);
-    riparti->SetTextFieldByName("DataFine", "30/06/2025", kCurrentRow, kPlainField);
+    EXPECT_TRUE(riparti->SetIntFieldByName("idTariffa", tariffa, kCurrentRow, kPlainField));
+    EXPECT_TRUE(riparti->SetIntFieldByName("idLetturaIniziale", std::stoi(keys[0]), kCurrentRow,
+                                           kPlainField));
+    EXPECT_TRUE(riparti->SetIntFieldByName("idLetturaFinale", std::stoi(keys[1]), kCurrentRow,
+                                           kPlainField));
+    EXPECT_TRUE(riparti->SetTextFieldByName("Data", "15/07/2025", kCurrentRow, kPlainField));
+    EXPECT_TRUE(riparti->SetTextFieldByName("DataInizio", "01/01/2025", kCurrentRow, kPlainField));
+    EXPECT_TRUE(riparti->SetTextFieldByName("DataFine", "30/06/2025", kCurrentRow, kPlainField));
     riparti->Refresh(nmDataChanged);
     Scrivi("txtNumero", "F-1");
     Scrivi("txtTotale", "100");
     TZorvanDataSet* rate = Data("tblRate");
     for (const char* data : {"31/07/2025", "30/09/2025"}) {
         ASSERT_GE(rate->NewDataRow(true, false), 0);
-        rate->SetTextFieldByName("Data", data, kCurrentRow, kPlainField);
-        rate->SetIntFieldByName("Percentuale", 50, kCurrentRow, kPlainField);
+        EXPECT_TRUE(rate->SetTextFieldByName("Data", data, kCurrentRow, kPlainField));
+        EXPECT_TRUE(rate->SetIntFieldByName("Percentuale", 50, kCurrentRow, kPlainField));
     }
     rate->Refresh(nmDataChanged);
     const int riparto = riparti->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField);

@@ -107,7 +107,7 @@ TEST_F(OrdineInterni, ANewUnitComesAfterTheLastUnitOfItsCondominium) {
     TZorvanDataSet* interni = Data("tblInterni");
     const int nuovo = interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     ASSERT_GT(nuovo, 0);
-    interni->SetTextFieldByName("Interno", "3", kCurrentRow, kPlainField);
+    EXPECT_TRUE(interni->SetTextFieldByName("Interno", "3", kCurrentRow, kPlainField));
     EXPECT_EQ(Interni(), (Rows{"2", "1", "3"}));
     Rileggi();
     EXPECT_EQ(Interni(), (Rows{"2", "1", "3"})) << "read again";

@@ -39,7 +39,7 @@ class RipartoArchive : public AppArchive {
 protected:
     void SetUp() override {
         NewAndOpen(File("riparti.dat"));
-        nimbra.UpgradeArchive();
+        EXPECT_GE(nimbra.UpgradeArchive(), 0);
         ASSERT_TRUE(archive.GetConnected());
         ASSERT_TRUE(CreaModello(archive));
     }

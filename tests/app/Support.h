@@ -75,13 +75,15 @@ inline std::string FieldsOf(TZorvanArchive& archive, const char* table) {
 }
 
 // A component that keeps the fields AddField accepted and every statement
-// it executed, and can be made to fail at one field.
+// it executed, and can be made to fail at one field: raising (failAt) or
+// refusing it, as an archive answers a field it cannot add (refuseAt).
 class RecordingArchive : public TZorvanArchive {
 public:
     using TZorvanArchive::TZorvanArchive;
     int AddField(const quilbase::clsString& table, const quilbase::clsString& name, const char type,
                  const quilbase::clsString& value) override {
         if (!failAt.empty() && name.ToStd() == failAt) throw std::runtime_error("step failed");
+        if (!refuseAt.empty() && name.ToStd() == refuseAt) return -1;
         const int column = TZorvanArchive::AddField(table, name, type, value);
         if (column >= 0) added.push_back(table.ToStd() + "." + name.ToStd());
         return column;
@@ -93,6 +95,7 @@ public:
     std::vector<std::string> added;
     std::vector<std::string> executed;
     std::string failAt;
+    std::string refuseAt;
 };
 
 // The application object of one test (Applicazione stays the global frame)
@@ -107,7 +110,7 @@ protected:
     std::string File(const char* name) const { return dir.File(name); }
     // A new archive through the frame, opened as the main window opens it.
     void NewAndOpen(const std::string& path) {
-        nimbra.NewArchive(path.c_str());
+        ASSERT_TRUE(nimbra.NewArchive(path.c_str()));
         nimbra.OpenArchive(path.c_str());
     }
 

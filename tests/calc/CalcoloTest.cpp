@@ -459,10 +459,11 @@ TEST_F(CalcArchive, UnitsStoredInAnyOrderAreFoundByTheirId) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.perche);
-        archivio->SqlExecute("delete from Interni");
+        EXPECT_EQ(archivio->SqlExecute("delete from Interni"), 1);
         for (const char* table : {"Condomini", "Persone", "Letture", "Tariffe", "Voci", "Dettagli",
-                                  "Riparti", "Rate", "TotaliRate"})
-            archivio->SqlExecute(("delete from " + std::string(table)).c_str());
+                                  "Riparti", "Rate", "TotaliRate"}) {
+            EXPECT_EQ(archivio->SqlExecute(("delete from " + std::string(table)).c_str()), 1);
+        }
         std::vector<std::string> interni;
         const testsupport::RowInserter riga = Inserisci();
         testsupport::ManyUnits(
@@ -779,7 +780,7 @@ protected:
         Riga("Voci", voce, "8,4,2,0,2,'Fogna',0.2,0");
     }
     void Bolletta(const char* totale) {
-        archivio->SqlExecute("delete from Riparti where idRiparto=8");
+        EXPECT_EQ(archivio->SqlExecute("delete from Riparti where idRiparto=8"), 1);
         Riga("Riparti",
              "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
              "Data,DataInizio,DataFine,Totale,TipoResiduo",
@@ -893,7 +894,7 @@ TEST_F(Residuo, AUnitsInstalmentsAddUpToItsTotalAndNoneIsNegative) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.perche);
-        archivio->SqlExecute("delete from Rate where idRiparto=8");
+        EXPECT_EQ(archivio->SqlExecute("delete from Rate where idRiparto=8"), 1);
         for (size_t j = 0; j < c.percentuali.size(); ++j)
             Riga("Rate", "idRata,idRiparto,Data,Percentuale",
                  std::to_string(100 + j) + ",8,'31/05/2023'," + c.percentuali[j]);
@@ -1021,7 +1022,7 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
     Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "99,9,'Vuota','01/01/2023'");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.perche);
-        archivio->SqlExecute("delete from Riparti where idRiparto=9");
+        EXPECT_EQ(archivio->SqlExecute("delete from Riparti where idRiparto=9"), 1);
         Scrivi(c.bolletta);
         clsRiparto riparto(archivio.get(), 9);
         ASSERT_TRUE(riparto.Calcola());
@@ -1208,9 +1209,9 @@ TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreRescaledOnlyOnYes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.perche);
-        archivio->SqlExecute("delete from Riparti where idRiparto=9");
-        archivio->SqlExecute("delete from Rate where idRiparto=9");
-        archivio->SqlExecute("delete from TotaliRate where idRiparto=9");
+        EXPECT_EQ(archivio->SqlExecute("delete from Riparti where idRiparto=9"), 1);
+        EXPECT_EQ(archivio->SqlExecute("delete from Rate where idRiparto=9"), 1);
+        EXPECT_EQ(archivio->SqlExecute("delete from TotaliRate where idRiparto=9"), 1);
         Scrivi({});
         for (size_t j = 0; j < c.percentuali.size(); ++j)
             Riga("Rate", "idRata,idRiparto,Data,Percentuale",

@@ -187,7 +187,7 @@ TEST_F(ClsstampaTest, WithoutAGridNothingIsTouched) {
     EXPECT_FALSE(print.Print(1));
     print.PrintHeader("x");
     print.CreateStyles();
-    print.SaveConfiguration();
+    EXPECT_TRUE(print.SaveConfiguration());
     EXPECT_EQ(print.StyleIndex(1), -1);
     EXPECT_TRUE(Configuration(1).IsEmpty());
     EXPECT_TRUE(print.GetExtraText().IsEmpty());

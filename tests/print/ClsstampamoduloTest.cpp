@@ -327,7 +327,7 @@ TEST_F(ClsstampamoduloTest, ACellBeyondTheLargestSheetIsRefused) {
     archive.SqlClose(before);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.named);
-        archive.SqlExecute("delete from ZSYSCELLEMODULO where idModulo=3");
+        EXPECT_EQ(archive.SqlExecute("delete from ZSYSCELLEMODULO where idModulo=3"), 1);
         const TemplateCell& cell = c.cell;
         ASSERT_EQ(archive.SqlExecute(
                       clsString("insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Stile,Ordine,Testo,"

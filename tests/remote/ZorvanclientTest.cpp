@@ -173,7 +173,7 @@ TEST_F(ZorvanClientTest, EveryCommandAnswersAsTheLocalCallOnATwin) {
 
     std::vector<std::string> differences;
     int compared = 0;
-#define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
+#define ZORVAN_OP(pos, id, name, result, args, qual, kind)                                         \
     Compare<pos, static_cast<result(TZorvanArchive::*) args qual>(&TZorvanArchive::name)>(         \
         remote.client, twin, #name, differences, compared);
 #include "components/data/Zorvanarchiveops.def"
@@ -205,12 +205,14 @@ TEST_F(ZorvanClientTest, TheEightFileOperationsRefuseInTcpMode) {
     const Refused cases[] = {
         {"FindRowSet", [](TZorvanClient& c) { c.FindRowSet("Clienti"); }},
         {"DiscardChanges", [](TZorvanClient& c) { c.DiscardChanges(); }},
-        {"New", [](TZorvanClient& c) { c.New("x.qvx", ""); }},
-        {"SaveAs", [](TZorvanClient& c) { c.SaveAs("x.qvx", false, false); }},
-        {"CopyToQvx", [](TZorvanClient& c) { c.CopyToQvx("x.qvx", false); }},
-        {"AddRow", [](TZorvanClient& c) { c.AddRow("Clienti", ""); }},
-        {"MergeArchive", [](TZorvanClient& c) { c.MergeArchive("x.qvx", "", false); }},
-        {"ImportArchive", [](TZorvanClient& c) { c.ImportArchive(&c, clsCStrings()); }},
+        {"New", [](TZorvanClient& c) { EXPECT_TRUE(c.New("x.qvx", "")); }},
+        {"SaveAs", [](TZorvanClient& c) { EXPECT_TRUE(c.SaveAs("x.qvx", false, false)); }},
+        {"CopyToQvx", [](TZorvanClient& c) { EXPECT_EQ(c.CopyToQvx("x.qvx", false), 1); }},
+        {"AddRow", [](TZorvanClient& c) { EXPECT_GE(c.AddRow("Clienti", ""), 0); }},
+        {"MergeArchive",
+         [](TZorvanClient& c) { EXPECT_EQ(c.MergeArchive("x.qvx", "", false), 1); }},
+        {"ImportArchive",
+         [](TZorvanClient& c) { EXPECT_TRUE(c.ImportArchive(&c, clsCStrings())); }},
     };
     for (const Refused& r : cases) {
         SCOPED_TRACE(r.name);
@@ -527,8 +529,9 @@ TEST_F(ZorvanClientTest, EightClientsInsertingAndReadingFindEachRowOnce) {
             Connected remote(served->Address());
             for (int k = 0; k < kInserts; ++k) {
                 const std::string value = "c" + std::to_string(c) + "-" + std::to_string(k);
-                remote.client.SqlExecute(
-                    clsString(("insert into Carico (Nome) values('" + value + "')").c_str()));
+                EXPECT_EQ(remote.client.SqlExecute(clsString(
+                              ("insert into Carico (Nome) values('" + value + "')").c_str())),
+                          1);
                 if (RowsOf(remote.client, "select * from Carico where Nome='" + value + "'") == 1)
                     ++found[c];
             }

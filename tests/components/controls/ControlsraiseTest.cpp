@@ -126,7 +126,7 @@ TEST_F(ControlsRaise, WhatAPersonsActionRaisesGoesOnToTheLayer) {
         {"the data set's merge of the clipboard",
          [this] {
              Clipboard()->SetAsText("9\t1\tNuovo");
-             units.MergeFromClipboard(false, false, clsString());
+             EXPECT_TRUE(units.MergeFromClipboard(false, false, clsString()));
          }},
     };
     for (const GoesOnCase& c : cases) {

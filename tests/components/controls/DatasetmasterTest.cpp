@@ -91,12 +91,14 @@ TEST_F(MasterDetail, ABlankRowLeftAsItWasMadeGoesWhenTheCursorLeavesIt) {
     } ways[] = {
         {"to another row", [&] { detail->SetCurrentRow(2); }, "Gialli"},
         {"a reload", [&] { detail->Reload(true); }, ""},
-        {"the master moves and back", [&] {
+        {"the master moves and back",
+         [&] {
              master->SetCurrentRow(1);
              master->SetCurrentRow(0);
-         }, ""},
+         },
+         ""},
         {"taken back", [&] { EXPECT_TRUE(detail->TakeBackBlankRow()); }, "Gialli"},
-        {"another blank row", [&] { detail->NewBlankRow(); }, ""},
+        {"another blank row", [&] { EXPECT_GE(detail->NewBlankRow(), 0); }, ""},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
@@ -121,21 +123,21 @@ TEST_F(MasterDetail, ABlankRowLeftAsItWasMadeGoesWhenTheCursorLeavesIt) {
 // detail; a value written and put back as it was is nothing written.
 TEST_F(MasterDetail, ABlankRowWrittenIntoOrUnderStays) {
     Connect();
-    detail->NewBlankRow();
+    EXPECT_GE(detail->NewBlankRow(), 0);
     ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Nuovo", kCurrentRow, kPlainField));
     ASSERT_TRUE(detail->SetTextFieldByName("Nome", "", kCurrentRow, kPlainField));
     detail->SetCurrentRow(0);
     EXPECT_EQ(Units(), 5) << "put back as made";
 
-    detail->NewBlankRow();
+    EXPECT_GE(detail->NewBlankRow(), 0);
     ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Nuovo", kCurrentRow, kPlainField));
     detail->SetCurrentRow(0);
     EXPECT_EQ(Units(), 6);
     EXPECT_FALSE(detail->TakeBackBlankRow());
 
     const int condomini = master->GetRowCount();
-    master->NewBlankRow();
-    detail->NewDataRow(true, false);
+    EXPECT_GE(master->NewBlankRow(), 0);
+    EXPECT_GE(detail->NewDataRow(true, false), 0);
     ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Sotto", kCurrentRow, kPlainField));
     master->SetCurrentRow(0);
     EXPECT_EQ(master->GetRowCount(), condomini + 1) << "the condominium of the new unit stays";

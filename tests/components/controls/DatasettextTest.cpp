@@ -135,7 +135,7 @@ TEST_F(Text, APasteHandsTheClipboardLinesToMergeFromList) {
         Clipboard()->SetAsText(c.clipboard);
         recording.merges.clear();
         client.seen.clear();
-        units->MergeFromClipboard(c.trim, c.unpivot, c.header);
+        EXPECT_TRUE(units->MergeFromClipboard(c.trim, c.unpivot, c.header));
         EXPECT_EQ(recording.merges, std::vector<Merge>{c.expected});
         EXPECT_EQ(client.seen, reloaded);
     }

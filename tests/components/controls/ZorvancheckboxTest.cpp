@@ -41,7 +41,7 @@ TEST_F(BoundCheckBox, TheFieldIsTheStateNumber) {
     ConnectAt(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        dataSet->SetIntFieldByName("Ordine", c.field, 1, kPlainField);
+        EXPECT_TRUE(dataSet->SetIntFieldByName("Ordine", c.field, 1, kPlainField));
         dataSet->SetCurrentRow(1);
         EXPECT_EQ(box.State(), c.shown);
         Leave(&box);

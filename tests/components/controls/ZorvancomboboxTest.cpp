@@ -31,20 +31,21 @@ class LookupCombo : public testsupport::BoundFormTest {
 protected:
     void SetUp() override {
         BoundFormTest::SetUp();
-        archive.AddField("Condomini", "Sigla", 'T', "");
-        archive.AddField("Interni", "Sigla", 'T', "");
+        EXPECT_GE(archive.AddField("Condomini", "Sigla", 'T', ""), 0);
+        EXPECT_GE(archive.AddField("Interni", "Sigla", 'T', ""), 0);
         view = MakeDataSet("Vista", testsupport::kCondomini);
         viewSource = MakeSource("FonteVista", view.get());
         view->SetConnected(true);
-        view->SetTextFieldByName("Sigla", "au", 0, kPlainField);
-        view->SetTextFieldByName("Sigla", "be", 1, kPlainField);
-        view->NewDataRow(true, false);
-        view->SetTextFieldByName("Nome", "Cedri", kCurrentRow, kPlainField);
-        view->SetTextFieldByName("Sigla", "ce", kCurrentRow, kPlainField);
+        EXPECT_TRUE(view->SetTextFieldByName("Sigla", "au", 0, kPlainField));
+        EXPECT_TRUE(view->SetTextFieldByName("Sigla", "be", 1, kPlainField));
+        EXPECT_GE(view->NewDataRow(true, false), 0);
+        EXPECT_TRUE(view->SetTextFieldByName("Nome", "Cedri", kCurrentRow, kPlainField));
+        EXPECT_TRUE(view->SetTextFieldByName("Sigla", "ce", kCurrentRow, kPlainField));
         dataSet->SetConnected(true);
         const char* keys[] = {"AU", "be", "xx", ""};
-        for (int row = 0; row < 4; ++row)
-            dataSet->SetTextFieldByName("Sigla", keys[row], row, kPlainField);
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_TRUE(dataSet->SetTextFieldByName("Sigla", keys[row], row, kPlainField));
+        }
 
         combo.SetName("Combo");
         Place(&combo, 10, 10, 160, 24);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using quilbase::clsCInts;
@@ -482,7 +483,7 @@ TEST_F(DataSet, NewDataRowGoesThroughMinus2ToTheNewRowBetweenItsEvents) {
 TEST_F(DataSet, AFailingBeforeNewRecordAbandonsTheRow) {
     Connect();
     interni->OnBeforeNewRecord = [](TObject*) { throw std::runtime_error("no"); };
-    EXPECT_THROW(interni->NewDataRow(true, false), std::runtime_error);
+    EXPECT_THROW(std::ignore = interni->NewDataRow(true, false), std::runtime_error);
     EXPECT_EQ(interni->GetRowCount(), 5);
     EXPECT_TRUE(client.seen.empty());
 }
@@ -597,7 +598,8 @@ TEST_F(DataSet, ReadOnlyRefusesRowsAndWritesButMovesAndReloads) {
     rows.AddValue(0, 1);
     EXPECT_EQ(interni->NewDataRow(true, false), -1);
     EXPECT_EQ(interni->DuplicateRow(0, true, false), -1);
-    EXPECT_EQ(interni->CopyRow(0, 1), 0);
+    // -1, the archive's own refusal: 0 would read as a copy made.
+    EXPECT_EQ(interni->CopyRow(0, 1), -1);
     EXPECT_FALSE(interni->DeleteRow(0));
     EXPECT_FALSE(interni->DeleteRows(rows));
     EXPECT_FALSE(interni->MoveRow(0, 1, "Ordine"));

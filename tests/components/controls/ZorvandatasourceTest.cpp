@@ -77,7 +77,8 @@ TEST_F(DataSource, RelaysEveryEventOfTheDataSetWithItsSender) {
              return Seen{"Fonte:1:0:0", "Fonte:2:0:0", "Fonte:1:0:0", "Fonte:2:0:0",
                          "Interni:4:0:0"};
          }},
-        {"the archive's structure change", [&] { archive.AddField("Interni", "Note", 'T', ""); },
+        {"the archive's structure change",
+         [&] { EXPECT_GE(archive.AddField("Interni", "Note", 'T', ""), 0); },
          [&] {
              return Seen{"Fonte:1:0:0",   "Fonte:2:0:0", "Fonte:1:0:0", "Fonte:2:0:0",
                          "Interni:4:0:0", "Fonte:1:0:0", "Fonte:2:0:0", "Archivio:512:0:0"};
@@ -86,20 +87,22 @@ TEST_F(DataSource, RelaysEveryEventOfTheDataSetWithItsSender) {
          [&] {
              return Seen{"Interni:32:0:1", "Interni:64:" + h() + ":3"};
          }},
-        {"a new row", [&] { dataSet->NewDataRow(true, false); },
+        {"a new row", [&] { EXPECT_GE(dataSet->NewDataRow(true, false), 0); },
          [&] {
              return Seen{"Interni:32:0:0",  "Interni:32:0:5",           "Interni:64:" + h() + ":-2",
                          "Interni:32:0:-2", "Interni:64:" + h() + ":5", "Interni:256:0:0"};
          }},
         {"a by-name write at the current row's number",
-         [&] { dataSet->SetTextFieldByName("Nome", "Rosa", 1, kPlainField); },
+         [&] { EXPECT_TRUE(dataSet->SetTextFieldByName("Nome", "Rosa", 1, kPlainField)); },
          [&] { return Seen{"Interni:16:0:0"}; }},
         {"a write at row -3",
-         [&] { dataSet->SetTextFieldByName("Nome", "Rosa", kCurrentRow, kPlainField); },
+         [&] {
+             EXPECT_TRUE(dataSet->SetTextFieldByName("Nome", "Rosa", kCurrentRow, kPlainField));
+         },
          [&] { return Seen{}; }},
         {"Refresh(64)", [&] { dataSet->Refresh(nmCursorChanged); },
          [&] { return Seen{"Interni:64:0:0"}; }},
-        {"the archive's MoveRow", [&] { archive.MoveRow("Interni", 0, 1, "Ordine"); },
+        {"the archive's MoveRow", [&] { EXPECT_TRUE(archive.MoveRow("Interni", 0, 1, "Ordine")); },
          [&] { return Seen{"Archivio:16:0:0"}; }},
         {"the data set disconnects", [&] { dataSet->SetConnected(false); },
          [&] { return Seen{"Fonte:1:0:0"}; }},

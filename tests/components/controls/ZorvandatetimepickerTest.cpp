@@ -29,7 +29,7 @@ protected:
 
 TEST_F(BoundDatePicker, TheLastDayOf2024ShowsAndAChangedDayIsWrittenBack) {
     ConnectAt(0);
-    dataSet->SetTextFieldByName("Data", "31/12/2024", 1, kPlainField);
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Data", "31/12/2024", 1, kPlainField));
     dataSet->SetCurrentRow(1);
     EXPECT_EQ(picker.Date(), EncodeDate(2024, 12, 31));
     EXPECT_EQ(picker.Text(), "31/12/2024");
@@ -53,7 +53,7 @@ TEST_F(BoundDatePicker, NothingToShowShowsAnEmptyPickerAndTabbingThroughStoresNo
     EXPECT_TRUE(picker.Empty());
     ConnectAt(0);
     EXPECT_FALSE(picker.Empty());
-    dataSet->SetTextFieldByName("Data", "", 1, kPlainField);
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Data", "", 1, kPlainField));
     dataSet->SetCurrentRow(1);
     EXPECT_TRUE(picker.Empty());
     EXPECT_EQ(picker.Text(), "");
@@ -63,10 +63,10 @@ TEST_F(BoundDatePicker, NothingToShowShowsAnEmptyPickerAndTabbingThroughStoresNo
     EXPECT_EQ(FieldText("Data", 1), "");
     EXPECT_FALSE(dataSet->GetModified());
 
-    archive.AddField("Interni", "Nota", 'T', "");
+    EXPECT_GE(archive.AddField("Interni", "Nota", 'T', ""), 0);
     ConnectAt(0);
     picker.SetFieldName("Nota");
-    dataSet->SetTextFieldByName("Nota", "domani", 1, kPlainField);
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Nota", "domani", 1, kPlainField));
     dataSet->SetCurrentRow(1);
     EXPECT_TRUE(picker.Empty()) << "not the date of the row before";
     dataSet->SetModified(false);
@@ -95,7 +95,7 @@ TEST_F(BoundDatePicker, DatesFollowTheLayersFormatSettingsNotTheLocale) {
     const TFormatSettings saved = FormatSettings;
     FormatSettings.ShortDateFormat = "mm/dd/yyyy";
     ConnectAt(0);
-    dataSet->SetTextFieldByName("Data", "31/12/2024", 1, kPlainField);
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Data", "31/12/2024", 1, kPlainField));
     dataSet->SetCurrentRow(1);
     // Month 31 is no date under month/day/year: nothing to show.
     EXPECT_TRUE(picker.Empty());

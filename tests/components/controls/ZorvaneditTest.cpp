@@ -43,7 +43,7 @@ protected:
 
 TEST_F(BoundEdit, MaxLengthLimitsTypingNeverWhatIsShownOrLeft) {
     dataSet->SetConnected(true);
-    dataSet->SetTextFieldByName("Nome", "Bianchissimi", 1, kPlainField);
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Nome", "Bianchissimi", 1, kPlainField));
     edit.SetMaxLength(4);
     dataSet->SetCurrentRow(1);
     EXPECT_EQ(edit.Text(), "Bianchissimi");

@@ -281,8 +281,9 @@ TEST_F(DataGrid, ARowOfOneLineShowsItsTextOnOneLineEndingInAnEllipsis) {
     Show();
     const char* const texts[] = {"Condominio Grande", "Via Universita 1", "Tabella di riparto",
                                  "Rossi Mario Giuseppe"};
-    for (int r = 0; r < 4; ++r)
-        dataSet->SetTextFieldByName("Nome", texts[r], r, kPlainField);
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_TRUE(dataSet->SetTextFieldByName("Nome", texts[r], r, kPlainField));
+    }
     const int nome = GridCol("Nome"), data = GridCol("Data");
     grid->SetColWidths(nome, 70);
     grid->SetColWidths(data, 50);
@@ -580,8 +581,8 @@ TEST_F(DataGrid, ARowAppendedByTheDataSetGrowsTheGridByOneAndFurtherRowsAreIgnor
 
     // Two rows on while the grid does not listen: the second is beyond it.
     EXPECT_TRUE(grid->EnableUpdates(false));
-    dataSet->NewDataRow(true, false);
-    dataSet->NewDataRow(true, false);
+    EXPECT_GE(dataSet->NewDataRow(true, false), 0);
+    EXPECT_GE(dataSet->NewDataRow(true, false), 0);
     EXPECT_FALSE(grid->EnableUpdates(true));
     const clsNotifyMessage moved(dataSet.get(), nmCursorChanged, dataSet->GetSqlId(), 7);
     EXPECT_TRUE(grid->NotifyMe(&moved));

@@ -272,9 +272,9 @@ TEST_F(SheetControl, AnAddressBeyondTheSheetsLimitsNeitherOverflowsNorMovesTheSe
     Show(kNoRecord);
     const int row = dataSet->NewDataRow(true, false);
     ASSERT_GE(row, 0);
-    dataSet->SetIntFieldByName("idSheet", 9, row, kPlainField);
-    dataSet->SetIntFieldByName("Row", 2147483647, row, kPlainField);
-    dataSet->SetIntFieldByName("Column", 2147483647, row, kPlainField);
+    EXPECT_TRUE(dataSet->SetIntFieldByName("idSheet", 9, row, kPlainField));
+    EXPECT_TRUE(dataSet->SetIntFieldByName("Row", 2147483647, row, kPlainField));
+    EXPECT_TRUE(dataSet->SetIntFieldByName("Column", 2147483647, row, kPlainField));
     ASSERT_TRUE(dataSet->Reload(true));
     EXPECT_EQ(sheet->RowCount(), zorvan::clsArchivio::kSheetMaxRow + 2);
     EXPECT_EQ(sheet->ColCount(), zorvan::clsArchivio::kSheetMaxColumn + 2);
@@ -315,7 +315,7 @@ TEST_F(SheetControl, DrawingAFormulaCellWritesItsValueAndErrorAndSoModifiesTheAr
     Show();
     ASSERT_TRUE(sheet->Compute());
     const int row = RecordAt(2, 1);
-    dataSet->SetTextFieldByName("Formula", "1/", row, kPlainField);
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Formula", "1/", row, kPlainField));
     archive.SetModified(false);
     Shot();
     EXPECT_TRUE(archive.GetModified());
@@ -330,8 +330,8 @@ TEST_F(SheetControl, DrawingAFormulaCellWritesItsValueAndErrorAndSoModifiesTheAr
 TEST_F(SheetControl, AFormulaThatFailsShowsTheErrorMark) {
     Show();
     ASSERT_TRUE(sheet->Compute());
-    dataSet->SetTextFieldByName("Formula", "1/0", RecordAt(2, 1), kPlainField);
-    dataSet->SetTextFieldByName("Value", kErrorMark, RecordAt(2, 3), kPlainField);
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Formula", "1/0", RecordAt(2, 1), kPlainField));
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Value", kErrorMark, RecordAt(2, 3), kPlainField));
     QImage image = Shot();
     image.save(QString::fromStdString(testsupport::ShotPath("sheet-error.png")));
     EXPECT_EQ(Cell(2, 1, "Value"), "");
@@ -344,7 +344,7 @@ TEST_F(SheetControl, AFormulaThatFailsShowsTheErrorMark) {
     EXPECT_EQ(failed.top, mark.top);
     EXPECT_EQ(failed.bottom, mark.bottom);
     // Mended, it shows its value again.
-    dataSet->SetTextFieldByName("Formula", "3*2", RecordAt(2, 1), kPlainField);
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Formula", "3*2", RecordAt(2, 1), kPlainField));
     image = Shot();
     EXPECT_EQ(Cell(2, 1, "Value"), "6");
     EXPECT_LT(testsupport::DarkInk(image, sheet->CellRect(1, 2)).Width(), mark.Width());
@@ -352,9 +352,9 @@ TEST_F(SheetControl, AFormulaThatFailsShowsTheErrorMark) {
 
 TEST_F(SheetControl, ARecalculationThatNeverSettlesStopsAndFails) {
     Show();
-    dataSet->SetTextFieldByName("Formula", "$S1.A1+1", RecordAt(1, 1), kPlainField);
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Formula", "$S1.A1+1", RecordAt(1, 1), kPlainField));
     EXPECT_FALSE(sheet->Compute());
-    dataSet->SetTextFieldByName("Formula", "", RecordAt(1, 1), kPlainField);
+    EXPECT_TRUE(dataSet->SetTextFieldByName("Formula", "", RecordAt(1, 1), kPlainField));
     EXPECT_TRUE(sheet->Compute());
 }
 

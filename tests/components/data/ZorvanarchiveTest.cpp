@@ -337,12 +337,16 @@ TEST_F(ArchiveComponent, EveryLoadCountsWhateverItAnswers) {
         {"connected again: nothing loads", [&] { archive.SetConnected(true); }, 2},
         {"reload while connected", [&] { archive.Reload(true); }, 3},
         {"discarding changes", [&] { archive.DiscardChanges(); }, 4},
-        {"saving loads nothing", [&] { archive.Save(false); }, 4},
+        {"saving loads nothing", [&] { EXPECT_TRUE(archive.Save(false)); }, 4},
         {"disconnecting loads nothing", [&] { archive.SetConnected(false); }, 4},
         {"discarding while not connected does nothing", [&] { archive.DiscardChanges(); }, 4},
         {"reconnecting", [&] { archive.SetConnected(true); }, 5},
         {"a new archive loads what it wrote",
-         [&] { archive.New(clsString(File("b.qvx").c_str()), clsString(dir.Path().c_str())); }, 6},
+         [&] {
+             EXPECT_TRUE(
+                 archive.New(clsString(File("b.qvx").c_str()), clsString(dir.Path().c_str())));
+         },
+         6},
         {"a file that does not load",
          [&] {
              WriteWholeFile(File("a.qvx"), "hello, world\r\n");

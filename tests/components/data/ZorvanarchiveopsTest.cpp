@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -692,8 +693,9 @@ TEST_F(ArchiveInterface, EachLoggingOperationSendsExactlyItsLine) {
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {[&] { archive.SqlExecute("select * from Clienti"); }, {"select * from Clienti"}},
-        {[&] { archive.SqlExecuteCount("select Nome from Clienti"); },
+        {[&] { EXPECT_EQ(archive.SqlExecute("select * from Clienti"), 1); },
+         {"select * from Clienti"}},
+        {[&] { EXPECT_GE(archive.SqlExecuteCount("select Nome from Clienti"), 0); },
          {"select Nome from Clienti"}},
         {[&] { archive.SqlClose(archive.SqlQuery("select Eta from Clienti", "")); },
          {"select Eta from Clienti"}},
@@ -705,28 +707,37 @@ TEST_F(ArchiveInterface, EachLoggingOperationSendsExactlyItsLine) {
          {"select Nome from Clienti"}},
         {[&] { archive.Solve("1+2", result, false); }, {"1+2"}},
         {[&] { archive.ExecuteScript(script, output); }, {"script: print 1"}},
-        {[&] { archive.AddFolder("Nuova", -1, 0); }, {"add folder Nuova"}},
-        {[&] { archive.CopyToQvx(copy, false); }, {"copy to " + copy.ToStd()}},
-        {[&] { archive.Save(false); }, {"save", "save as " + a.ToStd()}},
-        {[&] { archive.SaveAs(a, false, false); }, {"save as " + a.ToStd()}},
-        {[&] { archive.ExportArchive(copy, ""); }, {"export"}},
+        {[&] { EXPECT_GE(archive.AddFolder("Nuova", -1, 0), 0); }, {"add folder Nuova"}},
+        {[&] { EXPECT_EQ(archive.CopyToQvx(copy, false), 1); }, {"copy to " + copy.ToStd()}},
+        {[&] { EXPECT_TRUE(archive.Save(false)); }, {"save", "save as " + a.ToStd()}},
+        {[&] { EXPECT_TRUE(archive.SaveAs(a, false, false)); }, {"save as " + a.ToStd()}},
+        {[&] { EXPECT_TRUE(archive.ExportArchive(copy, "")); }, {"export"}},
         {[&] { archive.SetOption("a", "b", true); }, {"set option a=b"}},
-        {[&] { archive.SqlMergeFromTxt(h, csv, false, false, false, false); },
+        // No such file: the merge is refused, after its line.
+        {[&] { EXPECT_FALSE(archive.SqlMergeFromTxt(h, csv, false, false, false, false)); },
          {"merge from " + csv.ToStd()}},
         {[&] { archive.SqlClose(archive.SqlJoin("J", 0, "Nome", "Nome", "Nome", "Clienti", -1)); },
          {"SqlJoin J Nome Clienti.Nome"}},
         {[&] { archive.SqlJoin("K", 0, "f", "own", "other", "Altra", -1); },
          {"SqlJoin K own Altra.other"}},
-        {[&] { archive.SqlUpdateField(h, "Nome", "'x'", true, false, false, none); },
+        {[&] { EXPECT_GE(archive.SqlUpdateField(h, "Nome", "'x'", true, false, false, none), 0); },
          {"update field Nome='x'"}},
-        {[&] { archive.UpdateField("Clienti", "Eta", "Eta+1", true, false, false, none); },
+        {[&] {
+             EXPECT_GE(archive.UpdateField("Clienti", "Eta", "Eta+1", true, false, false, none), 0);
+         },
          {"update field Eta=Eta+1"}},
-        {[&] { archive.SqlSplitColumn(h, "Nome", static_cast<char>(200), true, none); },
+        {[&] {
+             EXPECT_GE(archive.SqlSplitColumn(h, "Nome", static_cast<char>(200), true, none), 0);
+         },
          {"split column Nome by -56"}},
-        {[&] { archive.SplitColumn("Clienti", "Nome", ';', true, none); },
+        {[&] { EXPECT_GE(archive.SplitColumn("Clienti", "Nome", ';', true, none), 0); },
          {"split column Nome by 59"}},
-        {[&] { archive.SqlMergeColumn(h, "Nome", ',', true, none); }, {"merge column Nome by 44"}},
-        {[&] { archive.MergeColumn("Clienti", "Nome", static_cast<char>(255), true, none); },
+        {[&] { EXPECT_GE(archive.SqlMergeColumn(h, "Nome", ',', true, none), 0); },
+         {"merge column Nome by 44"}},
+        {[&] {
+             EXPECT_GE(archive.MergeColumn("Clienti", "Nome", static_cast<char>(255), true, none),
+                       0);
+         },
          {"merge column Nome by -1"}},
         {[&] { archive.ListVariables(variables); }, {"list variables"}},
     };
@@ -792,17 +803,17 @@ TEST_F(ArchiveInterface, StructureChangesAndMovedRowsReachTheClientsWhateverTheE
     EXPECT_EQ(archive.AddField("Manca", "Campo", 'T', ""), -1); // refused: no such table
     EXPECT_EQ(listener.kinds, std::vector<int>{nmStructureChanged});
     listener.kinds.clear();
-    archive.RemoveField("Clienti", "Manca");
-    archive.RenameField("Clienti", "Eta", "Anni");
+    EXPECT_EQ(archive.RemoveField("Clienti", "Manca"), 0); // refused: no such field
+    EXPECT_EQ(archive.RenameField("Clienti", "Eta", "Anni"), 1);
     EXPECT_EQ(listener.kinds, (std::vector<int>{nmStructureChanged, nmStructureChanged}));
     listener.kinds.clear();
-    archive.MoveRow("Clienti", 0, 1, "");
+    EXPECT_TRUE(archive.MoveRow("Clienti", 0, 1, ""));
     EXPECT_EQ(listener.kinds, std::vector<int>{nmDataChanged});
     listener.kinds.clear();
     // Disconnected nothing is sent (kind 1 for the disconnection itself).
     archive.SetConnected(false);
     listener.kinds.clear();
-    archive.AddField("Clienti", "Campo", 'T', "");
+    EXPECT_EQ(archive.AddField("Clienti", "Campo", 'T', ""), -1);
     EXPECT_TRUE(listener.kinds.empty());
 }
 
@@ -822,9 +833,9 @@ TEST_F(ArchiveInterface, SetBlobWithIdZeroStoresANewBlobThatGetBlobReads) {
 }
 
 TEST_F(ArchiveInterface, MergeArchiveRefusesAVirtualMergeEvenWhenDisconnected) {
-    EXPECT_THROW(archive.MergeArchive(Path("x.qvx"), "", true), std::exception);
+    EXPECT_THROW(std::ignore = archive.MergeArchive(Path("x.qvx"), "", true), std::exception);
     try {
-        archive.MergeArchive(Path("x.qvx"), "", true);
+        EXPECT_EQ(archive.MergeArchive(Path("x.qvx"), "", true), 1);
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "TZorvanArchive::MergeArchive called with bVirtual=true!");
     }

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using quilbase::clsCStrings;
@@ -213,7 +214,8 @@ TEST_F(ArchiveImport, NoQueryStaysOpenOnEitherSide) {
     EXPECT_EQ(MarksOf(*target.GetEngine()), targetBefore);
 
     source.failNext = true;
-    EXPECT_THROW(target.ImportArchive(&source, Items({"Usi,idUso"})), std::runtime_error);
+    EXPECT_THROW(std::ignore = target.ImportArchive(&source, Items({"Usi,idUso"})),
+                 std::runtime_error);
     EXPECT_EQ(MarksOf(*source.GetEngine()), sourceBefore);
     EXPECT_EQ(MarksOf(*target.GetEngine()), targetBefore);
 }

@@ -49,11 +49,12 @@ public:
 class Application : public clsVCLApplication {
 public:
     using clsVCLApplication::clsVCLApplication;
-    void CreateArchive() override {
+    bool CreateArchive() override {
         ++created;
         wasConnected = Archive()->GetConnected();
         AddTable(*Archive()->GetEngine(), "Letture", "idLettura,Valore", "LL");
         blobId = Archive()->SetBlob(0, "contenuto", "nota.txt", 0);
+        return blobId > 0;
     }
     int created = 0;
     bool wasConnected = false;
@@ -197,29 +198,73 @@ TEST_F(FrameArchive, ClosingSavesOnlyAConnectedArchive) {
     const std::string path = dir_.File("famiglia.dat");
     MakeFamily(archive_, path);
     archive_.SqlExecute("delete from Figli where idFiglio=3");
-    frame_->CloseArchive();
+    EXPECT_TRUE(frame_->CloseArchive());
     EXPECT_FALSE(archive_.GetConnected());
     frame_->OpenArchive(path.c_str());
     ASSERT_TRUE(archive_.GetConnected());
     EXPECT_EQ(Keys(archive_, "select * from Figli"), (std::vector<int>{4, 5, 9}));
 
     // Closed: nothing is written.
-    frame_->CloseArchive();
+    EXPECT_TRUE(frame_->CloseArchive());
     fs::remove(path);
-    frame_->SaveArchive();
-    frame_->CloseArchive();
+    EXPECT_TRUE(frame_->SaveArchive());
+    EXPECT_TRUE(frame_->CloseArchive());
     EXPECT_FALSE(fs::exists(path));
+}
+
+// A save that fails keeps the archive open with its changes: closing answers
+// false, and neither opening another file nor making a new one goes over
+// them. Before, the archive was closed all the same and its changes lost.
+TEST_F(FrameArchive, AnArchiveThatCannotBeSavedStaysOpenWithItsChanges) {
+    const std::string other = dir_.File("altro.dat");
+    {
+        TZorvanArchive maker(nullptr);
+        MakeFamily(maker, other);
+    }
+    const std::string path = dir_.File("famiglia.dat");
+    MakeFamily(archive_, path);
+    ASSERT_EQ(archive_.SqlExecute("delete from Figli where idFiglio=3"), 1);
+    const auto readOnly = [&](bool on) {
+        fs::permissions(path, on ? fs::perms::owner_read
+                                 : fs::perms::owner_read | fs::perms::owner_write);
+    };
+    readOnly(true);
+    EXPECT_FALSE(frame_->SaveArchive());
+    EXPECT_FALSE(frame_->CloseArchive());
+    frame_->OpenArchive(other.c_str());
+    EXPECT_FALSE(frame_->NewArchive(dir_.File("nuovo.dat").c_str()));
+    EXPECT_FALSE(fs::exists(dir_.File("nuovo.dat")));
+    EXPECT_EQ(frame_->created, 0);
+    ASSERT_TRUE(archive_.GetConnected());
+    EXPECT_EQ(Std(archive_.GetArchive()), path);
+    EXPECT_EQ(Keys(archive_, "select * from Figli"), (std::vector<int>{4, 5, 9}));
+
+    // Once the file can be written, the close saves the changes.
+    readOnly(false);
+    EXPECT_TRUE(frame_->CloseArchive());
+    EXPECT_FALSE(archive_.GetConnected());
+    frame_->OpenArchive(path.c_str());
+    ASSERT_TRUE(archive_.GetConnected());
+    EXPECT_EQ(Keys(archive_, "select * from Figli"), (std::vector<int>{4, 5, 9}));
+
+    // An archive without changes has nothing to save: a file that cannot be
+    // written closes.
+    readOnly(true);
+    EXPECT_TRUE(frame_->SaveArchive());
+    EXPECT_TRUE(frame_->CloseArchive());
+    EXPECT_FALSE(archive_.GetConnected());
+    readOnly(false);
 }
 
 TEST_F(FrameArchive, WithoutAComponentNothingHappens) {
     clsVCLApplication bare(name_.c_str(), "NBX", "", false);
-    bare.SaveArchive();
-    bare.CloseArchive();
+    EXPECT_TRUE(bare.SaveArchive());
+    EXPECT_TRUE(bare.CloseArchive());
     bare.OpenArchive(dir_.File("a.dat").c_str());
-    bare.NewArchive(dir_.File("b.dat").c_str());
+    EXPECT_FALSE(bare.NewArchive(dir_.File("b.dat").c_str()));
     EXPECT_FALSE(fs::exists(dir_.File("a.dat")));
     EXPECT_FALSE(fs::exists(dir_.File("b.dat")));
-    bare.DeleteOrphans("Figli", "idFiglio", "Padri", "idPadre", "");
+    EXPECT_TRUE(bare.DeleteOrphans("Figli", "idFiglio", "Padri", "idPadre", ""));
     EXPECT_FALSE(bare.PrepareArchive());
     EXPECT_FALSE(fs::exists(dataHome_ + "/QUIL"));
     EXPECT_EQ(bare.UpgradeArchive(), 0);
@@ -235,7 +280,7 @@ TEST_F(FrameArchive, ANewArchiveIsSavedClosedAndKeepsItsBlobsBesideIt) {
     const std::string folder = dir_.File("nuovo");
     fs::create_directories(folder);
     const std::string path = folder + "/nuovo.dat";
-    frame_->NewArchive(path.c_str());
+    EXPECT_TRUE(frame_->NewArchive(path.c_str()));
 
     EXPECT_EQ(frame_->created, 1);
     EXPECT_TRUE(frame_->wasConnected);
@@ -280,16 +325,16 @@ TEST_F(FrameArchive, OrphansGoInOneStatement) {
         MakeFamily(archive_, dir_.File("orfani.dat"));
         archive_.executed.clear();
         const testsupport::SessionMarks before = testsupport::MarksOf(*archive_.GetEngine());
-        frame_->DeleteOrphans("Figli", "idFiglio", "Padri", "idPadre", c.extra);
+        EXPECT_TRUE(frame_->DeleteOrphans("Figli", "idFiglio", "Padri", "idPadre", c.extra));
         EXPECT_EQ(archive_.executed, c.statements);
         EXPECT_EQ(testsupport::MarksOf(*archive_.GetEngine()), before); // query closed
         EXPECT_EQ(Keys(archive_, "select * from Figli"), c.left);
     }
 
     // No orphans left: no statement.
-    frame_->DeleteOrphans("Figli", "idFiglio", "Padri", "idPadre", "");
+    EXPECT_TRUE(frame_->DeleteOrphans("Figli", "idFiglio", "Padri", "idPadre", ""));
     archive_.executed.clear();
-    frame_->DeleteOrphans("Figli", "idFiglio", "Padri", "idPadre", "");
+    EXPECT_TRUE(frame_->DeleteOrphans("Figli", "idFiglio", "Padri", "idPadre", ""));
     EXPECT_TRUE(archive_.executed.empty());
 }
 
@@ -298,7 +343,8 @@ TEST_F(FrameArchive, OrphansOfAClosedArchiveStay) {
     MakeFamily(archive_, path);
     archive_.SetConnected(false);
     archive_.executed.clear();
-    frame_->DeleteOrphans("Figli", "idFiglio", "Padri", "idPadre", "");
+    EXPECT_FALSE(frame_->DeleteOrphans("Figli", "idFiglio", "Padri", "idPadre", ""))
+        << "it cannot say that none is left";
     EXPECT_TRUE(archive_.executed.empty());
     archive_.SetConnected(true);
     EXPECT_EQ(Keys(archive_, "select * from Figli"), (std::vector<int>{3, 4, 5, 9}));
