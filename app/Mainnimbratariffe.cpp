@@ -359,7 +359,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
 
 // The window's delete asked its one question, naming the items: a tariff
 // never leaves its items behind.
-void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool&) {
+void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
     TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
     for (int i = 0; i < records.Count(); ++i) {
         const int tariffa =

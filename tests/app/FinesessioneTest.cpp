@@ -336,9 +336,10 @@ TEST(FineSessioneFiglio, ADamagedArchiveWaitsForTheSignal) {
                   window->OnShow = [&, window, show](TObject* sender) {
                       if (show) show(sender);
                       QTimer::singleShot(0, [&, window] {
-                          if (cambia)
+                          if (cambia &&
                               window->archivio->SqlExecute("insert into Condomini(idCondominio,"
-                                                           "Nome) values(7,'Confermato')");
+                                                           "Nome) values(7,'Confermato')") != 1)
+                              pipe << "non scritto\n" << std::flush;
                           pronto = true;
                           pipe << "pronto\n" << std::flush;
                       });

@@ -72,7 +72,7 @@ protected:
         for (const char* tabella :
              {"Riparti", "Condomini", "Persone", "Usi", "Interni", "Letture", "Dettagli",
               "Parametri", "Rate", "Tariffe", "Voci", "TotaliRate"})
-            archivio->SqlExecute((std::string("delete from ") + tabella).c_str());
+            ASSERT_EQ(archivio->SqlExecute((std::string("delete from ") + tabella).c_str()), 1);
         Esempio();
     }
 
@@ -1343,7 +1343,11 @@ TEST_F(Bolletta, AQuestionAnsweredIsAskedAgainOnlyWhenItsDataChange) {
         {"asked", [] {}, IDYES, 1, true, ""},
         {"the same data", [] {}, IDNO, 1, true, ""},
         {"the final reading changed",
-         [&] { archivio->SqlExecute("update Dettagli set Lettura=800 where idDettaglio=4"); }, IDNO,
+         [&] {
+             ASSERT_EQ(archivio->SqlExecute("update Dettagli set Lettura=800 where idDettaglio=4"),
+                       1);
+         },
+         IDNO,
          2, false, motivo},
         {"the No kept", [] {}, IDYES, 2, false,
          motivo + " (hai risposto No; \"Calcola riparto\" lo chiede di nuovo)"},
@@ -1383,8 +1387,9 @@ TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreAskedAgainOnlyWhenAShareChanges) 
         bool ricordata;
     } passi[] = {{"60", false}, {"60", true}, {"65", false}};
     for (const auto& p : passi) {
-        archivio->SqlExecute(clsString("update Rate set Percentuale=") + p.quota +
-                             " where idRata=91");
+        ASSERT_EQ(archivio->SqlExecute(clsString("update Rate set Percentuale=") + p.quota +
+                                       " where idRata=91"),
+                  1);
         clsRiparto riparto(archivio.get(), 9);
         riparto.Risposte = &risposte;
         EXPECT_FALSE(riparto.Calcola()) << p.quota;
