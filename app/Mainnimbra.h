@@ -317,6 +317,9 @@ public:
     // deleted may be one); nothing goes while the focused field holds a
     // refused entry.
     void TogliRigheVuote(TZorvanDataSet* tranne = nullptr);
+    // A detail whose master stands on no row takes no new row: says so and
+    // answers true.
+    bool SenzaRigaMadre(TZorvanDataSet& dataSet);
     // The record bar's moves: what is being typed is written to the row it
     // was typed on first; a refused entry keeps the cursor there for
     // correction. Then the page's listeners hear the cursor changed.

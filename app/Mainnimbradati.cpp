@@ -754,6 +754,23 @@ void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
 
 // --- The current page's rows ---------------------------------------------------------
 
+bool TfrmMainNimbra::SenzaRigaMadre(TZorvanDataSet& dataSet) {
+    if (dataSet.MasterHasRow()) return false;
+    // The row a new one belongs to, as a person names it.
+    static constexpr std::pair<const char*, const char*> kMadri[] = {
+        {"tblCondomini", "un condominio"}, {"tblTariffe", "una tariffa"},
+        {"tblInterni", "un interno"},      {"tblLetture", "una data di lettura"},
+        {"tblRiparti", "un riparto"},      {"tblModuli", "un modulo"},
+    };
+    const AnsiString madre = dataSet.GetMasterSource()->Name();
+    AnsiString nome = "una scheda";
+    for (const auto& [dataSetMadre, detto] : kMadri)
+        if (madre == dataSetMadre) nome = detto;
+    AppWarning("Non c'\xE8 " + nome + " a cui aggiungere la nuova scheda: aggiungi prima " + nome +
+               ".");
+    return true;
+}
+
 void TfrmMainNimbra::actNewExecute(TObject*) {
     if (!DataSetCorrente) return;
     TZorvanGrid* dettaglio = GrigliaDettaglio(*this);
@@ -767,9 +784,12 @@ void TfrmMainNimbra::actNewExecute(TObject*) {
         // detail's grid it is that grid's, made as Down on its last row
         // makes one.
         if (dettaglio) {
-            dettaglio->AppendDataRow();
+            TZorvanDataSource* source = dettaglio->GetZorvanDataSource();
+            TZorvanDataSet* righe = source ? source->GetZorvanDataSet() : nullptr;
+            if (!righe || !SenzaRigaMadre(*righe)) dettaglio->AppendDataRow();
             return;
         }
+        if (SenzaRigaMadre(*DataSetCorrente)) return;
         if (DataSetCorrente->NewBlankRow() < 0) {
             const AnsiString perche = DataSetCorrente->RowRefusal();
             AppWarning("Non riesco ad aggiungere una riga: " +

@@ -810,7 +810,7 @@ bool TZorvanDataSet::WriteAndReload(const std::function<bool()>& write) {
 }
 
 int TZorvanDataSet::NewDataRow(bool move, bool flag) {
-    if (!CanChangeRows()) return -1;
+    if (!CanChangeRows() || !MasterHasRow()) return -1;
     // A handler's exception abandons the row and reaches the caller.
     if (OnBeforeNewRecord) OnBeforeNewRecord(this);
     // Making the row and filling it in is not a person's writing, nor
@@ -831,6 +831,11 @@ int TZorvanDataSet::NewDataRow(bool move, bool flag) {
     Refresh(nmRowAdded);
     if (OnNewRecord) OnNewRecord(this);
     return row;
+}
+
+bool TZorvanDataSet::MasterHasRow() {
+    // A row made under no master row would belong to none: no page shows it.
+    return !FMasterSource || !FMasterSource->GetConnected() || FMasterSource->GetCurrentRow() >= 0;
 }
 
 int TZorvanDataSet::NewPastedRow() {

@@ -271,8 +271,12 @@ public:
     [[nodiscard]] bool SetAllFieldValues(const quilbase::clsCStrings& values);
 
     // --- Rows ----------------------------------------------------------------------
-    // -1 when refused (invariant 2, or not connected).
+    // -1 when refused (invariant 2, or not connected), and in a detail
+    // whose connected master stands on no row.
     [[nodiscard]] int NewDataRow(bool move, bool flag);
+    // Whether a row made now has a master row to belong to: true without a
+    // master or while the master is not connected.
+    bool MasterHasRow();
     // A row made for a person to fill in (Down on a grid's last row, "Nuovo"):
     // NewDataRow(true, false), remembered as blank with the values it was
     // made with, OnNewRecord's included. While it holds them and nothing is

@@ -99,3 +99,67 @@ TEST_F(RigheVuote, AUnitMadeByDownAndLeftAsMadeIsNotStored) {
 }
 
 } // namespace
+
+namespace {
+
+// A new archive, as found by hand: "+" on Condomìni makes a condominium
+// left empty, which goes as the person moves to Persone; a person made
+// there would belong to no condominium, and no page would show it again
+// once a condominium is made. Each page whose rows belong to a row of
+// another is refused a new row while there is none, and says so.
+class ArchivioNuovo : public Finestra {};
+
+TEST_F(ArchivioNuovo, ARowThatWouldBelongToNoRowIsRefusedAndSaysSo) {
+    Azione("actNew");
+    ASSERT_EQ(Count("select idCondominio from Condomini"), 1);
+    const struct {
+        TTabSheet* page;
+        const char* table;
+        const char* text;
+    } cases[] = {
+        {w->tbsPersone, "Persone", "Non c'\xE8 un condominio a cui aggiungere la nuova scheda: "
+                                   "aggiungi prima un condominio."},
+        {w->tbsInterni, "Interni", "Non c'\xE8 un condominio a cui aggiungere la nuova scheda: "
+                                   "aggiungi prima un condominio."},
+        {w->tbsLetture, "Letture", "Non c'\xE8 un condominio a cui aggiungere la nuova scheda: "
+                                   "aggiungi prima un condominio."},
+        {w->tbsRiparti, "Riparti", "Non c'\xE8 un condominio a cui aggiungere la nuova scheda: "
+                                   "aggiungi prima un condominio."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        w->MostraScheda(c.page);
+        EXPECT_EQ(Count("select idCondominio from Condomini"), 0) << "the empty one went";
+        script.Dimentica();
+        Azione("actNew");
+        EXPECT_EQ(script.messages, Rows{c.text});
+        EXPECT_EQ(Count(std::string("select * from ") + c.table), 0);
+    }
+    script.shots = "righe-vuote-senza-condominio";
+    w->MostraScheda(w->tbsPersone);
+    Azione("actNew");
+    script.shots.clear();
+
+    // With a condominium named, its person is made and stays in view.
+    w->MostraScheda(w->tbsCondomini);
+    Azione("actNew");
+    auto* nome = Fuoco<TZorvanEdit>(w->tbsCondomini, "txtCondNome");
+    ASSERT_NE(nome, nullptr);
+    testsupport::Type(*nome, "Aurora");
+    Azione("actOk");
+    auto* persona = Fuoco<TZorvanEdit>(w->tbsPersone, "ZorvanEdit5");
+    ASSERT_NE(persona, nullptr);
+    Azione("actNew");
+    persona->SetFocus();
+    testsupport::Type(*persona, "Rossi");
+    Azione("actOk");
+    w->MostraScheda(w->tbsCondomini);
+    Azione("actNew");
+    Azione("actPrevious");
+    w->MostraScheda(w->tbsPersone);
+    EXPECT_EQ(Text("select Nominativo from Persone"), "Rossi");
+    EXPECT_EQ(Data("tblPersone")->GetRowCount(), 1) << "the person is on its condominium's page";
+    EXPECT_EQ(Count("select idPersona from Persone where idCondominio=0"), 0);
+}
+
+} // namespace

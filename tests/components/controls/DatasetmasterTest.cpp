@@ -143,6 +143,24 @@ TEST_F(MasterDetail, ABlankRowWrittenIntoOrUnderStays) {
     EXPECT_EQ(master->GetRowCount(), condomini + 1) << "the condominium of the new unit stays";
 }
 
+// A row under a master that stands on no row would belong to none: every
+// way of making one is refused and nothing reaches the archive.
+TEST_F(MasterDetail, ADetailMakesNoRowWhileItsMasterStandsOnNone) {
+    archive.SqlExecute("delete from Interni");
+    archive.SqlExecute("delete from Condomini");
+    Connect();
+    ASSERT_EQ(master->GetCurrentRow() >= 0, false);
+    EXPECT_FALSE(detail->MasterHasRow());
+    EXPECT_EQ(detail->NewDataRow(true, false), -1);
+    EXPECT_EQ(detail->NewBlankRow(), -1);
+    EXPECT_EQ(detail->NewPastedRow(), -1);
+    EXPECT_EQ(Units(), 0);
+    master->NewBlankRow();
+    EXPECT_TRUE(detail->MasterHasRow());
+    EXPECT_GE(detail->NewDataRow(true, false), 0) << "with a master row it is made";
+    EXPECT_EQ(Units(), 1);
+}
+
 TEST_F(MasterDetail, ADetailHoldsTheRowsOfTheMastersCurrentRow) {
     Connect();
     EXPECT_EQ(Names(*detail), "Rossi,Bianchi,Gialli");
