@@ -8,10 +8,10 @@
 // first slot or after a few, over real sockets.
 #include "QuilBase/Basesettings.h"
 #include "components/data/Zorvanarchive.h"
-#include "remote/Clssocketclient.h"
+#include "remote/Archivesocketserver.h"
 #include "remote/Clstcppacket.h"
-#include "remote/Clszorvanserver.h"
 #include "remote/Serverthread.h"
+#include "remote/Threadedsocket.h"
 #include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
 #include "table/Cellheap.h"
