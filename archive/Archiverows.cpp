@@ -175,7 +175,7 @@ int clsArchivio::SqlGetMasterDestFields(int handle, clsCInts& out) {
 
 int clsArchivio::SqlSetAllFieldValues(int handle, const clsCStrings& values) {
     clsRowSet* rowSet = HandleForWrite(handle);
-    if (!rowSet || !rowSet->GetRow(clsRowSet::kCurrent)) return -1;
+    if (!rowSet || !rowSet->GetRow(kCurrentRow)) return -1;
     rowSet->SetAllFieldValues(values);
     return 0;
 }
