@@ -446,7 +446,7 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
     AnsiString motivo;
     const bool scritto = quilbase::KeepingReason(false, motivo, [&] {
         if (grdPrint->TotalPages() <= 0) return false;
-        grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
+        grdPrint->PrintAll(pdf, 0, {}, nullptr, nullptr);
         return FileExists(pdf->FileName());
     });
     if (!scritto) {

@@ -43,7 +43,7 @@ protected:
     std::string Pdf(TQuilGrid& grid, const std::string& name) {
         TWPPDFPrinter pdf(nullptr);
         pdf.SetFileName(dir.File(name + ".pdf").c_str());
-        EXPECT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), grid.TotalPages());
+        EXPECT_EQ(grid.PrintAll(&pdf, 0, {}, nullptr, nullptr), grid.TotalPages());
         EXPECT_EQ(
             static_cast<int>(testsupport::PdfPagesToPng(dir.File(name + ".pdf"), name, 100).size()),
             grid.TotalPages());
