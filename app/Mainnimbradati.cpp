@@ -825,7 +825,7 @@ void TfrmMainNimbra::actEsportaSuFileExecute(TObject*) {
 void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
     if (!DataSetCorrente || !dlgLoadTxt->Execute()) return;
     const AnsiString path = dlgLoadTxt->FileName();
-    if (!DataSetCorrente->MergeFromTxt(ToCls(path), false, true, false, false))
+    if (!DataSetCorrente->MergeFromTxt(ToCls(path), {.withHeader = true}))
         AppWarning("Non ho importato righe dal file " + path +
                    ": manca, non si legge, \xE8 troncato o non ha righe per questa scheda.");
 }

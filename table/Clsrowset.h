@@ -346,12 +346,10 @@ public:
     // row. unpivot turns every cell of a wide line into a row of its own.
     // The stored select run again, or the row slots when there is none; -1
     // when a file cannot be read.
-    int MergeFromList(const quilbase::clsCStrings& lines, bool trim,
-                      const quilbase::clsString& lineBreak, bool withHeader, bool clearFirst,
-                      bool unpivot);
-    int MergeFromTxt(const quilbase::clsString& path, bool trim,
-                     const quilbase::clsString& lineBreak, bool withHeader, bool clearFirst,
-                     bool unpivot);
+    int MergeFromList(const quilbase::clsCStrings& lines, const quilbase::clsString& lineBreak,
+                      TextMergeOptions options);
+    int MergeFromTxt(const quilbase::clsString& path, const quilbase::clsString& lineBreak,
+                     TextMergeOptions options);
 
     // --- Equality lookups (Rowsetindex.cpp) ---------------------------------
     void NoteCellWrite() { ++cellStamp_; }

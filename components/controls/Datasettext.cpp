@@ -32,19 +32,17 @@ const char kLineMarkText[] = {kLineMark, '\0'};
 
 } // namespace
 
-bool TZorvanDataSet::MergeFromTxt(const clsString& path, bool trim, bool withHeader,
-                                  bool clearFirst, bool unpivot) {
+bool TZorvanDataSet::MergeFromTxt(const clsString& path, zorvan::TextMergeOptions options) {
     return WriteAndReload([&] {
-        return FZorvanArchive->SqlMergeFromTxt(Handle(), path, trim, withHeader, clearFirst,
-                                               unpivot);
+        return FZorvanArchive->SqlMergeFromTxt(Handle(), path, options.trim, options.withHeader,
+                                               options.clearFirst, options.unpivot);
     });
 }
 
-bool TZorvanDataSet::MergeFromList(const clsCStrings& lines, bool trim, bool withHeader,
-                                   bool clearFirst, bool unpivot) {
+bool TZorvanDataSet::MergeFromList(const clsCStrings& lines, zorvan::TextMergeOptions options) {
     return WriteAndReload([&] {
-        return FZorvanArchive->SqlMergeFromList(Handle(), lines, trim, withHeader, clearFirst,
-                                                unpivot);
+        return FZorvanArchive->SqlMergeFromList(Handle(), lines, options.trim, options.withHeader,
+                                                options.clearFirst, options.unpivot);
     });
 }
 
@@ -59,7 +57,7 @@ bool TZorvanDataSet::MergeFromClipboard(bool trim, bool unpivot, const clsString
     text.Replace(kCrLf, kLineMarkText);
     const clsCStrings lines(text, kLineMark);
     if (lines.Count() < 1) return false;
-    return MergeFromList(lines, trim, false, false, unpivot || !header.IsEmpty());
+    return MergeFromList(lines, {.trim = trim, .unpivot = unpivot || !header.IsEmpty()});
 }
 
 bool TZorvanDataSet::SaveToTxt(const clsString& path, bool trim, int mode, bool listedOnly,

@@ -362,10 +362,8 @@ public:
     // --- Text exchange (Datasettext.cpp) ---------------------------------------------
     // Merges tab-separated lines into the rows and reloads (kinds 1, 2, 4);
     // the flags are the engine's. False when refused (invariant 2).
-    bool MergeFromTxt(const quilbase::clsString& path, bool trim, bool withHeader, bool clearFirst,
-                      bool unpivot);
-    bool MergeFromList(const quilbase::clsCStrings& lines, bool trim, bool withHeader,
-                       bool clearFirst, bool unpivot);
+    bool MergeFromTxt(const quilbase::clsString& path, zorvan::TextMergeOptions options);
+    bool MergeFromList(const quilbase::clsCStrings& lines, zorvan::TextMergeOptions options);
     // The clipboard's text, cut at its line breaks (empty lines kept), to
     // MergeFromList without a header and without clearing. A header, when
     // given, is a line of its own before the text and sets the merge's
