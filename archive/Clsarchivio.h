@@ -516,8 +516,15 @@ public:
     bool ReadIncrementalTrailer();
     // Writes the archive (an empty path: to its own file name). True when the
     // new file is in place; otherwise the previous file is untouched.
-    bool SaveAs(const quilbase::clsString& path, int userRelease, int key, bool backup,
-                bool partial, bool changesOnly, const quilbase::clsString& tableList);
+    // backup: the previous file keeps a backup name; partial: the tables of
+    // tableList only; changesOnly: the changes since the last save, appended.
+    struct SaveOptions {
+        bool backup = false;
+        bool partial = false;
+        bool changesOnly = false;
+    };
+    bool SaveAs(const quilbase::clsString& path, int userRelease, int key, SaveOptions options,
+                const quilbase::clsString& tableList);
     // SaveAs under another name, with backup; the file name and the modified
     // flag stay.
     bool CopyToQvx(const quilbase::clsString& path, bool changesOnly);

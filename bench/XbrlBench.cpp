@@ -33,7 +33,7 @@ const clsString& SheetFile() {
         records.Open(archive);
         records.AddCell(records.AddSheet("S1"), 1, 1, "", "Bilancio");
         const clsString file((benchsupport::ScratchFolder() + "/xbrl.qvx").c_str());
-        archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, false, false, false, "");
+        archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, {}, "");
         return file;
     }();
     return path;

@@ -350,8 +350,7 @@ TEST(ZorvanServerCappedCellsChild, FiftyReadersAnswerRightValuesOrErrorFour) {
             testsupport::AddValues(*table, {name.c_str(), std::to_string(i % 90).c_str()});
         }
         ASSERT_TRUE(engine.SaveAs(clsString(dir.File("a.qvx").c_str()), 0,
-                                  quilbase::GetArchiveSettings().defaultKey, false, false, false,
-                                  ""));
+                                  quilbase::GetArchiveSettings().defaultKey, {}, ""));
     }
     testsupport::RemoteServer served(dir.File("a.qvx"));
     ASSERT_TRUE(served.server.GetServing());

@@ -65,7 +65,7 @@ inline void WriteFixtureArchive(const std::string& path,
         AddValues(*table, {name, years.c_str()});
     }
     ASSERT_TRUE(engine.SaveAs(quilbase::clsString(path.c_str()), 0,
-                              quilbase::GetArchiveSettings().defaultKey, false, false, false, ""));
+                              quilbase::GetArchiveSettings().defaultKey, {}, ""));
 }
 
 // An archive component on the file and a server serving it, switched on.

@@ -840,8 +840,7 @@ protected:
             zorvan::clsArchivio engine;
             fill(engine);
             ASSERT_TRUE(engine.SaveAs(clsString(path.c_str()), 0,
-                                      quilbase::GetArchiveSettings().defaultKey, false, false,
-                                      false, ""));
+                                      quilbase::GetArchiveSettings().defaultKey, {}, ""));
         }
         Connect(path, sql);
     }

@@ -112,7 +112,7 @@ void WriteSheets(const std::string& path) {
     records.AddCell(s2, 2, 2, "", "due");
     records.AddCell(9, 1, 1, "", "alone");
     ASSERT_TRUE(engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey,
-                              false, false, false, ""));
+                              {}, ""));
 }
 
 constexpr const char* kSheet1 = "select * from ZSYST_CELLS where idSheet=1";
