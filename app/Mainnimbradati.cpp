@@ -1011,7 +1011,7 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     int primo = 0;
     int ultimo = 0;
     for (const auto& [persona, number] : nuovi) {
-        if (interni->NewDataRow(true, false) < 0) continue;
+        if (interni->NewDataRow({.move = true}) < 0) continue;
         interni->SetIntFieldByName("idPersona", persona, kCurrentRow, kPlainField);
         interni->SetTextFieldByName("Interno", Decimal(number).c_str(), kCurrentRow, kPlainField);
         if (fatti++ == 0) primo = number;
@@ -1126,7 +1126,7 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
                     .c_str(),
                 0, false);
             if (existing != 0) continue;
-            if (dettagli->NewDataRow(true, false) < 0) {
+            if (dettagli->NewDataRow({.move = true}) < 0) {
                 ++rifiutati;
                 continue;
             }

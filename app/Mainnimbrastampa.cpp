@@ -629,7 +629,7 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
                 PixelsToDmm(canvas, Dividi(MouseY, zh), step) - grdPrint->PageTopMargin();
             const int w = PixelsToDmm(canvas, Dividi(x - MouseX, zw), step);
             const int h = PixelsToDmm(canvas, Dividi(y - MouseY, zh), step);
-            if (w > 2 && h > 2 && celle->NewDataRow(true, false) >= 0) {
+            if (w > 2 && h > 2 && celle->NewDataRow({.move = true}) >= 0) {
                 celle->SetIntFieldByName("X", x0, kCurrentRow, kPlainField);
                 celle->SetIntFieldByName("Y", y0, kCurrentRow, kPlainField);
                 celle->SetIntFieldByName("W", w, kCurrentRow, kPlainField);
@@ -720,7 +720,7 @@ void TfrmMainNimbra::cmdMacroClick(TObject*) {
 
 void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
-    if (celle->DuplicateRow(kCurrentRow, true, false) < 0) return;
+    if (celle->DuplicateRow(kCurrentRow, {.reload = true}) < 0) return;
     const auto* item = dynamic_cast<TComponent*>(sender);
     const std::string name = item ? item->Name().Str() : "cmnDuplicaCellaSotto";
     const bool verticale = name == "cmnDuplicaCellaSotto" || name == "cmnDuplicaCellaSopra";
@@ -759,7 +759,7 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     const AnsiString nuovoNome =
         InputBox("Duplicazione Modulo", "Nuovo nome del modulo?",
                  ToAnsi(NomeCopia(*archivio, "ZSYSMODULI", "idModulo", ToCls(nome), 0)));
-    if (moduli->DuplicateRow(kCurrentRow, true, false) < 0) return;
+    if (moduli->DuplicateRow(kCurrentRow, {.reload = true}) < 0) return;
     const int nuovo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (nuovo == 0) return;
     moduli->SetTextFieldByName("Nome", ToCls(nuovoNome), kCurrentRow, kPlainField);

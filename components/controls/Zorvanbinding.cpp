@@ -133,7 +133,7 @@ bool clsBinding::WriteBack(const AnsiString& field, bool makeRow,
         if (makeRow && dataSet->GetCurrentRow() < 0) {
             // A row refused here leaves none: the write finds no row and
             // says so.
-            dataSet->NewDataRow(true, false);
+            dataSet->NewDataRow({.move = true});
             putBack();
             // The row's notifications may have taken the data set away.
             if (!DataSet()) return false;

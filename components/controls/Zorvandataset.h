@@ -253,10 +253,15 @@ public:
     bool SetAllFieldValues(const quilbase::clsCStrings& values);
 
     // --- Rows ----------------------------------------------------------------------
+    // move: the cursor goes to the new row; mark: the engine marks it.
+    struct NewRowOptions {
+        bool move = false;
+        bool mark = false;
+    };
     // -1 when refused (invariant 2, or not connected).
-    int NewDataRow(bool move, bool flag);
+    int NewDataRow(NewRowOptions options);
     // A row made for a person to fill in (Down on a grid's last row, "Nuovo"):
-    // NewDataRow(true, false), remembered as blank with the values it was
+    // NewDataRow({.move = true}), remembered as blank with the values it was
     // made with, OnNewRecord's included. While it holds them and nothing is
     // written into a row of a detail under it, it is taken back as the
     // cursor leaves it (invariant 6). While the cursor stands on a blank row
@@ -269,7 +274,13 @@ public:
     // the blank one when it stood there. Whether a row went; the blank row
     // is forgotten either way.
     bool TakeBackBlankRow();
-    int DuplicateRow(const int row, bool reload, bool flag);
+    // reload: the rows are read again after the copy; mark: the engine
+    // marks the copy.
+    struct DuplicateOptions {
+        bool reload = false;
+        bool mark = false;
+    };
+    int DuplicateRow(const int row, DuplicateOptions options);
     // Copies the values of one row onto another and reloads; the cursor
     // stays on the row it stood on, wherever the new values sort it.
     int CopyRow(const int from, const int to);

@@ -358,7 +358,7 @@ int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
             if (key >= 1)
                 r = dataSet.FindRowByIntColumn(keyField, key, TZorvanDataSet::dsLocateFirst);
         }
-        if (r < 0) r = dataSet.NewDataRow(true, false);
+        if (r < 0) r = dataSet.NewDataRow({.move = true});
         if (r < 0) continue;
         ++merged;
         for (int i = 0; line && i < targets.Count(); ++i) {
@@ -766,7 +766,7 @@ void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan,
     for (std::size_t k = 0; k < plan.rows.size() && result.stopped.IsEmpty(); ++k) {
         int r = plan.rows[k];
         const bool added = r < 0;
-        if (added) r = dataSet.NewDataRow(true, false);
+        if (added) r = dataSet.NewDataRow({.move = true});
         if (r < 0) {
             result.stopped = "la tabella non ha preso una riga nuova";
             break;

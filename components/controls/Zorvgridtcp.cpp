@@ -179,7 +179,7 @@ bool TZorvGridTcp::AddRows(int Count) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
     if (!dataSet) return false;
     for (int i = 0; i < Count; ++i)
-        dataSet->NewDataRow(true, false);
+        dataSet->NewDataRow({.move = true});
     return true;
 }
 
@@ -236,7 +236,7 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
                 if (key < 0) break; // the rows run out
                 continue;
             }
-            row = dataSet->NewDataRow(false, false);
+            row = dataSet->NewDataRow({});
             if (row < 0) break;
         }
         rows[static_cast<std::size_t>(i)] = row;
@@ -249,7 +249,7 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
 int TZorvGridTcp::DuplicateRow(const int ARow) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
     if (!dataSet) return 0;
-    dataSet->DuplicateRow(ARow, false, false);
+    dataSet->DuplicateRow(ARow, {});
     return 1;
 }
 

@@ -1033,7 +1033,7 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
         return IDNO;
     };
     try {
-        moduli->NewDataRow(true, false);
+        moduli->NewDataRow({.move = true});
         ADD_FAILURE() << "the refused module raises";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Creazione modulo annullata.");

@@ -161,7 +161,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     Scrivi("txtTotale", "100");
     TZorvanDataSet* rate = Data("tblRate");
     for (const char* data : {"31/07/2025", "30/09/2025"}) {
-        ASSERT_GE(rate->NewDataRow(true, false), 0);
+        ASSERT_GE(rate->NewDataRow({.move = true}), 0);
         rate->SetTextFieldByName("Data", data, kCurrentRow, kPlainField);
         rate->SetIntFieldByName("Percentuale", 50, kCurrentRow, kPlainField);
     }

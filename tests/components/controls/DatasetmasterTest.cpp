@@ -135,7 +135,7 @@ TEST_F(MasterDetail, ABlankRowWrittenIntoOrUnderStays) {
 
     const int condomini = master->GetRowCount();
     master->NewBlankRow();
-    detail->NewDataRow(true, false);
+    detail->NewDataRow({.move = true});
     ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Sotto", kCurrentRow, kPlainField));
     master->SetCurrentRow(0);
     EXPECT_EQ(master->GetRowCount(), condomini + 1) << "the condominium of the new unit stays";
@@ -247,7 +247,7 @@ TEST_F(MasterDetail, ANewDetailRowTakesTheMastersKey) {
     detail->SetSql("select idInterno,Nome from Interni order by idInterno");
     Connect();
     master->SetCurrentRow(1);
-    const int row = detail->NewDataRow(true, false);
+    const int row = detail->NewDataRow({.move = true});
     ASSERT_GE(row, 0);
     const int id = detail->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     const zorvan::clsRowSet* table = archive.GetEngine()->FindRowSet("Interni");

@@ -38,7 +38,7 @@ protected:
         view->SetConnected(true);
         view->SetTextFieldByName("Sigla", "au", 0, kPlainField);
         view->SetTextFieldByName("Sigla", "be", 1, kPlainField);
-        view->NewDataRow(true, false);
+        view->NewDataRow({.move = true});
         view->SetTextFieldByName("Nome", "Cedri", kCurrentRow, kPlainField);
         view->SetTextFieldByName("Sigla", "ce", kCurrentRow, kPlainField);
         dataSet->SetConnected(true);

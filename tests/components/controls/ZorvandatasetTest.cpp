@@ -466,7 +466,7 @@ TEST_F(DataSet, NewDataRowGoesThroughMinus2ToTheNewRowBetweenItsEvents) {
     client.seen.clear();
     interni->OnBeforeNewRecord = [&](TObject*) { Note("OnBeforeNewRecord"); };
     interni->OnNewRecord = [&](TObject*) { Note("OnNewRecord"); };
-    const int row = interni->NewDataRow(true, false);
+    const int row = interni->NewDataRow({.move = true});
     EXPECT_EQ(row, 5);
     const int h = interni->GetSqlId();
     EXPECT_EQ(client.seen,
@@ -481,7 +481,7 @@ TEST_F(DataSet, NewDataRowGoesThroughMinus2ToTheNewRowBetweenItsEvents) {
 TEST_F(DataSet, AFailingBeforeNewRecordAbandonsTheRow) {
     Connect();
     interni->OnBeforeNewRecord = [](TObject*) { throw std::runtime_error("no"); };
-    EXPECT_THROW(interni->NewDataRow(true, false), std::runtime_error);
+    EXPECT_THROW(interni->NewDataRow({.move = true}), std::runtime_error);
     EXPECT_EQ(interni->GetRowCount(), 5);
     EXPECT_TRUE(client.seen.empty());
 }
@@ -492,7 +492,7 @@ TEST_F(DataSet, DuplicateRowCopiesReloadsAndStandsOnTheCopy) {
     client.seen.clear();
     int events = 0;
     interni->OnNewRecord = [&](TObject*) { ++events; };
-    const int copy = interni->DuplicateRow(kCurrentRow, true, false);
+    const int copy = interni->DuplicateRow(kCurrentRow, {.reload = true});
     ASSERT_GE(copy, 0);
     const int h = interni->GetSqlId();
     EXPECT_EQ(client.seen, (Seen{"Interni:1:0:0", "Interni:2:0:0", "Interni:4:0:0",
@@ -503,10 +503,10 @@ TEST_F(DataSet, DuplicateRowCopiesReloadsAndStandsOnTheCopy) {
     EXPECT_EQ(interni->GetRowCount(), 6);
     // Without reloading nothing but the cursor move is sent.
     client.seen.clear();
-    const int second = interni->DuplicateRow(0, false, false);
+    const int second = interni->DuplicateRow(0, {});
     EXPECT_EQ(Text("Nome", second), "Rossi");
     EXPECT_EQ(client.seen.back(), From(64, h, second));
-    EXPECT_EQ(interni->DuplicateRow(-2, false, false), -1);
+    EXPECT_EQ(interni->DuplicateRow(-2, {}), -1);
 }
 
 TEST_F(DataSet, CopyRowCopiesValuesReloadsAndKeepsTheCurrentRow) {
@@ -594,8 +594,8 @@ TEST_F(DataSet, ReadOnlyRefusesRowsAndWritesButMovesAndReloads) {
     interni->OnBeforeNewRecord = [&](TObject*) { ++events; };
     clsCInts rows;
     rows.AddValue(0, 1);
-    EXPECT_EQ(interni->NewDataRow(true, false), -1);
-    EXPECT_EQ(interni->DuplicateRow(0, true, false), -1);
+    EXPECT_EQ(interni->NewDataRow({.move = true}), -1);
+    EXPECT_EQ(interni->DuplicateRow(0, {.reload = true}), -1);
     EXPECT_EQ(interni->CopyRow(0, 1), 0);
     EXPECT_FALSE(interni->DeleteRow(0));
     EXPECT_FALSE(interni->DeleteRows(rows));
@@ -627,7 +627,7 @@ TEST_F(DataSet, WritesWhileTheArchiveIsDisconnectedChangeNothing) {
     EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", kCurrentRow, kPlainField));
     EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", 1, kPlainField));
     EXPECT_FALSE(interni->SetAllFieldValues(clsCStrings()));
-    EXPECT_EQ(interni->NewDataRow(true, false), -1);
+    EXPECT_EQ(interni->NewDataRow({.move = true}), -1);
     EXPECT_FALSE(interni->DeleteRow(1));
     // Told, it disconnects and still writes nothing.
     archive.SetConnected(true);
@@ -738,7 +738,7 @@ TEST_F(DataSet, AHandleOfAnEarlierLoadWritesNothing) {
     EXPECT_TRUE(interni->Reload(true));
     ASSERT_EQ(interni->GetSqlId(), stale); // the number now names the units
     EXPECT_FALSE(condomini->SetTextFieldByName("Nome", "Cedri", kCurrentRow, kPlainField));
-    EXPECT_EQ(condomini->NewDataRow(true, false), -1);
+    EXPECT_EQ(condomini->NewDataRow({.move = true}), -1);
     EXPECT_EQ(Text("Nome", 0), "Rossi");
     EXPECT_EQ(interni->GetRowCount(), 5);
     EXPECT_EQ(condomini->SqlClose(), 0);

@@ -86,7 +86,7 @@ TEST_F(DataSource, RelaysEveryEventOfTheDataSetWithItsSender) {
          [&] {
              return Seen{"Interni:32:0:1", "Interni:64:" + h() + ":3"};
          }},
-        {"a new row", [&] { dataSet->NewDataRow(true, false); },
+        {"a new row", [&] { dataSet->NewDataRow({.move = true}); },
          [&] {
              return Seen{"Interni:32:0:0",  "Interni:32:0:5",           "Interni:64:" + h() + ":-2",
                          "Interni:32:0:-2", "Interni:64:" + h() + ":5", "Interni:256:0:0"};

@@ -270,7 +270,7 @@ TEST_F(SheetControl, ADetailFindsItsSheetAgainWhenItsMasterMoves) {
 
 TEST_F(SheetControl, AnAddressBeyondTheSheetsLimitsNeitherOverflowsNorMovesTheSelection) {
     Show(kNoRecord);
-    const int row = dataSet->NewDataRow(true, false);
+    const int row = dataSet->NewDataRow({.move = true});
     ASSERT_GE(row, 0);
     dataSet->SetIntFieldByName("idSheet", 9, row, kPlainField);
     dataSet->SetIntFieldByName("Row", 2147483647, row, kPlainField);
