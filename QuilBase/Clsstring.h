@@ -451,7 +451,7 @@ public:
 
     // (end of files, varints, paths and random bytes)
 
-    // --- Words, syllables, compression (Italianwords.cpp, Clscompresslz.cpp) ---
+    // --- Words, syllables, compression (Hyphenation.cpp, Clscompresslz.cpp) ---
     // Fills out with the Italian syllable starts of the text, then its length
     // (nothing for a word of one syllable); answers the entry count. The
     // elaborated name declares the list class in this namespace.

@@ -1,6 +1,5 @@
 // Italianwords: numbers and amounts written in Italian words, as the payment
-// slips print them, and the syllable splitter (clsString::Syllabify) with
-// which the text drawing routines hyphenate words at line ends.
+// slips print them.
 //
 // Number words are one word without blanks, built from the words of 0..100
 // and the magnitude groups, largest first:

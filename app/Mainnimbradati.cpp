@@ -909,7 +909,7 @@ void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
     if (!DataSetCorrente || !dlgLoadTxt->Execute()) return;
     const AnsiString path = dlgLoadTxt->FileName();
     const int prima = DataSetCorrente->GetRowCount();
-    if (!DataSetCorrente->MergeFromTxt(ToCls(path), false, true, false, false)) {
+    if (!DataSetCorrente->MergeFromTxt(ToCls(path), {.withHeader = true})) {
         // A line that breaks a field's rule keeps every line out.
         if (!DataSetCorrente->MergeRefusal().IsEmpty())
             AppWarning("Non ho importato nulla dal file " + path + ", " +
@@ -1113,7 +1113,7 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     // count says the rest were not made.
     AnsiString nonScritto;
     for (const auto& [persona, number] : nuovi) {
-        if (interni->NewDataRow(true, false) < 0) continue;
+        if (interni->NewDataRow({.move = true}) < 0) continue;
         if (!interni->SetIntFieldByName("idPersona", persona, kCurrentRow, kPlainField))
             nonScritto = NonScritto(*interni, "idPersona", kCurrentRow);
         else if (!interni->SetTextFieldByName("Interno", Decimal(number), kCurrentRow, kPlainField))
@@ -1262,7 +1262,7 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
                 {"Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField)}};
             const int righe = dettagli->GetRowCount();
             try {
-                if (dettagli->NewDataRow(true, false) < 0) {
+                if (dettagli->NewDataRow({.move = true}) < 0) {
                     ++rifiutati;
                     continue;
                 }

@@ -479,7 +479,7 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
     AnsiString motivo;
     const bool scritto = quilbase::KeepingReason(false, motivo, [&] {
         if (grdPrint->TotalPages() <= 0) return false;
-        return grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr) > 0 &&
+        return grdPrint->PrintAll(pdf, 0, {}, nullptr, nullptr) > 0 &&
                FileExists(pdf->FileName());
     });
     if (!scritto) {
@@ -674,7 +674,7 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
                 PixelsToDmm(canvas, Dividi(MouseY, zh), step) - grdPrint->PageTopMargin();
             const int w = PixelsToDmm(canvas, Dividi(x - MouseX, zw), step);
             const int h = PixelsToDmm(canvas, Dividi(y - MouseY, zh), step);
-            if (w > 2 && h > 2 && celle->NewDataRow(true, false) >= 0) {
+            if (w > 2 && h > 2 && celle->NewDataRow({.move = true}) >= 0) {
                 // A cell whose place the archive refuses is told and goes.
                 if (Scrivi(*celle, "X", x0) && Scrivi(*celle, "Y", y0) && Scrivi(*celle, "W", w) &&
                     Scrivi(*celle, "H", h) && Scrivi(*celle, "Stile", clsString("testo"))) {
@@ -765,7 +765,7 @@ void TfrmMainNimbra::cmdMacroClick(TObject*) {
 
 void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
-    if (celle->DuplicateRow(kCurrentRow, true, false) < 0) return;
+    if (celle->DuplicateRow(kCurrentRow, {.reload = true}) < 0) return;
     const auto* item = dynamic_cast<TComponent*>(sender);
     const std::string name = item ? item->Name().Str() : "cmnDuplicaCellaSotto";
     const bool verticale = name == "cmnDuplicaCellaSotto" || name == "cmnDuplicaCellaSopra";
@@ -813,7 +813,7 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     // cancelled name makes nothing.
     AnsiString nuovoNome = ToAnsi(NomeCopia(*archivio, "ZSYSMODULI", "idModulo", ToCls(nome), 0));
     if (!InputQuery("Duplicazione Modulo", "Nuovo nome del modulo?", nuovoNome)) return;
-    if (moduli->DuplicateRow(kCurrentRow, true, false) < 0) return;
+    if (moduli->DuplicateRow(kCurrentRow, {.reload = true}) < 0) return;
     const int nuovo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (nuovo == 0) return;
     if (!Scrivi(*moduli, "Nome", ToCls(nuovoNome))) {

@@ -158,7 +158,7 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     if (vecchia == 0) return;
     if (!Chiedi("Duplico la tariffa " + ToAnsi(tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField)) + "?"))
         return;
-    if (tariffe->DuplicateRow(kCurrentRow, true, false) < 0) return;
+    if (tariffe->DuplicateRow(kCurrentRow, {.reload = true}) < 0) return;
     const int nuova = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     if (nuova == 0) return;
     // The copy is told apart from its tariff in every list.
@@ -309,7 +309,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
         for (int key : keys) {
             if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
                 continue;
-            if (voci->DuplicateRow(kCurrentRow, false, false) < 0) continue;
+            if (voci->DuplicateRow(kCurrentRow, {}) < 0) continue;
             if (!voci->SetIntFieldByName("idUso", scelto, kCurrentRow, kPlainField))
                 nonScritto = NonScritto(*voci, "idUso", kCurrentRow);
             else if (!voci->SetIntFieldByName("Ordine", ordine++, kCurrentRow, kPlainField))
@@ -388,7 +388,7 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
     TZorvanDataSet* interni = DataSet(*this, "tblInterni");
     TZorvanDataSet* parametri = DataSet(*this, "tblParametri");
     for (interni->First(); !interni->Eof(); interni->Next()) {
-        if (parametri->NewDataRow(true, false) < 0) continue;
+        if (parametri->NewDataRow({.move = true}) < 0) continue;
         if (!Scrivi(*parametri, "Nome", ToCls(nome)) ||
             !Scrivi(*parametri, "Valore", ToCls(valore))) {
             // A clean-up after the refusal, which the warning tells.

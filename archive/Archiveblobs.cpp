@@ -140,7 +140,7 @@ bool clsArchivio::DeleteBlobContent(clsRowSet& blobs) {
     // A side file that is already gone leaves nothing to keep the row for.
     if (!quilbase::RemoveFile(path) && PathExists(path)) return false;
     SetModified();
-    blobs.DeleteRow(clsRowSet::kCurrent, false);
+    blobs.DeleteRow(kCurrentRow, false);
     return true;
 }
 

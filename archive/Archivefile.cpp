@@ -348,8 +348,11 @@ void clsArchivio::ListBackups(const clsString& path, clsStrings& backups) {
         backups.Add(clsString(file.c_str()));
 }
 
-bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool backup, bool partial,
-                         bool changesOnly, const clsString& tableList) {
+bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, SaveOptions options,
+                         const clsString& tableList) {
+    const bool backup = options.backup;
+    const bool partial = options.partial;
+    const bool changesOnly = options.changesOnly;
     version_ = kFormatVersion;
     archiveKey_ = key;
     encrypted_ = key != 0 ? 1 : 0;
@@ -426,7 +429,8 @@ bool clsArchivio::CopyToQvx(const clsString& path, bool changesOnly) {
     const bool modified = modified_;
     bool result = false;
     try {
-        result = SaveAs(path, userRelease_, archiveKey_, true, false, changesOnly, clsString());
+        result = SaveAs(path, userRelease_, archiveKey_,
+                        {.backup = true, .changesOnly = changesOnly}, clsString());
     } catch (const std::exception&) {
         result = false;
     }

@@ -282,7 +282,7 @@ clsString clsArchivio::SqlGetTextFieldByColumnRow(int handle, int row, int col, 
 }
 
 clsString clsArchivio::SqlGetTextFieldByColumn(int handle, int col, int index) {
-    return SqlGetTextFieldByColumnRow(handle, clsRowSet::kCurrent, col, index);
+    return SqlGetTextFieldByColumnRow(handle, kCurrentRow, col, index);
 }
 
 clsString clsArchivio::SqlGetTextFieldByNameRow(int handle, int row, const clsString& name,
@@ -292,17 +292,17 @@ clsString clsArchivio::SqlGetTextFieldByNameRow(int handle, int row, const clsSt
 }
 
 clsString clsArchivio::SqlGetTextFieldByName(int handle, const clsString& name, int index) {
-    return SqlGetTextFieldByNameRow(handle, clsRowSet::kCurrent, name, index);
+    return SqlGetTextFieldByNameRow(handle, kCurrentRow, name, index);
 }
 
 int clsArchivio::SqlGetIntFieldByColumn(int handle, int col, int index) {
     clsRowSet* rs = Handle(handle);
-    return rs ? rs->GetIntField(col, clsRowSet::kCurrent, index) : 0;
+    return rs ? rs->GetIntField(col, kCurrentRow, index) : 0;
 }
 
 int clsArchivio::SqlGetIntFieldByName(int handle, const clsString& name, int index) {
     clsRowSet* rs = Handle(handle);
-    return rs ? rs->GetIntFieldByName(name, clsRowSet::kCurrent, index) : 0;
+    return rs ? rs->GetIntFieldByName(name, kCurrentRow, index) : 0;
 }
 
 int clsArchivio::SqlGetIntFieldByNameRow(int handle, int row, const clsString& name, int index) {
@@ -310,51 +310,49 @@ int clsArchivio::SqlGetIntFieldByNameRow(int handle, int row, const clsString& n
     if (!rs) return 0;
     const int cursor = rs->GetCurrentRow();
     int value = 0;
-    if (rs->SetCurrentRow(row) >= 0)
-        value = rs->GetIntFieldByName(name, clsRowSet::kCurrent, index);
+    if (rs->SetCurrentRow(row) >= 0) value = rs->GetIntFieldByName(name, kCurrentRow, index);
     rs->SetCurrentRow(cursor);
     return value;
 }
 
 std::uint64_t clsArchivio::SqlGetU64FieldByColumn(int handle, int col, int index) {
     clsRowSet* rs = Handle(handle);
-    return rs ? rs->GetU64Field(col, clsRowSet::kCurrent, index) : 0;
+    return rs ? rs->GetU64Field(col, kCurrentRow, index) : 0;
 }
 
 std::uint64_t clsArchivio::SqlGetU64FieldByName(int handle, const clsString& name, int index) {
     clsRowSet* rs = Handle(handle);
-    return rs ? rs->GetU64FieldByName(name, clsRowSet::kCurrent, index) : 0;
+    return rs ? rs->GetU64FieldByName(name, kCurrentRow, index) : 0;
 }
 
 double clsArchivio::SqlGetDoubleFieldByColumn(int handle, int col, int index) {
     clsRowSet* rs = Handle(handle);
-    return rs ? static_cast<double>(rs->GetDoubleField(col, clsRowSet::kCurrent, index)) : 0.0;
+    return rs ? static_cast<double>(rs->GetDoubleField(col, kCurrentRow, index)) : 0.0;
 }
 
 double clsArchivio::SqlGetDoubleFieldByName(int handle, const clsString& name, int index) {
     clsRowSet* rs = Handle(handle);
-    return rs ? static_cast<double>(rs->GetDoubleFieldByName(name, clsRowSet::kCurrent, index))
-              : 0.0;
+    return rs ? static_cast<double>(rs->GetDoubleFieldByName(name, kCurrentRow, index)) : 0.0;
 }
 
 clsCurrency clsArchivio::SqlGetCurrFieldByColumn(int handle, int col, int index) {
     clsRowSet* rs = Handle(handle);
-    return rs ? rs->GetCurrField(col, clsRowSet::kCurrent, index) : clsCurrency(0, 2);
+    return rs ? rs->GetCurrField(col, kCurrentRow, index) : clsCurrency(0, 2);
 }
 
 clsCurrency clsArchivio::SqlGetCurrFieldByName(int handle, const clsString& name, int index) {
     clsRowSet* rs = Handle(handle);
-    return rs ? rs->GetCurrFieldByName(name, clsRowSet::kCurrent, index) : clsCurrency(0, 2);
+    return rs ? rs->GetCurrFieldByName(name, kCurrentRow, index) : clsCurrency(0, 2);
 }
 
 clsDateTime clsArchivio::SqlGetDateFieldByColumn(int handle, int col, int index) {
     clsRowSet* rs = Handle(handle);
-    return rs ? rs->GetDateField(col, clsRowSet::kCurrent, index) : clsDateTime();
+    return rs ? rs->GetDateField(col, kCurrentRow, index) : clsDateTime();
 }
 
 clsDateTime clsArchivio::SqlGetDateFieldByName(int handle, const clsString& name, int index) {
     clsRowSet* rs = Handle(handle);
-    return rs ? rs->GetDateFieldByName(name, clsRowSet::kCurrent, index) : clsDateTime();
+    return rs ? rs->GetDateFieldByName(name, kCurrentRow, index) : clsDateTime();
 }
 
 // --- Per-handle writes -----------------------------------------------------------
@@ -385,25 +383,25 @@ int clsArchivio::SqlSetTextFieldByColumnRow(int handle, int row, int col, const 
 }
 
 int clsArchivio::SqlSetTextFieldByColumn(int handle, int col, const clsString& text, int index) {
-    return SqlSetTextFieldByColumnRow(handle, clsRowSet::kCurrent, col, text, index);
+    return SqlSetTextFieldByColumnRow(handle, kCurrentRow, col, text, index);
 }
 
 int clsArchivio::SqlSetTextFieldByName(int handle, const clsString& name, const clsString& text,
                                        int index) {
     return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
-        return rs.SetTextField(col, text, clsRowSet::kCurrent, index);
+        return rs.SetTextField(col, text, kCurrentRow, index);
     });
 }
 
 int clsArchivio::SqlSetIntFieldByColumn(int handle, int col, int value, int index) {
     return SetByColumn(HandleForWrite(handle), col, [&](clsRowSet& rs, int c) {
-        return rs.SetIntField(c, value, clsRowSet::kCurrent, index);
+        return rs.SetIntField(c, value, kCurrentRow, index);
     });
 }
 
 int clsArchivio::SqlSetIntFieldByName(int handle, const clsString& name, int value, int index) {
     return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
-        return rs.SetIntField(col, value, clsRowSet::kCurrent, index);
+        return rs.SetIntField(col, value, kCurrentRow, index);
     });
 }
 
@@ -416,53 +414,53 @@ int clsArchivio::SqlSetIntFieldByNameRow(int handle, int row, const clsString& n
 
 int clsArchivio::SqlSetU64FieldByColumn(int handle, int col, std::uint64_t value, int index) {
     return SetByColumn(HandleForWrite(handle), col, [&](clsRowSet& rs, int c) {
-        return rs.SetU64Field(c, value, clsRowSet::kCurrent, index);
+        return rs.SetU64Field(c, value, kCurrentRow, index);
     });
 }
 
 int clsArchivio::SqlSetDoubleFieldByColumn(int handle, int col, double value, int index) {
     return SetByColumn(HandleForWrite(handle), col, [&](clsRowSet& rs, int c) {
-        return rs.SetDoubleField(c, value, clsRowSet::kCurrent, index);
+        return rs.SetDoubleField(c, value, kCurrentRow, index);
     });
 }
 
 int clsArchivio::SqlSetCurrFieldByColumn(int handle, int col, const clsCurrency& value, int index) {
     return SetByColumn(HandleForWrite(handle), col, [&](clsRowSet& rs, int c) {
-        return rs.SetCurrField(c, value, clsRowSet::kCurrent, index);
+        return rs.SetCurrField(c, value, kCurrentRow, index);
     });
 }
 
 int clsArchivio::SqlSetDateFieldByColumn(int handle, int col, const clsDateTime& value, int index) {
     return SetByColumn(HandleForWrite(handle), col, [&](clsRowSet& rs, int c) {
-        return rs.SetDateField(c, value, clsRowSet::kCurrent, index);
+        return rs.SetDateField(c, value, kCurrentRow, index);
     });
 }
 
 int clsArchivio::SqlSetU64FieldByName(int handle, const clsString& name, std::uint64_t value,
                                       int index) {
     return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
-        return rs.SetU64Field(col, value, clsRowSet::kCurrent, index);
+        return rs.SetU64Field(col, value, kCurrentRow, index);
     });
 }
 
 int clsArchivio::SqlSetDoubleFieldByName(int handle, const clsString& name, double value,
                                          int index) {
     return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
-        return rs.SetDoubleField(col, value, clsRowSet::kCurrent, index);
+        return rs.SetDoubleField(col, value, kCurrentRow, index);
     });
 }
 
 int clsArchivio::SqlSetCurrFieldByName(int handle, const clsString& name, const clsCurrency& value,
                                        int index) {
     return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
-        return rs.SetCurrField(col, value, clsRowSet::kCurrent, index);
+        return rs.SetCurrField(col, value, kCurrentRow, index);
     });
 }
 
 int clsArchivio::SqlSetDateFieldByName(int handle, const clsString& name, const clsDateTime& value,
                                        int index) {
     return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
-        return rs.SetDateField(col, value, clsRowSet::kCurrent, index);
+        return rs.SetDateField(col, value, kCurrentRow, index);
     });
 }
 
@@ -586,7 +584,7 @@ int clsArchivio::SqlFindRowByIdObj(int handle, std::int32_t id) {
 
 int clsArchivio::SqlAddVariables(int handle, const clsString& prefix) {
     clsRowSet* rs = Handle(handle);
-    return rs ? rs->AddVariables(prefix, clsRowSet::kCurrent) : -1;
+    return rs ? rs->AddVariables(prefix, kCurrentRow) : -1;
 }
 
 int clsArchivio::SqlSetPrefix(int handle, const clsString& prefix, bool keepQualifier) {

@@ -175,7 +175,7 @@ int clsArchivio::SqlGetMasterDestFields(int handle, clsCInts& out) {
 
 int clsArchivio::SqlSetAllFieldValues(int handle, const clsCStrings& values) {
     clsRowSet* rowSet = HandleForWrite(handle);
-    if (!rowSet || !rowSet->GetRow(clsRowSet::kCurrent)) return -1;
+    if (!rowSet || !rowSet->GetRow(kCurrentRow)) return -1;
     rowSet->SetAllFieldValues(values);
     return 0;
 }
@@ -207,15 +207,21 @@ int clsArchivio::SqlDistinctRows(int handle, const clsString& fields, const clsS
 bool clsArchivio::SqlMergeFromTxt(int handle, const clsString& path, bool trim, bool withHeader,
                                   bool clearFirst, bool unpivot) {
     clsRowSet* rowSet = HandleForWrite(handle);
-    return rowSet &&
-           rowSet->MergeFromTxt(path, trim, arraySeparator_, withHeader, clearFirst, unpivot) > 0;
+    return rowSet && rowSet->MergeFromTxt(path, arraySeparator_,
+                                          {.trim = trim,
+                                           .withHeader = withHeader,
+                                           .clearFirst = clearFirst,
+                                           .unpivot = unpivot}) > 0;
 }
 
 bool clsArchivio::SqlMergeFromList(int handle, const clsCStrings& lines, bool trim, bool withHeader,
                                    bool clearFirst, bool unpivot) {
     clsRowSet* rowSet = HandleForWrite(handle);
-    return rowSet &&
-           rowSet->MergeFromList(lines, trim, arraySeparator_, withHeader, clearFirst, unpivot) > 0;
+    return rowSet && rowSet->MergeFromList(lines, arraySeparator_,
+                                           {.trim = trim,
+                                            .withHeader = withHeader,
+                                            .clearFirst = clearFirst,
+                                            .unpivot = unpivot}) > 0;
 }
 
 bool clsArchivio::SqlSaveToTxt(int handle, const clsString& path, bool trim, int mode,

@@ -61,7 +61,7 @@ bool clsArchivio::New(const clsString& path, const clsString& blobFolder, int ke
     CreateSystemTables();
     version_ = kFormatVersion;
     userRelease_ = kFormatVersion;
-    return SaveAs(path, kFormatVersion, key, backup, false, false, clsString());
+    return SaveAs(path, kFormatVersion, key, {.backup = backup}, clsString());
 }
 
 bool clsArchivio::CreateTable(const clsTableInfo& definition) {

@@ -272,55 +272,60 @@ public:
 
     // Per-handle operations: a handle that names nothing answers the fixed
     // value given and changes nothing.
-    quilbase::clsString SqlGetTextFieldByColumnRow(int handle, int row, int col, int index = -1);
-    quilbase::clsString SqlGetTextFieldByColumn(int handle, int col, int index = -1);
+    quilbase::clsString SqlGetTextFieldByColumnRow(int handle, int row, int col,
+                                                   int index = kPlainField);
+    quilbase::clsString SqlGetTextFieldByColumn(int handle, int col, int index = kPlainField);
     quilbase::clsString SqlGetTextFieldByNameRow(int handle, int row,
-                                                 const quilbase::clsString& name, int index = -1);
+                                                 const quilbase::clsString& name,
+                                                 int index = kPlainField);
     quilbase::clsString SqlGetTextFieldByName(int handle, const quilbase::clsString& name,
-                                              int index = -1) final;
-    int SqlGetIntFieldByColumn(int handle, int col, int index = -1);
-    int SqlGetIntFieldByName(int handle, const quilbase::clsString& name, int index = -1) final;
+                                              int index = kPlainField) final;
+    int SqlGetIntFieldByColumn(int handle, int col, int index = kPlainField);
+    int SqlGetIntFieldByName(int handle, const quilbase::clsString& name,
+                             int index = kPlainField) final;
     int SqlGetIntFieldByNameRow(int handle, int row, const quilbase::clsString& name,
-                                int index = -1);
-    std::uint64_t SqlGetU64FieldByColumn(int handle, int col, int index = -1);
-    std::uint64_t SqlGetU64FieldByName(int handle, const quilbase::clsString& name, int index = -1);
-    double SqlGetDoubleFieldByColumn(int handle, int col, int index = -1);
-    double SqlGetDoubleFieldByName(int handle, const quilbase::clsString& name, int index = -1);
-    quilbase::clsCurrency SqlGetCurrFieldByColumn(int handle, int col, int index = -1);
+                                int index = kPlainField);
+    std::uint64_t SqlGetU64FieldByColumn(int handle, int col, int index = kPlainField);
+    std::uint64_t SqlGetU64FieldByName(int handle, const quilbase::clsString& name,
+                                       int index = kPlainField);
+    double SqlGetDoubleFieldByColumn(int handle, int col, int index = kPlainField);
+    double SqlGetDoubleFieldByName(int handle, const quilbase::clsString& name,
+                                   int index = kPlainField);
+    quilbase::clsCurrency SqlGetCurrFieldByColumn(int handle, int col, int index = kPlainField);
     quilbase::clsCurrency SqlGetCurrFieldByName(int handle, const quilbase::clsString& name,
-                                                int index = -1);
-    quilbase::clsDateTime SqlGetDateFieldByColumn(int handle, int col, int index = -1);
+                                                int index = kPlainField);
+    quilbase::clsDateTime SqlGetDateFieldByColumn(int handle, int col, int index = kPlainField);
     quilbase::clsDateTime SqlGetDateFieldByName(int handle, const quilbase::clsString& name,
-                                                int index = -1);
+                                                int index = kPlainField);
     // The setters through a handle answer 0 when written; -1 for a handle
     // or a row that names nothing or a column that is no field, and the
     // negative column index for a name that is no field, so a caller never
     // counts a write that was not made. By row: the cursor stays where it is.
     int SqlSetTextFieldByColumnRow(int handle, int row, int col, const quilbase::clsString& text,
-                                   int index = -1);
+                                   int index = kPlainField);
     int SqlSetTextFieldByColumn(int handle, int col, const quilbase::clsString& text,
-                                int index = -1);
+                                int index = kPlainField);
     int SqlSetTextFieldByName(int handle, const quilbase::clsString& name,
-                              const quilbase::clsString& text, int index = -1);
-    int SqlSetIntFieldByColumn(int handle, int col, int value, int index = -1);
+                              const quilbase::clsString& text, int index = kPlainField);
+    int SqlSetIntFieldByColumn(int handle, int col, int value, int index = kPlainField);
     int SqlSetIntFieldByName(int handle, const quilbase::clsString& name, int value,
-                             int index = -1);
+                             int index = kPlainField);
     int SqlSetIntFieldByNameRow(int handle, int row, const quilbase::clsString& name, int value,
-                                int index = -1);
-    int SqlSetU64FieldByColumn(int handle, int col, std::uint64_t value, int index = -1);
-    int SqlSetDoubleFieldByColumn(int handle, int col, double value, int index = -1);
+                                int index = kPlainField);
+    int SqlSetU64FieldByColumn(int handle, int col, std::uint64_t value, int index = kPlainField);
+    int SqlSetDoubleFieldByColumn(int handle, int col, double value, int index = kPlainField);
     int SqlSetCurrFieldByColumn(int handle, int col, const quilbase::clsCurrency& value,
-                                int index = -1);
+                                int index = kPlainField);
     int SqlSetDateFieldByColumn(int handle, int col, const quilbase::clsDateTime& value,
-                                int index = -1);
+                                int index = kPlainField);
     int SqlSetU64FieldByName(int handle, const quilbase::clsString& name, std::uint64_t value,
-                             int index = -1);
+                             int index = kPlainField);
     int SqlSetDoubleFieldByName(int handle, const quilbase::clsString& name, double value,
-                                int index = -1);
+                                int index = kPlainField);
     int SqlSetCurrFieldByName(int handle, const quilbase::clsString& name,
-                              const quilbase::clsCurrency& value, int index = -1);
+                              const quilbase::clsCurrency& value, int index = kPlainField);
     int SqlSetDateFieldByName(int handle, const quilbase::clsString& name,
-                              const quilbase::clsDateTime& value, int index = -1);
+                              const quilbase::clsDateTime& value, int index = kPlainField);
     int SqlGetRowCount(int handle);
     int SqlGetColCount(int handle);
     // 255 for an empty handle.
@@ -511,8 +516,15 @@ public:
     bool ReadIncrementalTrailer();
     // Writes the archive (an empty path: to its own file name). True when the
     // new file is in place; otherwise the previous file is untouched.
-    bool SaveAs(const quilbase::clsString& path, int userRelease, int key, bool backup,
-                bool partial, bool changesOnly, const quilbase::clsString& tableList);
+    // backup: the previous file keeps a backup name; partial: the tables of
+    // tableList only; changesOnly: the changes since the last save, appended.
+    struct SaveOptions {
+        bool backup = false;
+        bool partial = false;
+        bool changesOnly = false;
+    };
+    bool SaveAs(const quilbase::clsString& path, int userRelease, int key, SaveOptions options,
+                const quilbase::clsString& tableList);
     // SaveAs under another name, with backup; the file name and the modified
     // flag stay.
     bool CopyToQvx(const quilbase::clsString& path, bool changesOnly);

@@ -146,7 +146,7 @@ Synthetic& Archive(int megabytes) {
         entry.archive = std::make_unique<clsArchivio>();
         FillArchive(*entry.archive, megabytes);
         entry.path = PathFor(megabytes, "source");
-        entry.archive->SaveAs(clsString(entry.path.c_str()), 1, Key(), false, false, false, "");
+        entry.archive->SaveAs(clsString(entry.path.c_str()), 1, Key(), {}, "");
         struct stat st {};
         stat(entry.path.c_str(), &st);
         entry.bytes = st.st_size;
@@ -181,9 +181,8 @@ void BM_ArchiveSave(benchmark::State& state) {
     Synthetic& source = Archive(mb);
     const clsString target(PathFor(mb, "save").c_str());
     for (auto _ : state)
-        if (!benchsupport::Succeeded(
-                state, source.archive->SaveAs(target, 1, Key(), false, false, false, ""),
-                "the archive was not saved"))
+        if (!benchsupport::Succeeded(state, source.archive->SaveAs(target, 1, Key(), {}, ""),
+                                     "the archive was not saved"))
             break;
     if (!state.error_occurred() && LoadsBackEqual(state, target.c_str(), source)) {
         state.SetBytesProcessed(source.bytes * state.iterations());
@@ -451,10 +450,8 @@ void BM_ArchiveSaveVsWrite(benchmark::State& state) {
         writeSeconds += benchsupport::TimedSeconds(
             [&] { return written = benchsupport::WriteAndSync(plain, source.bytes) && written; });
         const ThreadTimes between = ThreadTimesNow();
-        saveSeconds += benchsupport::TimedSeconds([&] {
-            return saved =
-                       source.archive->SaveAs(target, 1, Key(), false, false, false, "") && saved;
-        });
+        saveSeconds += benchsupport::TimedSeconds(
+            [&] { return saved = source.archive->SaveAs(target, 1, Key(), {}, "") && saved; });
         const ThreadTimes end = ThreadTimesNow();
         write.running += between.running - start.running;
         write.queued += between.queued - start.queued;
@@ -500,7 +497,7 @@ void BM_ArchiveChangesOnlySave(benchmark::State& state) {
     const clsString target(PathFor(mb, "delta").c_str());
     for (auto _ : state)
         if (!benchsupport::Succeeded(state,
-                                     archive.SaveAs(target, 1, Key(), false, false, true, ""),
+                                     archive.SaveAs(target, 1, Key(), {.changesOnly = true}, ""),
                                      "the changes were not saved"))
             break;
     // The file holds every touched row, and no other.

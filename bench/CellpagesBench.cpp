@@ -55,7 +55,7 @@ void CellPagesToPdf(benchmark::State& state) {
     // The places the engine gives the texts at that resolution: one print
     // lays them out.
     pdf.SetFileName(ours.c_str());
-    document.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+    document.PrintAll(&pdf, 0, {}, nullptr, nullptr);
     if (!benchsupport::Succeeded(state, testsupport::PdfPageCount(ours) == kPages,
                                  "the document did not print its pages"))
         return;
@@ -79,7 +79,7 @@ void CellPagesToPdf(benchmark::State& state) {
     double engineNs = 0, qtNs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        document.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+        document.PrintAll(&pdf, 0, {}, nullptr, nullptr);
         const auto t1 = Clock::now();
         {
             QPdfWriter writer(QString::fromStdString(theirs));

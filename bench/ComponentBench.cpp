@@ -47,7 +47,7 @@ const clsString& ArchiveFile() {
         }
         archive.AddNamedRowSet("Letture", table);
         clsString file((folder + "/letture.qvx").c_str());
-        archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, false, false, false, "");
+        archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, {}, "");
         return file;
     }();
     return path;

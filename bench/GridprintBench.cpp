@@ -113,7 +113,7 @@ void GridToPdfBesideTextDocument(benchmark::State& state) {
         const auto t0 = Clock::now();
         TWPPDFPrinter pdf(nullptr);
         pdf.SetFileName(ours.c_str());
-        ourPages = grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+        ourPages = grid.PrintAll(&pdf, 0, {}, nullptr, nullptr);
         const auto t1 = Clock::now();
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -50,7 +50,7 @@ double ImportSeconds(int rows) {
             clsArchivio archive;
             archive.Reset();
             auto table = MakeTable(archive, "T", rows);
-            const int answer = table->MergeFromList(lines, false, "", false, false, false);
+            const int answer = table->MergeFromList(lines, "", {});
             imported = imported && answer == rows && table->GetRowCount() == rows;
             return answer;
         },

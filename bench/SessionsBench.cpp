@@ -64,8 +64,8 @@ void BM_RemoteSessionCycles(benchmark::State& state) {
         zorvan::clsArchivio engine;
         zorvan::clsRowSet* table = testsupport::AddTable(engine, "Clienti", "Nome,Eta", "TL");
         if (table) testsupport::AddValues(*table, {"Anna", "30"});
-        engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, false,
-                      false, false, "");
+        engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, {},
+                      "");
     }
     quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
     settings.acceptedUser = "bench";

@@ -72,8 +72,7 @@ std::string WriteArchive() {
                              std::to_string(c).c_str() + "," + quilbase::Quote(Formula(c).c_str()) +
                              ",0");
     const std::string path = benchsupport::ScratchFolder() + "/modelli.qvx";
-    engine.SaveAs(path.c_str(), 0, quilbase::GetArchiveSettings().defaultKey, false, false, false,
-                  "");
+    engine.SaveAs(path.c_str(), 0, quilbase::GetArchiveSettings().defaultKey, {}, "");
     return path;
 }
 

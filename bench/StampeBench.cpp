@@ -315,7 +315,7 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
     {
         TWPPDFPrinter pdf(nullptr);
         pdf.SetFileName(ours.c_str());
-        grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+        grid.PrintAll(&pdf, 0, {}, nullptr, nullptr);
     }
     grid.OnPrintPage = nullptr;
     grid.OnAfterPrint = nullptr;
@@ -326,7 +326,7 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
         {
             TWPPDFPrinter pdf(nullptr);
             pdf.SetFileName(ours.c_str());
-            grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+            grid.PrintAll(&pdf, 0, {}, nullptr, nullptr);
         }
         const auto t1 = std::chrono::steady_clock::now();
         DrawDirectly(cells, theirs, grid.RealPageWidth(), grid.RealPageHeight(), dpi, padding);

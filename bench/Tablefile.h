@@ -37,7 +37,7 @@ quilbase::clsString SaveTableFile(const char* fileName, const char* table, const
         fill(*rowSet, r, rowSet->NewRow(false));
     archive.AddNamedRowSet(table, rowSet);
     const quilbase::clsString file((ScratchFolder() + "/" + fileName).c_str());
-    archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, false, false, false, "");
+    archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, {}, "");
     return file;
 }
 

@@ -165,8 +165,8 @@ struct Served {
         {
             clsArchivio engine;
             testsupport::AddTable(engine, "T", "a", "T");
-            engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey,
-                          false, false, false, "");
+            engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, {},
+                          "");
         }
         quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
         settings.acceptedUser = "bench";

@@ -54,8 +54,7 @@ inline bool WriteXbrlSheetFile(const quilbase::clsString& path) {
     testsupport::SheetRecords records;
     if (!records.Open(archive)) return false;
     records.AddCell(records.AddSheet("S1"), 1, 1, "", "Bilancio");
-    return archive.SaveAs(path, 0, quilbase::GetArchiveSettings().defaultKey, false, false, false,
-                          "");
+    return archive.SaveAs(path, 0, quilbase::GetArchiveSettings().defaultKey, {}, "");
 }
 
 // The facts of the instance xml (of facts facts, XbrlInstance) whose five

@@ -60,8 +60,7 @@ void WriteArchive(const std::string& path) {
             table->SetTextField(f, text.c_str(), row, 0);
         }
     }
-    engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, false,
-                  false, false, "");
+    engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, {}, "");
 }
 
 struct Sides {

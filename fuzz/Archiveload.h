@@ -37,7 +37,7 @@ inline void LoadArchiveBytes(const std::uint8_t* data, std::size_t size, bool re
     zorvan::clsArchivio archive;
     if (archive.LoadArchive(path, options) != zorvan::clsArchivio::kLoadOk) return;
     const quilbase::clsString copy(TempFolder() + "/copy.zrv");
-    if (!archive.SaveAs(copy, archive.GetUserRelease(), options.archiveKey, false, false, false,
+    if (!archive.SaveAs(copy, archive.GetUserRelease(), options.archiveKey, {},
                         quilbase::clsString()))
         return;
     // What the writer made of a good load must load again: anything else
@@ -51,8 +51,7 @@ inline void LoadArchiveBytes(const std::uint8_t* data, std::size_t size, bool re
 // the temporary folder); empty when the save failed.
 inline std::string SavedBytes(zorvan::clsArchivio& archive, int release, int key) {
     const quilbase::clsString path(TempFolder() + "/made.zrv");
-    if (!archive.SaveAs(path, release, key, false, false, false, quilbase::clsString()))
-        return std::string();
+    if (!archive.SaveAs(path, release, key, {}, quilbase::clsString())) return std::string();
     return testsupport::ReadWholeFile(path.ToStd());
 }
 

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TWPPDFPrinter pdf(nullptr);
         pdf.SetFileName(AnsiString((fuzzing::TempFolder() + "/page.pdf").c_str()));
         try {
-            grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+            grid.PrintAll(&pdf, 0, {}, nullptr, nullptr);
         } catch (const std::exception&) {
         }
     }

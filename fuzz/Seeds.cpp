@@ -117,7 +117,7 @@ void ArchiveSeeds() {
         fuzzing::AddSmallTables(archive);
         if (a.systemTables) archive.CreateSystemTables();
         const quilbase::clsString path(folder + "/" + a.name);
-        archive.SaveAs(path, 1, a.key, false, a.partial, false, quilbase::clsString());
+        archive.SaveAs(path, 1, a.key, {.partial = a.partial}, quilbase::clsString());
         const std::string bytes = ReadFile(path.ToStd());
         Put("archiveload", a.name, bytes);
         Put("archiverecover", a.name, bytes);
@@ -757,7 +757,7 @@ void ArchiveImportSeeds() {
     };
     for (const auto& f : kFiles) {
         const quilbase::clsString path(fuzzing::TempFolder() + "/" + f.name);
-        if (!archive.SaveAs(path, 38, key, false, false, false, f.tables)) continue;
+        if (!archive.SaveAs(path, 38, key, {}, f.tables)) continue;
         Put("archiveimport", f.name, Opt(f.options, ReadFile(path.ToStd())));
     }
 }

@@ -106,7 +106,7 @@ int clsStampa::ExportModule(const clsString& fileName) {
     }
     // The existing file is kept under the engine's backup name; a save that
     // fails leaves it in place and is reported.
-    return file.SaveAs(fileName, 0, quilbase::GetArchiveSettings().defaultKey, true, false, false,
+    return file.SaveAs(fileName, 0, quilbase::GetArchiveSettings().defaultKey, {.backup = true},
                        clsString())
                ? 1
                : 0;

@@ -321,7 +321,11 @@ public:
     int PrintAll(const AnsiString title, int copies, bool keepOpen, int fromPage, int toPage,
                  TQuilPrintCallback callback, void* data);
     // To the PDF component, every page, split into files along the page records.
-    int PrintAll(TWPPDFPrinter* pdf, int recordsPerFile, bool keepOpen, bool splitByRecord,
+    struct PdfOptions {
+        bool keepOpen = false;
+        bool splitByRecord = false;
+    };
+    int PrintAll(TWPPDFPrinter* pdf, int recordsPerFile, PdfOptions options,
                  TQuilPrintCallback callback, void* data);
     // The pages from fromPage to toPage (1-based, inclusive; toPage -1 is
     // the last) into one sink (Pagesink.h). Answers the smallest int when

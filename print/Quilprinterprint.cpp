@@ -41,12 +41,12 @@ int TQuilPrinter::PrintAll(const AnsiString title, int copies, bool keepOpen, in
     return PrintPages(sink, title, fromPage, toPage, keepOpen, callback, data);
 }
 
-int TQuilPrinter::PrintAll(TWPPDFPrinter* pdf, int recordsPerFile, bool keepOpen,
-                           bool splitByRecord, TQuilPrintCallback callback, void* data) {
+int TQuilPrinter::PrintAll(TWPPDFPrinter* pdf, int recordsPerFile, PdfOptions options,
+                           TQuilPrintCallback callback, void* data) {
     if (!pdf) return kNotStarted;
     pdf->SetCanvasReference(wprefPrinter);
-    clsPdfPageSink sink(pdf, recordsPerFile, splitByRecord);
-    return PrintPages(sink, "", 1, -1, keepOpen, callback, data);
+    clsPdfPageSink sink(pdf, recordsPerFile, options.splitByRecord);
+    return PrintPages(sink, "", 1, -1, options.keepOpen, callback, data);
 }
 
 int TQuilPrinter::PrintPages(clsPageSink& sink, const AnsiString title, int fromPage, int toPage,

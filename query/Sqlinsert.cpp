@@ -296,8 +296,8 @@ int UpdateFromClauses(clsRowSet& rowSet, const clsStrings& clauses) {
     try {
         const clsVariableScope scope(parser);
         for (rowSet.First(); ok && !rowSet.Eof(); rowSet.Next()) {
-            rowSet.AddVariables(clsString(), clsRowSet::kCurrent);
-            clsRow* row = rowSet.GetRow(clsRowSet::kCurrent);
+            rowSet.AddVariables(clsString(), kCurrentRow);
+            clsRow* row = rowSet.GetRow(kCurrentRow);
             for (const Assignment& a : list) {
                 clsString result;
                 if (parser->Solve(a.expression, result, false, false) != 0) {
@@ -307,7 +307,7 @@ int UpdateFromClauses(clsRowSet& rowSet, const clsStrings& clauses) {
                 parser->AddVariable2(a.field, clsOperando(result));
                 const int col = rowSet.FindField(a.field);
                 undo.Save(row, col);
-                rowSet.SetTextField(col, result, clsRowSet::kCurrent);
+                rowSet.SetTextField(col, result, kCurrentRow);
             }
         }
     } catch (const std::exception&) {

@@ -2,7 +2,7 @@
 
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Scopes.h"
-#include "remote/Clssocketclient.h"
+#include "remote/Threadedsocket.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

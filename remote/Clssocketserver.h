@@ -3,7 +3,7 @@
 //
 // A plain server runs its own loop (Execute): it accepts text-mode clients,
 // starts each one's thread and stops when told "exit" (any letter case)
-// through its input queue. The remote archive's server (Clszorvanserver)
+// through its input queue. The remote archive's server (Archivesocketserver)
 // never starts that loop: its own accept thread calls Accept, and each
 // accepted socket is served by a connection thread of its own.
 //

@@ -1,8 +1,8 @@
 #include "remote/Quiltcpclient.h"
 
 #include "QuilBase/Basesettings.h"
-#include "remote/Clssocketclient.h"
 #include "remote/Clstcppacket.h"
+#include "remote/Threadedsocket.h"
 
 #include <utility>
 

@@ -2,11 +2,11 @@
 
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Scopes.h"
-#include "remote/Clientthread.h"
-#include "remote/Clssocketclient.h"
 #include "remote/Clssocketserver.h"
 #include "remote/Clstcppacket.h"
+#include "remote/Connectionthread.h"
 #include "remote/Endsteps.h"
+#include "remote/Threadedsocket.h"
 
 #include <chrono>
 #include <thread>

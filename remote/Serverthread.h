@@ -1,6 +1,6 @@
 // Serverthread: TServerThread, the accept thread of the TCP server: it
 // accepts connections on the socket server and starts one connection thread
-// (Clientthread) for each.
+// (Connectionthread) for each.
 //
 // Invariants:
 //   1. The list of connection threads is touched only under its own lock,

@@ -9,10 +9,10 @@
 #include "archive/Clsuser.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Sysutils.h"
-#include "remote/Clientthread.h"
-#include "remote/Clssocketclient.h"
-#include "remote/Clszorvanserver.h"
+#include "remote/Archivesocketserver.h"
+#include "remote/Connectionthread.h"
 #include "remote/Serverthread.h"
+#include "remote/Threadedsocket.h"
 #include "remote/Zorvancommands.h"
 
 #include <arpa/inet.h>

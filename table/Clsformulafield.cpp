@@ -13,7 +13,7 @@ namespace {
 // The slot of the row in its row set: the cursor when it rests there, else
 // a scan; -1 when the row set does not hold it.
 int SlotOf(const clsRowSet& rowSet, const clsRow* row) {
-    if (rowSet.GetRow(clsRowSet::kCurrent) == row) return rowSet.GetCurrentRow();
+    if (rowSet.GetRow(kCurrentRow) == row) return rowSet.GetCurrentRow();
     for (int i = 0; i < rowSet.GetRowCount(); ++i)
         if (rowSet.GetRow(i) == row) return i;
     return -1;

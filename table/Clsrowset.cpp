@@ -181,13 +181,13 @@ int clsRowSet::Previous() {
 
 int clsRowSet::SetCurrentRow(int row) {
     if (row == kBeforeFirst || row == kAfterLast) return cursor_ = row;
-    if (row == kCurrent) row = cursor_;
+    if (row == kCurrentRow) row = cursor_;
     if (row >= 0 && rows_.Get(row)) return cursor_ = row;
     return cursor_ = row < 0 ? kBeforeFirst : kAfterLast;
 }
 
 int clsRowSet::ResolveRow(int row) const {
-    if (row == kCurrent) row = cursor_;
+    if (row == kCurrentRow) row = cursor_;
     return row >= 0 && rows_.Get(row) ? row : -1;
 }
 
@@ -636,7 +636,7 @@ int clsRowSet::AddVariables(const clsString& prefix, int row) {
     clsParser* parser = archive_ ? archive_->GetCurrentUser() : nullptr;
     const int count = GetColCount();
     if (!parser) return count;
-    const int at = row == kCurrent ? cursor_ : row;
+    const int at = row == kCurrentRow ? cursor_ : row;
     parser->AddVariable2(stem + "$ROW_INDEX", clsOperando(Decimal(at)));
     for (int col = 0; col < count; ++col) {
         if (GetFieldType(col) == '=') continue;
@@ -646,7 +646,7 @@ int clsRowSet::AddVariables(const clsString& prefix, int row) {
 }
 
 int clsRowSet::GetFieldValues(const clsString& names, clsCStrings& out) {
-    if (!GetRow(kCurrent)) return out.Count();
+    if (!GetRow(kCurrentRow)) return out.Count();
     int pos = 0;
     while (pos >= 0 && pos < names.Length()) {
         clsString name = quilbase::GetToken(names, ',', pos);
@@ -654,7 +654,7 @@ int clsRowSet::GetFieldValues(const clsString& names, clsCStrings& out) {
             name = quilbase::Rest(name, 1);
             out.AddValue(archive_ ? archive_->Compute(name) : clsString(), 1);
         } else if (name.Compare(kRowIdName, false) == 0) {
-            out.AddValue(Decimal(GetRowId(kCurrent)), 1);
+            out.AddValue(Decimal(GetRowId(kCurrentRow)), 1);
         } else {
             out.AddValue(GetTextFieldByName(name), 1);
         }
@@ -663,18 +663,18 @@ int clsRowSet::GetFieldValues(const clsString& names, clsCStrings& out) {
 }
 
 int clsRowSet::GetAllFieldValues(clsCStrings& out) const {
-    const clsRow* r = GetRow(kCurrent);
+    const clsRow* r = GetRow(kCurrentRow);
     return r ? r->GetValues(out) : 0;
 }
 
 void clsRowSet::SetAllFieldValues(const clsCStrings& values) {
-    clsRow* r = GetRow(kCurrent);
+    clsRow* r = GetRow(kCurrentRow);
     if (!r) return;
     clsCInts skip;
     GetMasterDestFields(skip);
     r->SetValues(values, skip);
     const int col = GetAutoIncColumn();
-    if (col >= 0 && r->GetInt(col, 0) == 0) ApplyAutoInc(kCurrent, false);
+    if (col >= 0 && r->GetInt(col, 0) == 0) ApplyAutoInc(kCurrentRow, false);
 }
 
 // --- clsSqlRowSet -------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include "table/Clsmaster.h"
 #include "table/Clsrow.h"
 #include "table/Clstableinfo.h"
+#include "table/Rowarguments.h"
 
 #include <cstdint>
 #include <functional>
@@ -52,7 +53,6 @@ public:
     static constexpr int kKindTable = 4;
     static constexpr int kBeforeFirst = -1;
     static constexpr int kAfterLast = -2;
-    static constexpr int kCurrent = -3;
 
     clsRowSet(clsTableHost* archive, int kind);
     clsRowSet(const clsRowSet&) = delete;
@@ -139,39 +139,42 @@ public:
     // The cell's value count; -1 when the row or cell is missing.
     int GetFieldArrayCount(int col, int row) const;
 
-    quilbase::clsString GetTextField(int col, int row = kCurrent, int index = -1) const;
-    int GetIntField(int col, int row = kCurrent, int index = -1) const;
-    std::uint64_t GetU64Field(int col, int row = kCurrent, int index = -1) const;
-    bool GetBoolField(int col, int row = kCurrent, int index = -1) const;
-    long double GetDoubleField(int col, int row = kCurrent, int index = -1) const;
-    quilbase::clsCurrency GetCurrField(int col, int row = kCurrent, int index = -1) const;
-    quilbase::clsDateTime GetDateField(int col, int row = kCurrent, int index = -1) const;
-    quilbase::clsString GetTextFieldByName(const quilbase::clsString& name, int row = kCurrent,
-                                           int index = -1) const;
-    int GetIntFieldByName(const quilbase::clsString& name, int row = kCurrent,
-                          int index = -1) const;
-    std::uint64_t GetU64FieldByName(const quilbase::clsString& name, int row = kCurrent,
-                                    int index = -1) const;
-    long double GetDoubleFieldByName(const quilbase::clsString& name, int row = kCurrent,
-                                     int index = -1) const;
-    quilbase::clsCurrency GetCurrFieldByName(const quilbase::clsString& name, int row = kCurrent,
-                                             int index = -1) const;
-    quilbase::clsDateTime GetDateFieldByName(const quilbase::clsString& name, int row = kCurrent,
-                                             int index = -1) const;
+    quilbase::clsString GetTextField(int col, int row = kCurrentRow, int index = kPlainField) const;
+    int GetIntField(int col, int row = kCurrentRow, int index = kPlainField) const;
+    std::uint64_t GetU64Field(int col, int row = kCurrentRow, int index = kPlainField) const;
+    bool GetBoolField(int col, int row = kCurrentRow, int index = kPlainField) const;
+    long double GetDoubleField(int col, int row = kCurrentRow, int index = kPlainField) const;
+    quilbase::clsCurrency GetCurrField(int col, int row = kCurrentRow,
+                                       int index = kPlainField) const;
+    quilbase::clsDateTime GetDateField(int col, int row = kCurrentRow,
+                                       int index = kPlainField) const;
+    quilbase::clsString GetTextFieldByName(const quilbase::clsString& name, int row = kCurrentRow,
+                                           int index = kPlainField) const;
+    int GetIntFieldByName(const quilbase::clsString& name, int row = kCurrentRow,
+                          int index = kPlainField) const;
+    std::uint64_t GetU64FieldByName(const quilbase::clsString& name, int row = kCurrentRow,
+                                    int index = kPlainField) const;
+    long double GetDoubleFieldByName(const quilbase::clsString& name, int row = kCurrentRow,
+                                     int index = kPlainField) const;
+    quilbase::clsCurrency GetCurrFieldByName(const quilbase::clsString& name, int row = kCurrentRow,
+                                             int index = kPlainField) const;
+    quilbase::clsDateTime GetDateFieldByName(const quilbase::clsString& name, int row = kCurrentRow,
+                                             int index = kPlainField) const;
 
     // 0, or -1 when the row does not exist.
-    int SetTextField(int col, const quilbase::clsString& value, int row = kCurrent, int index = -1);
+    int SetTextField(int col, const quilbase::clsString& value, int row = kCurrentRow,
+                     int index = kPlainField);
     int SetTextFieldByName(const quilbase::clsString& name, const quilbase::clsString& value,
-                           int row = kCurrent, int index = -1);
-    int SetIntField(int col, int value, int row = kCurrent, int index = -1);
-    int SetIntFieldByName(const quilbase::clsString& name, int value, int row = kCurrent,
-                          int index = -1);
-    int SetU64Field(int col, std::uint64_t value, int row = kCurrent, int index = -1);
-    int SetDoubleField(int col, double value, int row = kCurrent, int index = -1);
-    int SetCurrField(int col, const quilbase::clsCurrency& value, int row = kCurrent,
-                     int index = -1);
-    int SetDateField(int col, const quilbase::clsDateTime& value, int row = kCurrent,
-                     int index = -1);
+                           int row = kCurrentRow, int index = kPlainField);
+    int SetIntField(int col, int value, int row = kCurrentRow, int index = kPlainField);
+    int SetIntFieldByName(const quilbase::clsString& name, int value, int row = kCurrentRow,
+                          int index = kPlainField);
+    int SetU64Field(int col, std::uint64_t value, int row = kCurrentRow, int index = kPlainField);
+    int SetDoubleField(int col, double value, int row = kCurrentRow, int index = kPlainField);
+    int SetCurrField(int col, const quilbase::clsCurrency& value, int row = kCurrentRow,
+                     int index = kPlainField);
+    int SetDateField(int col, const quilbase::clsDateTime& value, int row = kCurrentRow,
+                     int index = kPlainField);
 
     // --- Rows ---------------------------------------------------------------
     // The row (-3: at the cursor), or null.
@@ -345,12 +348,10 @@ public:
     // row. unpivot turns every cell of a wide line into a row of its own.
     // The stored select run again, or the row slots when there is none; -1
     // when a file cannot be read.
-    int MergeFromList(const quilbase::clsCStrings& lines, bool trim,
-                      const quilbase::clsString& lineBreak, bool withHeader, bool clearFirst,
-                      bool unpivot);
-    int MergeFromTxt(const quilbase::clsString& path, bool trim,
-                     const quilbase::clsString& lineBreak, bool withHeader, bool clearFirst,
-                     bool unpivot);
+    int MergeFromList(const quilbase::clsCStrings& lines, const quilbase::clsString& lineBreak,
+                      TextMergeOptions options);
+    int MergeFromTxt(const quilbase::clsString& path, const quilbase::clsString& lineBreak,
+                     TextMergeOptions options);
 
     // --- Equality lookups (Rowsetindex.cpp) ---------------------------------
     void NoteCellWrite() { ++cellStamp_; }
@@ -399,7 +400,7 @@ private:
     }
     quilbase::clsString ScopeColumnName(int col) const override { return GetFieldName(col); }
     quilbase::clsString ScopeColumnText(int col) const override {
-        return GetTextField(col, kCurrent);
+        return GetTextField(col, kCurrentRow);
     }
 
     // Resolves -3 to the cursor; -1 when the row does not exist.

@@ -166,9 +166,12 @@ bool clsRowSet::SaveToTxt(const clsString& path, bool trim, int mode, const clsS
     return lines.SaveToFile(path);
 }
 
-int clsRowSet::MergeFromList(const clsCStrings& lines, bool trim, const clsString& lineBreak,
-                             bool withHeader, bool clearFirst, bool unpivot) {
-    if (clearFirst) ClearAll();
+int clsRowSet::MergeFromList(const clsCStrings& lines, const clsString& lineBreak,
+                             TextMergeOptions options) {
+    const bool trim = options.trim;
+    const bool withHeader = options.withHeader;
+    const bool unpivot = options.unpivot;
+    if (options.clearFirst) ClearAll();
     clsRowSet* root = GetRootTable();
     const int autoCol = GetAutoIncColumn();
     clsCInts columns;
@@ -246,8 +249,8 @@ int clsRowSet::MergeFromList(const clsCStrings& lines, bool trim, const clsStrin
     return Reload();
 }
 
-int clsRowSet::MergeFromTxt(const clsString& path, bool trim, const clsString& lineBreak,
-                            bool withHeader, bool clearFirst, bool unpivot) {
+int clsRowSet::MergeFromTxt(const clsString& path, const clsString& lineBreak,
+                            TextMergeOptions options) {
     clsString text;
     if (text.LoadFromFile(path) == 0) {
         // Empty, not there, or too big to read whole: the line reader tells
@@ -257,7 +260,7 @@ int clsRowSet::MergeFromTxt(const clsString& path, bool trim, const clsString& l
     }
     const std::string_view all = text.View();
     // Cut short: the last line has no line end, or the header is missing.
-    if (all.empty() ? withHeader : all.back() != '\n') return -1;
+    if (all.empty() ? options.withHeader : all.back() != '\n') return -1;
     clsCStrings lines;
     for (std::size_t start = 0; start < all.size();) {
         const std::size_t end = all.find('\n', start);
@@ -266,7 +269,7 @@ int clsRowSet::MergeFromTxt(const clsString& path, bool trim, const clsString& l
         lines.AddValue(clsString(line), 1);
         start = end + 1;
     }
-    return MergeFromList(lines, trim, lineBreak, withHeader, clearFirst, unpivot);
+    return MergeFromList(lines, lineBreak, options);
 }
 
 } // namespace zorvan

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "table/Rowarguments.h"
 
 namespace zorvan {
 
@@ -52,9 +53,9 @@ public:
     virtual bool SqlEof(int handle) = 0;
     virtual int SqlNext(int handle) = 0;
     virtual quilbase::clsString SqlGetTextFieldByName(int handle, const quilbase::clsString& name,
-                                                      int index = -1) = 0;
+                                                      int index = kPlainField) = 0;
     virtual int SqlGetIntFieldByName(int handle, const quilbase::clsString& name,
-                                     int index = -1) = 0;
+                                     int index = kPlainField) = 0;
 
 protected:
     // Hosts are not destroyed through this face.

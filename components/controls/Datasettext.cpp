@@ -33,30 +33,31 @@ const char kLineMarkText[] = {kLineMark, '\0'};
 
 } // namespace
 
-bool TZorvanDataSet::MergeFromTxt(const clsString& path, bool trim, bool withHeader,
-                                  bool clearFirst, bool unpivot) {
+bool TZorvanDataSet::MergeFromTxt(const clsString& path, zorvan::TextMergeOptions options) {
     // The lines as the engine will read them; a file that does not read,
     // or was cut short (its last line has no line end), is the engine's to
     // refuse whole.
     FMergeRefusal = AnsiString();
     clsString text;
     if (CanChangeRows() && text.LoadFromFile(path) > 0 && text.View().back() == '\n')
-        FMergeRefusal = LinesRefusal(clsCStrings(text), withHeader, clearFirst, unpivot);
+        FMergeRefusal = LinesRefusal(clsCStrings(text), options.withHeader, options.clearFirst,
+                                     options.unpivot);
     if (!FMergeRefusal.IsEmpty()) return false;
     return WriteAndReload([&] {
-        return FZorvanArchive->SqlMergeFromTxt(Handle(), path, trim, withHeader, clearFirst,
-                                               unpivot);
+        return FZorvanArchive->SqlMergeFromTxt(Handle(), path, options.trim, options.withHeader,
+                                               options.clearFirst, options.unpivot);
     });
 }
 
-bool TZorvanDataSet::MergeFromList(const clsCStrings& lines, bool trim, bool withHeader,
-                                   bool clearFirst, bool unpivot) {
+bool TZorvanDataSet::MergeFromList(const clsCStrings& lines, zorvan::TextMergeOptions options) {
     FMergeRefusal =
-        CanChangeRows() ? LinesRefusal(lines, withHeader, clearFirst, unpivot) : AnsiString();
+        CanChangeRows()
+            ? LinesRefusal(lines, options.withHeader, options.clearFirst, options.unpivot)
+            : AnsiString();
     if (!FMergeRefusal.IsEmpty()) return false;
     return WriteAndReload([&] {
-        return FZorvanArchive->SqlMergeFromList(Handle(), lines, trim, withHeader, clearFirst,
-                                                unpivot);
+        return FZorvanArchive->SqlMergeFromList(Handle(), lines, options.trim, options.withHeader,
+                                                options.clearFirst, options.unpivot);
     });
 }
 
@@ -71,7 +72,7 @@ bool TZorvanDataSet::MergeFromClipboard(bool trim, bool unpivot, const clsString
     text.Replace(kCrLf, kLineMarkText);
     const clsCStrings lines(text, kLineMark);
     if (lines.Count() < 1) return false;
-    return MergeFromList(lines, trim, false, false, unpivot || !header.IsEmpty());
+    return MergeFromList(lines, {.trim = trim, .unpivot = unpivot || !header.IsEmpty()});
 }
 
 bool TZorvanDataSet::SaveToTxt(const clsString& path, bool trim, int mode, bool listedOnly,

@@ -133,7 +133,7 @@ bool clsBinding::WriteBack(const AnsiString& field, bool makeRow,
         if (makeRow && dataSet->GetCurrentRow() < 0) {
             // A row refused here leaves none: the write is refused, saying
             // why there is no row.
-            if (dataSet->NewDataRow(true, false) < 0) return false;
+            if (dataSet->NewDataRow({.move = true}) < 0) return false;
             putBack();
             // The row's notifications may have taken the data set away.
             if (!DataSet()) return false;

@@ -809,7 +809,7 @@ bool TZorvanDataSet::WriteAndReload(const std::function<bool()>& write) {
     return answer;
 }
 
-int TZorvanDataSet::NewDataRow(bool move, bool flag) {
+int TZorvanDataSet::NewDataRow(NewRowOptions options) {
     if (!CanChangeRows() || !MasterHasRow()) return -1;
     // A handler's exception abandons the row and reaches the caller.
     if (OnBeforeNewRecord) OnBeforeNewRecord(this);
@@ -817,12 +817,12 @@ int TZorvanDataSet::NewDataRow(bool move, bool flag) {
     // leaving a blank row: the rows a caller counts on keep their numbers.
     const quilbase::clsFlagScope making(FMakingRow);
     Refresh(nmCursorWillChange);
-    const int row = FZorvanArchive->SqlNewDataRow(Handle(), flag);
+    const int row = FZorvanArchive->SqlNewDataRow(Handle(), options.mark);
     // Without a row, OnNewRecord would fill in whatever row is current.
     if (row < 0) return -1;
     // Made empty: posted when a command confirms it (invariant 7).
     if (!FRequired.empty()) FMadeRows.push_back(FZorvanArchive->SqlGetRowIdObj(Handle(), row));
-    if (move) {
+    if (options.move) {
         // Through kNoRow, so the cursor records go out even when the archive
         // already stands on the new row.
         SetCurrentRow(kNoRow);
@@ -840,7 +840,7 @@ bool TZorvanDataSet::MasterHasRow() {
 
 int TZorvanDataSet::NewPastedRow() {
     const quilbase::clsFlagScope pasting(FMakingPastedRow);
-    return NewDataRow(true, false);
+    return NewDataRow({.move = true});
 }
 
 int TZorvanDataSet::NewBlankRow() {
@@ -849,7 +849,7 @@ int TZorvanDataSet::NewBlankRow() {
         if (current >= 0 && BlankRowAsMade() == current) return current;
         TakeBackBlankRow();
     }
-    const int row = NewDataRow(true, false);
+    const int row = NewDataRow({.move = true});
     if (row < 0) return row;
     // The new-record event may have read the rows again: the cursor tells
     // which is the new one.
@@ -919,18 +919,18 @@ void TZorvanDataSet::KeepMastersBlankRows() {
             master->FBlank.reset();
 }
 
-int TZorvanDataSet::DuplicateRow(const int row, bool reload, bool flag) {
+int TZorvanDataSet::DuplicateRow(const int row, DuplicateOptions options) {
     if (!CanChangeRows()) return -1;
     const int from = row == kCurrentRow ? GetCurrentRow() : row;
     if (from < 0) return -1;
-    int copy = FZorvanArchive->SqlNewDataRow(Handle(), flag);
+    int copy = FZorvanArchive->SqlNewDataRow(Handle(), options.mark);
     if (copy < 0) return -1;
     if (FZorvanArchive->SqlCopyRow(Handle(), from, copy) < 0) {
         // A row that holds nothing of the one it was to copy goes again.
         quilbase::AfterFailure(FZorvanArchive->SqlDeleteRow(Handle(), copy));
         return -1;
     }
-    if (reload) {
+    if (options.reload) {
         const unsigned int id = FZorvanArchive->SqlGetRowIdObj(Handle(), copy);
         Reload(true);
         Refresh(nmRowAdded);

@@ -271,21 +271,26 @@ public:
     [[nodiscard]] bool SetAllFieldValues(const quilbase::clsCStrings& values);
 
     // --- Rows ----------------------------------------------------------------------
+    // move: the cursor goes to the new row; mark: the engine marks it.
+    struct NewRowOptions {
+        bool move = false;
+        bool mark = false;
+    };
     // -1 when refused (invariant 2, or not connected), and in a detail
     // whose connected master stands on no row.
-    [[nodiscard]] int NewDataRow(bool move, bool flag);
+    [[nodiscard]] int NewDataRow(NewRowOptions options);
     // Whether a row made now has a master row to belong to: true without a
     // master or while the master is not connected.
     bool MasterHasRow();
     // A row made for a person to fill in (Down on a grid's last row, "Nuovo"):
-    // NewDataRow(true, false), remembered as blank with the values it was
+    // NewDataRow({.move = true}), remembered as blank with the values it was
     // made with, OnNewRecord's included. While it holds them and nothing is
     // written into a row of a detail under it, it is taken back as the
     // cursor leaves it (invariant 6). While the cursor stands on a blank row
     // still as made that row is answered and none is made; another blank
     // row still as made is taken back first.
     [[nodiscard]] int NewBlankRow();
-    // NewDataRow(true, false) for a row a paste fills in: OnNewRecord can
+    // NewDataRow({.move = true}) for a row a paste fills in: OnNewRecord can
     // tell it (MakingPastedRow) and leave it what the pasted text gives.
     [[nodiscard]] int NewPastedRow();
     bool MakingPastedRow() const { return FMakingPastedRow; }
@@ -295,9 +300,15 @@ public:
     // the blank one when it stood there. Whether a row went; the blank row
     // is forgotten either way.
     bool TakeBackBlankRow();
+    // reload: the rows are read again after the copy; mark: the engine
+    // marks the copy.
+    struct DuplicateOptions {
+        bool reload = false;
+        bool mark = false;
+    };
     // The copy's row, or -1 when refused (a copy the archive refuses leaves
     // no row).
-    [[nodiscard]] int DuplicateRow(const int row, bool reload, bool flag);
+    [[nodiscard]] int DuplicateRow(const int row, DuplicateOptions options);
     // Copies the values of one row onto another and reloads; the cursor
     // stays on the row it stood on, wherever the new values sort it. The
     // archive's answer: 0 when copied, -1 when refused (invariant 2 too).
@@ -394,10 +405,10 @@ public:
     // a line would leave a required field empty or put a number beyond its
     // range (invariant 7): then nothing is merged and MergeRefusal says
     // which line and why.
-    [[nodiscard]] bool MergeFromTxt(const quilbase::clsString& path, bool trim, bool withHeader,
-                                    bool clearFirst, bool unpivot);
-    [[nodiscard]] bool MergeFromList(const quilbase::clsCStrings& lines, bool trim, bool withHeader,
-                                     bool clearFirst, bool unpivot);
+    [[nodiscard]] bool MergeFromTxt(const quilbase::clsString& path,
+                                    zorvan::TextMergeOptions options);
+    [[nodiscard]] bool MergeFromList(const quilbase::clsCStrings& lines,
+                                     zorvan::TextMergeOptions options);
     // The clipboard's text, cut at its line breaks (empty lines kept), to
     // MergeFromList without a header and without clearing. A header, when
     // given, is a line of its own before the text and sets the merge's

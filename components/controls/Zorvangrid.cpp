@@ -600,7 +600,7 @@ std::optional<clsString> TZorvanGrid::CellValue(TZorvanDataSet* set, int c, int 
 bool TZorvanGrid::PutCell(TZorvanDataSet& set, int c, int r, const clsString& value) {
     // The blank row of an empty data set becomes its first row.
     const int rows = set.GetRowCount();
-    if (r > rows || (r == rows && set.NewDataRow(true, false) != r)) return false;
+    if (r > rows || (r == rows && set.NewDataRow({.move = true}) != r)) return false;
     return set.SetTextFieldByColumn(FieldOf(c), value, r, kPlainField);
 }
 

@@ -363,7 +363,7 @@ int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
             if (key >= 1)
                 r = dataSet.FindRowByIntColumn(keyField, key, TZorvanDataSet::dsLocateFirst);
         }
-        if (r < 0) r = dataSet.NewDataRow(true, false);
+        if (r < 0) r = dataSet.NewDataRow({.move = true});
         if (r < 0) continue;
         ++merged;
         for (int i = 0; line && i < targets.Count(); ++i) {

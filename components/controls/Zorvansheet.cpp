@@ -269,7 +269,7 @@ void TZorvanSheet::SetEditText(int col, int row, const AnsiString& value) {
     if (SelectDataSetRow(row, col, true) < 0) {
         // Closing the editor on an empty cell hands over an empty text.
         if (value.IsEmpty()) return;
-        if (dataSet->NewDataRow(true, false) < 0) return;
+        if (dataSet->NewDataRow({.move = true}) < 0) return;
         written(dataSet->SetIntFieldByColumn(FRowCol, sheetRow, kCurrentRow, kPlainField),
                 dataSet->FieldLabel(FRowCol));
         written(dataSet->SetIntFieldByColumn(FColumnCol, sheetCol, kCurrentRow, kPlainField),

@@ -183,7 +183,7 @@ bool TZorvGridTcp::AddRows(int Count) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
     if (!dataSet) return false;
     for (int i = 0; i < Count; ++i)
-        if (dataSet->NewDataRow(true, false) < 0) return false;
+        if (dataSet->NewDataRow({.move = true}) < 0) return false;
     return true;
 }
 
@@ -240,7 +240,7 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
                 if (key < 0) break; // the rows run out
                 continue;
             }
-            row = dataSet->NewDataRow(false, false);
+            row = dataSet->NewDataRow({});
             if (row < 0) break;
         }
         rows[static_cast<std::size_t>(i)] = row;
@@ -257,7 +257,7 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
 
 int TZorvGridTcp::DuplicateRow(const int ARow) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
-    return dataSet && dataSet->DuplicateRow(ARow, false, false) >= 0 ? 1 : 0;
+    return dataSet && dataSet->DuplicateRow(ARow, {}) >= 0 ? 1 : 0;
 }
 
 int TZorvGridTcp::DeleteRow(const int ARow) {

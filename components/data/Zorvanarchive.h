@@ -76,6 +76,7 @@
 #include "components/data/Clscomponentnotify.h"
 #include "platform/vcl/core/Classes.h"
 #include "platform/vcl/core/Sets.h"
+#include "table/Rowarguments.h"
 
 #include <cstdint>
 #include <memory>
@@ -93,11 +94,10 @@ class clsTcpLogTarget;
 
 // The rows and array elements that callers of the archive interface and of
 // a data set name by number.
-// A row argument: the row the cursor stands on.
-constexpr int kCurrentRow = -3;
-// An array-element argument: the field as a whole, not an element of it
-// (of an array field, the element its column stands on).
-constexpr int kPlainField = -1;
+// A row argument: the row the cursor stands on; an array-element argument:
+// the field as a whole (table/Rowarguments.h).
+using zorvan::kCurrentRow;
+using zorvan::kPlainField;
 // A row answered: none (no current row; nothing found).
 constexpr int kNoRow = -2;
 

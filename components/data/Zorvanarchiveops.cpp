@@ -135,8 +135,10 @@ bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesO
     }
     return quilbase::KeepingReason(false, SaveError, [&] {
         errno = 0;
-        if (Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, partial,
-                           changesOnly, tables)) {
+        if (Engine->SaveAs(
+                path, Engine->GetUserRelease(), Key,
+                {.backup = BackupOnSaving, .partial = partial, .changesOnly = changesOnly},
+                tables)) {
             SaveError.Clear();
             if (const int error = Engine->GetFolderSyncError(); error != 0)
                 UnconfirmedSave = FolderSyncFailure(error);

@@ -87,7 +87,7 @@ bool clsVCLApplication::PrepareArchive() {
         if (!FileExists(ToAnsi(defaultFile))) {
             const clsString model = ToCls(ProgramFolder()) + "Modelli/" + name_ + ".dat";
             clsString why;
-            if (!CopyFileVerify(ToAnsi(model), ToAnsi(defaultFile), false, false, false, &why) &&
+            if (!CopyFileVerify(ToAnsi(model), ToAnsi(defaultFile), {.verify = false}, &why) &&
                 FileExists(ToAnsi(model)))
                 copyFailure = "Non riesco a copiare l'archivio modello " + model + " in " +
                               defaultFile + ": " +

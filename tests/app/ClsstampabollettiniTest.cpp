@@ -333,7 +333,7 @@ TEST_F(BollettiniTest, TheDefaultTemplatePrintsThreeSlipsOnAPageAndIntoAPdf) {
         QString::fromStdString(testsupport::ShotPath("stampa-bollettini-1.png")));
     TWPPDFPrinter pdf(nullptr);
     pdf.SetFileName(File("bollettini.pdf").c_str());
-    EXPECT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), 1);
+    EXPECT_EQ(grid.PrintAll(&pdf, 0, {}, nullptr, nullptr), 1);
     EXPECT_EQ(
         testsupport::PdfPagesToPng(File("bollettini.pdf"), "stampa-bollettini-pdf", 100).size(),
         1u);

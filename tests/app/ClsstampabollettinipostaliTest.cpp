@@ -155,7 +155,7 @@ TEST_F(PostaliTest, TheComputedSlipsPrintOnTheDefaultTemplateAndIntoAPdf) {
     }
     TWPPDFPrinter pdf(nullptr);
     pdf.SetFileName(File("postali.pdf").c_str());
-    EXPECT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), 3);
+    EXPECT_EQ(grid.PrintAll(&pdf, 0, {}, nullptr, nullptr), 3);
     EXPECT_EQ(testsupport::PdfPagesToPng(File("postali.pdf"), "stampa-postali-pdf", 100).size(),
               3u);
     const std::string text = testsupport::PdfText(File("postali.pdf"));
@@ -253,7 +253,7 @@ TEST_F(PostaliTest, LongNamesAndAddressesStayInTheirCells) {
         const std::string file = File(("lunghi-" + n + ".pdf").c_str());
         TWPPDFPrinter pdf(nullptr);
         pdf.SetFileName(file.c_str());
-        EXPECT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), 2);
+        EXPECT_EQ(grid.PrintAll(&pdf, 0, {}, nullptr, nullptr), 2);
         stampa.AttachPrinter(nullptr, false, clsString(), 0);
         testsupport::PdfPagesToPng(file, "stampa-postali-lunghi-" + n, 100);
 

@@ -430,7 +430,7 @@ TEST_F(StampaRipartoTest, ALogoThatDoesNotDecodeStopsThePdfSayingWhichPicture) {
     printer.SetFileName(pdf.c_str());
     std::string why;
     try {
-        grid.PrintAll(&printer, 0, false, false, nullptr, nullptr);
+        grid.PrintAll(&printer, 0, {}, nullptr, nullptr);
     } catch (const std::exception& e) {
         why = e.what();
     }
@@ -498,7 +498,7 @@ TEST_F(StampaRipartoTest, ThePreviewAndThePdfShowTheTableOnTheDefaultTemplate) {
     }
     TWPPDFPrinter pdf(nullptr);
     pdf.SetFileName(File("riparto.pdf").c_str());
-    EXPECT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), grid.TotalPages());
+    EXPECT_EQ(grid.PrintAll(&pdf, 0, {}, nullptr, nullptr), grid.TotalPages());
     const std::vector<std::string> pages =
         testsupport::PdfPagesToPng(File("riparto.pdf"), "stampa-riparto-pdf", 100);
     EXPECT_EQ(static_cast<int>(pages.size()), grid.TotalPages());
@@ -575,7 +575,7 @@ TEST_F(StampaRipartoGrande, AmountsStayWholeAndHeadingsBreakBetweenWords) {
     Foto("stampa-riparto-grande");
     TWPPDFPrinter pdf(nullptr);
     pdf.SetFileName(File("grande.pdf").c_str());
-    ASSERT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), grid.TotalPages());
+    ASSERT_EQ(grid.PrintAll(&pdf, 0, {}, nullptr, nullptr), grid.TotalPages());
     testsupport::PdfPagesToPng(File("grande.pdf"), "stampa-riparto-grande-pdf", 100);
     std::string text = testsupport::PdfText(File("grande.pdf"));
     for (char& c : text)

@@ -169,7 +169,7 @@ TEST_F(Finestra, DetailsAreMadeOnceInTheUnitsOrderWithWholePersons) {
 
     // A detail added by hand takes the persons of the current unit as they are.
     Vai("tblInterni", "idInterno", 2);
-    ASSERT_GE(Data("tblDettagli")->NewDataRow(true, false), 0);
+    ASSERT_GE(Data("tblDettagli")->NewDataRow({.move = true}), 0);
     EXPECT_DOUBLE_EQ(Data("tblDettagli")->GetDoubleFieldByName("NumPersone", kCurrentRow, kPlainField), 2.5);
 
     // The current detail names its unit and person in the status bar.
@@ -229,7 +229,7 @@ TEST_F(Finestra, ANewItemContinuesTheLastBandOfItsTariff) {
     Vai("tblTariffe", "idTariffa", 1);
     EXPECT_EQ(w->Find<TLabel>("lblVoci")->Caption(), "Voci della tariffa: Acqua");
     TZorvanDataSet* voci = Data("tblVoci");
-    ASSERT_GE(voci->NewDataRow(true, false), 0);
+    ASSERT_GE(voci->NewDataRow({.move = true}), 0);
     const int nuova = voci->GetIntFieldByName("idVoce", kCurrentRow, kPlainField);
     EXPECT_GT(nuova, 0);
     const std::string where = " from Voci where idVoce=" + std::to_string(nuova);
@@ -246,7 +246,7 @@ TEST_F(Finestra, ANewItemContinuesTheLastBandOfItsTariff) {
     Sql("insert into Tariffe(idTariffa,Ordine,Nome) values(4,4,'Vuota')");
     Data("tblTariffe")->Reload(true);
     Vai("tblTariffe", "idTariffa", 4);
-    ASSERT_GE(voci->NewDataRow(true, false), 0);
+    ASSERT_GE(voci->NewDataRow({.move = true}), 0);
     EXPECT_EQ(voci->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd(), "");
     EXPECT_EQ(voci->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField), 4);
 }

@@ -1139,7 +1139,7 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
         return IDNO;
     };
     try {
-        EXPECT_GE(moduli->NewDataRow(true, false), 0);
+        EXPECT_GE(moduli->NewDataRow({.move = true}), 0);
         ADD_FAILURE() << "the refused module raises";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), "Creazione modulo annullata.");

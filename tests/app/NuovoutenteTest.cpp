@@ -43,7 +43,7 @@ protected:
     std::string Pdf(TQuilGrid& grid, const std::string& name) {
         TWPPDFPrinter pdf(nullptr);
         pdf.SetFileName(dir.File(name + ".pdf").c_str());
-        EXPECT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), grid.TotalPages());
+        EXPECT_EQ(grid.PrintAll(&pdf, 0, {}, nullptr, nullptr), grid.TotalPages());
         EXPECT_EQ(
             static_cast<int>(testsupport::PdfPagesToPng(dir.File(name + ".pdf"), name, 100).size()),
             grid.TotalPages());
@@ -164,7 +164,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     Scrivi("txtTotale", "100");
     TZorvanDataSet* rate = Data("tblRate");
     for (const char* data : {"31/07/2025", "30/09/2025"}) {
-        ASSERT_GE(rate->NewDataRow(true, false), 0);
+        ASSERT_GE(rate->NewDataRow({.move = true}), 0);
         EXPECT_TRUE(rate->SetTextFieldByName("Data", data, kCurrentRow, kPlainField));
         EXPECT_TRUE(rate->SetIntFieldByName("Percentuale", 50, kCurrentRow, kPlainField));
     }

@@ -59,7 +59,7 @@ protected:
         EXPECT_TRUE(stampa.Print(1));
         TWPPDFPrinter pdf(nullptr);
         pdf.SetFileName(File((name + ".pdf").c_str()).c_str());
-        EXPECT_GT(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), 0);
+        EXPECT_GT(grid.PrintAll(&pdf, 0, {}, nullptr, nullptr), 0);
         stampa.AttachPrinter(nullptr, false, clsString(), 0);
         EXPECT_FALSE(testsupport::PdfPagesToPng(File((name + ".pdf").c_str()), name, 100).empty());
         return testsupport::PdfText(File((name + ".pdf").c_str()));

@@ -298,7 +298,7 @@ class MemoryArchive : public clsArchivio {
 public:
     bool WriteBlobContent(clsRowSet& blobs, const clsZorvBlob& blob) override {
         stored = blob.Data();
-        return blobs.GetRow(clsRowSet::kCurrent) != nullptr;
+        return blobs.GetRow(zorvan::kCurrentRow) != nullptr;
     }
     bool ReadBlobContent(clsRowSet&, const clsZorvBlob&, clsString& out) override {
         out = stored;

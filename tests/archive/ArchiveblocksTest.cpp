@@ -66,7 +66,7 @@ protected:
         const int at = table->NewRow(false);
         table->SetIntField(0, -1, at);
         table->SetTextField(1, std::string(kLongText, 'L').c_str(), at);
-        ASSERT_TRUE(archive.SaveAs(Path("large.qvx"), 1, DefaultKey(), false, false, false, ""));
+        ASSERT_TRUE(archive.SaveAs(Path("large.qvx"), 1, DefaultKey(), {}, ""));
         bytes = ReadWholeFile(dir.File("large.qvx"));
         ASSERT_GT(bytes.size(), std::size_t{kLongText} + 256 * 1024);
     }

@@ -96,7 +96,7 @@ TEST_P(ArchiveRoundTrip, SaveLoadSaveKeepsEveryValueAndTheBytes) {
     // The reader files folder 0 under folder 1: start from what it keeps.
     archive.FindRowSet("Radice")->SetFolder(1);
     const std::string before = Dump(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 7, key, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 7, key, {}, ""));
     EXPECT_EQ(archive.GetFileName(), Path("a.qvx"));
     EXPECT_EQ(archive.GetEncrypted(), key != 0 ? 1 : 0);
 
@@ -116,8 +116,8 @@ TEST_P(ArchiveRoundTrip, SaveLoadSaveKeepsEveryValueAndTheBytes) {
 
     // The second save writes the loaded counter plus one again, so a file
     // saved twice from one load shows the same release.
-    ASSERT_TRUE(loaded.SaveAs(Path("b.qvx"), 7, key, false, false, false, ""));
-    ASSERT_TRUE(loaded.SaveAs(Path("c.qvx"), 7, key, false, false, false, ""));
+    ASSERT_TRUE(loaded.SaveAs(Path("b.qvx"), 7, key, {}, ""));
+    ASSERT_TRUE(loaded.SaveAs(Path("c.qvx"), 7, key, {}, ""));
     std::string first = ReadWholeFile(dir.File("a.qvx"));
     const std::string second = ReadWholeFile(dir.File("b.qvx"));
     ASSERT_EQ(first.size(), second.size());
@@ -135,14 +135,14 @@ TEST_F(ArchiveFile, OpenUsesTheDefaultKey) {
     Fill(archive);
     const int key = quilbase::GetArchiveSettings().defaultKey;
     ASSERT_NE(key, 0);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, key, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, key, {}, ""));
     ASSERT_EQ(loaded.Open(Path("a.qvx")), clsArchivio::kLoadOk);
     EXPECT_EQ(Dump(loaded), Dump(archive));
 }
 
 TEST_F(ArchiveFile, AnUnkeyedFileIgnoresTheKeyOfTheOptions) {
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), WithKey(99)), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.GetArchiveKey(), 0);
     EXPECT_EQ(Dump(loaded), Dump(archive));
@@ -150,7 +150,7 @@ TEST_F(ArchiveFile, AnUnkeyedFileIgnoresTheKeyOfTheOptions) {
 
 TEST_F(ArchiveFile, TheVetoDropsTablesAndEveryLoadStartsAfresh) {
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     Options options;
     options.veto = [](clsRowSet* table, bool& skip, void* context) {
         ++*static_cast<int*>(context);
@@ -175,7 +175,7 @@ TEST_F(ArchiveFile, TheVetoDropsTablesAndEveryLoadStartsAfresh) {
 
 TEST_F(ArchiveFile, APartialSaveGoesByFolder) {
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, true, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {.partial = true}, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     struct Case {
         const char* table;
@@ -198,7 +198,7 @@ TEST_F(ArchiveFile, APartialSaveGoesByFolder) {
 
 TEST_F(ArchiveFile, ATableListSavesOnlyTheNamedTables) {
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, "tipi, LISTE"));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, "tipi, LISTE"));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     clsStrings names;
     EXPECT_EQ(loaded.ListTables(names, -1, false, false), 2);
@@ -209,7 +209,7 @@ TEST_F(ArchiveFile, ATableListSavesOnlyTheNamedTables) {
 TEST_F(ArchiveFile, ADamagedTableIsLeftOut) {
     Fill(archive);
     archive.FindRowSet("Liste")->GetDefinition().SetDamaged(true);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.FindRowSet("Liste"), nullptr);
     EXPECT_NE(loaded.FindRowSet("Tipi"), nullptr);
@@ -217,12 +217,12 @@ TEST_F(ArchiveFile, ADamagedTableIsLeftOut) {
 
 TEST_F(ArchiveFile, AChangesOnlySaveWritesTheTouchedRows) {
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     clsRowSet* table = loaded.FindRowSet("Tipi");
     table->SetTextField(0, "cambiato", 1);
     loaded.SetModified();
-    ASSERT_TRUE(loaded.SaveAs(Path("d.qvx"), 0, 0, false, false, true, ""));
+    ASSERT_TRUE(loaded.SaveAs(Path("d.qvx"), 0, 0, {.changesOnly = true}, ""));
     EXPECT_FALSE(loaded.GetModified());
 
     clsArchivio delta;
@@ -240,13 +240,13 @@ TEST_F(ArchiveFile, AChangesOnlySaveWritesTheTouchedRows) {
 TEST_F(ArchiveFile, AWholeSaveKeepsTheModifiedFlag) {
     Fill(archive);
     archive.SetModified();
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     EXPECT_TRUE(archive.GetModified());
 }
 
 TEST_F(ArchiveFile, CopyToQvxKeepsTheFileNameAndTheModifiedFlag) {
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     archive.SetModified();
     ASSERT_TRUE(archive.CopyToQvx(Path("copy.qvx"), false));
     EXPECT_EQ(archive.GetFileName(), Path("a.qvx"));
@@ -257,7 +257,7 @@ TEST_F(ArchiveFile, CopyToQvxKeepsTheFileNameAndTheModifiedFlag) {
 
 TEST_F(ArchiveFile, SavingWithoutAFileNameFails) {
     Fill(archive);
-    EXPECT_FALSE(archive.SaveAs("", 0, 0, false, false, false, ""));
+    EXPECT_FALSE(archive.SaveAs("", 0, 0, {}, ""));
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
 
@@ -270,26 +270,26 @@ TEST_F(ArchiveFile, BackupsAreNumberedByTheLoadedRelease) {
     const clsString path((folder + "/a.qvx").c_str());
     WriteWholeFile(folder + "/a.qvx", "old file");
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(path, 0, 0, true, false, false, ""));
-    ASSERT_TRUE(archive.SaveAs("", 0, 0, true, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(path, 0, 0, {.backup = true}, ""));
+    ASSERT_TRUE(archive.SaveAs("", 0, 0, {.backup = true}, ""));
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"a.qvx", "a.~0_1", "a.~0_2"}));
     EXPECT_EQ(ReadWholeFile(folder + "/a.~0_1"), "old file");
     const std::string saved = ReadWholeFile(folder + "/a.qvx");
     EXPECT_EQ(ReadWholeFile(folder + "/a.~0_2"), saved);
 
     ASSERT_EQ(loaded.LoadArchive(path, Options()), clsArchivio::kLoadOk);
-    ASSERT_TRUE(loaded.SaveAs("", 0, 0, true, false, false, ""));
+    ASSERT_TRUE(loaded.SaveAs("", 0, 0, {.backup = true}, ""));
     EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"a.qvx", "a.~0_1", "a.~0_2", "a.~1_1"}));
 
     // Without the flag nothing is kept.
-    ASSERT_TRUE(loaded.SaveAs("", 0, 0, false, false, false, ""));
+    ASSERT_TRUE(loaded.SaveAs("", 0, 0, {}, ""));
     EXPECT_EQ(FilesIn(folder).size(), 4u);
 }
 
 TEST_F(ArchiveFile, ANameWithoutExtensionGetsTheBackupAppended) {
     WriteWholeFile(dir.File("archivio"), "old");
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("archivio"), 0, 0, true, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("archivio"), 0, 0, {.backup = true}, ""));
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"archivio", "archivio.~0_1"}));
 }
 
@@ -298,7 +298,7 @@ TEST_F(ArchiveFile, ABackupThatCannotBeMadeFailsTheSave) {
     WriteWholeFile(dir.File("a.qvx"), "old");
     ASSERT_EQ(mkdir(dir.File("a.~0_1").c_str(), 0755), 0);
     Fill(archive);
-    EXPECT_FALSE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+    EXPECT_FALSE(archive.SaveAs(Path("a.qvx"), 0, 0, {.backup = true}, ""));
     EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), "old");
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx", "a.~0_1"}));
 }
@@ -307,20 +307,20 @@ TEST_F(ArchiveFile, ABackupThatCannotBeMadeFailsTheSave) {
 
 TEST_F(ArchiveFile, ASaveIntoAMissingFolderFails) {
     Fill(archive);
-    EXPECT_FALSE(archive.SaveAs(Path("nowhere/a.qvx"), 0, 0, true, false, false, ""));
+    EXPECT_FALSE(archive.SaveAs(Path("nowhere/a.qvx"), 0, 0, {.backup = true}, ""));
     EXPECT_TRUE(FilesIn(dir.Path()).empty());
 }
 
 TEST_F(ArchiveFile, AFullDiskLeavesTheOldFileAndItsBackupsAlone) {
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     const std::string good = ReadWholeFile(dir.File("a.qvx"));
     ASSERT_GT(good.size(), 64u);
     bool saved = true;
     {
         testsupport::FullDisk disk(64);
         ASSERT_TRUE(disk.Active());
-        saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
+        saved = archive.SaveAs(Path("a.qvx"), 0, 0, {.backup = true}, "");
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
@@ -329,13 +329,13 @@ TEST_F(ArchiveFile, AFullDiskLeavesTheOldFileAndItsBackupsAlone) {
 
 TEST_F(ArchiveFile, AReadOnlyFolderLeavesTheOldFileAlone) {
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     const std::string good = ReadWholeFile(dir.File("a.qvx"));
     ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
     bool saved = true;
     {
         testsupport::NoRootFileRights user;
-        saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
+        saved = archive.SaveAs(Path("a.qvx"), 0, 0, {.backup = true}, "");
     }
     chmod(dir.Path().c_str(), 0755);
     EXPECT_FALSE(saved);
@@ -347,7 +347,7 @@ TEST_F(ArchiveFile, TheNewFileKeepsThePermissionsOfTheOldOne) {
     Fill(archive);
     WriteWholeFile(dir.File("a.qvx"), "old");
     ASSERT_EQ(chmod(dir.File("a.qvx").c_str(), 0640), 0);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     struct stat st {};
     ASSERT_EQ(stat(dir.File("a.qvx").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -357,7 +357,7 @@ TEST_F(ArchiveFile, TheNewFileKeepsThePermissionsOfTheOldOne) {
 
 TEST_F(ArchiveFile, FailedLoadsLeaveNoFileNameToSaveTo) {
     Fill(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 4, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 4, 0, {}, ""));
     std::string newer = ReadWholeFile(dir.File("a.qvx"));
     newer[5] = 39;
     struct Case {
@@ -391,7 +391,7 @@ TEST_F(ArchiveFile, FailedLoadsLeaveNoFileNameToSaveTo) {
             clsStrings names;
             EXPECT_EQ(target.ListTables(names, -1, false, false), 0);
         }
-        EXPECT_FALSE(target.SaveAs("", 0, 0, false, false, false, ""));
+        EXPECT_FALSE(target.SaveAs("", 0, 0, {}, ""));
     }
     EXPECT_EQ(loaded.LoadArchive("", Options()), clsArchivio::kLoadNoFile);
 }
@@ -542,7 +542,7 @@ SweptArchive MakeSweptArchive(const TempDir& dir, int key) {
         AddValues(*table, {"5"});
     }
     const std::string path = dir.File("swept.qvx");
-    EXPECT_TRUE(source.SaveAs(clsString(path.c_str()), 2, key, false, true, false, ""));
+    EXPECT_TRUE(source.SaveAs(clsString(path.c_str()), 2, key, {.partial = true}, ""));
     SweptArchive swept;
     swept.archive = ReadWholeFile(path);
 
@@ -582,8 +582,7 @@ RecoverFaults(const std::string& path,
         const int code = target.LoadArchive(clsString(path.c_str()), options);
         if (code != clsArchivio::kLoadOk) {
             if (!target.GetFileName().IsEmpty()) found.push_back(what + ": file name kept");
-            if (target.SaveAs("", 0, key, false, false, false, ""))
-                found.push_back(what + ": saved");
+            if (target.SaveAs("", 0, key, {}, "")) found.push_back(what + ": saved");
         }
         if (ReadWholeFile(path) != bytes) found.push_back(what + ": file changed");
     }
@@ -707,7 +706,7 @@ TEST_F(ArchiveFile, EveryFieldNameTheFileCanCarrySavesAndLoadsCellByCell) {
     }
 
     const std::string before = Dump(source);
-    ASSERT_TRUE(source.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(source.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     EXPECT_EQ(Dump(loaded), before);
     for (int col = 0; col < odd->GetColCount(); ++col)
@@ -717,7 +716,7 @@ TEST_F(ArchiveFile, EveryFieldNameTheFileCanCarrySavesAndLoadsCellByCell) {
 TEST_F(ArchiveFile, ASaveWhoseTableWouldNotReadBackKeepsTheOldFile) {
     clsRowSet* voci = AddVoci(archive);
     ASSERT_NE(voci, nullptr);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {.backup = true}, ""));
     const std::string good = ReadWholeFile(dir.File("a.qvx"));
     // Names that no entry takes any more, as a damaged definition may still
     // hold them: the field list of the block would read back otherwise.
@@ -725,12 +724,12 @@ TEST_F(ArchiveFile, ASaveWhoseTableWouldNotReadBackKeepsTheOldFile) {
         SCOPED_TRACE(names);
         voci->GetDefinition().SetFieldsText(names);
         ASSERT_EQ(voci->GetDefinition().GetFieldCount(), 3);
-        EXPECT_FALSE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+        EXPECT_FALSE(archive.SaveAs(Path("a.qvx"), 0, 0, {.backup = true}, ""));
         EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
         EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx"}));
     }
     voci->GetDefinition().SetFieldsText("Cod,Anno,Nota");
-    EXPECT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+    EXPECT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {.backup = true}, ""));
 }
 
 // --- Damaged files with the recover option ------------------------------------------
@@ -762,7 +761,7 @@ LoadOutcome RecoverLoad(const std::string& path, bool recover, int key = 0) {
 
 TEST_F(ArchiveFile, FilesThatHungTheScanOfADamagedBlockFailTheLoad) {
     FillSmall(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0, {}, ""));
     const std::string whole = ReadWholeFile(dir.File("a.qvx"));
     struct Case {
         const char* what;
@@ -850,7 +849,7 @@ protected:
         clsRowSet* table = AddTable(archive, "T", "a,b", "LT");
         ASSERT_NE(table, nullptr);
         AddValues(*table, {"1", "vecchio"});
-        ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+        ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
         file = ReadWholeFile(dir.File("a.qvx"));
         rowId = table->GetRowId(0);
 
@@ -910,7 +909,7 @@ TEST_F(ArchiveTrailer, ATrailerCutAnywhereFailsTheLoadAndLeavesNoFileName) {
         EXPECT_EQ(target.LoadArchive(Path("in.qvx"), Options()), code);
         if (code != clsArchivio::kLoadOk) {
             EXPECT_TRUE(target.GetFileName().IsEmpty());
-            EXPECT_FALSE(target.SaveAs("", 0, 0, false, false, false, ""));
+            EXPECT_FALSE(target.SaveAs("", 0, 0, {}, ""));
         }
     };
     load(file + delta + delta, clsArchivio::kLoadOk);
@@ -936,7 +935,7 @@ TEST_F(ArchiveFile, OlderVersionsLoadTheSameTables) {
     archive.RemoveTable("Tipi", false);
     archive.RemoveTable("Liste", false);
     archive.RemoveTable("ZSYSMAILS", false);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     const std::string current = ReadWholeFile(dir.File("a.qvx"));
     const std::string expected = Dump(archive);
     // Versions 14 to 16 always carry a filter text in each block.
@@ -966,7 +965,7 @@ TEST_F(ArchiveFile, OlderVersionsLoadTheSameTables) {
     }
     EXPECT_EQ(LoadBytes(current), clsArchivio::kLoadOk);
     // The next save writes the current version.
-    ASSERT_TRUE(loaded.SaveAs("", 0, 0, false, false, false, ""));
+    ASSERT_TRUE(loaded.SaveAs("", 0, 0, {}, ""));
     EXPECT_EQ(loaded.GetVersion(), 38);
 }
 

@@ -84,7 +84,7 @@ protected:
             EXPECT_NE(table, nullptr);
             if (table) table->SetDateField(0, days[n], table->NewRow(false));
         }
-        EXPECT_TRUE(archive.SaveAs(Path("dates.qvx"), 0, 0, false, false, false, ""));
+        EXPECT_TRUE(archive.SaveAs(Path("dates.qvx"), 0, 0, {}, ""));
         return ReadWholeFile(dir.File("dates.qvx"));
     }
 

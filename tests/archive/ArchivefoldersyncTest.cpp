@@ -30,8 +30,7 @@ struct Case {
 const Case kWrites[] = {
     {"the archive's save",
      [](clsArchivio& a, const TempDir& dir) {
-         return a.SaveAs(clsString(dir.File("a.dat").c_str()), 0, 0, false, false, false,
-                         clsString());
+         return a.SaveAs(clsString(dir.File("a.dat").c_str()), 0, 0, {}, clsString());
      }},
     {"a blob's side file",
      [](clsArchivio& a, const TempDir&) {

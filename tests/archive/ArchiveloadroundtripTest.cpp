@@ -97,7 +97,7 @@ TEST(ArchiveLoadRoundTrip, LoadsWhatWasSavedUnderEveryKindOfKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const clsString path(dir.File("righe.qvx").c_str());
-        ASSERT_TRUE(source.SaveAs(path, 1, c.key, false, false, false, ""));
+        ASSERT_TRUE(source.SaveAs(path, 1, c.key, {}, ""));
         zorvan::clsArchivio loaded;
         zorvan::clsArchivio::clsLoadArchive options;
         options.archiveKey = c.key;
@@ -136,7 +136,7 @@ TEST(ArchiveLoadRoundTrip, AutoIncrementCounterIsTheLargestOfCounterAndColumn) {
         }
         const int expected = std::max(table->GetDefinition().GetAutoIncCounter(), largest);
         const clsString path(dir.File("contatori.qvx").c_str());
-        ASSERT_TRUE(source.SaveAs(path, 1, 0x3C5A9E71, false, false, false, ""));
+        ASSERT_TRUE(source.SaveAs(path, 1, 0x3C5A9E71, {}, ""));
         zorvan::clsArchivio loaded;
         zorvan::clsArchivio::clsLoadArchive options;
         options.archiveKey = 0x3C5A9E71;

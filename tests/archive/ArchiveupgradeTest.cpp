@@ -107,7 +107,7 @@ TEST(ArchiveMerge, RowsMergeByIdAndMissingTablesAreCreated) {
     AddValues(*theirs, {"loro due", "2"});
     clsRowSet* extra = AddTable(other, "Extra", "X", "L");
     AddValues(*extra, {"5"});
-    ASSERT_TRUE(other.SaveAs(dir.File("other.qvx").c_str(), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(other.SaveAs(dir.File("other.qvx").c_str(), 0, 0, {}, ""));
 
     // Here Voci holds rows with the ids of their second row and of a new one.
     clsArchivio mine;
@@ -168,7 +168,7 @@ TEST(ArchiveMerge, MergedRowIdsStayUniqueAndASecondMergeFindsThem) {
     ASSERT_NE(theirs, nullptr);
     for (const char* name : {"uno", "due", "tre"})
         AddValues(*theirs, {name, "1"});
-    ASSERT_TRUE(other.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(other.SaveAs(path.c_str(), 0, 0, {}, ""));
 
     clsArchivio mine;
     clsRowSet* ours = AddTable(mine, "Voci", "Nome,Prezzo", "TF");
@@ -184,7 +184,7 @@ TEST(ArchiveMerge, MergedRowIdsStayUniqueAndASecondMergeFindsThem) {
     const char* renamed[] = {"UNO", "DUE", "TRE"};
     for (int i = 0; i < 3; ++i)
         theirs->SetTextField(0, renamed[i], i);
-    ASSERT_TRUE(other.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(other.SaveAs(path.c_str(), 0, 0, {}, ""));
     ASSERT_TRUE(mine.MergeArchive(path.c_str(), ""));
     ASSERT_EQ(ours->GetRowCount(), 33);
     for (int i = 0; i < ours->GetRowCount(); ++i)
@@ -196,7 +196,7 @@ TEST(ArchiveMerge, DeletedTablesApplyOnlyBetweenCopiesOfOneArchive) {
     {
         clsArchivio original;
         ASSERT_NE(AddTable(original, "Via", "A", "L"), nullptr);
-        ASSERT_TRUE(original.SaveAs(dir.File("a.qvx").c_str(), 0, 0, false, false, false, ""));
+        ASSERT_TRUE(original.SaveAs(dir.File("a.qvx").c_str(), 0, 0, {}, ""));
     }
     // Two copies read from one file give their tables the same ids.
     clsArchivio first;
@@ -207,7 +207,7 @@ TEST(ArchiveMerge, DeletedTablesApplyOnlyBetweenCopiesOfOneArchive) {
                   clsArchivio::kLoadOk);
     ASSERT_EQ(first.GetTableId("Via"), second.GetTableId("Via"));
     ASSERT_EQ(first.RemoveTable("Via", false), 1);
-    ASSERT_TRUE(first.SaveAs(dir.File("b.qvx").c_str(), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(first.SaveAs(dir.File("b.qvx").c_str(), 0, 0, {}, ""));
 
     clsArchivio stranger;
     ASSERT_NE(AddTable(stranger, "Via", "A", "L"), nullptr);
@@ -238,7 +238,7 @@ void WriteUnitsAndPeople(const std::string& path) {
         AddValues(*interni, {row.first, row.second});
     AddValues(*persone, {"1", "Rossi"});
     AddValues(*persone, {"2", "Verdi"});
-    ASSERT_TRUE(other.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(other.SaveAs(path.c_str(), 0, 0, {}, ""));
 }
 
 // The first column of every row of a table, joined by ",".

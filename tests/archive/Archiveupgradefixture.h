@@ -33,7 +33,7 @@ protected:
     int LoadAs(int version, bool useTrash = false) {
         loaded.Close();
         const std::string path = dir.File("a.qvx");
-        EXPECT_TRUE(archive.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+        EXPECT_TRUE(archive.SaveAs(path.c_str(), 0, 0, {}, ""));
         std::string bytes = ReadWholeFile(path);
         bytes[5] = static_cast<char>(version);
         WriteWholeFile(dir.File("old.qvx"), bytes);

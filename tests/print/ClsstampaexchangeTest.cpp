@@ -26,8 +26,8 @@ protected:
         ASSERT_TRUE(AddTemplateCell(target, {5, 2, 2, 2, 2, "VECCHIO", 2, "'due'", 0, "", 0}));
         ASSERT_TRUE(AddTemplateCell(target, {6, 3, 3, 3, 3, "LETTERA", 1, "'tre'", 0, "", 0}));
         const std::string path = dir.File("destinazione.qvx");
-        ASSERT_TRUE(target.SaveAs(path.c_str(), 0, quilbase::GetArchiveSettings().defaultKey, false,
-                                  false, false, ""));
+        ASSERT_TRUE(
+            target.SaveAs(path.c_str(), 0, quilbase::GetArchiveSettings().defaultKey, {}, ""));
         into.SetName("Destinazione");
         into.SetArchive(path.c_str());
         into.SetConnected(true);
@@ -122,8 +122,8 @@ TEST_F(ClsstampaexchangeTest, EveryTemplateOfAFileIsImportedAndKeyZeroRowsAreSki
     cells->SetIntFieldByName("idCellaModulo", 0, zeroCell, kPlainField);
     cells->SetIntFieldByName("idModulo", 4, zeroCell, kPlainField);
     cells->SetTextFieldByName("Stile", "ZERO", zeroCell, kPlainField);
-    ASSERT_TRUE(file.SaveAs(Exchange().c_str(), 0, quilbase::GetArchiveSettings().defaultKey, false,
-                            false, false, ""));
+    ASSERT_TRUE(
+        file.SaveAs(Exchange().c_str(), 0, quilbase::GetArchiveSettings().defaultKey, {}, ""));
     Connect();
     ConnectTarget();
 

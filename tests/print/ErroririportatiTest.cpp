@@ -215,7 +215,7 @@ TEST(Erroririportati, APageWhoseContentRaisesStopsEveryPrintWithTheReason) {
         TempDir dir;
         TWPPDFPrinter pdf(nullptr);
         pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
-        EXPECT_EQ(Raised([&] { p.PrintAll(&pdf, 0, false, false, nullptr, nullptr); }), why);
+        EXPECT_EQ(Raised([&] { p.PrintAll(&pdf, 0, {}, nullptr, nullptr); }), why);
         {
             testsupport::FilePrinter paper(dir.File("carta.pdf"), 100);
             EXPECT_EQ(Raised([&] { p.PrintAll("", 1, false, 1, -1, nullptr, nullptr); }), why);
@@ -307,7 +307,7 @@ TEST(Erroririportati, APictureThatDoesNotDecodeStopsPaperAndPdfWithTheReason) {
         TempDir dir;
         TWPPDFPrinter pdf(nullptr);
         pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
-        const std::string toPdf = Raised([&] { p.PrintAll(&pdf, 0, false, false, nullptr, nullptr); });
+        const std::string toPdf = Raised([&] { p.PrintAll(&pdf, 0, {}, nullptr, nullptr); });
         EXPECT_EQ(toPdf, why + ".");
         {
             testsupport::FilePrinter paper(dir.File("carta.pdf"), 100);
@@ -368,7 +368,7 @@ TEST(Erroririportati, AStyleTheCanvasCannotTakeStopsPaperAndPdfWithTheReason) {
         pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
         // Armed once the layout is made, for the page's drawing.
         p.OnPrintPage = [&](TObject*, int, bool&, bool&, bool&) { refuse(pdf.Canvas()); };
-        EXPECT_EQ(Raised([&] { p.PrintAll(&pdf, 0, false, false, nullptr, nullptr); }), why);
+        EXPECT_EQ(Raised([&] { p.PrintAll(&pdf, 0, {}, nullptr, nullptr); }), why);
         {
             testsupport::FilePrinter paper(dir.File("carta.pdf"), 100);
             p.OnPrintPage = [&](TObject*, int, bool&, bool&, bool&) {

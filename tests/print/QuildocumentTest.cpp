@@ -78,7 +78,7 @@ TEST(Quildocument, ThreePageDocumentToPdf) {
     TempDir dir;
     TWPPDFPrinter pdf(nullptr);
     pdf.SetFileName(AnsiString(dir.File("documento.pdf").c_str()));
-    ASSERT_EQ(d.PrintAll(&pdf, 0, false, false, nullptr, nullptr), 3);
+    ASSERT_EQ(d.PrintAll(&pdf, 0, {}, nullptr, nullptr), 3);
     const std::string file = dir.File("documento.pdf");
     EXPECT_EQ(testsupport::PdfPageCount(file), 3);
     const std::string text = testsupport::PdfText(file);

@@ -829,7 +829,7 @@ TEST(Quilgrid, ApportionmentTableScreenshot) {
     g.Preview();
     TWPPDFPrinter pdf(nullptr);
     pdf.SetFileName(dir.File("riparto.pdf").c_str());
-    const int printed = g.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+    const int printed = g.PrintAll(&pdf, 0, {}, nullptr, nullptr);
     EXPECT_EQ(printed, g.TotalPages());
     const std::vector<std::string> pages =
         testsupport::PdfPagesToPng(dir.File("riparto.pdf"), "grid-apportionment", 100);

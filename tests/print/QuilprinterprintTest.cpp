@@ -363,7 +363,9 @@ TEST(Quilprinterprint, PdfSplitAlongRecords) {
         TWPPDFPrinter& pdf = job.pdf;
         Engine p(4);
         p.records = {5, 5, 7, 9};
-        EXPECT_EQ(p.PrintAll(&pdf, c.recordsPerFile, false, c.splitByRecord, nullptr, nullptr), 4);
+        EXPECT_EQ(p.PrintAll(&pdf, c.recordsPerFile, {.splitByRecord = c.splitByRecord}, nullptr,
+                             nullptr),
+                  4);
         EXPECT_EQ(pdf.CanvasReference(), wprefPrinter);
         EXPECT_EQ(p.PrintDpi(), 600);
         std::vector<std::string> expected;
@@ -417,7 +419,7 @@ TEST(Quilprinterprint, APdfIsWrittenUnderTheNameGivenAndNoOther) {
         job.pdf.SetFileName(AnsiString(job.dir.File(c.given).c_str()));
         Engine p(3);
         p.records = {5, 5, 7};
-        EXPECT_EQ(p.PrintAll(&job.pdf, c.recordsPerFile, false, false, nullptr, nullptr), 3);
+        EXPECT_EQ(p.PrintAll(&job.pdf, c.recordsPerFile, {}, nullptr, nullptr), 3);
         for (const std::string& name : c.written)
             EXPECT_GT(testsupport::PdfPageCount(job.dir.File(name.c_str())), 0) << name;
         EXPECT_EQ(job.pdf.FileName().Str(), job.dir.File(c.written.back().c_str()));
@@ -436,7 +438,7 @@ TEST(Quilprinterprint, PdfCallbackSeesTheFile) {
     Engine p(4);
     p.records = {5, 5, 7, 9};
     Calls calls;
-    EXPECT_EQ(p.PrintAll(&pdf, 1, false, false, Record, &calls), 4);
+    EXPECT_EQ(p.PrintAll(&pdf, 1, {}, Record, &calls), 4);
     EXPECT_EQ(calls.progress,
               (std::vector<std::string>{"1/4 -> job_pag_1.pdf", "2/4 -> job_pag_1.pdf",
                                         "3/4 -> job_pag_1.pdf", "4/4 -> job_pag_3.pdf"}));
@@ -453,7 +455,7 @@ TEST(Quilprinterprint, PdfStoppedLeavesNoPartialFile) {
         Engine p(3);
         Calls calls;
         calls.refuseAt = 2;
-        EXPECT_EQ(p.PrintAll(&pdf, 0, false, false, Record, &calls), 1);
+        EXPECT_EQ(p.PrintAll(&pdf, 0, {}, Record, &calls), 1);
         EXPECT_TRUE(testsupport::FilesIn(job.dir.Path()).empty());
         EXPECT_FALSE(p.IsPrinting());
         EXPECT_FALSE(pdf.Printing());
@@ -466,7 +468,7 @@ TEST(Quilprinterprint, PdfStoppedLeavesNoPartialFile) {
         Calls calls;
         calls.refuseAt = 4;
         // Stopped while job_pag_3.pdf was open: that one goes.
-        EXPECT_EQ(p.PrintAll(&pdf, 1, false, false, Record, &calls), 3);
+        EXPECT_EQ(p.PrintAll(&pdf, 1, {}, Record, &calls), 3);
         EXPECT_EQ(testsupport::FilesIn(job.dir.Path()),
                   (std::vector<std::string>{"job_pag_1.pdf"}));
         EXPECT_EQ(testsupport::PdfPageCount(job.dir.File("job_pag_1.pdf")), 2);
@@ -496,7 +498,7 @@ TEST(Quilprinterprint, PdfDeviceErrorReachesTheCaller) {
     p.OnPrintPage = [](TObject*, int page, bool&, bool&, bool&) {
         if (page == 1) throw EWriteError("disco pieno");
     };
-    EXPECT_THROW(p.PrintAll(&pdf, 0, false, false, nullptr, nullptr), EWriteError);
+    EXPECT_THROW(p.PrintAll(&pdf, 0, {}, nullptr, nullptr), EWriteError);
     EXPECT_FALSE(p.IsPrinting());
     EXPECT_FALSE(p.Computing());
     EXPECT_FALSE(pdf.Printing());
@@ -504,11 +506,11 @@ TEST(Quilprinterprint, PdfDeviceErrorReachesTheCaller) {
 
     p.OnPrintPage = nullptr;
     pdf.SetFileName(AnsiString(job.dir.File("missing/job.pdf").c_str()));
-    EXPECT_THROW(p.PrintAll(&pdf, 0, false, false, nullptr, nullptr), EPrinter);
+    EXPECT_THROW(p.PrintAll(&pdf, 0, {}, nullptr, nullptr), EPrinter);
     EXPECT_FALSE(p.IsPrinting());
 
     pdf.SetFileName(AnsiString(job.dir.File("job.pdf").c_str()));
-    EXPECT_EQ(p.PrintAll(&pdf, 0, false, false, nullptr, nullptr), 3);
+    EXPECT_EQ(p.PrintAll(&pdf, 0, {}, nullptr, nullptr), 3);
     EXPECT_EQ(testsupport::PdfPageCount(job.dir.File("job.pdf")), 3);
 }
 
@@ -517,7 +519,7 @@ TEST(Quilprinterprint, PdfKeptOpen) {
     PdfJob job;
     TWPPDFPrinter& pdf = job.pdf;
     Engine p(2);
-    EXPECT_EQ(p.PrintAll(&pdf, 0, true, false, nullptr, nullptr), 2);
+    EXPECT_EQ(p.PrintAll(&pdf, 0, {.keepOpen = true}, nullptr, nullptr), 2);
     EXPECT_TRUE(pdf.Printing());
     pdf.EndDoc();
     EXPECT_EQ(testsupport::PdfPageCount(job.dir.File("job.pdf")), 2);

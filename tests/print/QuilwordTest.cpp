@@ -267,6 +267,6 @@ TEST(Quilword, RecordsOfThePages) {
     TWPPDFPrinter pdf(nullptr);
     pdf.SetFileName(AnsiString(dir.File("r.pdf").c_str()));
     w.Preview();
-    EXPECT_EQ(w.PrintAll(&pdf, 0, false, true, nullptr, nullptr), 3);
+    EXPECT_EQ(w.PrintAll(&pdf, 0, {.splitByRecord = true}, nullptr, nullptr), 3);
     EXPECT_EQ(testsupport::FilesIn(dir.Path()), (std::vector<std::string>{"r.pdf", "r_pag_3.pdf"}));
 }

@@ -111,8 +111,8 @@ protected:
     }
 
     void Connect() {
-        ASSERT_TRUE(engine.SaveAs(Path().c_str(), 0, quilbase::GetArchiveSettings().defaultKey,
-                                  false, false, false, ""));
+        ASSERT_TRUE(
+            engine.SaveAs(Path().c_str(), 0, quilbase::GetArchiveSettings().defaultKey, {}, ""));
         archive.SetArchive(Path().c_str());
         archive.SetConnected(true);
         ASSERT_TRUE(archive.GetConnected());

@@ -74,7 +74,7 @@ TEST_F(ArchiveBlocks, EveryFieldTypeSavesTheBytesWrittenBefore) {
         ASSERT_FALSE(before.empty());
         clsArchivio archive;
         testsupport::FillEveryType(archive);
-        ASSERT_TRUE(archive.SaveAs(Path(c.file), kFixtureRelease, c.key, false, false, false, ""));
+        ASSERT_TRUE(archive.SaveAs(Path(c.file), kFixtureRelease, c.key, {}, ""));
         EXPECT_EQ(ReadWholeFile(dir.File(c.file)), before);
     }
 }
@@ -94,8 +94,7 @@ TEST_F(ArchiveBlocks, FilesWrittenBeforeReadBackEqualAndSaveAgainAsTheyWere) {
         // A save writes the loaded release + 1: from the release the fixture
         // was saved over, it writes the fixture's bytes again.
         loaded.SetIncrementalRelease(0);
-        ASSERT_TRUE(loaded.SaveAs(Path("again.qvx"), kFixtureRelease, c.key, false, false, false,
-                                  ""));
+        ASSERT_TRUE(loaded.SaveAs(Path("again.qvx"), kFixtureRelease, c.key, {}, ""));
         EXPECT_EQ(ReadWholeFile(dir.File("again.qvx")), before);
     }
 }

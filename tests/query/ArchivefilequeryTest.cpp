@@ -55,12 +55,12 @@ TEST_F(ArchiveFileSql, TheArraySeparatorComesFromTheOptions) {
     clsRowSet* options = archive.FindRowSet("ZSYSOPTIONS");
     ASSERT_NE(options, nullptr);
     const int separatorRow = AddValues(*options, {"ARRAY_SEPARATOR", "59"});
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.GetArraySeparator(), ";");
 
     options->SetTextField(1, "256", separatorRow); // low byte 0: a line feed
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.GetArraySeparator(), "\n");
 }
@@ -83,7 +83,7 @@ TEST_F(ArchiveFileSql, SystemTablesAreCreatedOnlyWhenTheOptionsAskForThem) {
 
     // System tables the file holds keep their rows.
     ASSERT_GE(archive.AddFolder("Mia", 40, clsArchivio::kUserFolder), 0);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     ASSERT_EQ(loaded.Open(Path("a.qvx")), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.GetFolderId("Mia"), 40);
     EXPECT_EQ(loaded.FindRowSet("ZSYSFOLDERS")->GetRowCount(), 7);
@@ -91,7 +91,7 @@ TEST_F(ArchiveFileSql, SystemTablesAreCreatedOnlyWhenTheOptionsAskForThem) {
 
 TEST_F(ArchiveFileSql, TheStoredOptionsAreInForceFromTheLoadToTheNext) {
     archive.SetOption("UNITS", "mm", false);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     const clsStrings& owner = loaded.GetOwner()->GetOptions();
     EXPECT_EQ(owner.ValueOf("UNITS").ToStd(), "mm");
@@ -101,7 +101,7 @@ TEST_F(ArchiveFileSql, TheStoredOptionsAreInForceFromTheLoadToTheNext) {
     // A change goes to the table; the loaded value answers until the next load.
     loaded.SetOption("UNITS", "cm", false);
     EXPECT_EQ(loaded.GetOption("UNITS").ToStd(), "mm");
-    ASSERT_TRUE(loaded.SaveAs("", 0, 0, false, false, false, ""));
+    ASSERT_TRUE(loaded.SaveAs("", 0, 0, {}, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.GetOption("UNITS").ToStd(), "cm");
 }
@@ -193,7 +193,7 @@ TEST_F(ArchiveFileSql, FieldNamesTheFileCannotCarryAreRefusedWhereverTheyEnter) 
             const std::string before = Dump(target);
             EXPECT_TRUE(entry.refuses(target, name));
             EXPECT_EQ(Dump(target), before);
-            ASSERT_TRUE(target.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+            ASSERT_TRUE(target.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
             ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
             EXPECT_EQ(Dump(loaded), before);
         }

@@ -114,7 +114,7 @@ TEST_F(ArchiveOdbcTest, ALoadedArchiveWritesToItsLinkedDatabaseAndReportsRefusal
     ASSERT_TRUE(linked->SetTableInfo(def));
     ASSERT_GE(archive_.AddNamedRowSet("Misure", linked), 0);
     const std::string path = dir_.File("a.qvx");
-    ASSERT_TRUE(archive_.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive_.SaveAs(path.c_str(), 0, 0, {}, ""));
 
     clsArchivio loaded;
     clsArchivio::clsLoadArchive own;
@@ -158,7 +158,7 @@ TEST_F(ArchiveOdbcTest, OnlyTheUsersOwnArchiveLinksItsDatabases) {
     const int link = AddLink("Dati", driver_);
     links_->SetIntFieldByName("Status", 7, link);
     const std::string path = dir_.File("fuori.qvx");
-    ASSERT_TRUE(archive_.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(archive_.SaveAs(path.c_str(), 0, 0, {}, ""));
     const std::string database = dir_.File("data.db");
     ASSERT_FALSE(std::filesystem::exists(database));
 

@@ -236,7 +236,7 @@ TEST(ArchiveRowsFormulas, ADuplicatedRowKeepsItsFormulaThroughSaveAndLoad) {
         ASSERT_EQ(copy, 1);
         letture->SetIntField(1, 5, 1);
         EXPECT_EQ(letture->GetTextField(2, 1).ToStd(), "10");
-        ASSERT_TRUE(archive.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+        ASSERT_TRUE(archive.SaveAs(path.c_str(), 0, 0, {}, ""));
     }
     clsArchivio loaded;
     ASSERT_EQ(loaded.LoadArchive(path.c_str(), clsArchivio::clsLoadArchive()),

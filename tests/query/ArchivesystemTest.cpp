@@ -368,7 +368,7 @@ TEST(ArchiveSystem, ALoadReadsTheOptionsAndCreatesTheSystemTablesWhenAsked) {
         clsArchivio archive;
         archive.SetOption("UNITS", "dmm", false);
         archive.RemoveTable("ZSYSVARS", false);
-        ASSERT_TRUE(archive.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+        ASSERT_TRUE(archive.SaveAs(path.c_str(), 0, 0, {}, ""));
     }
 
     clsArchivio loaded;

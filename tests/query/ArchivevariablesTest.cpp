@@ -108,7 +108,7 @@ TEST(ArchiveVariables, ALoadGivesTheFilesVariablesAndMacrosToTheCurrentSession) 
         AddValues(*archive.FindRowSet("ZSYSVARS"), {"Ente", "Comune"});
         AddValues(*archive.FindRowSet("ZSYSSUBSTS"), {"2", "B", "bi"});
         AddValues(*archive.FindRowSet("ZSYSSUBSTS"), {"1", "A", "a"});
-        ASSERT_TRUE(archive.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+        ASSERT_TRUE(archive.SaveAs(path.c_str(), 0, 0, {}, ""));
     }
 
     clsArchivio loaded;

@@ -135,7 +135,7 @@ TEST_F(LinkedTableLookupTest, AConditionTakesItsQuotedValuesFromTheRowGiven) {
         {"idUso", byCond, 1, "3=Box"},
         // Without a row the name becomes "=0": "idCond==0" holds for every row.
         {"idUso", byCond, -2, "2=Abitazione,3=Box,1=Negozio"},
-        {"idUso", byCond, clsRowSet::kCurrent, "3=Box"}, // the cursor rests on row 1
+        {"idUso", byCond, zorvan::kCurrentRow, "3=Box"}, // the cursor rests on row 1
         // The apostrophe of O'Brien neither ends the literal nor breaks the where.
         {"idContatto", bySurname, 0, "1=Kate,3=Sean"},
         // A text written to widen the where is one value that no row holds.

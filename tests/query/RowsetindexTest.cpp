@@ -226,7 +226,7 @@ TEST_F(RowsetIndexTest, KeyedImportMatchesTheScan) {
         for (const char* line : {"3\tthree", "3\tagain", "41\tnew", "41\tnew again", "0\tzero",
                                  "7\tseven", "-2\tneg", "10\tten"})
             lines.AddValue(line, 1);
-        EXPECT_GE(t.MergeFromList(lines, false, "", false, false, false), 0);
+        EXPECT_GE(t.MergeFromList(lines, "", {}), 0);
         return testsupport::RowsText(t) + "@" + std::to_string(t.GetCurrentRow());
     };
     EXPECT_EQ(import(true), import(false));

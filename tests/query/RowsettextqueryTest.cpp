@@ -110,7 +110,7 @@ TEST_F(RowsetTextSqlTest, EveryTextValueRoundTripsThroughAFile) {
             tabs += c == '\t' ? 1 : 0;
         EXPECT_EQ(lines, values.size() + 1);
         EXPECT_EQ(tabs, 2 * lines);
-        EXPECT_EQ(copia.MergeFromTxt(path, false, clsString(lineBreak), true, false, false),
+        EXPECT_EQ(copia.MergeFromTxt(path, clsString(lineBreak), {.withHeader = true}),
                   static_cast<int>(values.size()));
         ASSERT_EQ(copia.GetRowCount(), static_cast<int>(values.size()));
         for (std::size_t k = 0; k < values.size(); ++k) {
@@ -149,8 +149,8 @@ TEST_F(RowsetTextSqlTest, TheArchiveRoundTripsEveryTextValueWithItsOwnLineBreak)
 TEST_F(RowsetTextSqlTest, ClearFirstReplacesTheTableBehindAQuery) {
     clsSqlRowSet rs(&archive);
     ASSERT_EQ(rs.Execute("select * from Usi", 0, false), 4);
-    EXPECT_EQ(rs.MergeFromList(Lines({"idUso\tNome\tQuota", "0\tSolo\t3"}), false, "§", true, true,
-                               false),
+    EXPECT_EQ(rs.MergeFromList(Lines({"idUso\tNome\tQuota", "0\tSolo\t3"}), "§",
+                               {.withHeader = true, .clearFirst = true}),
               1);
     EXPECT_EQ(RowsText(usi), "5|Solo|3");
     EXPECT_EQ(RowsText(rs), "5|Solo|3");

@@ -1,9 +1,9 @@
 #include "remote/Clssocketserver.h"
 
 #include "QuilBase/Clsstrings.h"
-#include "remote/Clssocketclient.h"
+#include "remote/Archivesocketserver.h"
 #include "remote/Clstcppacket.h"
-#include "remote/Clszorvanserver.h"
+#include "remote/Threadedsocket.h"
 #include "tests/support/Hangbound.h"
 #include "tests/support/NoDescriptorsLeft.h"
 #include "tests/support/Tcplistener.h"

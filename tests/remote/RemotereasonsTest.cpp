@@ -1,8 +1,8 @@
 // What becomes of a request whose handling raises: the peer gets an answer or
 // the end of the connection, the server serves on, and why is written down.
 #include "remote/Clssocket.h"
-#include "remote/Clssocketclient.h"
 #include "remote/Clstcppacket.h"
+#include "remote/Threadedsocket.h"
 #include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
 #include "tests/support/Frames.h"

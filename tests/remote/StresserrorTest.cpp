@@ -45,7 +45,7 @@ TEST(StressError, ATestThatRaisesAnswersFalseAndKeepsWhy) {
         testsupport::TempDir dir;
         const clsString path(dir.File("a.qvx").c_str());
         ASSERT_TRUE(zorvan::clsArchivio().SaveAs(path, 0, quilbase::GetArchiveSettings().defaultKey,
-                                                 false, false, false, ""));
+                                                 {}, ""));
         RaisingClient client(nullptr);
         client.BlobFolder = clsString(dir.Path().c_str());
         client.SetArchive(path);

@@ -8,7 +8,7 @@
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Settings.h"
 #include "platform/vcl/core/Thread.h"
-#include "remote/Clszorvanserver.h"
+#include "remote/Archivesocketserver.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Serverthread.h"
 #include "remote/Zorvancommands.h"

@@ -8,10 +8,10 @@
 // first slot or after a few, over real sockets.
 #include "QuilBase/Basesettings.h"
 #include "components/data/Zorvanarchive.h"
-#include "remote/Clssocketclient.h"
+#include "remote/Archivesocketserver.h"
 #include "remote/Clstcppacket.h"
-#include "remote/Clszorvanserver.h"
 #include "remote/Serverthread.h"
+#include "remote/Threadedsocket.h"
 #include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
 #include "table/Cellheap.h"
@@ -350,8 +350,7 @@ TEST(ZorvanServerCappedCellsChild, FiftyReadersAnswerRightValuesOrErrorFour) {
             testsupport::AddValues(*table, {name.c_str(), std::to_string(i % 90).c_str()});
         }
         ASSERT_TRUE(engine.SaveAs(clsString(dir.File("a.qvx").c_str()), 0,
-                                  quilbase::GetArchiveSettings().defaultKey, false, false, false,
-                                  ""));
+                                  quilbase::GetArchiveSettings().defaultKey, {}, ""));
     }
     testsupport::RemoteServer served(dir.File("a.qvx"));
     ASSERT_TRUE(served.server.GetServing());

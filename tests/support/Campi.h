@@ -141,7 +141,7 @@ inline void WriteCampi(const std::string& path) {
         AddValues(*voci, {id.c_str(), nome.c_str(), valore.c_str()});
     }
     ASSERT_TRUE(engine.SaveAs(quilbase::clsString(path.c_str()), 0,
-                              quilbase::GetArchiveSettings().defaultKey, false, false, false, ""));
+                              quilbase::GetArchiveSettings().defaultKey, {}, ""));
 }
 
 // The archive file at path as a fresh engine reads it.

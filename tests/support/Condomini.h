@@ -60,7 +60,7 @@ inline void WriteCondomini(const std::string& path) {
                              importo.c_str(), data.c_str(), matricola.c_str()});
     }
     ASSERT_TRUE(engine.SaveAs(quilbase::clsString(path.c_str()), 0,
-                              quilbase::GetArchiveSettings().defaultKey, false, false, false, ""));
+                              quilbase::GetArchiveSettings().defaultKey, {}, ""));
 }
 
 // The archive of the header, connected, as "Archivio".

@@ -59,7 +59,7 @@ inline void WriteLetture(const std::string& path) {
     AddValues(*tariffe, {"9", "O'Brien"});
     AddValues(*tariffe, {"12", "Commerciale"});
     ASSERT_TRUE(engine.SaveAs(quilbase::clsString(path.c_str()), 0,
-                              quilbase::GetArchiveSettings().defaultKey, false, false, false, ""));
+                              quilbase::GetArchiveSettings().defaultKey, {}, ""));
 }
 
 class LettureTest : public ::testing::Test {

@@ -7,9 +7,9 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "components/data/Zorvanarchive.h"
-#include "remote/Clssocketclient.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Serverthread.h"
+#include "remote/Threadedsocket.h"
 #include "remote/Zorvanserver.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
@@ -65,7 +65,7 @@ inline void WriteFixtureArchive(const std::string& path,
         AddValues(*table, {name, years.c_str()});
     }
     ASSERT_TRUE(engine.SaveAs(quilbase::clsString(path.c_str()), 0,
-                              quilbase::GetArchiveSettings().defaultKey, false, false, false, ""));
+                              quilbase::GetArchiveSettings().defaultKey, {}, ""));
 }
 
 // An archive component on the file and a server serving it, switched on.

@@ -75,7 +75,7 @@ TEST_F(RowsetTextTest, ExportThenImportRoundTripsQuotesAndLineBreaks) {
     clsStrings lines;
     ASSERT_TRUE(usi.SaveToList(lines, false, 0, "§", false, clsCInts(), true));
     EXPECT_EQ(lines.ValueAt(1).ToStd(), "1\t\"first§second \"\"line\"\"\"\t0.5");
-    EXPECT_EQ(copia.MergeFromList(Copy(lines), false, "§", true, false, false), 3);
+    EXPECT_EQ(copia.MergeFromList(Copy(lines), "§", {.withHeader = true}), 3);
     EXPECT_EQ(RowsText(copia), "1|first\r\nsecond \"line\"|0.5;2|Box \"grande\"|1;4|a;b|2");
     // Imported keys raise the counter: the next row does not repeat one.
     EXPECT_EQ(copia.GetIntField(0, copia.NewRow(false)), 5);
@@ -100,7 +100,7 @@ TEST_F(RowsetTextTest, ACutFileBringsInOnlyWholeRowsOrNothing) {
         clsRowSet target(&host, clsRowSet::kKindTable);
         EXPECT_TRUE(Define(target, "Target", "idUso,Nome,Quota", "LTF", 0, 0));
         target.SetTextField(1, "Vecchia", target.NewRow(false));
-        const int answer = target.MergeFromTxt(cut, false, "\n", true, true, false);
+        const int answer = target.MergeFromTxt(cut, "\n", {.withHeader = true, .clearFirst = true});
         rows = RowsText(target);
         return answer;
     };
@@ -150,25 +150,25 @@ TEST_F(RowsetTextTest, ACutFileBringsInOnlyWholeRowsOrNothing) {
 TEST_F(RowsetTextTest, MergeUpdatesByTheAutoIncrementKeyOrAddsRows) {
     const clsCStrings lines = Lines(
         {"\"Nome\"\t\"idUso\"\t\"Nessuno\"", "Orto\t2\tx", "Nuovo\t0", "Vuoto\t", "", "Nove\t9"});
-    EXPECT_EQ(usi.MergeFromList(lines, false, "§", true, false, false), 7);
+    EXPECT_EQ(usi.MergeFromList(lines, "§", {.withHeader = true}), 7);
     EXPECT_EQ(RowsText(usi), "1|Cucina|0.5;2|Orto|1;3|say \"\"hi\"\"|1.5;4|a;b|2;5|Nuovo|0;"
                              "6|Vuoto|0;9|Nove|0");
     EXPECT_EQ(usi.GetDefinition().GetAutoIncCounter(), 9);
     // Without a header the key is the auto-increment column itself.
-    EXPECT_EQ(usi.MergeFromList(Lines({"9\tNono\t7"}), false, "§", false, false, false), 7);
+    EXPECT_EQ(usi.MergeFromList(Lines({"9\tNono\t7"}), "§", {}), 7);
     EXPECT_EQ(usi.GetTextField(1, 6).ToStd(), "Nono");
 }
 
 TEST_F(RowsetTextTest, UnpivotMakesARowPerWideCell) {
     clsRowSet wide(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(wide, "Wide", "Mese,Codice,Tipo,Valore", "TLTL"));
-    EXPECT_EQ(wide.MergeFromList(Lines({"X\tJan\tFeb", "7\t10\t20", "8\t30"}), false, "§", false,
-                                 false, true),
-              3);
+    EXPECT_EQ(
+        wide.MergeFromList(Lines({"X\tJan\tFeb", "7\t10\t20", "8\t30"}), "§", {.unpivot = true}),
+        3);
     EXPECT_EQ(RowsText(wide), "Jan|7|X|10;Feb|7|X|20;Jan|8|X|30");
     clsRowSet narrow(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(narrow, "Narrow", "Mese,Codice,Valore", "TLL"));
-    EXPECT_EQ(narrow.MergeFromList(Lines({"\tJan", "7\t10"}), false, "§", false, false, true), 1);
+    EXPECT_EQ(narrow.MergeFromList(Lines({"\tJan", "7\t10"}), "§", {.unpivot = true}), 1);
     EXPECT_EQ(RowsText(narrow), "Jan|7|10");
 }
 
@@ -176,11 +176,10 @@ TEST_F(RowsetTextTest, FilesRoundTripAndAMissingFileFails) {
     testsupport::TempDir dir;
     const clsString path(dir.File("usi.txt").c_str());
     ASSERT_TRUE(usi.SaveToTxt(path, false, 0, "§", false, clsCInts(), true));
-    EXPECT_EQ(copia.MergeFromTxt(path, false, "§", true, false, false), 4);
+    EXPECT_EQ(copia.MergeFromTxt(path, "§", {.withHeader = true}), 4);
     EXPECT_EQ(RowsText(copia), RowsText(usi));
     EXPECT_EQ(
-        copia.MergeFromTxt(clsString(dir.File("none.txt").c_str()), false, "§", true, false, false),
-        -1);
+        copia.MergeFromTxt(clsString(dir.File("none.txt").c_str()), "§", {.withHeader = true}), -1);
     EXPECT_FALSE(usi.SaveToTxt(clsString(dir.File("no/such/dir/x.txt").c_str()), false, 0, "§",
                                false, clsCInts(), true));
 }

@@ -217,14 +217,14 @@ bool FileMatchesData(const void* data, int size, const AnsiString& path) {
            std::memcmp(bytes.get(), data, static_cast<std::size_t>(size)) == 0;
 }
 
-bool CopyFileVerify(const AnsiString& src, const AnsiString& dst, bool verify, bool createFolder,
-                    bool skipIfSame, clsString* why) {
+bool CopyFileVerify(const AnsiString& src, const AnsiString& dst, CopyOptions options,
+                    clsString* why) {
     int size = 0;
     std::unique_ptr<char[]> data = ReadFileData(src, size);
     if (!data) return false;
-    if (skipIfSame && FileMatchesData(data.get(), size, dst)) return true;
-    if (!WriteFileData(dst, data.get(), size, createFolder, why)) return false;
-    return !verify || FileMatchesData(data.get(), size, dst);
+    if (options.skipIfSame && FileMatchesData(data.get(), size, dst)) return true;
+    if (!WriteFileData(dst, data.get(), size, options.createFolder, why)) return false;
+    return !options.verify || FileMatchesData(data.get(), size, dst);
 }
 
 AnsiString ProgramFolder() {

@@ -101,8 +101,12 @@ bool WriteFileData(const AnsiString& path, const void* data, int count, bool cre
 // Copies src to dst through memory. With skipIfSame an identical dst counts as
 // copied; with verify the written file is read back and compared. why (when
 // given) gets what the write raised, as WriteFileData's.
-bool CopyFileVerify(const AnsiString& src, const AnsiString& dst, bool verify = true,
-                    bool createFolder = false, bool skipIfSame = false,
+struct CopyOptions {
+    bool verify = true;
+    bool createFolder = false;
+    bool skipIfSame = false;
+};
+bool CopyFileVerify(const AnsiString& src, const AnsiString& dst, CopyOptions options = {},
                     quilbase::clsString* why = nullptr);
 // True when the file can be read and holds exactly the size bytes of data.
 bool FileMatchesData(const void* data, int size, const AnsiString& path);

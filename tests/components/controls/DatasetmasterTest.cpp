@@ -137,7 +137,7 @@ TEST_F(MasterDetail, ABlankRowWrittenIntoOrUnderStays) {
 
     const int condomini = master->GetRowCount();
     EXPECT_GE(master->NewBlankRow(), 0);
-    EXPECT_GE(detail->NewDataRow(true, false), 0);
+    EXPECT_GE(detail->NewDataRow({.move = true}), 0);
     ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Sotto", kCurrentRow, kPlainField));
     master->SetCurrentRow(0);
     EXPECT_EQ(master->GetRowCount(), condomini + 1) << "the condominium of the new unit stays";
@@ -151,13 +151,13 @@ TEST_F(MasterDetail, ADetailMakesNoRowWhileItsMasterStandsOnNone) {
     Connect();
     ASSERT_EQ(master->GetCurrentRow() >= 0, false);
     EXPECT_FALSE(detail->MasterHasRow());
-    EXPECT_EQ(detail->NewDataRow(true, false), -1);
+    EXPECT_EQ(detail->NewDataRow({.move = true}), -1);
     EXPECT_EQ(detail->NewBlankRow(), -1);
     EXPECT_EQ(detail->NewPastedRow(), -1);
     EXPECT_EQ(Units(), 0);
     master->NewBlankRow();
     EXPECT_TRUE(detail->MasterHasRow());
-    EXPECT_GE(detail->NewDataRow(true, false), 0) << "with a master row it is made";
+    EXPECT_GE(detail->NewDataRow({.move = true}), 0) << "with a master row it is made";
     EXPECT_EQ(Units(), 1);
 }
 
@@ -267,7 +267,7 @@ TEST_F(MasterDetail, ANewDetailRowTakesTheMastersKey) {
     detail->SetSql("select idInterno,Nome from Interni order by idInterno");
     Connect();
     master->SetCurrentRow(1);
-    const int row = detail->NewDataRow(true, false);
+    const int row = detail->NewDataRow({.move = true});
     ASSERT_GE(row, 0);
     const int id = detail->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     const zorvan::clsRowSet* table = archive.GetEngine()->FindRowSet("Interni");

@@ -189,7 +189,7 @@ TEST_F(Text, APasteWithoutTextOrWhileRefusedMergesNothing) {
 TEST_F(Text, MergingAFileAddsItsRowsAndReloads) {
     const std::string path = dir.File("nuovi.txt");
     std::ofstream(path, std::ios::binary) << "0\t2\tDaFile\t3\r\n";
-    EXPECT_TRUE(units->MergeFromTxt(path.c_str(), false, false, false, false));
+    EXPECT_TRUE(units->MergeFromTxt(path.c_str(), {}));
     EXPECT_EQ(client.seen, reloaded);
     EXPECT_EQ(Names().back(), "DaFile");
     EXPECT_EQ(units->GetRowCount(), 6);
@@ -220,8 +220,8 @@ TEST_F(Text, MergesAreRefusedAsWrites) {
         SCOPED_TRACE(s.what);
         s.enter();
         client.seen.clear();
-        EXPECT_FALSE(units->MergeFromTxt(path.c_str(), false, false, false, false));
-        EXPECT_FALSE(units->MergeFromList(lines, false, false, false, false));
+        EXPECT_FALSE(units->MergeFromTxt(path.c_str(), {}));
+        EXPECT_FALSE(units->MergeFromList(lines, {}));
         EXPECT_TRUE(client.seen.empty());
         EXPECT_TRUE(recording.merges.empty());
         EXPECT_EQ(Names().size(), 5u);
@@ -230,7 +230,7 @@ TEST_F(Text, MergesAreRefusedAsWrites) {
         units->SetConnected(true);
     }
     TZorvanDataSet alone(nullptr);
-    EXPECT_FALSE(alone.MergeFromList(lines, false, false, false, false));
+    EXPECT_FALSE(alone.MergeFromList(lines, {}));
 }
 
 // --- Exporting ----------------------------------------------------------------------------

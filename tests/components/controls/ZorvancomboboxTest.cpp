@@ -38,7 +38,7 @@ protected:
         view->SetConnected(true);
         EXPECT_TRUE(view->SetTextFieldByName("Sigla", "au", 0, kPlainField));
         EXPECT_TRUE(view->SetTextFieldByName("Sigla", "be", 1, kPlainField));
-        EXPECT_GE(view->NewDataRow(true, false), 0);
+        EXPECT_GE(view->NewDataRow({.move = true}), 0);
         EXPECT_TRUE(view->SetTextFieldByName("Nome", "Cedri", kCurrentRow, kPlainField));
         EXPECT_TRUE(view->SetTextFieldByName("Sigla", "ce", kCurrentRow, kPlainField));
         dataSet->SetConnected(true);

@@ -468,7 +468,7 @@ TEST_F(DataSet, NewDataRowGoesThroughMinus2ToTheNewRowBetweenItsEvents) {
     client.seen.clear();
     interni->OnBeforeNewRecord = [&](TObject*) { Note("OnBeforeNewRecord"); };
     interni->OnNewRecord = [&](TObject*) { Note("OnNewRecord"); };
-    const int row = interni->NewDataRow(true, false);
+    const int row = interni->NewDataRow({.move = true});
     EXPECT_EQ(row, 5);
     const int h = interni->GetSqlId();
     EXPECT_EQ(client.seen,
@@ -483,7 +483,7 @@ TEST_F(DataSet, NewDataRowGoesThroughMinus2ToTheNewRowBetweenItsEvents) {
 TEST_F(DataSet, AFailingBeforeNewRecordAbandonsTheRow) {
     Connect();
     interni->OnBeforeNewRecord = [](TObject*) { throw std::runtime_error("no"); };
-    EXPECT_THROW(std::ignore = interni->NewDataRow(true, false), std::runtime_error);
+    EXPECT_THROW(std::ignore = interni->NewDataRow({.move = true}), std::runtime_error);
     EXPECT_EQ(interni->GetRowCount(), 5);
     EXPECT_TRUE(client.seen.empty());
 }
@@ -494,7 +494,7 @@ TEST_F(DataSet, DuplicateRowCopiesReloadsAndStandsOnTheCopy) {
     client.seen.clear();
     int events = 0;
     interni->OnNewRecord = [&](TObject*) { ++events; };
-    const int copy = interni->DuplicateRow(kCurrentRow, true, false);
+    const int copy = interni->DuplicateRow(kCurrentRow, {.reload = true});
     ASSERT_GE(copy, 0);
     const int h = interni->GetSqlId();
     EXPECT_EQ(client.seen, (Seen{"Interni:1:0:0", "Interni:2:0:0", "Interni:4:0:0",
@@ -505,10 +505,10 @@ TEST_F(DataSet, DuplicateRowCopiesReloadsAndStandsOnTheCopy) {
     EXPECT_EQ(interni->GetRowCount(), 6);
     // Without reloading nothing but the cursor move is sent.
     client.seen.clear();
-    const int second = interni->DuplicateRow(0, false, false);
+    const int second = interni->DuplicateRow(0, {});
     EXPECT_EQ(Text("Nome", second), "Rossi");
     EXPECT_EQ(client.seen.back(), From(64, h, second));
-    EXPECT_EQ(interni->DuplicateRow(-2, false, false), -1);
+    EXPECT_EQ(interni->DuplicateRow(-2, {}), -1);
 }
 
 TEST_F(DataSet, CopyRowCopiesValuesReloadsAndKeepsTheCurrentRow) {
@@ -596,8 +596,8 @@ TEST_F(DataSet, ReadOnlyRefusesRowsAndWritesButMovesAndReloads) {
     interni->OnBeforeNewRecord = [&](TObject*) { ++events; };
     clsCInts rows;
     rows.AddValue(0, 1);
-    EXPECT_EQ(interni->NewDataRow(true, false), -1);
-    EXPECT_EQ(interni->DuplicateRow(0, true, false), -1);
+    EXPECT_EQ(interni->NewDataRow({.move = true}), -1);
+    EXPECT_EQ(interni->DuplicateRow(0, {.reload = true}), -1);
     // -1, the archive's own refusal: 0 would read as a copy made.
     EXPECT_EQ(interni->CopyRow(0, 1), -1);
     EXPECT_FALSE(interni->DeleteRow(0));
@@ -630,7 +630,7 @@ TEST_F(DataSet, WritesWhileTheArchiveIsDisconnectedChangeNothing) {
     EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", kCurrentRow, kPlainField));
     EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", 1, kPlainField));
     EXPECT_FALSE(interni->SetAllFieldValues(clsCStrings()));
-    EXPECT_EQ(interni->NewDataRow(true, false), -1);
+    EXPECT_EQ(interni->NewDataRow({.move = true}), -1);
     EXPECT_FALSE(interni->DeleteRow(1));
     // Told, it disconnects and still writes nothing.
     archive.SetConnected(true);
@@ -741,7 +741,7 @@ TEST_F(DataSet, AHandleOfAnEarlierLoadWritesNothing) {
     EXPECT_TRUE(interni->Reload(true));
     ASSERT_EQ(interni->GetSqlId(), stale); // the number now names the units
     EXPECT_FALSE(condomini->SetTextFieldByName("Nome", "Cedri", kCurrentRow, kPlainField));
-    EXPECT_EQ(condomini->NewDataRow(true, false), -1);
+    EXPECT_EQ(condomini->NewDataRow({.move = true}), -1);
     EXPECT_EQ(Text("Nome", 0), "Rossi");
     EXPECT_EQ(interni->GetRowCount(), 5);
     EXPECT_EQ(condomini->SqlClose(), 0);
@@ -932,7 +932,7 @@ TEST_F(DataSetRules, AMergeWithALineBreakingARuleMergesNothing) {
             lines.AddValue(r.c_str(), 1);
         // A header without the date: a line that names its row keeps it.
         if (!*c.rifiuto) lines.SetValue(0, "\"idInterno\"\t\"Nome\"", clsString());
-        EXPECT_EQ(interni->MergeFromList(lines, false, true, false, false), !*c.rifiuto);
+        EXPECT_EQ(interni->MergeFromList(lines, {.withHeader = true}), !*c.rifiuto);
         EXPECT_EQ(interni->MergeRefusal().Str(), std::string(c.rifiuto));
         EXPECT_EQ(interni->GetRowCount(), 5);
         EXPECT_EQ(InTable("Nome", 0), nome) << "nothing merged";
@@ -945,7 +945,7 @@ TEST_F(DataSetRules, AMergeWithALineBreakingARuleMergesNothing) {
 // lacks a required value, wherever the cursor went since.
 TEST_F(DataSetRules, ARowMadeAndLeftWithoutItsValuesIsTheOneToConfirm) {
     EXPECT_EQ(interni->IncompleteRow(), kNoRow);
-    const int nuova = interni->NewDataRow(true, false);
+    const int nuova = interni->NewDataRow({.move = true});
     ASSERT_GE(nuova, 0);
     EXPECT_EQ(interni->IncompleteRow(), nuova);
     EXPECT_EQ(interni->MissingField(kCurrentRow), 2);

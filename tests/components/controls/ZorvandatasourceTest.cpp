@@ -87,7 +87,7 @@ TEST_F(DataSource, RelaysEveryEventOfTheDataSetWithItsSender) {
          [&] {
              return Seen{"Interni:32:0:1", "Interni:64:" + h() + ":3"};
          }},
-        {"a new row", [&] { EXPECT_GE(dataSet->NewDataRow(true, false), 0); },
+        {"a new row", [&] { EXPECT_GE(dataSet->NewDataRow({.move = true}), 0); },
          [&] {
              return Seen{"Interni:32:0:0",  "Interni:32:0:5",           "Interni:64:" + h() + ":-2",
                          "Interni:32:0:-2", "Interni:64:" + h() + ":5", "Interni:256:0:0"};

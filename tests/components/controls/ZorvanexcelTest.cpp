@@ -95,8 +95,7 @@ protected:
             for (const int n : {26, 27, 52})
                 AddWideTable(engine, "Larga" + std::to_string(n), n);
             ASSERT_TRUE(engine.SaveAs(clsString(Archive().c_str()), 0,
-                                      quilbase::GetArchiveSettings().defaultKey, false, false,
-                                      false, ""));
+                                      quilbase::GetArchiveSettings().defaultKey, {}, ""));
         }
         archive.SetName("Archivio");
         archive.SetArchive(clsString(Archive().c_str()));

@@ -574,15 +574,15 @@ TEST_F(DataGrid, AValueWrittenElsewhereWhileTheEditorStandsOpenStays) {
 TEST_F(DataGrid, ARowAppendedByTheDataSetGrowsTheGridByOneAndFurtherRowsAreIgnored) {
     Show();
     ASSERT_EQ(grid->RowCount(), 6);
-    EXPECT_EQ(dataSet->NewDataRow(true, false), 5);
+    EXPECT_EQ(dataSet->NewDataRow({.move = true}), 5);
     EXPECT_EQ(grid->RowCount(), 7);
     EXPECT_EQ(grid->Row(), 6);
     EXPECT_EQ(grid->Col(), 1);
 
     // Two rows on while the grid does not listen: the second is beyond it.
     EXPECT_TRUE(grid->EnableUpdates(false));
-    EXPECT_GE(dataSet->NewDataRow(true, false), 0);
-    EXPECT_GE(dataSet->NewDataRow(true, false), 0);
+    EXPECT_GE(dataSet->NewDataRow({.move = true}), 0);
+    EXPECT_GE(dataSet->NewDataRow({.move = true}), 0);
     EXPECT_FALSE(grid->EnableUpdates(true));
     const clsNotifyMessage moved(dataSet.get(), nmCursorChanged, dataSet->GetSqlId(), 7);
     EXPECT_TRUE(grid->NotifyMe(&moved));
@@ -861,8 +861,7 @@ protected:
             zorvan::clsArchivio engine;
             fill(engine);
             ASSERT_TRUE(engine.SaveAs(clsString(path.c_str()), 0,
-                                      quilbase::GetArchiveSettings().defaultKey, false, false,
-                                      false, ""));
+                                      quilbase::GetArchiveSettings().defaultKey, {}, ""));
         }
         Connect(path, sql);
     }

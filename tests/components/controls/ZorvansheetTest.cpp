@@ -112,7 +112,7 @@ void WriteSheets(const std::string& path) {
     records.AddCell(s2, 2, 2, "", "due");
     records.AddCell(9, 1, 1, "", "alone");
     ASSERT_TRUE(engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey,
-                              false, false, false, ""));
+                              {}, ""));
 }
 
 constexpr const char* kSheet1 = "select * from ZSYST_CELLS where idSheet=1";
@@ -270,7 +270,7 @@ TEST_F(SheetControl, ADetailFindsItsSheetAgainWhenItsMasterMoves) {
 
 TEST_F(SheetControl, AnAddressBeyondTheSheetsLimitsNeitherOverflowsNorMovesTheSelection) {
     Show(kNoRecord);
-    const int row = dataSet->NewDataRow(true, false);
+    const int row = dataSet->NewDataRow({.move = true});
     ASSERT_GE(row, 0);
     EXPECT_TRUE(dataSet->SetIntFieldByName("idSheet", 9, row, kPlainField));
     EXPECT_TRUE(dataSet->SetIntFieldByName("Row", 2147483647, row, kPlainField));

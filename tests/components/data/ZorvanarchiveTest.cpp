@@ -49,8 +49,7 @@ protected:
         for (const char* row : rows)
             AddValues(*table, {row});
         ASSERT_TRUE(engine.SaveAs(clsString(File(name).c_str()), 0,
-                                  quilbase::GetArchiveSettings().defaultKey, false, false, false,
-                                  ""));
+                                  quilbase::GetArchiveSettings().defaultKey, {}, ""));
     }
 
     // Rows of Clienti in the file, read by a fresh engine; -1 when it cannot
@@ -145,8 +144,7 @@ TEST_F(ArchiveComponent, OnlyAComponentToldSoLinksTheArchivesDatabases) {
         links->SetTextFieldByName("Driver", driver.c_str(), row);
         links->SetTextFieldByName("Options", ("Database=" + database + ";").c_str(), row);
         ASSERT_TRUE(engine.SaveAs(clsString(File("fuori.qvx").c_str()), 0,
-                                  quilbase::GetArchiveSettings().defaultKey, false, false, false,
-                                  ""));
+                                  quilbase::GetArchiveSettings().defaultKey, {}, ""));
     }
     EXPECT_FALSE(archive.LinkOdbc);
     archive.SetArchive(clsString(File("fuori.qvx").c_str()));

@@ -606,8 +606,8 @@ protected:
         ASSERT_NE(table, nullptr);
         AddValues(*table, {"Rossi", "40"});
         AddValues(*table, {"Bianchi", "35"});
-        ASSERT_TRUE(engine.SaveAs(Path(name), 0, quilbase::GetArchiveSettings().defaultKey, false,
-                                  false, false, ""));
+        ASSERT_TRUE(
+            engine.SaveAs(Path(name), 0, quilbase::GetArchiveSettings().defaultKey, {}, ""));
         archive.BlobFolder = clsString(dir.Path().c_str());
         archive.SetArchive(Path(name));
         archive.SetConnected(true);

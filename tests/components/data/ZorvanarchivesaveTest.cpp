@@ -28,8 +28,8 @@ protected:
     void SetUp() override {
         clsArchivio engine;
         ASSERT_NE(testsupport::AddTable(engine, "Clienti", "Nome", "T"), nullptr);
-        ASSERT_TRUE(engine.SaveAs(Path("a.qvx"), 0, quilbase::GetArchiveSettings().defaultKey,
-                                  false, false, false, ""));
+        ASSERT_TRUE(
+            engine.SaveAs(Path("a.qvx"), 0, quilbase::GetArchiveSettings().defaultKey, {}, ""));
         archive.SetArchive(Path("a.qvx"));
         archive.SetConnected(true);
         ASSERT_TRUE(archive.GetConnected());

@@ -38,8 +38,7 @@ TEST(UnconfirmedSave, AFolderNotSyncedIsToldAndTheSaveStands) {
         {
             zorvan::clsArchivio engine;
             ASSERT_NE(testsupport::AddTable(engine, "Clienti", "Nome", "T"), nullptr);
-            ASSERT_TRUE(engine.SaveAs(path, 0, quilbase::GetArchiveSettings().defaultKey, false,
-                                      false, false, ""));
+            ASSERT_TRUE(engine.SaveAs(path, 0, quilbase::GetArchiveSettings().defaultKey, {}, ""));
         }
         TZorvanArchive archive{nullptr};
         archive.SetArchive(path);

@@ -98,8 +98,7 @@ protected:
 
     void Write(zorvan::clsArchivio& engine, const char* name) {
         ASSERT_TRUE(engine.SaveAs(dir.File(name).c_str(), 0,
-                                  quilbase::GetArchiveSettings().defaultKey, false, false, false,
-                                  ""));
+                                  quilbase::GetArchiveSettings().defaultKey, {}, ""));
     }
     void Connect(TZorvanArchive& archive, const char* name) {
         archive.SetArchive(dir.File(name).c_str());

@@ -297,11 +297,11 @@ TEST(Utilitiescomuni, CopyFileVerifyCopiesAndVerifies) {
     testsupport::WriteWholeFile(src, bytes);
 
     std::string dst = dir.File("a/b/dst.bin");
-    EXPECT_FALSE(CopyFileVerify(src.c_str(), dst.c_str(), true, false, false)); // no folder
-    EXPECT_TRUE(CopyFileVerify(src.c_str(), dst.c_str(), true, true, false));
+    EXPECT_FALSE(CopyFileVerify(src.c_str(), dst.c_str())); // no folder
+    EXPECT_TRUE(CopyFileVerify(src.c_str(), dst.c_str(), {.createFolder = true}));
     EXPECT_EQ(testsupport::ReadWholeFile(dst), bytes);
-    EXPECT_FALSE(CopyFileVerify(dir.File("missing").c_str(), dst.c_str(), true, true, false));
-    EXPECT_FALSE(CopyFileVerify(src.c_str(), "/dev/full", false, false, false));
+    EXPECT_FALSE(CopyFileVerify(dir.File("missing").c_str(), dst.c_str(), {.createFolder = true}));
+    EXPECT_FALSE(CopyFileVerify(src.c_str(), "/dev/full", {.verify = false}));
 }
 
 TEST(Utilitiescomuni, CopyFileVerifyLeavesAnEqualTargetAlone) {
@@ -317,13 +317,13 @@ TEST(Utilitiescomuni, CopyFileVerifyLeavesAnEqualTargetAlone) {
         stat(dst.c_str(), &st);
         return st.st_mtim.tv_sec;
     };
-    EXPECT_TRUE(CopyFileVerify(src.c_str(), dst.c_str(), true, false, true));
+    EXPECT_TRUE(CopyFileVerify(src.c_str(), dst.c_str(), {.skipIfSame = true}));
     EXPECT_EQ(stamp(), 1000000000);
-    EXPECT_TRUE(CopyFileVerify(src.c_str(), dst.c_str(), true, false, false));
+    EXPECT_TRUE(CopyFileVerify(src.c_str(), dst.c_str()));
     EXPECT_NE(stamp(), 1000000000);
 
     testsupport::WriteWholeFile(dst, "altro");
-    EXPECT_TRUE(CopyFileVerify(src.c_str(), dst.c_str(), true, false, true));
+    EXPECT_TRUE(CopyFileVerify(src.c_str(), dst.c_str(), {.skipIfSame = true}));
     EXPECT_EQ(testsupport::ReadWholeFile(dst), "stesso contenuto");
 }
 

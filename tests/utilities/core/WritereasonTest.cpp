@@ -28,7 +28,7 @@ TEST(WriteReason, AFileThatCannotBeCreatedSaysWhy) {
     EXPECT_FALSE(WriteFileData(missing.c_str(), "dati", 4, false, &why));
     EXPECT_NE(Std(why).find("copia.txt"), std::string::npos) << Std(why);
     why = "prima";
-    EXPECT_FALSE(CopyFileVerify(src.c_str(), missing.c_str(), true, false, false, &why));
+    EXPECT_FALSE(CopyFileVerify(src.c_str(), missing.c_str(), {}, &why));
     EXPECT_NE(Std(why).find("copia.txt"), std::string::npos) << Std(why);
     // A write that succeeds leaves no reason.
     EXPECT_TRUE(WriteFileData(missing.c_str(), "dati", 4, true, &why));

@@ -1,4 +1,4 @@
-// Clssocketclient: clsSocketClient, a socket that is also a worker thread.
+// Threadedsocket: clsSocketClient, a socket that is also a worker thread.
 //
 // A socket server makes one for each accepted connection; the TCP client
 // component owns one and drives it from its caller's thread without starting

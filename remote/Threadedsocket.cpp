@@ -1,4 +1,4 @@
-#include "remote/Clssocketclient.h"
+#include "remote/Threadedsocket.h"
 
 #include "QuilBase/Clstsafeoutput.h"
 #include "QuilBase/Scopes.h"

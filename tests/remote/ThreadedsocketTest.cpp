@@ -1,4 +1,4 @@
-#include "remote/Clssocketclient.h"
+#include "remote/Threadedsocket.h"
 
 #include "remote/Clstcppacket.h"
 #include "tests/support/Tcplistener.h"
@@ -94,7 +94,7 @@ TEST_F(TextClientTest, WithoutACallbackTextIsDropped) {
     EXPECT_TRUE(client.PopInput().IsEmpty());
 }
 
-TEST(ClssocketclientTest, QueuesByModeAndClearQueuesEmptiesThemAll) {
+TEST(ThreadedsocketTest, QueuesByModeAndClearQueuesEmptiesThemAll) {
     clsSocketClient text(nullptr, -1, false);
     EXPECT_FALSE(text.NewInPacket());
     EXPECT_FALSE(text.NewOutPacket());
@@ -137,7 +137,7 @@ public:
     std::vector<std::string> bytes;
 };
 
-TEST(ClssocketclientTest, PacketModeHandsEachFrameToOnPacket) {
+TEST(ThreadedsocketTest, PacketModeHandsEachFrameToOnPacket) {
     testsupport::SocketPair pair;
     PacketClient client(pair.a);
     qsockets::DefaultFilterContext().CreateFilter(&client, false);

@@ -1,11 +1,11 @@
-#include "remote/Clientthread.h"
+#include "remote/Connectionthread.h"
 
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Scopes.h"
-#include "remote/Clssocketclient.h"
 #include "remote/Clssocketserver.h"
 #include "remote/Endsteps.h"
 #include "remote/Serverthread.h"
+#include "remote/Threadedsocket.h"
 #include "remote/Zorvancommands.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "remote/Clszorvanserver.h"
+#include "remote/Archivesocketserver.h"
 
 #include "QuilBase/Basesettings.h"
-#include "remote/Clssocketclient.h"
 #include "remote/Endsteps.h"
+#include "remote/Threadedsocket.h"
 #include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
 

@@ -1,4 +1,4 @@
-// Clientthread: TClientThread, the thread that serves one accepted
+// Connectionthread: TClientThread, the thread that serves one accepted
 // connection of the remote archive's server, and the packet it serves with.
 //
 // The thread is the connection's only reader. It receives a request into its

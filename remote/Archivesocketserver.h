@@ -1,4 +1,4 @@
-// Clszorvanserver: clsZorvanServer, the socket server of the remote
+// Archivesocketserver: clsZorvanServer, the socket server of the remote
 // archive's server component (Zorvanserver).
 //
 // Each request a connection thread receives reaches OnPacket, which lets a
@@ -9,7 +9,7 @@
 // Invariants:
 //   1. NewClient makes, for every accepted handle, a client socket owned by
 //      this server whose thread is never started: the connection thread
-//      (Clientthread) is its only reader.
+//      (Connectionthread) is its only reader.
 //   2. Lock order: the component's lock first, then the server's
 //      (OnDisconnect, OnConnectionEnded; CloseDeadClients calls OnClosed
 //      outside the server's lock).

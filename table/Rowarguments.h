@@ -1,0 +1,25 @@
+// Rowarguments: the numbers that stand for "the row at the cursor" and "the
+// field as a whole" where the table engine's calls take a row or an array
+// element, and the options of a merge of text lines, declared once for the
+// engine and everything above it.
+#pragma once
+
+namespace zorvan {
+
+// A row argument: the row the cursor stands on.
+constexpr int kCurrentRow = -3;
+// An array-element argument: the field as a whole, not an element of it
+// (of an array field, the element its column stands on).
+constexpr int kPlainField = -1;
+
+// How a merge of TAB-separated lines reads them: trim blanks around each
+// cell, take the first line as the column names, empty the table first, turn
+// every cell of a wide line into a row of its own.
+struct TextMergeOptions {
+    bool trim = false;
+    bool withHeader = false;
+    bool clearFirst = false;
+    bool unpivot = false;
+};
+
+} // namespace zorvan
