@@ -146,8 +146,8 @@ TEST_F(MasterDetail, ABlankRowWrittenIntoOrUnderStays) {
 // A row under a master that stands on no row would belong to none: every
 // way of making one is refused and nothing reaches the archive.
 TEST_F(MasterDetail, ADetailMakesNoRowWhileItsMasterStandsOnNone) {
-    archive.SqlExecute("delete from Interni");
-    archive.SqlExecute("delete from Condomini");
+    ASSERT_EQ(archive.SqlExecute("delete from Interni"), 1);
+    ASSERT_EQ(archive.SqlExecute("delete from Condomini"), 1);
     Connect();
     ASSERT_EQ(master->GetCurrentRow() >= 0, false);
     EXPECT_FALSE(detail->MasterHasRow());
@@ -155,7 +155,7 @@ TEST_F(MasterDetail, ADetailMakesNoRowWhileItsMasterStandsOnNone) {
     EXPECT_EQ(detail->NewBlankRow(), -1);
     EXPECT_EQ(detail->NewPastedRow(), -1);
     EXPECT_EQ(Units(), 0);
-    master->NewBlankRow();
+    ASSERT_GE(master->NewBlankRow(), 0);
     EXPECT_TRUE(detail->MasterHasRow());
     EXPECT_GE(detail->NewDataRow({.move = true}), 0) << "with a master row it is made";
     EXPECT_EQ(Units(), 1);
