@@ -12,6 +12,10 @@
 #                 as the build leaves them out (naming them would reorder them)
 #    DEFINITIONS  preprocessor definitions, joined by "|"
 #    WORK         a scratch folder for the probe
+#    VOCABULARY   headers of a forbidden folder that may be pulled in all the
+#                 same, joined by "|": the engine's names of its arguments
+#                 ("table/Rowarguments.h"), which the layers above call it
+#                 with. Each must include nothing, so it brings no other.
 foreach(var COMPILER STANDARD SOURCE_DIR HEADER FORBIDDEN WORK)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "Headerdeps: ${var} is not set")
@@ -26,6 +30,15 @@ if(implicit)
   list(REMOVE_ITEM includes ${implicit})
 endif()
 string(REPLACE "|" ";" definitions "${DEFINITIONS}")
+string(REPLACE "|" ";" vocabulary "${VOCABULARY}")
+set(allowed)
+foreach(header IN LISTS vocabulary)
+  file(STRINGS "${SOURCE_DIR}/${header}" included REGEX "^[ \t]*#[ \t]*include")
+  if(included)
+    message(FATAL_ERROR "Headerdeps: ${header} is let through but includes:\n  ${included}")
+  endif()
+  list(APPEND allowed "${SOURCE_DIR}/${header}")
+endforeach()
 
 file(MAKE_DIRECTORY "${WORK}")
 set(probe "${WORK}/probe.cpp")
@@ -57,7 +70,8 @@ foreach(dep IN LISTS deps)
   endif()
   foreach(folder IN LISTS forbidden)
     string(FIND "${dep}" "${SOURCE_DIR}/${folder}/" at)
-    if(at EQUAL 0)
+    list(FIND allowed "${dep}" let)
+    if(at EQUAL 0 AND let EQUAL -1)
       list(APPEND offending "${dep}")
     endif()
   endforeach()

@@ -60,8 +60,9 @@ TEST_F(CampiObbligatori, AReadingsDateEmptiedInItsGridCellIsRefusedOnceAndKept) 
         const char* said;
     } cases[] = {
         {"", kDataVuota},
-        {"31/02/2025", "Il campo \"Data di riferimento\" non accetta \"31/02/2025\": vi si scrive "
-                       "una data che esista, come 31/12/2024."},
+        // A text the grid refuses names its column by the grid's title.
+        {"31/02/2025", "Il campo \"Data\" non accetta \"31/02/2025\": vi si scrive una data che "
+                       "esista, come 31/12/2024."},
     };
     w->MostraScheda(w->tbsLetture);
     TZorvanGrid* grid = Griglia("grdLetture2");
