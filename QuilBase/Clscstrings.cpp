@@ -82,7 +82,7 @@ int clsCStrings::SetText(const clsString& text, char separator, bool trim, char 
     // A text that is one of this list's own items is read from a copy, since
     // the items go first.
     if (IndexOf(&text) >= 0) return SetText(clsString(text), separator, trim, quoteChar);
-    Clear(true, true);
+    Clear({.deleteItems = true, .keepBuffer = true});
     int r = CutPieces(text, separator, trim, quoteChar,
                       [this](clsString& piece) { return AppendItem(*this, std::move(piece)); });
     return r < 0 ? -1 : Count();
@@ -108,7 +108,7 @@ clsString clsCStrings::GetText(const clsString& separator, char quoteChar, int f
 }
 
 bool clsCStrings::LoadFromFile(const clsString& path) {
-    Clear(true, true);
+    Clear({.deleteItems = true, .keepBuffer = true});
     return ReadLines(path);
 }
 
@@ -186,7 +186,7 @@ void clsCStrings::RemoveBlank(char filler) {
 clsCInts::~clsCInts() = default;
 
 int clsCInts::SetText(const clsString& text, char separator, bool trim, char quoteChar) {
-    Clear(true, true);
+    Clear({.deleteItems = true, .keepBuffer = true});
     int r = CutPieces(text, separator, trim, quoteChar,
                       [this](clsString& piece) { return AddValue(Atol32(piece.c_str()), 1) >= 0; });
     return r < 0 ? -1 : Count();
@@ -312,7 +312,7 @@ int Tokenize(const clsString& text, const char* delimiters, clsCStrings& list, b
         return Tokenize(copy, delimiters, list, keepQuoted, quote1, quote2, escape, commentOpen,
                         commentClose);
     }
-    list.Clear(true, true);
+    list.Clear({.deleteItems = true, .keepBuffer = true});
     Tokenize(
         text, delimiters, [&list](std::string_view token) { AppendItem(list, clsString(token)); },
         keepQuoted, quote1, quote2, escape, commentOpen, commentClose);

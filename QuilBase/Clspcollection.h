@@ -13,7 +13,7 @@
 //      InsertEmpty, SetItem past the end); Sort packs them away first.
 //   3. Add grows to max(count + 2, capacity * 5 / 4 + 1): 2, 4, 6, 8, 11, 14...
 //      Everything else asks SetCapacity for an exact size. The array never
-//      shrinks except through Clear(..., false) and the destructor.
+//      shrinks except through a Clear that keeps no buffer and the destructor.
 //   4. A refused allocation is answered with false or -1 and changes nothing;
 //      only the borrowing assignment raises ("clsPCollection: not enough
 //      memory").
@@ -54,7 +54,7 @@ public:
     explicit clsPCollection(int owns) : owns_(owns == 1) {}
     // A copy borrows the source's items, as the assignment does.
     clsPCollection(const clsPCollection& source) : owns_(false) { *this = source; }
-    virtual ~clsPCollection() { Clear(true, false); }
+    virtual ~clsPCollection() { Clear({.deleteItems = true}); }
 
     int Count() const { return count_; }
     int Capacity() const { return capacity_; }
@@ -95,16 +95,22 @@ public:
         return item;
     }
 
-    void Clear(bool deleteItems, bool keepBuffer) {
+    // What a Clear does beside emptying the collection: deleteItems deletes
+    // the items it owns, keepBuffer keeps the slots for the items to come.
+    struct ClearOptions {
+        bool deleteItems = false;
+        bool keepBuffer = false;
+    };
+    void Clear(ClearOptions options) {
         if (items_) {
             // Slots are emptied before their item goes, so a destructor that
             // looks back into the collection never meets a dead pointer.
             for (int i = 0; i < count_; ++i) {
                 T* item = items_[i];
                 items_[i] = nullptr;
-                if (owns_ && deleteItems) delete item;
+                if (owns_ && options.deleteItems) delete item;
             }
-            if (!keepBuffer) {
+            if (!options.keepBuffer) {
                 FreeSlots(items_);
                 items_ = nullptr;
                 capacity_ = 0;
@@ -245,7 +251,7 @@ public:
     // and from then on shares the source's, which stay the source's.
     clsPCollection& operator=(const clsPCollection& source) {
         if (&source == this) return *this;
-        Clear(true, true);
+        Clear({.deleteItems = true, .keepBuffer = true});
         if (source.count_ == 0) return *this;
         owns_ = false;
         if (!SetCapacity(source.count_)) ThrowError("clsPCollection: not enough memory");
@@ -366,7 +372,7 @@ private:
         fresh.SetCapacity(source.Count());
         for (int i = 0; i < source.Count(); ++i)
             if (const T* item = source.Get(i)) fresh.AddCopy(*item);
-        this->Clear(true, false);
+        this->Clear({.deleteItems = true});
         this->TakeArray(fresh);
         this->owns_ = true;
     }

@@ -24,7 +24,7 @@ clsString clsProtectedStrings::Pop() {
 
 void clsProtectedStrings::Clear() {
     const clsCriticalSection guard(mutex_);
-    if (guard.Locked() && object_) object_->Clear(true, false);
+    if (guard.Locked() && object_) object_->Clear({.deleteItems = true});
 }
 
 } // namespace quilbase

@@ -70,7 +70,7 @@ public:
 
     void Clear() {
         const clsCriticalSection guard(mutex_);
-        if (guard.Locked()) clsPCollection<T>::Clear(true, false);
+        if (guard.Locked()) clsPCollection<T>::Clear({.deleteItems = true});
     }
 
 private:

@@ -14,7 +14,7 @@ clsTSafeOutput::clsTSafeOutput(bool direct, std::ostream* stream)
 
 clsTSafeOutput::~clsTSafeOutput() {
     Flush();
-    lines_.Clear(true, false);
+    lines_.Clear({.deleteItems = true});
 }
 
 void clsTSafeOutput::FlushStream() {
@@ -61,7 +61,7 @@ void clsTSafeOutput::Flush() {
                 FlushStream();
             }
             FlushStream();
-            lines_.Clear(true, false);
+            lines_.Clear({.deleteItems = true});
         }
     });
 }

@@ -38,7 +38,7 @@ bool JoinsLiquid(char c) {
 // consonant before it, an s with the consonant after it), and i or u between
 // vowels does not split.
 int clsString::Syllabify(clsCInts& out) const {
-    out.Clear(true, true);
+    out.Clear({.deleteItems = true, .keepBuffer = true});
     const int len = Length();
     const char* s = c_str();
     // Lower case; NUL outside the text (the end is not a vowel).
@@ -95,7 +95,7 @@ int clsString::Syllabify(clsCInts& out) const {
         pos = b;
     }
     if (out.Count() == 1)
-        out.Clear(true, true);
+        out.Clear({.deleteItems = true, .keepBuffer = true});
     else if (out.Count() > 1)
         out.AddValue(len, 1);
     return out.Count();

@@ -197,7 +197,7 @@ bool TfrmSceltaLista::ImpostaLista(const clsString& caption, const clsString& pr
     items_ = items;
     lst->Items()->Clear();
     selected_ = selected;
-    if (selected_) selected_->Clear(true, false);
+    if (selected_) selected_->Clear({.deleteItems = true});
     for (int i = 0; i < items_.Count(); ++i) {
         const clsString item = items_.ValueAt(i);
         const int tab = item.Find('\t');
@@ -220,15 +220,15 @@ void TfrmSceltaLista::actOkExecute(TObject*) {
             for (int i = 0; i < lst->Items()->Count(); ++i)
                 if (lst->Selected(i)) selected_->AddValue(i, 1);
     }
-    items_.Clear(true, false);
+    items_.Clear({.deleteItems = true});
     Close();
 }
 
 void TfrmSceltaLista::actCancelExecute(TObject*) {
     chosen_ = -1;
-    if (selected_) selected_->Clear(true, false);
+    if (selected_) selected_->Clear({.deleteItems = true});
     tbl->SetConnected(false);
-    items_.Clear(true, false);
+    items_.Clear({.deleteItems = true});
     Close();
 }
 

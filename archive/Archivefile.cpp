@@ -165,7 +165,7 @@ int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& op
     }
     blobFolder_ = options.blobFolder;
     ClearUsers();
-    rowSets_.Clear(true, false);
+    rowSets_.Clear({.deleteItems = true});
     Reset();
     deletedObjects_.Clear();
     archiveKey_ = options.archiveKey;

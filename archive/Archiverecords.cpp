@@ -24,7 +24,7 @@ using quilbase::clsString;
 
 int clsArchivio::ListRecords(const clsString& table, const clsString& keyField, int key,
                              const clsString& idField, clsCInts& ids, const clsString& order) {
-    ids.Clear(true, false);
+    ids.Clear({.deleteItems = true});
     clsString statement = "select * from " + table + " where " + keyField + "=" + key;
     if (!order.IsEmpty()) statement += " order by " + order;
     const clsQueryHandle query(*this, statement, 0);
@@ -38,7 +38,7 @@ int clsArchivio::ListRecords(const clsString& table, const clsString& keyField, 
 int clsArchivio::DuplicateRecords(const clsString& table, const clsString& keyField, int oldKey,
                                   int newKey, const clsString& idField, clsCInts& ids,
                                   const clsString& extraField, int extraValue, bool mark) {
-    ids.Clear(true, false);
+    ids.Clear({.deleteItems = true});
     const clsQueryHandle query(*this,
                                "select * from " + table + " where " + keyField + "=" + oldKey, 0);
     const int handle = query.Get();

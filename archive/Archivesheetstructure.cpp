@@ -283,7 +283,7 @@ bool clsArchivio::HideShowSheetElements(int idSheet, int firstRow, int rowCount,
 }
 
 int clsArchivio::GetSheetColRowDims(int idSheet, clsCInts& sizes, bool columns, int defaultSize) {
-    sizes.Clear(true, false);
+    sizes.Clear({.deleteItems = true});
     if (idSheet < 0) return 0;
     clsRowSet* table = FindRowSet("ZSYST_SHEETS");
     if (!table) return 0;
@@ -320,7 +320,7 @@ void clsArchivio::SetSheetColRowDims(int idSheet, const clsCInts& sizes, bool co
 void clsArchivio::DefaultSheetColRowDim(int idSheet, bool columns, int size) {
     clsCInts sizes;
     const int count = GetSheetColRowDims(idSheet, sizes, columns, 0);
-    sizes.Clear(true, false);
+    sizes.Clear({.deleteItems = true});
     sizes.AddValue(size, count);
     SetSheetColRowDims(idSheet, sizes, columns, false);
 }

@@ -52,7 +52,7 @@ clsArchivio::~clsArchivio() {
     recordStore_->Close();
     deletedObjects_.Clear();
     ClearUsers();
-    rowSets_.Clear(true, false);
+    rowSets_.Clear({.deleteItems = true});
 }
 
 void clsArchivio::SetArchiveId(std::int32_t id) {
@@ -89,13 +89,13 @@ void clsArchivio::ClearUsers() {
     current_ = nullptr;
     for (int i = 0; i < sessions_.Count(); ++i)
         DestroySession(i);
-    sessions_.Clear(true, false);
+    sessions_.Clear({.deleteItems = true});
     nextSession_ = 0;
 }
 
 int clsArchivio::Close() {
     ClearUsers();
-    rowSets_.Clear(true, false);
+    rowSets_.Clear({.deleteItems = true});
     return Reset();
 }
 
@@ -124,7 +124,7 @@ void clsArchivio::DestroySession(int place) {
     clsUser* user = sessions_.Get(place);
     if (!user) return;
     const clsCInts handles = user->GetOpenHandles();
-    user->GetOpenHandles().Clear(true, false);
+    user->GetOpenHandles().Clear({.deleteItems = true});
     for (int i = 0; i < handles.Count(); ++i)
         if (const int* handle = handles.Get(i)) CloseResult(*handle);
     // Its private tables go with it; they are never written to the file, so

@@ -387,7 +387,7 @@ void clsOdbcConnection::Close() {
     for (int i = 0; i < openTexts_.Count(); ++i)
         if (clsOdbcSql* sql = openTexts_.Get(i)) sql->Close();
     if (open_) Commit();
-    statements_.Clear(true, false);
+    statements_.Clear({.deleteItems = true});
     if (connection_) {
         if (open_) SQLDisconnect(connection_);
         SQLFreeHandle(SQL_HANDLE_DBC, connection_);
@@ -521,8 +521,8 @@ clsString clsOdbcSql::ErrorText() const {
 }
 
 bool clsOdbcSql::Prepare(const clsString& text) {
-    parameters_.Clear(true, false);
-    parameterKinds_.Clear(true, false);
+    parameters_.Clear({.deleteItems = true});
+    parameterKinds_.Clear({.deleteItems = true});
     return PrepareText(text);
 }
 

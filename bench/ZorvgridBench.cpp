@@ -39,7 +39,7 @@ public:
     TBenchGrid() : TZorvGrid(nullptr) { SetName("Griglia"); }
     bool Reload(const bool connect) override {
         const bool answer = TZorvGrid::Reload(connect);
-        ColWidths().Clear(true, false);
+        ColWidths().Clear({.deleteItems = true});
         ColWidths().AddValue(kCellWidth, GetColCount());
         return answer;
     }

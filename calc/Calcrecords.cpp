@@ -125,7 +125,7 @@ clsLettura::clsLettura(TZorvanArchive* a, int h) : Archivio(a) {
 }
 
 bool clsLettura::CaricaDettagli() {
-    Dettagli.Clear(true, false);
+    Dettagli.Clear({.deleteItems = true});
     if (!Archivio || idLettura == 0) return false;
     const TZorvanQueryHandle query(*Archivio, "select * from Dettagli where idLettura=" +
                                                   Decimal(idLettura) + " order by idInterno");
@@ -210,7 +210,7 @@ clsTariffa::clsTariffa(TZorvanArchive* a, int h, InsiemeUsi& usi) : Archivio(a) 
 }
 
 bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
-    Voci.Clear(true, false);
+    Voci.Clear({.deleteItems = true});
     UsiVoci.clear();
     if (!Archivio || idTariffa == 0) return false;
     const TZorvanQueryHandle query(*Archivio,

@@ -261,7 +261,7 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
 }
 
 double clsCalcolo::CalcolaImporti() {
-    Importi.Clear(true, false);
+    Importi.Clear({.deleteItems = true});
     valoriCelle_.clear();
     variabiliRiga_.clear();
     celleScritte_ = 0;
@@ -913,8 +913,8 @@ bool clsRiparto::Rifiuta(const clsString& motivo) {
     motivo_ = motivo;
     // The way to be asked again, where the No was given before.
     if (rispostaRicordata_) motivo_ += " (hai risposto No; \"Calcola riparto\" lo chiede di nuovo)";
-    Calcoli.Clear(true, false);
-    VociAggiunte.Clear(true, false);
+    Calcoli.Clear({.deleteItems = true});
+    VociAggiunte.Clear({.deleteItems = true});
     return false;
 }
 

@@ -166,7 +166,7 @@ clsFormula::clsFormula(const clsString& text, bool finalize) {
 clsFormula::~clsFormula() = default;
 
 int clsFormula::CompileFormula(const clsString& text, bool finalize) {
-    root_.Clear(true, false);
+    root_.Clear({.deleteItems = true});
     root_.kind = opFunction;
     if (text.IsEmpty()) return 0;
     // The operator stack owns its nodes until they move to the output.

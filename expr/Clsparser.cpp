@@ -161,7 +161,7 @@ int clsParser::SetGlobalVariable(const clsString& name, const clsString& text) {
 }
 
 void clsParser::ClearVariables() {
-    scopes_.Clear(true, false);
+    scopes_.Clear({.deleteItems = true});
     currentScope_ = -1;
     PushVariables();
     // The global variables go into this parser, whichever session is current.

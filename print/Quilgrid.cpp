@@ -159,10 +159,10 @@ void TQuilGrid::DestroyRows() {
     // The clicked and found cells go with their rows.
     FSelectedCell = nullptr;
     FCheckedCursor = nullptr;
-    FRows.Clear(true, false);
-    FColumns.Clear(true, false);
-    FFreeCells.Clear(true, false);
-    FRotatedPages.Clear(true, false);
+    FRows.Clear({.deleteItems = true});
+    FColumns.Clear({.deleteItems = true});
+    FFreeCells.Clear({.deleteItems = true});
+    FRotatedPages.Clear({.deleteItems = true});
     SetDirty(1);
 }
 
@@ -989,7 +989,7 @@ void TQuilGrid::ShowGrid(TStringGrid* grid) {
 }
 
 int TQuilGrid::GetNotZeroCount(clsCInts& counts) {
-    counts.Clear(true, false);
+    counts.Clear({.deleteItems = true});
     counts.AddValue(0, GetColumns());
     for (int r = 0; r < GetRows(); ++r) {
         GTableRow* row = FRows.Get(r);

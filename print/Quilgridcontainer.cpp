@@ -123,8 +123,8 @@ void TQuilGridContainer::Layout() {
     const int rows = rowCount_ >= 1 ? rowCount_ : std::max(n / columnCount_, 1);
     const int taking = static_cast<int>(std::min<long long>(n, 1LL * rows * columnCount_));
 
-    widths_.Clear(true, false);
-    heights_.Clear(true, false);
+    widths_.Clear({.deleteItems = true});
+    heights_.Clear({.deleteItems = true});
     const TQuilGridContainer* model = alignToContainer_;
     if (model && model != this && model->widths_.Count() > 0 && model->heights_.Count() > 0) {
         widths_ = model->widths_;

@@ -206,5 +206,5 @@ void TQuilPrinter::SetPageRotate(int page) {
 }
 
 void TQuilPrinter::ClearPageRecords() {
-    FPageRecords.Clear(true, false);
+    FPageRecords.Clear({.deleteItems = true});
 }

@@ -83,13 +83,13 @@ bool TQuilWord::RemoveCell(clsCell* cell, bool compact) {
 }
 
 void TQuilWord::DestroyCells() {
-    FCells.Clear(true, false);
+    FCells.Clear({.deleteItems = true});
 }
 
 void TQuilWord::Compute(TCanvas*) {
     FVerticalPages = 0;
     FHorizontalPages = 1;
-    FPageCells.Clear(true, false);
+    FPageCells.Clear({.deleteItems = true});
     const int origin[2] = {0, 0};
     for (int i = 0; i < FCells.Count(); ++i) {
         clsCell* cell = FCells.Get(i);

@@ -649,7 +649,7 @@ int JoinStep(clsRowSet& rowSet, int kind, const clsString& selectList, const cls
         }
     }
     try {
-        rowSet.GetOrderList().Clear(true, false);
+        rowSet.GetOrderList().Clear({.deleteItems = true});
         const clsString qualifier = table + ".";
         clsString list = selectList;
         list.Replace(qualifier, clsString(), false, false);
@@ -757,7 +757,7 @@ int JoinStep(clsRowSet& rowSet, int kind, const clsString& selectList, const cls
     }
     // The rows are copies now: the result no longer reads through a source.
     rowSet.SetSource(nullptr);
-    rowSet.GetColumnMap().Clear(true, false);
+    rowSet.GetColumnMap().Clear({.deleteItems = true});
     rowSet.First();
     return rowSet.GetRowCount();
 }

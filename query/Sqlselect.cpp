@@ -184,7 +184,7 @@ int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, SelectOptions optio
     clsTableHost* archive = rowSet.GetArchive();
     clsRowSet* source = archive ? archive->FindRowSet(table) : nullptr;
     if (!source) return -1;
-    rowSet.GetArrayIndexes().Clear(true, false);
+    rowSet.GetArrayIndexes().Clear({.deleteItems = true});
     if (list == "*") list = source->GetFieldsText();
     list.Replace(table + ".", clsString(), false, false);
 

@@ -454,7 +454,7 @@ int clsTcpPacket::UnPack_strings(quilbase::clsStrings& value) {
 
 int clsTcpPacket::UnPack_cstrings(quilbase::clsCStrings& value) {
     CheckCode(kTagCStrings);
-    value.Clear(true, false);
+    value.Clear({.deleteItems = true});
     const int count = ReadCount(kTextBytes);
     for (int i = 0; i < count; ++i) {
         clsString line;

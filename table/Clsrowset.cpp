@@ -34,16 +34,16 @@ clsRowSet::clsRowSet(clsTableHost* archive, int kind) : archive_(archive), kind_
 
 clsRowSet::~clsRowSet() {
     Clear();
-    masters_.Clear(true, false);
+    masters_.Clear({.deleteItems = true});
 }
 
 void clsRowSet::Clear() {
-    rows_.Clear(true, false);
+    rows_.Clear({.deleteItems = true});
     NoteRowsChanged();
     source_ = nullptr;
-    columnMap_.Clear(true, false);
-    orderList_.Clear(true, false);
-    arrayIndexes_.Clear(true, false);
+    columnMap_.Clear({.deleteItems = true});
+    orderList_.Clear({.deleteItems = true});
+    arrayIndexes_.Clear({.deleteItems = true});
     definition_.Clear();
     linkedFields_.Clear(true);
     cursor_ = kBeforeFirst;
@@ -486,7 +486,7 @@ bool clsRowSet::MergeRows(clsRowSet& other, bool copyIds, const std::function<bo
 }
 
 void clsRowSet::ClearRows() {
-    rows_.Clear(true, false);
+    rows_.Clear({.deleteItems = true});
     NoteRowsChanged();
     definition_.SetRowCount(0);
     cursor_ = kBeforeFirst;

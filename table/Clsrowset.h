@@ -228,7 +228,7 @@ public:
     // --- Master links -------------------------------------------------------
     // The new link's index; -1 when it cannot be stored.
     int AddMasterSource(const clsMaster& master);
-    void ClearMasterSources() { masters_.Clear(true, false); }
+    void ClearMasterSources() { masters_.Clear({.deleteItems = true}); }
     int GetMasterDestFields(quilbase::clsCInts& out) const;
     int GetMasterCount() const { return masters_.Count(); }
     // The link at index; null outside the list.

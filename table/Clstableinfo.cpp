@@ -337,7 +337,7 @@ void clsTableInfo::Clear() {
     extraFields_.Clear(true);
     typeLetters_ = "";
     defaultOrder_ = "";
-    widths_.Clear(true, false);
+    widths_.Clear({.deleteItems = true});
     keyFields_ = "";
     extraText_ = "";
 }

@@ -43,7 +43,7 @@ bool clsRowSet::Sort(const clsString& orderText) {
                 order.data(), static_cast<int>(order.size()),
                 [](const clsRow* a, const clsRow* b) { return CompareRows(a, b); });
         // The same pointers go back: nothing is deleted and the buffer is kept.
-        rows_.Clear(false, true);
+        rows_.Clear({.keepBuffer = true});
         for (clsRow* row : order)
             rows_.Add(row);
     }
@@ -180,7 +180,7 @@ int clsRowSet::FindRowByRange(const clsString& fromField, const clsString& toFie
 
 bool clsRowSet::SearchRows(const clsString& name, const clsCStrings& texts, clsCInts& out,
                            int flags) {
-    out.Clear(true, false);
+    out.Clear({.deleteItems = true});
     const int col = name.IsEmpty() ? -1 : FindField(name);
     if ((!name.IsEmpty() && col < 0) || rows_.Count() == 0) return false;
     for (int t = 0; t < texts.Count(); ++t) {

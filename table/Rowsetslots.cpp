@@ -16,7 +16,7 @@ void clsRowSetSlots::TakeRows(clsRowSet& rowSet, quilbase::clsPCollection<clsRow
         quilbase::ThrowError("clsPCollection: not enough memory");
     for (int i = 0; i < rowSet.rows_.Count(); ++i)
         if (clsRow* row = rowSet.rows_.Get(i)) out.Add(row);
-    rowSet.rows_.Clear(false, false);
+    rowSet.rows_.Clear({});
     rowSet.NoteRowsChanged();
     rowSet.cursor_ = clsRowSet::kBeforeFirst;
 }

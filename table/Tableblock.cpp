@@ -198,7 +198,7 @@ bool clsRowSet::WriteTable(clsFile& file, int key, bool definitionOnly, bool mod
 
 int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
     source_ = nullptr;
-    rows_.Clear(true, false);
+    rows_.Clear({.deleteItems = true});
     NoteRowsChanged();
     cursor_ = kBeforeFirst;
     definition_.SetDamaged(false);

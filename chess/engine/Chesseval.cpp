@@ -334,7 +334,7 @@ int clsEngineZeltra::GetBookMoves(quilbase::clsPCollection<clsBookEntryExt>& ent
                                   bool generate) {
     clsSimpleNode& root = *CurrentNode;
     root.Saved = Board;
-    entries.Clear(true, false);
+    entries.Clear({.deleteItems = true});
     if (generate) {
         SetupRoot();
         GenerateAll();

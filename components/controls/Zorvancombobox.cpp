@@ -79,7 +79,7 @@ void TZorvanComboBox::DropDown() {
     // A handler: what it raises reaches the layer, which shows it.
     if (OnEnter) OnEnter(this);
     Items()->Clear();
-    FKeys.Clear(true, false);
+    FKeys.Clear({.deleteItems = true});
     const AnsiString key = GetCurrentKey();
     TZorvanDataSet* view = FView.ConnectedDataSet();
     if (!view) return;

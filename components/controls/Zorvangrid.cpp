@@ -181,7 +181,7 @@ void TZorvanGrid::ShowData() {
 }
 
 void TZorvanGrid::Rebuild(TZorvanDataSet* dataSet) {
-    FColumnMap.Clear(true, false);
+    FColumnMap.Clear({.deleteItems = true});
     FTitles.Clear(true);
     FShownNames.Clear(true);
     FLinkedFields.Clear(true);

@@ -622,7 +622,7 @@ bool TZorvanGrid::PlanPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
         ++first;
     } else {
         // No names: the cells fill the shown columns in their order.
-        plan.targets.Clear(true, false);
+        plan.targets.Clear({.deleteItems = true});
         plan.byName.clear();
         plan.hidden.clear();
         plan.keyAt = -1;

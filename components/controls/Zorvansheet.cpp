@@ -144,8 +144,8 @@ void TZorvanSheet::ShowData() {
     quilbase::Quietly([&] {
         HideEditor();
         const quilbase::clsFlagScope loading(FLoading);
-        FShownCols.Clear(true, false);
-        FShownRows.Clear(true, false);
+        FShownCols.Clear({.deleteItems = true});
+        FShownRows.Clear({.deleteItems = true});
         FRowCol = FColumnCol = FFormulaCol = FValueCol = FErrorCol = -1;
         SetColCount(FixedCols() + 1);
         SetRowCount(FixedRows() + 1);

@@ -12,7 +12,7 @@ TZorvArrayIndex::TZorvArrayIndex(TComponent* owner) : TZorvanControl(owner) {
 
 TZorvArrayIndex::~TZorvArrayIndex() {
     BeginDestruction();
-    FButtons.Clear(false, false);
+    FButtons.Clear({});
 }
 
 void TZorvArrayIndex::CreateButtons() {

@@ -494,7 +494,7 @@ void TZorvGrid::SelectDuplicatedRows(const clsString& /*Columns*/) {
 }
 
 int TZorvGrid::GetSelectedRows(clsCInts& Rows) {
-    Rows.Clear(true, false);
+    Rows.Clear({.deleteItems = true});
     for (int r = 0; r < RowCount; ++r)
         if (RowIsSelected(r)) Rows.AddValue(r, 1);
     return Rows.Count();
@@ -583,8 +583,8 @@ bool TZorvGrid::Reload(const bool connect) {
     SetColRow(0, 0, false);
     try {
         SetEditor(false, false);
-        FSelectedWords.Clear(true, false);
-        FColWidths.Clear(true, false);
+        FSelectedWords.Clear({.deleteItems = true});
+        FColWidths.Clear({.deleteItems = true});
         LastVisibleRow = 0;
         FirstCol = 0;
         ResetScrollBars();

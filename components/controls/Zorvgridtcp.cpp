@@ -66,7 +66,7 @@ bool TZorvGridTcp::Reload(const bool connect) {
         SetConnected(false);
         try {
             FColHeaders.Clear(true);
-            FSourceCols.Clear(true, false);
+            FSourceCols.Clear({.deleteItems = true});
             SetRowCount(0);
             SetColCount(0);
             // Invariant 3: straight to (0, 0), so the data set's cursor

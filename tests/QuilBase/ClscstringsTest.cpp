@@ -432,7 +432,7 @@ TEST(Clscstrings, TokenizeFillsTheList) {
     EXPECT_EQ(Items(list), (std::vector<std::string>{"a", " ", "=", " ", "1", ""}));
 
     // The text may be one of the list's own items.
-    list.Clear(true, true);
+    list.Clear({.deleteItems = true, .keepBuffer = true});
     list.AddValue("x='a,b'", 1);
     EXPECT_EQ(Tokenize(*list.Get(0), "=,", list), 4);
     EXPECT_EQ(Items(list), (std::vector<std::string>{"x", "=", "'a,b'", ""}));

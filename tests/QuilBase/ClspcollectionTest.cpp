@@ -538,7 +538,7 @@ namespace {
 class Joined : public clsC<int>, public clsC_GetSet_Interface {
 public:
     int SetText(const clsString& text, char, bool, char) override {
-        Clear(true, true);
+        Clear({.deleteItems = true, .keepBuffer = true});
         for (int i = 0; i < text.Length(); ++i)
             AddValue(text[i] - '0', 1);
         return Count();

@@ -148,7 +148,7 @@ TEST_F(SheetStructureTest, StoredSizesReadWriteAndReset) {
     EXPECT_EQ(archive.GetSheetColRowDims(-1, sizes, true, 55), 0);
     EXPECT_EQ(archive.GetSheetColRowDims(77, sizes, true, 55), 0);
 
-    sizes.Clear(true, false);
+    sizes.Clear({.deleteItems = true});
     for (int size : {0, 110, 90})
         sizes.AddValue(size, 1);
     archive.SetSheetColRowDims(s1, sizes, true, true);

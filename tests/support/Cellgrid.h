@@ -57,7 +57,7 @@ public:
 
     bool Reload(const bool connect) override {
         const bool answer = TZorvGrid::Reload(connect);
-        ColWidths().Clear(true, false);
+        ColWidths().Clear({.deleteItems = true});
         ColWidths().AddValue(colWidth_, GetColCount());
         return answer;
     }

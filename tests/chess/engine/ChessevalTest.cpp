@@ -255,7 +255,7 @@ TEST_F(BookTest, WeightsCutEntriesBelowTwoPercent) {
     // sqrt(2500) = 50 against 1: 1/51 is below 2 %; sqrt(100) = 10 against 1: 1/11 stays.
     const Case cases[] = {{2500, 1, false}, {100, 1, true}};
     for (const Case& c : cases) {
-        engine.Book.Clear(true, false);
+        engine.Book.Clear({.deleteItems = true});
         ASSERT_TRUE(engine.SetFen(""));
         AddEntry("e2e4", c.firstGames, 0, 0);
         AddEntry("g1f3", c.secondGames, 0, 0);
