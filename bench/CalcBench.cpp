@@ -51,8 +51,10 @@ struct CalcArchive {
             std::filesystem::path(benchsupport::ScratchFolder()) / ("calc" + std::to_string(units));
         std::filesystem::create_directories(folder);
         archive = std::make_unique<TZorvanArchive>(nullptr);
-        archive->New((folder / "a.qvx").c_str(), (folder / "blob").c_str());
-        archive->CreateTables(testsupport::CalcTables());
+        if (!archive->New((folder / "a.qvx").c_str(), (folder / "blob").c_str()))
+            failed = "a new archive";
+        else if (!archive->CreateTables(testsupport::CalcTables()))
+            failed = "the calculation's tables";
         Run("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
             "idLetturaFinale,idLetturaResiduo,DataInizio,DataFine,Totale,Qta,TipoResiduo) "
             "values(1,1,1,1,2,0,'01/01/2023','31/12/2023',100000,0,0)");

@@ -16,6 +16,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
+#include "bench/Servedarchive.h"
 #include "bench/Timing.h"
 #include "components/data/Zorvanarchive.h"
 #include "remote/Quiltcpclient.h"
@@ -67,21 +68,9 @@ void BM_RemoteSessionCycles(benchmark::State& state) {
         engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, {},
                       "");
     }
-    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
-    settings.acceptedUser = "bench";
-    settings.passwordSalt = clsString();
-    settings.passwordDigest = RemotePasswordDigest("bench");
-    quilbase::SetRemoteSettings(settings);
     TZorvanArchive served(nullptr);
-    served.BlobFolder = clsString(folder.c_str());
-    served.SetArchive(clsString(path.c_str()));
-    served.SetConnected(true);
     TZorvanServer server(nullptr);
-    server.SetZorvanArchive(&served);
-    server.SetHost("127.0.0.1");
-    server.SetPort(0);
-    server.SetConnected(true);
-    const clsString address(("127.0.0.1:" + std::to_string(server.GetPort())).c_str());
+    const clsString address = benchsupport::ServeOnLoopback(served, server, folder, path);
 
     int failed = 0;
     const auto cycles = [&](int count) {
@@ -90,7 +79,8 @@ void BM_RemoteSessionCycles(benchmark::State& state) {
             TZorvanClient client(nullptr);
             bool in = false;
             try {
-                in = client.ImpostaClient(&tcp, address, "bench", "bench");
+                in = client.ImpostaClient(&tcp, address, benchsupport::kBenchUser,
+                                          benchsupport::kBenchPassword);
             } catch (...) {
                 in = false;
             }

@@ -14,6 +14,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
+#include "bench/Servedarchive.h"
 #include "bench/Timing.h"
 #include "components/data/Zorvanarchive.h"
 #include "remote/Quiltcpclient.h"
@@ -168,22 +169,10 @@ struct Served {
             engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, {},
                           "");
         }
-        quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
-        settings.acceptedUser = "bench";
-        settings.passwordSalt = clsString();
-        settings.passwordDigest = RemotePasswordDigest("bench");
-        quilbase::SetRemoteSettings(settings);
-
-        archive.BlobFolder = clsString(folder.c_str());
-        archive.SetArchive(clsString(path.c_str()));
-        archive.SetConnected(true);
-        server.SetZorvanArchive(&archive);
-        server.SetHost("127.0.0.1");
-        server.SetPort(0);
-        server.SetConnected(true);
-        const clsString address(("127.0.0.1:" + std::to_string(server.GetPort())).c_str());
-        client.ImpostaClient(&tcp, address, "bench", "bench");
-        other.ImpostaClient(&otherTcp, address, "bench", "bench");
+        const clsString address = benchsupport::ServeOnLoopback(archive, server, folder, path);
+        client.ImpostaClient(&tcp, address, benchsupport::kBenchUser, benchsupport::kBenchPassword);
+        other.ImpostaClient(&otherTcp, address, benchsupport::kBenchUser,
+                            benchsupport::kBenchPassword);
     }
     ~Served() {
         client.SetQuilTcpClient(nullptr);

@@ -16,6 +16,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "bench/Loopback.h"
+#include "bench/Servedarchive.h"
 #include "bench/Timing.h"
 #include "components/data/Zorvanarchive.h"
 #include "remote/Clssocket.h"
@@ -68,27 +69,14 @@ struct Sides {
         const std::string folder = benchsupport::ScratchFolder();
         WriteArchive(folder + "/served.qvx");
         WriteArchive(folder + "/local.qvx");
-        quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
-        settings.acceptedUser = "bench";
-        settings.passwordSalt = clsString();
-        settings.passwordDigest = RemotePasswordDigest("bench");
-        quilbase::SetRemoteSettings(settings);
-
-        served.BlobFolder = clsString(folder.c_str());
-        served.SetArchive(clsString((folder + "/served.qvx").c_str()));
-        served.SetConnected(true);
-        server.SetZorvanArchive(&served);
-        server.SetHost("127.0.0.1");
-        server.SetPort(0);
-        server.SetConnected(true);
-        remote.ImpostaClient(&tcp,
-                             clsString(("127.0.0.1:" + std::to_string(server.GetPort())).c_str()),
-                             "bench", "bench");
+        const clsString address =
+            benchsupport::ServeOnLoopback(served, server, folder, folder + "/served.qvx");
+        remote.ImpostaClient(&tcp, address, benchsupport::kBenchUser, benchsupport::kBenchPassword);
 
         local.BlobFolder = clsString(folder.c_str());
         local.SetArchive(clsString((folder + "/local.qvx").c_str()));
         local.SetConnected(true);
-        local.Login("bench", "bench", "bench");
+        local.Login(benchsupport::kBenchUser, benchsupport::kBenchUser, benchsupport::kBenchPassword);
     }
     ~Sides() {
         remote.SetQuilTcpClient(nullptr);
