@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,6 +144,35 @@ bool Attendi(int watch, const std::string& name) {
     }
 }
 
+// How a start of the built program ended: whether the watch saw its event on
+// the file before the hang bound, and the program's exit code.
+struct Fine {
+    bool visto = false;
+    int uscita = -1;
+};
+
+// Starts the built program with the homes of dir, waits for one of the
+// events of mask on the file name in folder (the program is past its start
+// then) and ends the program with one SIGTERM, as the desktop does.
+Fine AvviaEChiudi(const testsupport::TempDir& dir, const std::string& folder, std::uint32_t mask,
+                  const std::string& name) {
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (watch < 0) return {};
+    if (inotify_add_watch(watch, folder.c_str(), mask) < 0) {
+        close(watch);
+        return {};
+    }
+    const pid_t pid = AvviaProgramma(dir);
+    if (pid <= 0) {
+        close(watch);
+        return {};
+    }
+    const bool visto = Attendi(watch, name);
+    close(watch);
+    kill(pid, SIGTERM);
+    return {visto, ExitCode(pid)};
+}
+
 } // namespace
 
 TEST(FineSessione, ASignalSavesTheConfirmedWorkAndTheProgramEndsWithZero) {
@@ -176,19 +206,10 @@ TEST(FineSessione, TheBuiltProgramEndsWithZeroOnSigtermAndWritesItsSettings) {
     const std::string folder = dir.File("data") + "/QUIL/Nimbra";
     std::filesystem::create_directories(folder);
     std::filesystem::create_directories(dir.File("config"));
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);
-
-    const pid_t pid = AvviaProgramma(dir);
-    ASSERT_GT(pid, 0);
-
     // The first start's archive is written: the program is past its start.
-    const bool made = Attendi(watch, "Nimbra.dat");
-    close(watch);
-    EXPECT_TRUE(made);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(ExitCode(pid), 0);
+    const Fine fine = AvviaEChiudi(dir, folder, IN_CLOSE_WRITE | IN_MOVED_TO, "Nimbra.dat");
+    EXPECT_TRUE(fine.visto);
+    EXPECT_EQ(fine.uscita, 0);
     EXPECT_TRUE(std::filesystem::exists(Impostazioni(dir)));
 }
 
@@ -266,18 +287,11 @@ TEST(FineSessione, TheBuiltProgramOverADamagedArchiveEndsOnOneSigterm) {
     const std::string danneggiato = Danneggiato(dir);
     const std::string byte = testsupport::ReadWholeFile(danneggiato);
     ApreAllAvvio(dir, danneggiato);
-    const int watch = inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_CLOSE_NOWRITE), 0);
-    const pid_t pid = AvviaProgramma(dir);
-    ASSERT_GT(pid, 0);
     // The archive was read: the program is past its handlers' start, and
     // says that the file is damaged.
-    const bool read = Attendi(watch, "Condominio.dat");
-    close(watch);
-    EXPECT_TRUE(read);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(ExitCode(pid), 0);
+    const Fine fine = AvviaEChiudi(dir, dir.Path(), IN_CLOSE_NOWRITE, "Condominio.dat");
+    EXPECT_TRUE(fine.visto);
+    EXPECT_EQ(fine.uscita, 0);
     EXPECT_EQ(testsupport::ReadWholeFile(danneggiato), byte);
     EXPECT_FALSE(std::filesystem::exists(dir.File("Condominio (recuperato).dat")));
 }
