@@ -63,7 +63,9 @@ namespace {
 // The calculation's refusal, with its reason when it gave one.
 AnsiString CalcoloRifiutato(const clsRiparto& riparto) {
     AnsiString text = "Non riesco a calcolare il riparto.";
-    if (!riparto.Motivo().IsEmpty()) text = text + "\n\n" + ToAnsi(riparto.Motivo());
+    // The reason is also said inside sentences; on its own it opens with a capital.
+    if (!riparto.Motivo().IsEmpty())
+        text = text + "\n\n" + ToAnsi(quilbase::CapitalizeFirst(riparto.Motivo()));
     return text;
 }
 

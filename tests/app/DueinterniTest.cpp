@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -90,7 +91,10 @@ protected:
     // instalments of the last calculation stay, and the print page shows the
     // refusal in place of a print.
     void Rifiutato(const std::string& motivo, const std::string& shots) {
-        const std::string rifiuto = "Non riesco a calcolare il riparto.\n\n" + motivo;
+        // Said on its own, the reason opens with a capital.
+        std::string detto = motivo;
+        detto[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(detto[0])));
+        const std::string rifiuto = "Non riesco a calcolare il riparto.\n\n" + detto;
         script.shots = shots;
         EXPECT_EQ(Calcola(), Rows{rifiuto});
         script.shots.clear();
@@ -225,20 +229,20 @@ const Bolletta kBollette[] = {
      "nel residuo, senza interni a cui ripartirla.",
      MB_ICONEXCLAMATION},
     {"no initial reading", "update Riparti set idLetturaIniziale=0 where idRiparto=1",
-     "Non riesco a calcolare il riparto.\n\nmanca la lettura iniziale del riparto",
+     "Non riesco a calcolare il riparto.\n\nManca la lettura iniziale del riparto",
      MB_ICONEXCLAMATION},
     {"no tariff", "update Riparti set idTariffa=0 where idRiparto=1",
-     "Non riesco a calcolare il riparto.\n\nmanca la tariffa del riparto", MB_ICONEXCLAMATION},
+     "Non riesco a calcolare il riparto.\n\nManca la tariffa del riparto", MB_ICONEXCLAMATION},
     {"no units", "delete from Interni where idCondominio=1",
-     "Non riesco a calcolare il riparto.\n\nil condominio non ha interni", MB_ICONEXCLAMATION},
+     "Non riesco a calcolare il riparto.\n\nIl condominio non ha interni", MB_ICONEXCLAMATION},
     // Before, billed from day 0: "voci 84,78, residuo 215,22" for the first,
     // "voci 33.826,22, residuo -33.526,22" for the second.
     {"an initial reading without its date", "update Letture set Data='' where idLettura=10",
-     "Non riesco a calcolare il riparto.\n\nla lettura iniziale del riparto (n. 10) non ha la "
+     "Non riesco a calcolare il riparto.\n\nLa lettura iniziale del riparto (n. 10) non ha la "
      "\"Data di riferimento\": scrivila nella scheda Letture",
      MB_ICONEXCLAMATION},
     {"a final reading without its date", "update Letture set Data='' where idLettura=11",
-     "Non riesco a calcolare il riparto.\n\nla lettura finale del riparto (n. 11) non ha la "
+     "Non riesco a calcolare il riparto.\n\nLa lettura finale del riparto (n. 11) non ha la "
      "\"Data di riferimento\": scrivila nella scheda Letture",
      MB_ICONEXCLAMATION},
 };

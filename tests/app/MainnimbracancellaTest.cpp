@@ -260,7 +260,7 @@ TEST_F(Cancella, AnApportionmentWhoseTariffIsGoneIsRefusedWithTheReason) {
     Vai("tblRiparti", "idRiparto", 1);
     script.messages.clear();
     Azione("actRicalcola");
-    EXPECT_EQ(script.messages, Rows{"Non riesco a calcolare il riparto.\n\nla tariffa del "
+    EXPECT_EQ(script.messages, Rows{"Non riesco a calcolare il riparto.\n\nLa tariffa del "
                                     "riparto non esiste pi\xF9 (n. 1)"});
     EXPECT_EQ(Column("select Importo from TotaliRate where idRiparto=1"),
               (Rows{"100", "100", "100"}));
@@ -296,7 +296,7 @@ TEST_F(Cancella, ALowerReadingIsAskedOnceWhateverBuildsThePrintAgain) {
     Vai("tblRiparti", "idRiparto", 1);
     const std::string domanda = "La lettura dell'interno 1 \xE8 minore della precedente "
                                 "(contatore sostituito?).\n\nContinuo il calcolo?";
-    const std::string rifiuto = "Non riesco a calcolare il riparto.\n\nla lettura dell'interno 1 "
+    const std::string rifiuto = "Non riesco a calcolare il riparto.\n\nLa lettura dell'interno 1 "
                                 "\xE8 minore della precedente";
     auto* moduli = Data("tblModuli");
     const struct {
@@ -367,7 +367,7 @@ TEST_F(Cancella, InstalmentsNotAddingUpTo100AreAskedAboutAndNoRefusesTheCalculat
     script.answers = {IDNO};
     Azione("actRicalcola");
     EXPECT_EQ(script.messages, (Rows{"Le rate sommano al 90%: le riproporziono a 100%?",
-                                     "Non riesco a calcolare il riparto.\n\nle rate sommano al "
+                                     "Non riesco a calcolare il riparto.\n\nLe rate sommano al "
                                      "90% invece che al 100%"}));
     // The instalments written before stay as they were.
     EXPECT_EQ(Column("select Importo from TotaliRate"), (Rows{"100", "100", "100"}));

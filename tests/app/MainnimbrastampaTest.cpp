@@ -737,7 +737,7 @@ TEST_F(PaginaStampe, ARefusedCalculationSaysWhyAndPrintsNothing) {
     ASSERT_TRUE(riparti->SetIntFieldByName("Totale", 0, kCurrentRow, kPlainField));
     asked.boxes.clear();
     w->CreaStampa();
-    const std::string perche = "Non riesco a calcolare il riparto.\n\nil totale della bolletta "
+    const std::string perche = "Non riesco a calcolare il riparto.\n\nIl totale della bolletta "
                                "deve essere maggiore di zero";
     EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche}));
     EXPECT_EQ(w->StampaCorrente, nullptr);

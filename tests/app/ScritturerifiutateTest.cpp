@@ -68,7 +68,7 @@ TEST_F(Finestra, ACalculationWhoseInstalmentsCannotBeWrittenIsRefusedNotCalledDo
     script.Dimentica();
     Azione("actRicalcola");
     EXPECT_EQ(script.messages,
-              Rows{"Non riesco a calcolare il riparto.\n\nle rate degli interni non si possono "
+              Rows{"Non riesco a calcolare il riparto.\n\nLe rate degli interni non si possono "
                    "scrivere nell'archivio: restano quelle del calcolo precedente"});
 }
 
