@@ -9,13 +9,36 @@
 // follows inside the first detail's kind 4.
 #include "QuilBase/Clsstrings.h"
 #include "components/controls/Zorvandataset.h"
+#include "components/data/Zorvanscope.h"
+#include "table/Clslinkedfield.h"
 #include "table/Clsmaster.h"
+#include "table/Clstableinfo.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 using quilbase::clsCInts;
 using quilbase::clsString;
 using quilbase::clsStrings;
+using zorvan::clsLinkedField;
 using zorvan::clsMaster;
+
+namespace {
+
+// The text a key is compared by: trimmed, and a whole number in its plain
+// decimal form ("07" and " 7" are 7). A text that is no number stays as
+// written and names no numeric key.
+std::string KeyText(const clsString& value, const bool numeric) {
+    clsString text = value;
+    text.Trim(' ');
+    std::string key = text.ToStd();
+    if (!numeric || key.empty()) return key;
+    std::size_t at = key[0] == '-' || key[0] == '+' ? 1 : 0;
+    if (at == key.size()) return key;
+    for (std::size_t k = at; k < key.size(); ++k)
+        if (key[k] < '0' || key[k] > '9') return key;
+    return quilbase::Decimal(text.ToInt()).ToStd();
+}
+
+} // namespace
 
 void TZorvanDataSet::SetMasterSource(TZorvanDataSet* value) {
     if (value == FMasterSource || value == this) return;
@@ -108,4 +131,99 @@ int TZorvanDataSet::ReloadLinkedField(const clsString& field, int row) {
 
 int TZorvanDataSet::GetLinkedFieldValues(const clsString& field, clsStrings& out) const {
     return FZorvanArchive ? FZorvanArchive->SqlGetLinkedFieldValues(Handle(), field, out) : 0;
+}
+
+TZorvanDataSet::RowValue TZorvanDataSet::ValuesAt(const int row) {
+    return [this, row](const clsString& field) {
+        const clsString held =
+            row == kNoRow ? clsString() : GetTextFieldByName(field, row, kPlainField);
+        // A key of 0 names no row: the row stands for none of its own.
+        return held.IsEmpty() || held == "0" ? MasterValue(field) : held;
+    };
+}
+
+clsString TZorvanDataSet::MasterValue(const clsString& field) {
+    if (!FMasterSource || !FMasterSource->FTableInfo ||
+        FMasterSource->FTableInfo->FindField(field) < 0)
+        return clsString();
+    return FMasterSource->GetTextFieldByName(field, kCurrentRow, kPlainField);
+}
+
+const TZorvanDataSet::LinkLookup*
+TZorvanDataSet::LinkedChoices(const int column, const RowValue& rowValue, LinkKeys& seen) {
+    if (column < 0 || !FZorvanArchive || !GetConnected()) return nullptr;
+    if (!seen.definitions) {
+        // The query's own definitions and, on a data set without a master,
+        // those merged into it.
+        clsStrings& definitions = seen.definitions.emplace();
+        GetLinkedFields(definitions);
+        clsStrings extra;
+        if (!FMasterSource) clsLinkedField::SplitDefinitions(ToCls(LinkedFieldsExtra), extra);
+        for (int i = 0; i < extra.Count(); ++i)
+            definitions.Add(extra.ValueAt(i));
+    }
+    const clsString name = GetFieldName(column);
+    const bool numeric = (GetFieldTypeByColumn(column) | 0x20) == 'l';
+    for (int i = 0; i < seen.definitions->Count(); ++i) {
+        const clsString definition = seen.definitions->ValueAt(i);
+        clsLinkedField link(nullptr, definition);
+        if (!SameText(ToAnsi(link.GetName()), ToAnsi(name))) continue;
+        if (!link.GetFixedList().IsEmpty()) {
+            auto [at, fresh] = seen.read.try_emplace(definition.ToStd());
+            if (fresh) {
+                at->second.fixedList = true;
+                link.Load(kNoRow);
+                auto& choices = at->second.choices.emplace();
+                const clsStrings& list = link.GetLookup();
+                for (int k = 0; k < list.Count(); ++k)
+                    if (const clsString* code = list.GetKey(k))
+                        choices.push_back({KeyText(*code, numeric), list.ValueAt(k)});
+            }
+            return &at->second;
+        }
+        const auto valueOf = [&](const clsString& field) {
+            return field.First() == '@' ? FZorvanArchive->Compute(field) : rowValue(field);
+        };
+        const clsString statement = link.BuildStatement(
+            clsLinkedField::FillCondition(link.GetCondition(), kCurrentRow, valueOf));
+        auto [at, fresh] = seen.read.try_emplace(statement.ToStd());
+        if (fresh) {
+            const TZorvanQueryHandle query(*FZorvanArchive, statement);
+            if (query.Valid()) {
+                auto& choices = at->second.choices.emplace();
+                for (const int h = query.Get(); !FZorvanArchive->SqlEof(h);
+                     FZorvanArchive->SqlNext(h))
+                    choices.push_back({KeyText(FZorvanArchive->SqlGetTextFieldByName(
+                                                   h, link.GetKeyField(), kPlainField),
+                                               numeric),
+                                       FZorvanArchive->SqlGetTextFieldByName(
+                                           h, link.GetDescriptionField(), kPlainField)});
+            }
+        }
+        return &at->second;
+    }
+    return nullptr;
+}
+
+AnsiString TZorvanDataSet::LinkRefusal(const int column, const clsString& value,
+                                       const RowValue& rowValue, LinkKeys& seen) {
+    const bool numeric = column >= 0 && (GetFieldTypeByColumn(column) | 0x20) == 'l';
+    const std::string key = KeyText(value, numeric);
+    if (key.empty()) return AnsiString();
+    const LinkLookup* lookup = LinkedChoices(column, rowValue, seen);
+    // A table lookup's 0 names no row.
+    if (!lookup || !lookup->choices || (!lookup->fixedList && key == "0")) return AnsiString();
+    for (const LinkChoice& choice : *lookup->choices)
+        if (choice.key == key) return AnsiString();
+    return "Il campo \"" + FieldLabel(column) + "\" non ha un valore di chiave \"" + ToAnsi(value) +
+           "\".";
+}
+
+AnsiString TZorvanDataSet::LinkRefusalAt(const int column, const clsString& value, const int row) {
+    if (column < 0) return AnsiString();
+    const bool numeric = (GetFieldTypeByColumn(column) | 0x20) == 'l';
+    if (KeyText(GetTextFieldByColumn(column, row, kPlainField), numeric) == KeyText(value, numeric))
+        return AnsiString();
+    LinkKeys seen;
+    return LinkRefusal(column, value, ValuesAt(row), seen);
 }

@@ -96,7 +96,7 @@ bool TZorvanDataSet::Reload(const bool connect) {
     } else {
         // A detail follows its master without disconnecting.
         answer = quilbase::KeepingReason(false, FReadError,
-                                        [&] { return ReloadFromMasterSources() >= 0; });
+                                         [&] { return ReloadFromMasterSources() >= 0; });
     }
     if (GetConnected()) Refresh(nmReloaded);
     return answer;
@@ -297,8 +297,8 @@ int TZorvanDataSet::GetRowIdObj() {
 
 int TZorvanDataSet::FindRowByIdObj(const unsigned int id) const {
     if (!FZorvanArchive) return -1;
-    return quilbase::KeepingReason(
-        -1, FReadError, [&] { return FZorvanArchive->SqlFindRowByIdObj(Handle(), id); });
+    return quilbase::KeepingReason(-1, FReadError,
+                                   [&] { return FZorvanArchive->SqlFindRowByIdObj(Handle(), id); });
 }
 
 int TZorvanDataSet::SelectRowByIdObj(const unsigned int id) {
@@ -462,7 +462,7 @@ AnsiString TZorvanDataSet::RefusalAt(const int row) {
 bool TZorvanDataSet::SetTextFieldByName(const clsString& name, const clsString& value,
                                         const int row, const int index) {
     return WriteAt(
-        row, true, ValueRefusal(FTableInfo->FindField(name), value),
+        row, true, KeyedRefusal(FTableInfo->FindField(name), value, row),
         [&](TZorvanArchive& a, int h) { return a.SqlSetTextFieldByName(h, name, value, index); },
         [&] { return name; });
 }
@@ -470,7 +470,7 @@ bool TZorvanDataSet::SetTextFieldByName(const clsString& name, const clsString& 
 bool TZorvanDataSet::SetTextFieldByColumn(const int column, const clsString& value, const int row,
                                           const int index) {
     return WriteAt(
-        row, false, ValueRefusal(column, value),
+        row, false, KeyedRefusal(column, value, row),
         [&](TZorvanArchive& a, int h) {
             return a.SqlSetTextFieldByColumn(h, column, value, index);
         },
@@ -480,7 +480,7 @@ bool TZorvanDataSet::SetTextFieldByColumn(const int column, const clsString& val
 bool TZorvanDataSet::SetIntFieldByName(const clsString& name, const int value, const int row,
                                        const int index) {
     return WriteAt(
-        row, true, NumberRefusal(FTableInfo->FindField(name), value),
+        row, true, KeyedRefusal(FTableInfo->FindField(name), value, row),
         [&](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByName(h, name, value, index); },
         [&] { return name; });
 }
@@ -488,7 +488,7 @@ bool TZorvanDataSet::SetIntFieldByName(const clsString& name, const int value, c
 bool TZorvanDataSet::SetIntFieldByColumn(const int column, const int value, const int row,
                                          const int index) {
     return WriteAt(
-        row, false, NumberRefusal(column, value),
+        row, false, KeyedRefusal(column, value, row),
         [&](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByColumn(h, column, value, index); },
         [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
 }
@@ -575,7 +575,7 @@ bool TZorvanDataSet::SetAllFieldValues(const clsCStrings& values) {
     if (!FZorvanArchive || !GetConnected() || !FZorvanArchive->GetConnected() || Handle() < 0)
         return false;
     for (int c = 0; c < values.Count(); ++c)
-        if (!ValueRefusal(c, values.ValueAt(c)).IsEmpty()) return false;
+        if (!KeyedRefusal(c, values.ValueAt(c), kCurrentRow).IsEmpty()) return false;
     // Without a current row the archive takes nothing.
     if (FZorvanArchive->SqlSetAllFieldValues(Handle(), values) != 0) return false;
     KeepMastersBlankRows();
@@ -688,6 +688,16 @@ AnsiString TZorvanDataSet::ValueRefusal(const int column, const clsString& value
     return NumberRefusal(column, value.ToDouble(0, false));
 }
 
+AnsiString TZorvanDataSet::KeyedRefusal(const int column, const clsString& value, const int row) {
+    AnsiString why = ValueRefusal(column, value);
+    return why.IsEmpty() ? LinkRefusalAt(column, value, row) : why;
+}
+
+AnsiString TZorvanDataSet::KeyedRefusal(const int column, const int value, const int row) {
+    AnsiString why = NumberRefusal(column, value);
+    return why.IsEmpty() ? LinkRefusalAt(column, quilbase::Decimal(value), row) : why;
+}
+
 AnsiString TZorvanDataSet::NumberRefusal(const int column, const double value) const {
     if (column < 0 || FInputRanges.empty()) return AnsiString();
     const zorvan::FieldRange range = GetInputRange(column);
@@ -726,7 +736,7 @@ int TZorvanDataSet::IncompleteRow() {
 AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeader, bool clearFirst,
                                         bool unpivot) {
     // An unpivoted merge makes its rows from rows of names of its own.
-    if (unpivot || (FRequired.empty() && FInputRanges.empty())) return AnsiString();
+    if (unpivot) return AnsiString();
     // Where each column's piece stands in a line, as the engine reads it:
     // by the header's names, or the columns in their order.
     const int columns = GetColCount();
@@ -746,6 +756,7 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeade
             at[static_cast<std::size_t>(c)] = c;
     }
     const int key = GetAutoIncColumn();
+    LinkKeys seen;
     for (; next < lines.Count(); ++next) {
         const clsString line = lines.ValueAt(next);
         if (line.IsEmpty()) continue;
@@ -759,14 +770,27 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeade
         };
         // A line whose key names a row changes that row; any other makes one,
         // which holds only what the line gives.
-        bool existing = false;
+        int row = kNoRow;
         if (const std::optional<clsString> id = key >= 0 && !clearFirst ? piece(key) : std::nullopt)
-            existing = id->ToInt() >= 1 && FindRowByIntColumn(key, id->ToInt(), dsLocateFirst) >= 0;
+            if (id->ToInt() >= 1) row = FindRowByIntColumn(key, id->ToInt(), dsLocateFirst);
+        const bool existing = row >= 0;
+        // A filtered lookup reads the line's values, then the row's it
+        // changes, then the master's a new row is made under.
+        const RowValue held = ValuesAt(existing ? row : kNoRow);
+        const RowValue rowValue = [&](const clsString& field) {
+            if (const std::optional<clsString> p = piece(FTableInfo->FindField(field))) return *p;
+            return held(field);
+        };
         for (int c = 0; c < columns; ++c) {
             const std::optional<clsString> p = piece(c);
-            const AnsiString why =
+            AnsiString why =
                 p ? ValueRefusal(c, *p)
                   : (!existing && IsFieldRequired(c) ? RequiredRefusal(c) : AnsiString());
+            // A key a row already holds is kept as it is.
+            if (why.IsEmpty() && p &&
+                !(existing &&
+                  GetTextFieldByColumn(c, row, kPlainField).Trim() == clsString(*p).Trim()))
+                why = LinkRefusal(c, *p, rowValue, seen);
             if (!why.IsEmpty()) return "riga " + IntToStr(next + 1) + ": " + why;
         }
     }
@@ -888,8 +912,8 @@ int TZorvanDataSet::BlankRowAsMade() {
     bool same = row >= 0 && FZorvanArchive && GetConnected();
     if (same) {
         const RowRestore restore(*this, GetCurrentRow());
-        same = SetTemporaryRow(row) && GetAllFieldValues(now) &&
-               now.Count() == FBlank->values.Count();
+        same =
+            SetTemporaryRow(row) && GetAllFieldValues(now) && now.Count() == FBlank->values.Count();
         for (int i = 0; same && i < now.Count(); ++i)
             same = now.ValueAt(i).Compare(FBlank->values.ValueAt(i)) == 0;
     }

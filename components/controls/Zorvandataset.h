@@ -93,8 +93,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -445,6 +448,38 @@ public:
     // application's check.
     zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed) const;
 
+    // The lookup of a linked column as one write or one merge reads it: its
+    // entries (the key, in its plain form for a number, and the text the
+    // grid shows), read once per filled statement; no entries when it cannot
+    // be read (it names a table the archive lacks).
+    struct LinkChoice {
+        std::string key;
+        quilbase::clsString text;
+    };
+    struct LinkLookup {
+        bool fixedList = false;
+        std::optional<std::vector<LinkChoice>> choices;
+    };
+    struct LinkKeys {
+        std::optional<quilbase::clsStrings> definitions;
+        std::map<std::string, LinkLookup> read;
+    };
+    // The value of a field of the row being written, by name.
+    using RowValue = std::function<quilbase::clsString(const quilbase::clsString& field)>;
+    // The values a filtered lookup reads for a row: the row's own, and where
+    // it holds none (empty or 0; or for kNoRow, a row still to be made) the
+    // master's.
+    RowValue ValuesAt(const int row);
+    // The lookup of the column for a row whose values rowValue gives;
+    // nullptr for a column that is no linked field.
+    const LinkLookup* LinkedChoices(const int column, const RowValue& rowValue, LinkKeys& seen);
+    // What a linked column says of a key written to it: empty when the key
+    // names an entry of its lookup, when it is empty or, in a table lookup,
+    // 0 (no row), or when the lookup cannot be read; else "Il campo "X" non
+    // ha un valore di chiave "9"." A key kept as the row already holds it is
+    // the caller's to let through.
+    AnsiString LinkRefusal(const int column, const quilbase::clsString& value,
+                           const RowValue& rowValue, LinkKeys& seen);
     // A linked field (by name, letter case ignored) whose empty value names
     // no row and means something (an item of no use bills every use): an
     // empty cell written into it is that value, not a text that names none.
@@ -526,10 +561,21 @@ private:
     // (its shown text) or a date (empty when it has none); empty when taken.
     AnsiString ValueRefusal(const int column, const quilbase::clsString& value) const;
     AnsiString NumberRefusal(const int column, const double value) const;
+    // ValueRefusal or NumberRefusal, then LinkRefusalAt: every rule of a
+    // setter's value at its row.
+    AnsiString KeyedRefusal(const int column, const quilbase::clsString& value, const int row);
+    AnsiString KeyedRefusal(const int column, const int value, const int row);
     // What invariant 7 says of the lines of a text merge, "riga N: ..."
     // (counted from 1); empty when every line keeps the rules.
     AnsiString LinesRefusal(const quilbase::clsCStrings& lines, bool withHeader, bool clearFirst,
                             bool unpivot);
+    // LinkRefusal for a setter's value at a row: a key the row already holds
+    // passes, so a row kept from an older archive can still be edited.
+    AnsiString LinkRefusalAt(const int column, const quilbase::clsString& value, const int row);
+    // The master's value of a field of the same name at its current row: what
+    // a row made under it stands for where it holds none (a new reading's
+    // condominium); empty when the master has no such field.
+    quilbase::clsString MasterValue(const quilbase::clsString& field);
     template <class Delete> bool DeleteWith(quilbase::clsCInts& list, Delete&& remove);
     // First, Last, Next, Previous.
     int Step(int (TZorvanArchive::*move)(const int), const int refused);

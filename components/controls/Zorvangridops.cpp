@@ -25,8 +25,8 @@
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 #include "components/controls/Zorvaninput.h"
-#include "platform/vcl/gui/Clipbrd.h"
 #include "components/data/Zorvanarchive.h"
+#include "platform/vcl/gui/Clipbrd.h"
 #include "table/Clsfield.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -497,7 +497,8 @@ TGridPaste TZorvanGrid::PasteText(const clsString& text, const AnsiString& unhel
     TZorvanDataSource* source = GetZorvanDataSource();
     clsComponentNotify* sourceHub = source ? source->GetNotify() : nullptr;
     if (!dataSet || !hub || !sourceHub) {
-        result.refusal = "Non ho incollato nulla: la tabella non \xE8 collegata a un archivio aperto.";
+        result.refusal =
+            "Non ho incollato nulla: la tabella non \xE8 collegata a un archivio aperto.";
         return result;
     }
     clsPCollection<clsCStrings> lines(1);
@@ -596,8 +597,10 @@ bool TZorvanGrid::PlanPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
         for (int c = 0; !name.IsEmpty() && c < FTitles.Count() && !found; ++c) {
             if (!SameText(Title(c), name)) continue;
             found = true;
-            if (FieldOf(c) == keyField) plan.keyAt = plan.keyAt < 0 ? i : plan.keyAt;
-            else target = c;
+            if (FieldOf(c) == keyField)
+                plan.keyAt = plan.keyAt < 0 ? i : plan.keyAt;
+            else
+                target = c;
         }
         header = header || found;
         if (!found && !name.IsEmpty()) {
@@ -662,7 +665,7 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
                              PastePlan& plan, const AnsiString& unheld, AnsiString& refusal) {
     const int keyField = dataSet.GetAutoIncColumn();
     const clsString lineBreak = LineBreakOf(dataSet);
-    const int current = std::max(0, dataSet.GetCurrentRow());
+    TZorvanDataSet::LinkKeys seen;
     for (const int l : plan.lines) {
         const clsCStrings* line = lines.Get(l);
         const auto refuse = [&](const AnsiString& why) {
@@ -694,8 +697,7 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             if (text.IsEmpty()) continue;
             const zorvan::FieldInput input = dataSet.CheckInput(field, text);
             if (!input.accepted)
-                return refuse(
-                    TypedRefusal(FieldTitle(dataSet, field), ToAnsi(text), input));
+                return refuse(TypedRefusal(FieldTitle(dataSet, field), ToAnsi(text), input));
         }
         int row = -1;
         if (plan.keyAt >= 0) {
@@ -708,11 +710,11 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
                 row = dataSet.FindRowByIntColumn(keyField, id, TZorvanDataSet::dsLocateFirst);
                 if (row < 0)
                     return refuse("Nessuna riga di questa tabella ha \"" + keyName + "\" " +
-                                  IntToStr(id) + ": per aggiungerla come riga nuova lascia vuota "
-                                                 "quella colonna.");
+                                  IntToStr(id) +
+                                  ": per aggiungerla come riga nuova lascia vuota "
+                                  "quella colonna.");
             }
         }
-        const int lookupRow = row >= 0 ? row : current;
         std::vector<std::optional<clsString>> values;
         for (int i = 0; i < plan.targets.Count(); ++i) {
             const int c = plan.targets.ValueAt(i);
@@ -749,14 +751,21 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             // A piece is the key the field stores or the text the grid
             // shows: under the field's own name the key is read first,
             // under its title the text.
-            const clsString linked = ShownName(c);
-            dataSet.ReloadLinkedField(linked, lookupRow);
+            // The lookup as the row reads it: the row's filter values, and a
+            // new row's from the master it is made under.
             const zorvan::FieldInput input = dataSet.CheckInput(field, text);
-            quilbase::clsStrings keys;
-            dataSet.GetLinkedFieldValues(linked, keys);
-            const clsString asKey =
-                input.accepted && keys.Find(input.stored) >= 0 ? input.stored : clsString();
-            const clsString asShown = dataSet.GetLinkedFieldKey(linked, text);
+            clsString asKey;
+            clsString asShown;
+            if (const TZorvanDataSet::LinkLookup* lookup =
+                    dataSet.LinkedChoices(field, dataSet.ValuesAt(row >= 0 ? row : kNoRow), seen);
+                lookup && lookup->choices) {
+                for (const TZorvanDataSet::LinkChoice& choice : *lookup->choices) {
+                    if (asKey.IsEmpty() && input.accepted && choice.key == input.stored.ToStd())
+                        asKey = input.stored;
+                    if (asShown.IsEmpty() && SameText(choice.text, text))
+                        asShown = clsString(choice.key.c_str());
+                }
+            }
             const bool byName = plan.byName[static_cast<std::size_t>(i)];
             const clsString key = byName ? (asKey.IsEmpty() ? asShown : asKey)
                                          : (asShown.IsEmpty() ? asKey : asShown);
@@ -786,8 +795,7 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
     return true;
 }
 
-void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan,
-                             TGridPaste& result) {
+void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan, TGridPaste& result) {
     for (std::size_t k = 0; k < plan.rows.size() && result.stopped.IsEmpty(); ++k) {
         int r = plan.rows[k];
         const bool added = r < 0;
@@ -807,8 +815,8 @@ void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan,
             const clsString before = dataSet.GetTextFieldByColumn(field, r, kPlainField);
             if (before.Compare(*value) == 0) continue;
             if (!PutCell(dataSet, c, r, *value)) {
-                result.stopped = "il campo \"" + FieldTitle(dataSet, field) +
-                                 "\" non ha preso " + Quoted(*value);
+                result.stopped = "il campo \"" + FieldTitle(dataSet, field) + "\" non ha preso " +
+                                 Quoted(*value);
                 break;
             }
             // An emptied number that held 0 is still the same value.

@@ -187,3 +187,46 @@ TEST_F(CampiObbligatori, AnImportThatWouldLeaveAReadingWithoutItsDateImportsNoth
 }
 
 } // namespace
+
+namespace {
+
+// "Importa da file..." on the units, beside the grid's cell and paste that
+// refuse a person or a use no list holds: before, the file's unit went in
+// under person 9, shown with no name and billed to nobody. A line keeping
+// the key its unit holds, or naming a person and a use of the archive, goes
+// in.
+TEST_F(CampiObbligatori, AnImportThatNamesAPersonOrAUseOfNoRowImportsNothing) {
+    w->MostraScheda(w->tbsInterni);
+    const std::string file = dir.File("interni.txt");
+    const struct {
+        const char* riga;
+        std::string detto; // empty: imported
+    } casi[] = {
+        {"0\t1\t\"4\"\t9\t2\r\n", "riga 2: Il campo \"Persona\" non ha un valore di chiave \"9\"."},
+        {"2\t1\t\"2\"\t2\t99\r\n", "riga 2: Il campo \"Destinazione d'uso\" non ha un valore di chiave \"99\"."},
+        {"0\t1\t\"4\"\t4\t3\r\n", ""},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.riga);
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << "\"idInterno\"\t\"idCondominio\"\t\"Interno\"\t\"idPersona\"\t\"idUso\"\r\n"
+                << c.riga;
+        }
+        const int interni = Count("select idInterno from Interni");
+        script.files = {file};
+        script.Dimentica();
+        Azione("actImportaDaFile");
+        ASSERT_EQ(script.messages.size(), 1u);
+        if (c.detto.empty()) {
+            EXPECT_EQ(Count("select idInterno from Interni"), interni + 1);
+            EXPECT_EQ(script.messages[0].rfind("Ho importato il file ", 0), 0u) << script.messages[0];
+        } else {
+            EXPECT_EQ(script.messages[0], "Non ho importato nulla dal file " + file + ", " + c.detto);
+            EXPECT_EQ(Count("select idInterno from Interni"), interni);
+            EXPECT_EQ(Text("select idUso from Interni where idInterno=2"), "2");
+        }
+    }
+}
+
+} // namespace

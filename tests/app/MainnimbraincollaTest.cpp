@@ -255,6 +255,42 @@ TEST_F(Incolla, TheReadingsPageTakesItsOwnCopyAndTypedTables) {
               (Rows{"01/01/2025", "01/02/2025", "01/03/2025"}));
 }
 
+// A reading's unit is one of the reading's condominium, whichever way it
+// comes: pasted as a new line, written by a setter, merged as a line.
+// A new line of the readings' values holds no condominium of its own: the
+// reading's stands for it, so a unit of the condominium is taken; a unit of
+// another condominium is refused, where before a file's line stored it.
+TEST_F(Incolla, AReadingsUnitIsOneOfItsCondominiumWhicheverWayItComes) {
+    Sql("insert into Condomini(idCondominio,Nome) values(2,'Betulla')");
+    Sql("insert into Interni(idInterno,idCondominio,Interno,Ordine) values(7,2,'7',1)");
+    Rileggi();
+    w->tblCondomini->First();
+    ASSERT_NE(Griglia(w->tbsLetture, "grdDettagli"), nullptr);
+    EXPECT_EQ(Incolla_("Interno\tLettura\r\n3\t40"), "Ho incollato i dati: 1 riga aggiunta.");
+    EXPECT_EQ(Column("select idInterno from Dettagli where idLettura=10"), Rows{"3"});
+    EXPECT_EQ(Incolla_("Interno\tLettura\r\n7\t40"),
+              "Non ho incollato nulla (riga 2 del testo). \"7\" non \xE8 tra i valori del "
+              "campo \"Interno\".");
+
+    TZorvanDataSet* dettagli = w->Find<TZorvanDataSet>("tblDettagli");
+    EXPECT_FALSE(dettagli->SetIntFieldByName("idInterno", 7, kCurrentRow, kPlainField));
+    EXPECT_TRUE(dettagli->SetIntFieldByName("idInterno", 2, kCurrentRow, kPlainField));
+
+    // A merge of lines: a new line reads the reading's condominium.
+    for (const auto& [riga, rifiuto] : std::vector<std::pair<const char*, std::string>>{
+             {"0\t10\t7\t50", "riga 2: Il campo \"idInterno\" non ha un valore di chiave \"7\"."},
+             {"0\t10\t1\t50", ""}}) {
+        SCOPED_TRACE(riga);
+        quilbase::clsCStrings righe;
+        righe.AddValue("idDettaglio\tidLettura\tidInterno\tLettura", 1);
+        righe.AddValue(riga, 1);
+        EXPECT_EQ(dettagli->MergeFromList(righe, {.withHeader = true}), rifiuto.empty());
+        EXPECT_EQ(dettagli->MergeRefusal().Str(), rifiuto);
+    }
+    EXPECT_EQ(Column("select idInterno from Dettagli where idLettura=10 order by idInterno"),
+              (Rows{"1", "2"}));
+}
+
 // A linked field takes the text the grid shows under its title and the key
 // it stores under its own name; either must name one of its values.
 TEST_F(Incolla, LinkedFieldsTakeTheirTextOrUnderTheirNameTheirKey) {

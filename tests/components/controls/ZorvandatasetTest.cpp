@@ -659,7 +659,8 @@ TEST_F(DataSet, AWriteThatFindsNoRowIsRefusedAndEveryRefusalSaysWhy) {
         {"before the first row", [&] { interni->SetCurrentRow(-1); }, kCurrentRow,
          "non c'\xE8 una scheda in cui scriverlo"},
         {"past the last row", [] {}, 5, "non c'\xE8 una scheda in cui scriverlo"},
-        {"read-only", [&] { interni->SetReadOnly(true); }, kCurrentRow, "i dati sono di sola lettura"},
+        {"read-only", [&] { interni->SetReadOnly(true); }, kCurrentRow,
+         "i dati sono di sola lettura"},
         {"archive closed",
          [&] {
              // Held, the data set misses the archive's kind 1.
@@ -939,6 +940,98 @@ TEST_F(DataSetRules, AMergeWithALineBreakingARuleMergesNothing) {
     }
     EXPECT_EQ(InTable("Nome", 1), "Bruni");
     EXPECT_EQ(InTable("Data", 1), "02/01/2024");
+}
+
+// A linked field takes only a key its lookup holds, whoever writes it: a
+// setter and a merge as the grid's cell and paste do. Before, a setter or
+// an imported file stored a unit under condominium 9, which no list shows.
+// A unit's condominium here is one not named as the unit (a filter on the
+// row's own value), its Ordine one of a fixed list, its Matricola a lookup
+// of a table the archive lacks, which cannot be checked and takes anything.
+TEST_F(DataSetRules, ALinkedFieldTakesOnlyAKeyItsLookupHolds) {
+    interni->SetLinkedFields("idCondominio=Condomini.idCondominio?Nome<>#Nome#:Nome,"
+                             "Ordine=|'1':'primo'|'2':'secondo'|'3':'terzo',"
+                             "Matricola=Fasce.idFascia:Massimo");
+    ASSERT_TRUE(interni->SetTextFieldByName("Nome", "Aurora", 2, kPlainField));
+    const auto refusal = [](const char* field, const char* key) {
+        return std::string("Il campo \"") + field + "\" non ha un valore di chiave \"" + key +
+               "\".";
+    };
+    const struct {
+        const char* way;
+        int row;
+        std::function<bool(int row)> write;
+        const char* field;
+        std::string why; // empty: written
+    } cases[] = {
+        {"a key of no row", 1,
+         [&](int r) { return interni->SetIntFieldByName("idCondominio", 9, r, kPlainField); },
+         "idCondominio", refusal("idCondominio", "9")},
+        {"a key as text", 1,
+         [&](int r) { return interni->SetTextFieldByColumn(1, " 2", r, kPlainField); },
+         "idCondominio", ""},
+        {"0, no row", 0,
+         [&](int r) { return interni->SetIntFieldByName("idCondominio", 0, r, kPlainField); },
+         "idCondominio", ""},
+        {"a key the row's own value leaves out", 2,
+         [&](int r) { return interni->SetIntFieldByName("idCondominio", 1, r, kPlainField); },
+         "idCondominio", refusal("idCondominio", "1")},
+        {"a code not in the list", 3,
+         [&](int r) { return interni->SetTextFieldByName("Ordine", "7", r, kPlainField); },
+         "Ordine", refusal("Ordine", "7")},
+        {"a code in the list", 3,
+         [&](int r) { return interni->SetIntFieldByColumn(3, 3, r, kPlainField); }, "Ordine", ""},
+        {"a lookup that cannot be read", 4,
+         [&](int r) { return interni->SetTextFieldByName("Matricola", "77", r, kPlainField); },
+         "Matricola", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        const std::string before = InTable(c.field, c.row);
+        EXPECT_EQ(c.write(c.row), c.why.empty());
+        EXPECT_EQ(interni->WriteRefusal(c.row).Str(), c.why);
+        if (!c.why.empty()) {
+            EXPECT_EQ(InTable(c.field, c.row), before);
+        }
+    }
+
+    // A row that already holds a key of no row (an older archive) keeps
+    // taking its own values back, so its other fields can still be edited.
+    zorvan::clsRowSet* table = archive.GetEngine()->FindRowSet("Interni");
+    ASSERT_EQ(table->SetTextField(table->FindField("idCondominio"), "8", 4), 0);
+    interni->Reload(true);
+    interni->SetCurrentRow(4);
+    clsCStrings values;
+    ASSERT_TRUE(interni->GetAllFieldValues(values));
+    values.SetValue(2, "Gialli Bis", clsString());
+    EXPECT_TRUE(interni->SetAllFieldValues(values));
+    values.SetValue(1, "6", clsString());
+    EXPECT_FALSE(interni->SetAllFieldValues(values));
+
+    // A merge is checked line by line, the line's own values filling the
+    // filter, and a line of a row keeps the key the row holds.
+    const struct {
+        const char* line;
+        std::string why; // empty: merged
+    } lines[] = {
+        {"0\t7\t\"Blu\"\t1\t\t\t01/03/2024", "riga 2: " + refusal("idCondominio", "7")},
+        {"0\t1\t\"Aurora\"\t1\t\t\t01/03/2024", "riga 2: " + refusal("idCondominio", "1")},
+        {"0\t2\t\"Blu\"\t5\t\t\t01/03/2024", "riga 2: " + refusal("Ordine", "5")},
+        {"5\t8\t\"Gialli\"", ""},
+        {"0\t2\t\"Aurora\"\t1\t\t\t01/03/2024", ""},
+    };
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.line);
+        const int count = interni->GetRowCount();
+        clsCStrings merge;
+        merge.AddValue("idInterno\tidCondominio\tNome\tOrdine\tQuota\tImporto\tData", 1);
+        merge.AddValue(l.line, 1);
+        EXPECT_EQ(interni->MergeFromList(merge, {.withHeader = true}), l.why.empty());
+        EXPECT_EQ(interni->MergeRefusal().Str(), l.why);
+        if (!l.why.empty()) {
+            EXPECT_EQ(interni->GetRowCount(), count);
+        }
+    }
 }
 
 // A row made empty is to be confirmed: IncompleteRow names it while it

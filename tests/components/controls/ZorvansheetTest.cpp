@@ -270,11 +270,12 @@ TEST_F(SheetControl, ADetailFindsItsSheetAgainWhenItsMasterMoves) {
 
 TEST_F(SheetControl, AnAddressBeyondTheSheetsLimitsNeitherOverflowsNorMovesTheSelection) {
     Show(kNoRecord);
-    const int row = dataSet->NewDataRow({.move = true});
-    ASSERT_GE(row, 0);
-    EXPECT_TRUE(dataSet->SetIntFieldByName("idSheet", 9, row, kPlainField));
-    EXPECT_TRUE(dataSet->SetIntFieldByName("Row", 2147483647, row, kPlainField));
-    EXPECT_TRUE(dataSet->SetIntFieldByName("Column", 2147483647, row, kPlainField));
+    // A cell at the last address the fields hold, in the sheet without its
+    // record: put there by the engine, as the data set writes no cell of a
+    // sheet the archive lacks.
+    ASSERT_EQ(archive.SqlExecute("insert into ZSYST_CELLS(idSheet,Row,Column) "
+                                 "values(9,2147483647,2147483647)"),
+              1);
     ASSERT_TRUE(dataSet->Reload(true));
     EXPECT_EQ(sheet->RowCount(), zorvan::clsArchivio::kSheetMaxRow + 2);
     EXPECT_EQ(sheet->ColCount(), zorvan::clsArchivio::kSheetMaxColumn + 2);
