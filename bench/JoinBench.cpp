@@ -192,7 +192,10 @@ BENCHMARK(BM_LeftJoinSqlite)->Unit(benchmark::kMillisecond);
 // join runs once untimed first: a timed call at the large size lasts long
 // enough to be timed alone, and would otherwise be the process's first touch
 // of the memory a join of that size takes, while the small size's first
-// touch is spread over its many calls.
+// touch is spread over its many calls. The two sizes are then measured in
+// turn, round after round, and each reports its median round: the large
+// join reads beyond the caches the machine's other work shares, so a single
+// round moves with that work far more than the small one does.
 void BM_LeftJoinGrowth(benchmark::State& state) {
     EngineJoin small;
     EngineJoin large(kJoinRows * 10);
@@ -213,23 +216,34 @@ void BM_LeftJoinGrowth(benchmark::State& state) {
         counted(sqliteLarge.Run(), largeRows);
     }
     if (!benchsupport::Succeeded(state, whole, "a join did not make all its rows")) return;
-    benchsupport::CallCost smallCost;
-    benchsupport::CallCost largeCost;
-    double sqliteGrowth = 0;
-    double sqliteCpuGrowth = 0;
+    constexpr int kRounds = 5;
+    std::vector<benchsupport::CallCost> smallRounds;
+    std::vector<benchsupport::CallCost> largeRounds;
+    std::vector<benchsupport::CallCost> sqliteSmallRounds;
+    std::vector<benchsupport::CallCost> sqliteLargeRounds;
     for (auto _ : state) {
-        smallCost = benchsupport::CostPerCall([&] { return counted(small.Run(), smallRows); });
-        largeCost = benchsupport::CostPerCall([&] { return counted(large.Run(), largeRows); });
-        if (sqliteSmall.db && sqliteLarge.db) {
-            const auto sqliteLargeCost =
-                benchsupport::CostPerCall([&] { return counted(sqliteLarge.Run(), largeRows); });
-            const auto sqliteSmallCost =
-                benchsupport::CostPerCall([&] { return counted(sqliteSmall.Run(), smallRows); });
-            sqliteGrowth = Ratio(sqliteLargeCost.wallSeconds, sqliteSmallCost.wallSeconds);
-            sqliteCpuGrowth = Ratio(sqliteLargeCost.cpuSeconds, sqliteSmallCost.cpuSeconds);
+        for (int round = 0; round < kRounds; ++round) {
+            smallRounds.push_back(
+                benchsupport::CostPerCall([&] { return counted(small.Run(), smallRows); }));
+            largeRounds.push_back(
+                benchsupport::CostPerCall([&] { return counted(large.Run(), largeRows); }));
+        }
+        // SQLite's rounds after the engine's, so that neither meets the
+        // other's memory in the caches.
+        for (int round = 0; round < kRounds && sqliteSmall.db && sqliteLarge.db; ++round) {
+            sqliteLargeRounds.push_back(
+                benchsupport::CostPerCall([&] { return counted(sqliteLarge.Run(), largeRows); }));
+            sqliteSmallRounds.push_back(
+                benchsupport::CostPerCall([&] { return counted(sqliteSmall.Run(), smallRows); }));
         }
     }
     if (!benchsupport::Succeeded(state, whole, "a join did not make all its rows")) return;
+    const benchsupport::CallCost smallCost = benchsupport::MedianCost(smallRounds);
+    const benchsupport::CallCost largeCost = benchsupport::MedianCost(largeRounds);
+    const benchsupport::CallCost sqliteSmallCost = benchsupport::MedianCost(sqliteSmallRounds);
+    const benchsupport::CallCost sqliteLargeCost = benchsupport::MedianCost(sqliteLargeRounds);
+    const double sqliteGrowth = Ratio(sqliteLargeCost.wallSeconds, sqliteSmallCost.wallSeconds);
+    const double sqliteCpuGrowth = Ratio(sqliteLargeCost.cpuSeconds, sqliteSmallCost.cpuSeconds);
     state.counters["rows_10k"] = smallRows;
     state.counters["rows_100k"] = largeRows;
     benchsupport::SetGrowthCounters(state, "ms_10k", smallCost.wallSeconds, "ms_100k",
