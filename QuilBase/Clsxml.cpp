@@ -14,6 +14,7 @@
 #include "QuilBase/Paths.h"
 #include "QuilBase/Stringtokens.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -33,20 +34,20 @@ constexpr const char* kObjectName = "_object_";
 // none from pos on), and its body, the bytes up to the first ">" outside
 // quotes (a quote opens only inside the tag), empty when there is no such
 // ">" or it follows the "<" at once. The scan runs over the bytes in place,
-// without a search's state machine per byte.
-clsString NextTag(const clsString& s, int pos, int& at) {
+// without a search's state machine per byte; the body is a view of s.
+std::string_view NextTag(const clsString& s, int pos, int& at) {
     at = -1;
     const int n = s.Length();
     const char* b = s.c_str();
-    if (!b || pos < 0 || pos >= n) return clsString();
+    if (!b || pos < 0 || pos >= n) return {};
     const void* open = std::memchr(b + pos, '<', static_cast<std::size_t>(n - pos));
-    if (!open) return clsString();
+    if (!open) return {};
     at = static_cast<int>(static_cast<const char*>(open) - b);
     for (int i = at + 1; i < n; ++i) {
         const char c = b[i];
         if (c == '>') {
-            if (i == at + 1) return clsString();
-            return clsString(std::string_view(b + at + 1, static_cast<std::size_t>(i - at - 1)));
+            if (i == at + 1) return {};
+            return std::string_view(b + at + 1, static_cast<std::size_t>(i - at - 1));
         }
         if (c == '\'' || c == '"') {
             const void* close = std::memchr(b + i + 1, c, static_cast<std::size_t>(n - i - 1));
@@ -54,7 +55,151 @@ clsString NextTag(const clsString& s, int pos, int& at) {
             i = static_cast<int>(static_cast<const char*>(close) - b);
         }
     }
-    return clsString();
+    return {};
+}
+
+// text without the blanks at either end.
+std::string_view TrimmedBlanks(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Calls visit(key, value) with each key="value" pair after the first blank
+// of a tag body (the key without blanks at its ends, the value as it
+// stands) until one answers false. The pairs end at a key that is empty or
+// "/", or where no "=" or pair of double quotes follows.
+template <class Visit> void VisitXmlAttributes(std::string_view body, Visit&& visit) {
+    constexpr std::size_t kNotFound = std::string_view::npos;
+    std::size_t pos = body.find(' ');
+    while (pos != kNotFound) {
+        const std::size_t equals = body.find('=', pos);
+        if (equals == kNotFound) break;
+        const std::string_view key = TrimmedBlanks(body.substr(pos, equals - pos));
+        if (key.empty() || key == std::string_view("/")) break;
+        const std::size_t open = body.find('"', equals + 1);
+        if (open == kNotFound) break;
+        const std::size_t close = body.find('"', open + 1);
+        if (close == kNotFound) break;
+        if (!visit(key, body.substr(open + 1, close - open - 1))) break;
+        pos = close + 1;
+    }
+}
+
+// The text XML reading works on: byte-order mark gone, tabs and line ends
+// turned into blanks, blank runs outside quotes collapsed (the text ends at
+// a NUL), blanks trimmed.
+clsString NormalisedXml(const clsString& source) {
+    clsString s(source);
+    s.StripUtf8Bom();
+    if (char* b = s.Buffer())
+        for (int i = 0; i < s.Length(); ++i)
+            if (b[i] == '\t' || b[i] == '\n' || b[i] == '\r') b[i] = ' ';
+    s.Compact(false);
+    s.Trim(' ');
+    return s;
+}
+
+// Reads the normalised text s tag by tag into builder, keeping only the open
+// element and the node made last; openDepth is the depth of the node read
+// into, maxDepth the deepest a node may be made at, nesting counts the
+// definition files read into one another. 0 when the text is read whole,
+// -(offset + 1) of the failing tag otherwise. The builder makes the nodes:
+//
+//   Node Root()                        the node read into
+//   Node Add(open, type, name, tag)    a node (kNone: none made), its
+//                                      attributes read from tag
+//   Node Parent(node)
+//   bool Closes(open, name)            whether </name> closes open
+//   void TakeText(node, raw)           the text between two tags after node
+//   void AppendText(node, text)        a CDATA section after node
+//   bool Directive(body, open, at, replaced)
+template <class Builder>
+int ReadTags(const clsString& s, Builder& builder, int openDepth, int maxDepth, int nesting) {
+    using Node = typename Builder::Node;
+    constexpr Node kNone = Builder::kNone;
+    const int n = s.Length();
+    const std::string_view text = s.View();
+
+    static const clsString kCDataEnd("]]>");
+    constexpr std::string_view kCData = "<![CDATA[";
+
+    const Node root = builder.Root();
+    Node open = root;     // the element new nodes go into
+    Node current = kNone; // the node the last tag made
+    int pos = 0;
+    int afterTag = 0; // where the text before the next tag starts
+    bool declared = false;
+    bool madeElement = false;
+    while (pos < n) {
+        int at = -1;
+        std::string_view body = NextTag(s, pos, at);
+        if (at < 0) break;
+        if (StartsWith(s, at, kCData)) {
+            const int start = at + static_cast<int>(kCData.size());
+            const int end = s.Find(kCDataEnd, start);
+            if (end < 0) return -(at + 1);
+            if (current != kNone)
+                builder.AppendText(current, text.substr(static_cast<std::size_t>(start),
+                                                        static_cast<std::size_t>(end - start)));
+            pos = end + kCDataEnd.Length();
+            afterTag = pos;
+            continue;
+        }
+        const int gt = at + 1 + static_cast<int>(body.size());
+        if (body.empty() && !(at + 1 < n && s[at + 1] == '>')) return -(at + 1); // cut short
+
+        if (current != kNone && at > afterTag)
+            builder.TakeText(current, text.substr(static_cast<std::size_t>(afterTag),
+                                                  static_cast<std::size_t>(at - afterTag)));
+        pos = gt;
+        afterTag = gt + 1;
+        body = TrimmedBlanks(body);
+
+        if (body.starts_with("?vk")) {
+            bool replaced = false;
+            if (!builder.Directive(body, open, at, replaced)) return -(at + 1);
+            // An include replaced the open element's children: the node made
+            // last may be gone.
+            if (replaced && current != open) current = kNone;
+            continue;
+        }
+        if (body.starts_with('/')) {
+            // The node read into is not an open element: it is never closed.
+            if (open == root || !builder.Closes(open, body.substr(1))) return -(at + 1);
+            open = builder.Parent(open);
+            --openDepth;
+            continue;
+        }
+
+        int type = xmlElement;
+        std::string_view tag = body;
+        if (body.starts_with('!')) {
+            type = xmlComment;
+            tag.remove_prefix(1);
+        } else if (body.starts_with('?')) {
+            type = xmlInstruction;
+            tag = body.size() >= 2 ? body.substr(1, body.size() - 2) : std::string_view();
+        } else if (body.ends_with('/')) {
+            type = xmlEmpty;
+        }
+        std::string_view name = tag.substr(0, tag.find(' '));
+        if (type == xmlEmpty && name.ends_with('/')) name.remove_suffix(1);
+        if (openDepth + 1 > maxDepth) return -(at + 1);
+        current = builder.Add(open, type, name, tag);
+        if (current == kNone) continue;
+        if (type == xmlInstruction && CompareTextViews(name, "xml", false) == 0) declared = true;
+        if (type == xmlElement || type == xmlEmpty) madeElement = true;
+        if (type == xmlElement) {
+            open = current;
+            ++openDepth;
+        }
+    }
+    // A document that ends inside an element, or after its declaration, was
+    // cut short. An included file's inside (nesting > 0) leaves its outer
+    // element open by design.
+    if (nesting == 0 && (open != root || (declared && !madeElement))) return -(n + 1);
+    return 0;
 }
 
 // A CDATA text holding "]]>" would end the section early: it is split over
@@ -460,20 +605,13 @@ bool clsXML::SaveXml(const clsString& path, bool overwrite) {
 
 int ParseXmlAttributes(const clsString& body, clsStrings& list) {
     list.Clear(true);
-    int pos = body.Find(' ');
-    while (pos >= 0) {
-        const int equals = body.Find('=', pos);
-        if (equals < 0) break;
-        clsString key = SubString(body, pos, equals - pos);
-        key.Trim(' ');
-        if (key.IsEmpty() || key == "/") break;
-        const int open = body.Find('"', equals + 1);
-        if (open < 0) break;
-        const int close = body.Find('"', open + 1);
-        if (close < 0) break;
-        list.Put(key, XmlUnescape(SubString(body, open + 1, close - open - 1)), false, false);
-        pos = close + 1;
-    }
+    const std::string_view bytes = body.View();
+    VisitXmlAttributes(
+        bytes.substr(0, static_cast<std::size_t>(StrNLen(bytes.data(), body.Length()))),
+        [&list](std::string_view key, std::string_view value) {
+            list.Put(clsString(key), XmlUnescape(clsString(value)), false, false);
+            return true;
+        });
     return list.Count();
 }
 
@@ -481,108 +619,143 @@ int clsXML::Parse(const clsString& text, const clsCStrings* folders, bool clear)
     return ParseAt(text, folders, clear, 0, Depth() + kXmlMaxDepth);
 }
 
+// What ReadTags builds into a tree below the node read into.
+struct clsXML::TreeBuilder {
+    using Node = clsXML*;
+    static constexpr Node kNone = nullptr;
+
+    Node Root() const { return into; }
+    Node Add(Node open, int type, std::string_view name, std::string_view tag) const {
+        clsXML* node = open->AddChild(type, clsString(name));
+        if (node) ParseXmlAttributes(clsString(tag), node->attributes_);
+        return node;
+    }
+    static Node Parent(Node node) { return node->parent_; }
+    static bool Closes(Node open, std::string_view name) {
+        return CompareTextViews(name, open->name_.View(), false) == 0;
+    }
+    static void TakeText(Node node, std::string_view raw) {
+        clsString between = XmlUnescape(clsString(raw), false);
+        between.Trim(' ');
+        if (!between.IsEmpty()) {
+            node->type_ = xmlText;
+            node->text_ = between;
+        }
+    }
+    static void AppendText(Node node, std::string_view text) {
+        node->text_ += clsString(text);
+        node->type_ = xmlText;
+    }
+    bool Directive(std::string_view body, Node open, int at, bool& replaced) const {
+        return into->RunDirective(clsString(body), open, folders, nesting, at, maxDepth, replaced);
+    }
+
+    clsXML* into;
+    const clsCStrings* folders;
+    int nesting;
+    int maxDepth;
+};
+
 int clsXML::ParseAt(const clsString& source, const clsCStrings* folders, bool clear, int nesting,
                     int maxDepth) {
     if (clear) ClearChildren();
+    const clsString s = NormalisedXml(source);
+    TreeBuilder builder{this, folders, nesting, maxDepth};
+    const int read = ReadTags(s, builder, Depth(), maxDepth, nesting);
+    return read < 0 ? read : ChildCount();
+}
 
-    clsString s(source);
-    s.StripUtf8Bom();
-    if (char* b = s.Buffer())
-        for (int i = 0; i < s.Length(); ++i)
-            if (b[i] == '\t' || b[i] == '\n' || b[i] == '\r') b[i] = ' ';
-    s.Compact(false);
-    s.Trim(' ');
-    const int n = s.Length();
+// What ReadTags builds into a clsXMLNodes: records, each piece of text a
+// stretch of the normalised text where it can be one.
+struct clsXMLNodes::Builder {
+    using Node = int;
+    static constexpr Node kNone = clsXMLNodes::kNone;
 
-    static const clsString kCDataEnd("]]>");
-    constexpr std::string_view kCData = "<![CDATA[";
-
-    clsXML* open = this;       // the element new nodes go into
-    clsXML* current = nullptr; // the node the last tag made
-    int openDepth = Depth();
-    int pos = 0;
-    int afterTag = 0; // where the text before the next tag starts
-    bool declared = false;
-    bool madeElement = false;
-    while (pos < n) {
-        int at = -1;
-        clsString body = NextTag(s, pos, at);
-        if (at < 0) break;
-        if (StartsWith(s, at, kCData)) {
-            const int start = at + static_cast<int>(kCData.size());
-            const int end = s.Find(kCDataEnd, start);
-            if (end < 0) return -(at + 1);
-            if (current) {
-                current->text_ += SubString(s, start, end - start);
-                current->type_ = xmlText;
-            }
-            pos = end + kCDataEnd.Length();
-            afterTag = pos;
-            continue;
-        }
-        int gt = at + 1 + body.Length();
-        if (body.IsEmpty() && !(at + 1 < n && s[at + 1] == '>')) return -(at + 1); // cut short
-
-        if (current && at > afterTag) {
-            clsString between = XmlUnescape(SubString(s, afterTag, at - afterTag), false);
-            between.Trim(' ');
-            if (!between.IsEmpty()) {
-                current->type_ = xmlText;
-                current->text_ = between;
-            }
-        }
-        pos = gt;
-        afterTag = gt + 1;
-        body.Trim(' ');
-
-        // (StartsWith would measure the whole body first.)
-        if (body.View().starts_with("?vk")) {
-            bool replaced = false;
-            if (!RunDirective(body, open, folders, nesting, at, maxDepth, replaced))
-                return -(at + 1);
-            // An include replaced the open element's children: the node made
-            // last may be gone.
-            if (replaced && current != open) current = nullptr;
-            continue;
-        }
-        if (body.First() == '/') {
-            // The node read into is not an open element: it is never closed.
-            if (open == this || SubString(body, 1).Compare(open->name_, false) != 0)
-                return -(at + 1);
-            open = open->parent_;
-            --openDepth;
-            continue;
-        }
-
-        int type = xmlElement;
-        clsString tag = body;
-        if (body.First() == '!') {
-            type = xmlComment;
-            tag.DropLeft(1);
-        } else if (body.First() == '?') {
-            type = xmlInstruction;
-            tag = SubString(body, 1, body.Length() - 2);
-        } else if (body.Last() == '/') {
-            type = xmlEmpty;
-        }
-        clsString name = GetFirstToken(tag, ' ');
-        if (type == xmlEmpty && name.Last() == '/') name.DropRight(1);
-        if (openDepth + 1 > maxDepth) return -(at + 1);
-        current = open->AddChild(type, name);
-        if (!current) continue;
-        if (type == xmlInstruction && name.Compare("xml", false) == 0) declared = true;
-        if (type == xmlElement || type == xmlEmpty) madeElement = true;
-        ParseXmlAttributes(tag, current->attributes_);
-        if (type == xmlElement) {
-            open = current;
-            ++openDepth;
-        }
+    static Node Root() { return 0; }
+    Node Add(Node open, int type, std::string_view name, std::string_view tag) const {
+        // As clsXML::AddChild: these types need a name.
+        if (name.empty() && type != xmlInstruction) return kNone;
+        const auto node = static_cast<Node>(nodes.nodes_.size());
+        Record& added = nodes.nodes_.emplace_back();
+        added.type = type;
+        added.parent = open;
+        added.name = Of(name);
+        added.tag = Of(tag);
+        Record& parent = nodes.nodes_[static_cast<std::size_t>(open)];
+        if (parent.lastChild == kNone)
+            parent.firstChild = node;
+        else
+            nodes.nodes_[static_cast<std::size_t>(parent.lastChild)].next = node;
+        parent.lastChild = node;
+        return node;
     }
-    // A document that ends inside an element, or after its declaration, was
-    // cut short. An included file's inside (nesting > 0) leaves its outer
-    // element open by design.
-    if (nesting == 0 && (open != this || (declared && !madeElement))) return -(n + 1);
-    return ChildCount();
+    Node Parent(Node node) const { return nodes.Parent(node); }
+    bool Closes(Node open, std::string_view name) const {
+        return CompareTextViews(name, nodes.Name(open), false) == 0;
+    }
+    void TakeText(Node node, std::string_view raw) const {
+        // Only an entity makes the text other than its bytes.
+        if (raw.find('&') != std::string_view::npos) {
+            clsString between = XmlUnescape(clsString(raw), false);
+            between.Trim(' ');
+            if (!between.IsEmpty()) SetText(node, Own(std::move(between)));
+            return;
+        }
+        const std::string_view between = TrimmedBlanks(raw);
+        if (!between.empty()) SetText(node, Of(between));
+    }
+    void AppendText(Node node, std::string_view text) const {
+        SetText(node, Own(clsString(nodes.Text(node)) + clsString(text)));
+    }
+    bool Directive(std::string_view, Node, int, bool&) const { return false; }
+
+    Piece Of(std::string_view bytes) const {
+        if (bytes.empty()) return {};
+        return {static_cast<std::int32_t>(bytes.data() - nodes.text_.c_str()),
+                static_cast<std::int32_t>(bytes.size())};
+    }
+    Piece Own(clsString&& text) const {
+        nodes.owned_.push_back(std::move(text));
+        return {-static_cast<std::int32_t>(nodes.owned_.size()),
+                static_cast<std::int32_t>(nodes.owned_.back().Length())};
+    }
+    void SetText(Node node, Piece text) const {
+        Record& record = nodes.nodes_[static_cast<std::size_t>(node)];
+        record.type = xmlText;
+        record.text = text;
+    }
+
+    clsXMLNodes& nodes;
+};
+
+bool clsXMLNodes::Read(const clsString& text) {
+    nodes_.clear();
+    owned_.clear();
+    text_ = NormalisedXml(text);
+    const std::string_view bytes = text_.View();
+    // A node per tag at most.
+    nodes_.reserve(1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '<')));
+    nodes_.emplace_back();
+    Builder builder{*this};
+    return ReadTags(text_, builder, 0, kXmlMaxDepth, 0) >= 0;
+}
+
+std::string_view clsXMLNodes::View(Piece piece) const {
+    if (piece.at < 0) return owned_[static_cast<std::size_t>(-piece.at - 1)].View();
+    return text_.View().substr(static_cast<std::size_t>(piece.at),
+                               static_cast<std::size_t>(piece.length));
+}
+
+bool clsXMLNodes::Attribute(int node, const clsString& key, clsString& value) const {
+    bool found = false;
+    VisitXmlAttributes(View(nodes_[static_cast<std::size_t>(node)].tag),
+                       [&](std::string_view name, std::string_view raw) {
+                           if (CompareKeyBytes(name, key.View()) != 0) return true;
+                           value = XmlUnescape(clsString(raw));
+                           found = true;
+                           return false;
+                       });
+    return found;
 }
 
 int XmlFailureLine(const clsString& text, int result) {

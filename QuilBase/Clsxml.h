@@ -59,6 +59,8 @@
 #include "QuilBase/Clsstrings.h"
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace quilbase {
 
@@ -186,6 +188,9 @@ public:
     int Parse(const clsString& text, const clsCStrings* folders = nullptr, bool clear = true);
 
 private:
+    // What the reader builds a tree with (Clsxml.cpp).
+    struct TreeBuilder;
+
     void ClearChildren();
     void WriteJsonNode(clsCStrings& lines, const clsString& indent, bool compact,
                        const clsString& suffix) const;
@@ -207,6 +212,63 @@ private:
     clsStrings attributes_;
     clsString text_;
     clsCollection<clsXML, clsString> children_{true};
+};
+
+// The nodes of a document read from XML text as clsXML::Parse reads it
+// (the same nodes, names, texts, types and attributes), kept as records in
+// the order they were read instead of as a tree: a reader that only walks a
+// large document once, such as the sheets' XBRL import, makes no object and
+// copies no name, text or attribute per node. Names, attribute values and
+// most texts stay in the reader's normalised copy of the text.
+//
+// Node 0 is the document; every other node is given with its parent, and a
+// node's children follow it in the order read, so walking the nodes by
+// number walks the tree depth-first, each node before its children.
+// Read takes only what clsXML::Parse takes whole without directives: for a
+// text Parse refuses, or one holding a "?vk" directive, it answers false and
+// the text is for clsXML, which reads it or says where it stopped.
+class clsXMLNodes {
+public:
+    static constexpr int kNone = -1;
+
+    bool Read(const clsString& text);
+
+    int Count() const { return static_cast<int>(nodes_.size()); }
+    int Type(int node) const { return nodes_[static_cast<std::size_t>(node)].type; }
+    int Parent(int node) const { return nodes_[static_cast<std::size_t>(node)].parent; }
+    int FirstChild(int node) const { return nodes_[static_cast<std::size_t>(node)].firstChild; }
+    int NextSibling(int node) const { return nodes_[static_cast<std::size_t>(node)].next; }
+    std::string_view Name(int node) const {
+        return View(nodes_[static_cast<std::size_t>(node)].name);
+    }
+    std::string_view Text(int node) const {
+        return View(nodes_[static_cast<std::size_t>(node)].text);
+    }
+    // The value of the node's first attribute named key (letter case aside),
+    // as clsXML::Attribute answers it; false when it has none.
+    bool Attribute(int node, const clsString& key, clsString& value) const;
+
+private:
+    struct Builder;
+    // Bytes of the normalised text, or (at < 0) the owned text -(at + 1).
+    struct Piece {
+        std::int32_t at = 0;
+        std::int32_t length = 0;
+    };
+    struct Record {
+        std::int32_t type = xmlDocument;
+        std::int32_t parent = kNone;
+        std::int32_t firstChild = kNone;
+        std::int32_t lastChild = kNone;
+        std::int32_t next = kNone;
+        Piece name, tag, text;
+    };
+
+    std::string_view View(Piece piece) const;
+
+    clsString text_; // normalised
+    std::vector<Record> nodes_;
+    std::vector<clsString> owned_; // texts that are not bytes of text_
 };
 
 // Reads the key="value" pairs after the first blank of a tag body into list

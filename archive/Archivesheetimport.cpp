@@ -100,16 +100,15 @@ const clsString& ContextRef() {
 // The line a text element gives the session, "name:contextRef=text", as
 // clsXML::ExportLines makes it; context is the element's contextRef (null:
 // none).
-clsString ValueLine(const clsXML& node, const clsString* context) {
-    const clsString& name = node.Name();
-    const clsString& text = node.Text();
+clsString ValueLine(std::string_view name, const clsString* context, std::string_view text) {
     clsString line;
-    line.Reserve(name.Length() + (context ? context->Length() : 0) + text.Length() + 2);
-    line += name;
+    line.Reserve(static_cast<int>(name.size() + text.size()) + (context ? context->Length() : 0) +
+                 2);
+    line.Append(name.data(), static_cast<int>(name.size()));
     line += ':';
     if (context) line += *context;
     line += '=';
-    line += text;
+    line.Append(text.data(), static_cast<int>(text.size()));
     return line;
 }
 
@@ -130,34 +129,112 @@ std::string_view LocalName(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
-// The local name compared as a text with local, letter case aside; the
-// name's bytes run on to the node's own NUL, so no copy is made.
-bool HasLocalName(const clsXML& node, const char* local) {
-    const std::string_view name = LocalName(node.Name().View());
-    if (name.empty()) return *local == 0;
-    return quilbase::CompareText(name.data(), local, -1, false) == 0;
+// The local name compared as a text with local, letter case aside.
+bool HasLocalName(std::string_view name, const char* local) {
+    const std::string_view own = LocalName(name);
+    if (own.empty()) return *local == 0;
+    return quilbase::CompareTextViews(own, local, false) == 0;
+}
+
+// The nodes of a document as the XBRL reading walks them, read as a tree
+// (clsXML) or as records (clsXMLNodes, RecordNodes below).
+struct TreeNodes {
+    using Node = const clsXML*;
+    static constexpr Node kNone = nullptr;
+
+    std::string_view Name(Node node) const { return node->Name().View(); }
+    std::string_view Text(Node node) const { return node->Text().View(); }
+    int Type(Node node) const { return node->Type(); }
+    bool Attribute(Node node, const clsString& key, clsString& value) const {
+        const int at = node->Attributes().Find(key);
+        const clsString* found = at < 0 ? nullptr : node->Attributes().GetValue(at);
+        if (found) value = *found;
+        return found != nullptr;
+    }
+    // visit(child) for each child in order, until it answers false.
+    template <class Visit> void Children(Node node, Visit&& visit) const {
+        for (int i = 0; i < node->ChildCount(); ++i)
+            if (const clsXML* child = node->ChildAt(i); child && !visit(child)) return;
+    }
+    // visit(node, top) for every node below the document, in document order,
+    // each before its children; top is the document's child it is under
+    // (or is).
+    template <class Visit> void Walk(Visit&& visit) const {
+        Children(&document, [&](Node top) {
+            WalkBelow(top, top, visit);
+            return true;
+        });
+    }
+    template <class Visit> void WalkBelow(Node node, Node top, Visit& visit) const {
+        visit(node, top);
+        Children(node, [&](Node child) {
+            WalkBelow(child, top, visit);
+            return true;
+        });
+    }
+
+    const clsXML& document;
+};
+
+struct RecordNodes {
+    using Node = int;
+    static constexpr Node kNone = quilbase::clsXMLNodes::kNone;
+
+    std::string_view Name(Node node) const { return nodes.Name(node); }
+    std::string_view Text(Node node) const { return nodes.Text(node); }
+    int Type(Node node) const { return nodes.Type(node); }
+    bool Attribute(Node node, const clsString& key, clsString& value) const {
+        return nodes.Attribute(node, key, value);
+    }
+    template <class Visit> void Children(Node node, Visit&& visit) const {
+        for (Node child = nodes.FirstChild(node); child != kNone; child = nodes.NextSibling(child))
+            if (!visit(child)) return;
+    }
+    // The records are in document order already.
+    template <class Visit> void Walk(Visit&& visit) const {
+        Node top = kNone;
+        for (Node node = 1; node < nodes.Count(); ++node) {
+            if (nodes.Parent(node) == 0) top = node;
+            visit(node, top);
+        }
+    }
+
+    const quilbase::clsXMLNodes& nodes;
+};
+
+// The document's first element, as ReadSheetXML answers it; kNone when it
+// holds nothing but a declaration, comments or blanks.
+template <class Nodes>
+typename Nodes::Node RootElement(const Nodes& nodes, typename Nodes::Node document) {
+    typename Nodes::Node root = Nodes::kNone;
+    nodes.Children(document, [&](typename Nodes::Node child) {
+        const int type = nodes.Type(child);
+        if (type == quilbase::xmlInstruction || type == quilbase::xmlComment ||
+            type == quilbase::xmlCData)
+            return true;
+        root = child;
+        return false;
+    });
+    return root;
 }
 
 // The text of the child named second of the child named first (local
 // names); empty when either is absent.
-clsString LocalPathText(const clsXML& node, const char* first, const char* second) {
-    for (int i = 0; i < node.ChildCount(); ++i) {
-        const clsXML* child = node.ChildAt(i);
-        if (!child || !HasLocalName(*child, first)) continue;
-        for (int j = 0; j < child->ChildCount(); ++j)
-            if (const clsXML* leaf = child->ChildAt(j); leaf && HasLocalName(*leaf, second))
-                return leaf->Text();
-        return clsString();
-    }
-    return clsString();
-}
-
-// Calls visit for node and every node below it, in document order, each
-// before its children.
-template <class Visit> void Walk(const clsXML& node, Visit&& visit) {
-    visit(node);
-    for (int i = 0; i < node.ChildCount(); ++i)
-        if (const clsXML* child = node.ChildAt(i)) Walk(*child, visit);
+template <class Nodes>
+clsString LocalPathText(const Nodes& nodes, typename Nodes::Node node, const char* first,
+                        const char* second) {
+    using Node = typename Nodes::Node;
+    clsString text;
+    nodes.Children(node, [&](Node child) {
+        if (!HasLocalName(nodes.Name(child), first)) return true;
+        nodes.Children(child, [&](Node leaf) {
+            if (!HasLocalName(nodes.Name(leaf), second)) return true;
+            text = clsString(nodes.Text(leaf));
+            return false;
+        });
+        return false;
+    });
+    return text;
 }
 
 // Appends text to line as one piece of a fact line, then the TAB that ends
@@ -274,15 +351,16 @@ const clsXML* clsArchivio::ReadSheetXML(const clsString& xml, clsXML& document,
     return nullptr;
 }
 
-bool clsArchivio::ReadXbrlInstance(const clsString& xml, XbrlInstance& instance,
-                                   clsString& refusal) {
-    instance = XbrlInstance();
-    clsXML document;
-    const clsXML* root = ReadSheetXML(xml, document, refusal);
-    if (!root) return false;
-    if (!HasLocalName(*root, "xbrl")) {
-        refusal = "Il documento non \xE8 un'istanza XBRL: il suo elemento \xE8 " + root->Name() +
-                  ", non xbrl.";
+namespace {
+
+// ReadXbrlInstance on a document read whole, whose first element is root.
+template <class Nodes>
+bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
+                  clsArchivio::XbrlInstance& instance, clsString& refusal) {
+    using Node = typename Nodes::Node;
+    if (!HasLocalName(nodes.Name(root), "xbrl")) {
+        refusal = "Il documento non \xE8 un'istanza XBRL: il suo elemento \xE8 " +
+                  clsString(nodes.Name(root)) + ", non xbrl.";
         return false;
     }
 
@@ -298,31 +376,32 @@ bool clsArchivio::ReadXbrlInstance(const clsString& xml, XbrlInstance& instance,
     // Elements that carry a context are the facts, in document order, each
     // with its context.
     struct Fact {
-        const clsXML* node;
-        const clsString* context;
+        Node node;
+        clsString context;
     };
     std::vector<Fact> facts;
     // One walk of the whole document gives the root's contexts and facts and
     // the session's lines of every text element (DocumentValues' lines).
     clsCStrings valueLines;
-    for (int i = 0; i < document.ChildCount(); ++i) {
-        const clsXML* top = document.ChildAt(i);
-        if (!top) continue;
-        Walk(*top, [&](const clsXML& node) {
-            const int at = node.Attributes().Find(ContextRef());
-            const clsString* context = at < 0 ? nullptr : node.Attributes().GetValue(at);
-            if (node.Type() == quilbase::xmlText)
-                valueLines.Add(new clsString(ValueLine(node, context)));
-            if (top != root) return;
-            if (HasLocalName(node, "context")) {
-                const clsString instant = LocalPathText(node, "period", "instant");
-                contexts.push_back({"|" + instant + "|" + LocalPathText(node, "period", "startDate"),
-                                    node.Attribute("id"), !instant.IsEmpty()});
-            } else if (context) {
-                facts.push_back({&node, context});
-            }
-        });
-    }
+    const clsString& contextRef = ContextRef();
+    const clsString id("id");
+    nodes.Walk([&](Node node, Node top) {
+        clsString context;
+        const bool hasContext = nodes.Attribute(node, contextRef, context);
+        if (nodes.Type(node) == quilbase::xmlText)
+            valueLines.Add(new clsString(
+                ValueLine(nodes.Name(node), hasContext ? &context : nullptr, nodes.Text(node))));
+        if (top != root) return;
+        if (HasLocalName(nodes.Name(node), "context")) {
+            const clsString instant = LocalPathText(nodes, node, "period", "instant");
+            clsString key = "|" + instant + "|" + LocalPathText(nodes, node, "period", "startDate");
+            clsString name;
+            nodes.Attribute(node, id, name);
+            contexts.push_back({std::move(key), std::move(name), !instant.IsEmpty()});
+        } else if (hasContext) {
+            facts.push_back({node, std::move(context)});
+        }
+    });
     std::stable_sort(contexts.begin(), contexts.end(), [](const Context& a, const Context& b) {
         return a.key.Compare(b.key, false) < 0;
     });
@@ -337,23 +416,25 @@ bool clsArchivio::ReadXbrlInstance(const clsString& xml, XbrlInstance& instance,
     }
     // Each line is made in one buffer of its final size and handed over,
     // not copied.
+    const clsString unitRef("unitRef");
     instance.lines.SetCapacity(static_cast<int>(facts.size()));
     for (const Fact& fact : facts) {
-        const clsString& context = *fact.context;
-        const clsString& name = fact.node->Name();
-        const clsString& text = fact.node->Text();
-        const clsString unit = fact.node->Attribute("unitRef");
+        const clsString& context = fact.context;
+        const std::string_view name = nodes.Name(fact.node);
+        const std::string_view text = nodes.Text(fact.node);
+        clsString unit;
+        nodes.Attribute(fact.node, unitRef, unit);
         const auto named = names.find(context.ToStd());
         const clsString& variable = named == names.end() ? quilbase::EmptyString() : named->second;
         clsString line;
         // The label holds at most one blank per byte of the name. A line
         // too long for a text is left to the appends, which refuse it.
-        const std::int64_t size = std::int64_t(context.Length()) + 2 * std::int64_t(name.Length()) +
-                                  text.Length() + unit.Length() + variable.Length() + 5;
+        const std::int64_t size = std::int64_t(context.Length()) + 2 * std::int64_t(name.size()) +
+                                  std::int64_t(text.size()) + unit.Length() + variable.Length() + 5;
         if (size < INT_MAX - 16) line.Reserve(static_cast<int>(size));
         AppendPiece(line, context.View());
-        AppendLabel(line, name.View());
-        AppendPiece(line, text.View());
+        AppendLabel(line, name);
+        AppendPiece(line, text);
         AppendPiece(line, unit.View());
         AppendPiece(line, variable.View());
         instance.lines.Add(new clsString(std::move(line)));
@@ -361,6 +442,26 @@ bool clsArchivio::ReadXbrlInstance(const clsString& xml, XbrlInstance& instance,
     // What SheetImportXML would hand the session, from this same reading.
     instance.values = InVariableOrder(valueLines);
     return true;
+}
+
+} // namespace
+
+bool clsArchivio::ReadXbrlInstance(const clsString& xml, XbrlInstance& instance,
+                                   clsString& refusal) {
+    instance = XbrlInstance();
+    // The records take a document without a tree of objects; one they do
+    // not take whole (a refusal to word, a directive) is read as a tree.
+    {
+        quilbase::clsXMLNodes records;
+        const RecordNodes nodes{records};
+        if (records.Read(xml)) {
+            const int root = RootElement(nodes, 0);
+            if (root != RecordNodes::kNone) return ReadInstance(nodes, root, instance, refusal);
+        }
+    }
+    clsXML document;
+    const clsXML* root = ReadSheetXML(xml, document, refusal);
+    return root && ReadInstance(TreeNodes{document}, root, instance, refusal);
 }
 
 bool clsArchivio::SheetImportXML(const clsString& xml, clsString* refusal) {

@@ -222,10 +222,22 @@ constinit thread_local Heap tHeap;
 
 // ---- Mapping --------------------------------------------------------------------------------
 
+// Page index of a slab present, written to, in one call (invariant 4). A
+// system that cannot do that leaves it to fault in as it is first touched.
+void PopulatePage(void* slab, std::size_t index) {
+#if defined(MADV_POPULATE_WRITE)
+    madvise(static_cast<char*>(slab) + index * kPageBytes, kPageBytes, MADV_POPULATE_WRITE);
+#else
+    (void)slab;
+    (void)index;
+#endif
+}
+
 // A new slab aligned to its size, or null when the system refuses one.
 // Twice its size is reserved, the aligned half mapped over it, and the rest
 // given back. Only the header is touched: the pages are made present as
-// classes take them (MakePresent).
+// classes take them (MakePresent), the whole slab at once where it lies on
+// a huge page.
 Slab* MapSlab() {
     const std::size_t cap = gMappedCap.load(std::memory_order_relaxed);
     if (cap != 0 && gMapped.load(std::memory_order_relaxed) >= cap) return nullptr;
@@ -241,6 +253,11 @@ Slab* MapSlab() {
         munmap(reserved, kReserve);
         return nullptr;
     }
+#if defined(MADV_HUGEPAGE)
+    // A huge page where the system has one (invariant 4); without, the
+    // slab is made of small pages all the same.
+    madvise(reinterpret_cast<void*>(at), kSlabBytes, MADV_HUGEPAGE);
+#endif
     if (at > base) munmap(reserved, at - base);
     if (base + kReserve > at + kSlabBytes)
         munmap(reinterpret_cast<void*>(at + kSlabBytes), base + kReserve - at - kSlabBytes);
@@ -249,7 +266,13 @@ Slab* MapSlab() {
     __lsan_register_root_region(slab, kSlabBytes);
 #endif
     gMapped.fetch_add(1, std::memory_order_relaxed);
-    return new (slab) Slab;
+    // The header's page is made present before it is written: a huge page
+    // that a write faults in costs a virtual machine many times one that
+    // the system fills in a call (then the rest of the slab is present too).
+    PopulatePage(slab, 0);
+    Slab* made = new (slab) Slab;
+    made->pages[0].present = true;
+    return made;
 }
 
 void UnmapSlab(Slab* slab) {
@@ -328,15 +351,11 @@ void Unlist(Heap& heap, Page* page) {
 
 // ---- Pages ----------------------------------------------------------------------------------
 
-// A page's bytes present, written to, in one call (invariant 4). A system
-// that cannot do that leaves them to fault in as they are first touched.
+// A page's bytes present the first time a class takes it.
 void MakePresent(Slab* slab, Page* page) {
     if (page->present) return;
     page->present = true;
-#if defined(MADV_POPULATE_WRITE)
-    madvise(reinterpret_cast<char*>(slab) + IndexOf(slab, page) * kPageBytes, kPageBytes,
-            MADV_POPULATE_WRITE);
-#endif
+    PopulatePage(slab, IndexOf(slab, page));
 }
 
 void Assign(Slab* slab, Page* page, std::size_t cls) {

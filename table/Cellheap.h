@@ -32,8 +32,13 @@
 //      as a remote free while its thread ended: at the next thread's end).
 //   4. A page of a slab is made present in one call the first time a class
 //      takes it, rather than one fault at a time as its objects first touch
-//      it; the pages no class has taken yet cost no memory, so a slab's
-//      resident size follows the pages in use, not its 2 MiB.
+//      it. A slab asks the system for a huge page (transparent huge pages,
+//      where they are on for the memory that asks): then its first page
+//      makes the whole slab present in one fault, and its resident size is
+//      its 2 MiB. On a virtual machine a fault per 4 KiB costs far more than
+//      the bytes (a fresh process importing 10^5 facts spent most of its
+//      time there). Without a huge page the pages no class has taken yet
+//      cost no memory, and a slab's resident size follows the pages in use.
 //   5. Any thread may allocate and release any object. A thread allocates
 //      from and frees into the slabs of its own heap without a lock. An
 //      object of a slab another live thread owns is pushed, without a lock,

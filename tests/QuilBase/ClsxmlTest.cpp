@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace quilbase;
 using testsupport::ChildrenShape;
@@ -589,4 +590,119 @@ TEST(Clsxml, StripBerOctetHeadersJoinsThePieces) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(StripBerOctetHeaders(clsString(c.in)).ToStd(), c.out);
+}
+
+// --- The records of a document ------------------------------------------------------------
+
+namespace {
+
+// The tree below node as lines, one per node in document order: depth,
+// type, name, text and each attribute's first value by its key.
+void TreeLines(const clsXML& node, int depth, std::vector<std::string>& out) {
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        const clsXML* child = node.ChildAt(i);
+        if (!child) continue;
+        std::string line = std::to_string(depth) + " " + std::to_string(child->Type()) + " [" +
+                           child->Name().ToStd() + "] [" + child->Text().ToStd() + "]";
+        for (int a = 0; a < child->Attributes().Count(); ++a)
+            if (const clsString* key = child->Attributes().GetKey(a))
+                line += " " + key->ToStd() + "=" + child->Attribute(*key).ToStd();
+        out.push_back(line);
+        TreeLines(*child, depth + 1, out);
+    }
+}
+
+// The same lines from the records, the attributes asked for by the keys
+// the tree gives (so only the values are compared).
+std::vector<std::string> RecordLines(const clsXMLNodes& records, const clsXML& tree) {
+    std::vector<const clsXML*> inOrder;
+    const auto collect = [&](const auto& self, const clsXML& node) -> void {
+        for (int i = 0; i < node.ChildCount(); ++i)
+            if (const clsXML* child = node.ChildAt(i)) {
+                inOrder.push_back(child);
+                self(self, *child);
+            }
+    };
+    collect(collect, tree);
+    std::vector<std::string> out;
+    for (int node = 1; node < records.Count(); ++node) {
+        int depth = 0;
+        for (int up = records.Parent(node); up != 0; up = records.Parent(up))
+            ++depth;
+        std::string line = std::to_string(depth) + " " + std::to_string(records.Type(node)) + " [" +
+                           std::string(records.Name(node)) + "] [" +
+                           std::string(records.Text(node)) + "]";
+        if (static_cast<std::size_t>(node - 1) < inOrder.size()) {
+            const clsXML& same = *inOrder[static_cast<std::size_t>(node - 1)];
+            for (int a = 0; a < same.Attributes().Count(); ++a)
+                if (const clsString* key = same.Attributes().GetKey(a)) {
+                    clsString value("(none)");
+                    records.Attribute(node, *key, value);
+                    line += " " + key->ToStd() + "=" + value.ToStd();
+                }
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+} // namespace
+
+// The records hold what the tree holds, node for node: names, texts taken
+// after close tags and comments, entities, CDATA, blanks and line ends,
+// attributes repeated or in other letter case, empty elements, declarations.
+TEST(ClsXMLNodes, TheRecordsHoldWhatTheTreeHolds) {
+    const char* const kDocuments[] = {
+        "<a><b x=\"1\" y=\"&lt;2&gt;\">t &amp; u</b><c/></a>",
+        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\r\n<!-- note -->\n<r>\n\t<i:X  "
+        "contextRef=\"c1\"\tunitRef=\"e\"> "
+        " 12 </i:X>\n<e a=\"1\" A=\"2\" a=\"3\"/>after<f>one<g/>two</f>tail</r><!-- end -->rest",
+        "<r><d><![CDATA[<raw> & ]]>more<![CDATA[x]]></d><s>'quoted  text'</s></r>",
+        "<r><p q='single' k=\"v w\" /><?pi data?><? ?><x>&#65;&#x42;&bogus;</x></r>",
+        "<R><a>1</A></r>",
+        "<r><>text</r>",
+    };
+    for (const char* document : kDocuments) {
+        SCOPED_TRACE(document);
+        clsXML tree;
+        ASSERT_GE(tree.Parse(clsString(document)), 0);
+        std::vector<std::string> expected;
+        TreeLines(tree, 0, expected);
+        clsXMLNodes records;
+        ASSERT_TRUE(records.Read(clsString(document)));
+        EXPECT_EQ(RecordLines(records, tree), expected);
+    }
+}
+
+// What the tree refuses the records refuse, and a directive, which only the
+// tree carries out, is left to it.
+TEST(ClsXMLNodes, TextsTheTreeRefusesOrThatHoldDirectivesAreLeftToIt) {
+    const struct {
+        const char* document;
+        bool treeReads;
+    } kCases[] = {
+        {"<a><b></a>", false},
+        {"<a>", false},
+        {"</a>", false},
+        {"<a><![CDATA[open", false},
+        {"<?xml version=\"1.0\"?>", false},
+        {"<a x=\"1", false},
+        {"<root><classes><c id=\"k1\" color=\"red\"/></classes><item id=\"m\">"
+         "<?vk class=\"root/classes:id=k1\"?></item></root>",
+         true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.document);
+        clsXML tree;
+        EXPECT_EQ(tree.Parse(clsString(c.document)) >= 0, c.treeReads);
+        clsXMLNodes records;
+        EXPECT_FALSE(records.Read(clsString(c.document)));
+    }
+    std::string deep;
+    for (int i = 0; i <= kXmlMaxDepth; ++i)
+        deep += "<d>";
+    clsXML tree;
+    EXPECT_LT(tree.Parse(clsString(std::string_view(deep))), 0);
+    clsXMLNodes records;
+    EXPECT_FALSE(records.Read(clsString(std::string_view(deep))));
 }

@@ -1,7 +1,6 @@
 #include "table/Cellheap.h"
 
 #include "QuilBase/Slotarray.h"
-
 #include "table/Clsfield.h"
 #include "table/Clsrow.h"
 
@@ -9,10 +8,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -302,8 +304,9 @@ TEST(CellheapSlabs, ASlabTheSystemRefusesIsCountedAsRefusedMemory) {
             try {
                 // More than the shared pool can give without a new slab.
                 for (std::size_t i = 0; i < ObjectsFilling(kEmptySlabsKept + 2); ++i) {
-                    blocks.push_back(Block{
-                        static_cast<unsigned char*>(cellheap::slabs::Allocate(kObject)), kObject, 5});
+                    blocks.push_back(
+                        Block{static_cast<unsigned char*>(cellheap::slabs::Allocate(kObject)),
+                              kObject, 5});
                     Fill(blocks.back());
                 }
             } catch (const std::bad_alloc&) {
@@ -412,4 +415,44 @@ TEST(CellheapSlabs, ThreadsFreeingEachOthersObjectsKeepThemApartAndGiveSlabsBack
             cellheap::slabs::Release(b.p, b.size);
         }
     EXPECT_LE(MappedSlabs(), base + kEmptySlabsKept);
+}
+
+namespace {
+
+// The flags the system keeps for the mapping that holds p (the VmFlags line
+// of /proc/self/smaps), empty when it does not tell.
+std::string MappingFlags(const void* p) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    bool inside = false;
+    std::string line;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t start = 0, end = 0;
+        char dash = 0;
+        std::istringstream head(line);
+        if (head >> std::hex >> start >> dash >> end && dash == '-') {
+            inside = start <= at && at < end;
+            continue;
+        }
+        if (inside && line.rfind("VmFlags:", 0) == 0) return line.substr(8) + " ";
+    }
+    return {};
+}
+
+} // namespace
+
+// A slab asks for huge pages: where the system has them, a slab becomes
+// present in one fault rather than one per small page, and a fresh process
+// that loads or imports many cells does not pay a fault per 4 KiB of them.
+TEST(CellheapSlabs, ASlabAsksForHugePages) {
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
+        GTEST_SKIP() << "the system has no huge pages";
+    OnThread([] {
+        void* p = cellheap::slabs::Allocate(kObject);
+        ASSERT_NE(p, nullptr);
+        const std::string flags = MappingFlags(p);
+        cellheap::slabs::Release(p, kObject);
+        ASSERT_FALSE(flags.empty()) << "no mapping found for the slab";
+        EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+    });
 }
