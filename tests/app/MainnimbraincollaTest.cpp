@@ -164,7 +164,7 @@ TEST_F(Incolla, TheCondominiumsTakeKeyedRowsAndSayWhyNot) {
          {"Aurora"}},
         {"a key that is no number", key + "uno\tCastello",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"idCondominio\" non accetta "
-         "\"uno\": vi si scrive un numero intero da -2147483648 a 2147483647.",
+         "\"uno\": vi si scrive un numero intero da -2.147.483.648 a 2.147.483.647.",
          {"Aurora"}},
         {"a column of no field", "Nome\tColore\r\nCastello\tverde",
          "Non ho incollato nulla: la colonna \"Colore\" del testo non \xE8 di questa tabella, "
@@ -310,7 +310,7 @@ TEST_F(Incolla, AnEmptyCellEmptiesItsFieldAndEveryColumnIsChecked) {
         {"a bad number under the hidden Ordine", &TfrmMainNimbra::tbsPersone, "grdPersone2",
          "idPersona\tCAP\tOrdine\r\n1\t\tabc",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"Ordine\" non accetta \"abc\": vi "
-         "si scrive un numero intero da -2147483648 a 2147483647.",
+         "si scrive un numero intero da -2.147.483.648 a 2.147.483.647.",
          "select CAP from Persone where idPersona=1", "20100"},
         {"the CAP emptied", &TfrmMainNimbra::tbsPersone, "grdPersone2",
          "idPersona\tCAP\tComune\r\n1\t\tMilano", "Ho incollato i dati: 1 riga cambiata.",
