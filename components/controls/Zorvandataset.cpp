@@ -767,7 +767,7 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeade
             const AnsiString why =
                 p ? ValueRefusal(c, *p)
                   : (!existing && IsFieldRequired(c) ? RequiredRefusal(c) : AnsiString());
-            if (!why.IsEmpty()) return "riga " + IntToStr(next + 1) + ": " + why;
+            if (!why.IsEmpty()) return "riga " + CountText(next + 1) + ": " + why;
         }
     }
     return AnsiString();

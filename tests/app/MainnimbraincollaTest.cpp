@@ -215,6 +215,38 @@ TEST_F(Incolla, TheCondominiumsTakeKeyedRowsAndSayWhyNot) {
     EXPECT_EQ(Count("select * from Condomini where Nome='Altro'"), 0);
 }
 
+// A long text's line and a line's cells are counted as every sentence of
+// the program counts ("1.000 interni"); a key reads as its column shows it.
+// Before, "riga 1234".
+TEST_F(Incolla, TheLinesOfALongTextAreCountedAsTheProgramCounts) {
+    std::string chiavi = "idCondominio\tNome\r\n", nomi;
+    for (int i = 2; i < 1234; ++i)
+        chiavi += "\tCondominio " + std::to_string(i) + "\r\n";
+    for (int i = 1; i < 1234; ++i)
+        nomi += "Condominio " + std::to_string(i) + "\r\n";
+    struct Caso {
+        const char* what;
+        std::string text;
+        std::string message;
+    } const casi[] = {
+        {"a value refused", chiavi + "uno\tCastello",
+         "Non ho incollato nulla (riga 1.234 del testo). Il campo \"idCondominio\" non accetta "
+         "\"uno\": vi si scrive un numero intero da -2.147.483.648 a 2.147.483.647."},
+        {"a key of no row", chiavi + "1234\tTorre",
+         "Non ho incollato nulla (riga 1.234 del testo). Nessuna riga di questa tabella ha "
+         "\"idCondominio\" 1234: per aggiungerla come riga nuova lascia vuota quella colonna."},
+        {"more cells than columns", nomi + "Castello" + std::string(11, '\t') + "\tx",
+         "Non ho incollato nulla: la riga 1.234 del testo ha 13 colonne, la tabella ne mostra "
+         "12."},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        Griglia(w->tbsCondomini, "grdCondomini2");
+        EXPECT_EQ(Incolla_(c.text), c.message);
+        EXPECT_EQ(Column("select Nome from Condomini"), Rows{"Aurora"});
+    }
+}
+
 // The readings page: the program copies the units' readings; the copy comes
 // back into their grid, not into the grid of the readings.
 TEST_F(Incolla, TheReadingsPageTakesItsOwnCopyAndTypedTables) {
