@@ -177,8 +177,7 @@ clsString clsVoce::Intestazione() const {
     Accoda(text, Nome, kSezione);
     switch (Tipo) {
     case tvFascia:
-        // A band's bounds as readings, the rate as a percentage: the forms
-        // the table of formats gives those kinds.
+        // A band's bounds as the table of formats writes a reading.
         Accoda(text, "fascia " + KindText(NumberKind::kReading, Minimo), kSezione);
         if (!Infinito) text += "-" + KindText(NumberKind::kReading, Massimo);
         text += "#um#";

@@ -83,6 +83,7 @@ TEST_F(Finestra, TheNumbersOfTheUnitsMadeReadAsTheirCountDoes) {
         Sql("insert into Interni(idCondominio,Interno) values(1,'" + std::to_string(i) + "')");
     Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(6,1,'Viola')");
     Rileggi();
+    script.shots = "interni-da-persone-numerati";
     script.answers = {IDYES};
     Azione("actCreaInterniDaPersone");
     EXPECT_EQ(script.messages, (Rows{"Creo 3 interni, uno per ogni persona senza interno?",
