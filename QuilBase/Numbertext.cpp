@@ -1,5 +1,6 @@
 #include "QuilBase/Numbertext.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -77,6 +78,22 @@ clsString Written(Digits d, const NumberForm& form) {
     return clsString(std::string_view(text));
 }
 
+// Each kind's form, in the order of NumberKind: the defaults, then what
+// the application installs at start (invariant 7).
+constexpr std::array<NumberForm, kKinds> kDefaultKindForms = {{
+    kFieldForm,
+    kFieldForm,
+    {2, NumberForm::kTrimmed, NumberForm::kGrouped},
+    {NumberForm::kHeld, NumberForm::kFixed, NumberForm::kGrouped},
+    {0, NumberForm::kFixed, NumberForm::kPlain},
+}};
+std::array<NumberForm, kKinds> gKindForms = kDefaultKindForms;
+static_assert(static_cast<int>(NumberKind::kKey) + 1 == kKinds, "one form a kind");
+
+std::size_t IndexOf(NumberKind kind) {
+    return static_cast<std::size_t>(kind);
+}
+
 } // namespace
 
 clsString NumberText(double value, const NumberForm& form) {
@@ -111,6 +128,26 @@ clsString DecimalText(const clsString& plain, const NumberForm& form) {
     Digits d;
     if (!Split(plain.View(), d)) return plain;
     return Written(d, form);
+}
+
+clsString KindText(NumberKind kind, double value) {
+    return NumberText(value, KindForm(kind));
+}
+
+clsString KindText(NumberKind kind, const clsString& plain) {
+    return DecimalText(plain, KindForm(kind));
+}
+
+NumberForm KindForm(NumberKind kind) {
+    return gKindForms[IndexOf(kind)];
+}
+
+NumberForm DefaultKindForm(NumberKind kind) {
+    return kDefaultKindForms[IndexOf(kind)];
+}
+
+void SetKindForm(NumberKind kind, const NumberForm& form) {
+    gKindForms[IndexOf(kind)] = form;
 }
 
 } // namespace quilbase

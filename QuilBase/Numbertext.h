@@ -5,9 +5,28 @@
 //
 // Which number takes which form is the application's table of formats
 // (app/Formati). The layers below the application reach no further down
-// than here, and show what they show in the form the forms show a field's
-// value in (kFieldForm): the field itself (table/Fieldinput), a bound in a
-// refusal, a band or a rate in the calculation's headings and refusals.
+// than here: a field's value they show in the form the forms show it in
+// (kFieldForm, table/Fieldinput); every other number a person reads from
+// them (a band or a rate in the calculation's headings and questions, a
+// count or a row in a sentence, a bound in a refusal) they write by its
+// kind (KindText), in the form the table gives that kind.
+//
+//   kind        what                                 default form          1234.5
+//   kReading    a reading, a band's bound            kFieldForm            1234,5
+//   kPercent    a rate, a share                      kFieldForm            1234,5
+//   kCount      a count or an ordinal in a sentence  {2, kTrimmed,         1.234,5
+//               ("riga 1.234", "1.000 interni")       kGrouped}
+//   kBound      a bound a refusal names              {kHeld, kFixed,       1.234,5
+//               ("da 0 a 50.000")                     kGrouped}
+//   kKey        a key or a code, as its column       {0, kFixed, kPlain}   1235
+//               shows it
+//
+// The seam: the application installs each kind's form from its own table
+// at start (SetKindForm, app/Formati), before any thread runs; from then on
+// the forms are only read, by every thread alike (the remote server's
+// connections too). A program that installs none (the tests of the layers
+// below) writes each kind in its default form, which is the table's row of
+// that kind as it stands.
 //
 //   form                       1234.5     1.125     0.1 + 0.2   -0.001   1234
 //   kFieldForm                 1234,5     1,125     0,3         -0,001   1234
@@ -30,6 +49,8 @@
 //      which reads back as the same value (table/Fieldinput).
 //   6. A text that is no plain decimal number (an infinity, a NaN, a word)
 //      comes back as it was given or as the base library writes it.
+//   7. The kinds' forms change only at start, before a second thread runs
+//      (see the seam above): KindText reads them without a lock.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -50,6 +71,8 @@ struct NumberForm {
     Decimals trim = kFixed;
     // kGrouped puts a point between the thousands of the whole part.
     Grouping grouping = kPlain;
+
+    friend constexpr bool operator==(const NumberForm&, const NumberForm&) = default;
 };
 
 // As the forms show a field's value: every decimal it holds, no grouping.
@@ -63,5 +86,21 @@ clsString ScaledText(std::int64_t mantissa, int scale, const NumberForm& form);
 // point with digits after it) in the form, digit for digit; any other text
 // as it is.
 clsString DecimalText(const clsString& plain, const NumberForm& form);
+
+// The numbers the layers below the application write for a person (the
+// table above); kKinds counts them.
+enum class NumberKind { kReading, kPercent, kCount, kBound, kKey };
+inline constexpr int kKinds = 5;
+
+// The value in its kind's form.
+clsString KindText(NumberKind kind, double value);
+// A plain decimal text in its kind's form, digit for digit (DecimalText): a
+// bound a double cannot hold, "18446744073709551615".
+clsString KindText(NumberKind kind, const clsString& plain);
+// The form a kind is written in, and its default.
+NumberForm KindForm(NumberKind kind);
+NumberForm DefaultKindForm(NumberKind kind);
+// At start only (invariant 7): the application's table installs its forms.
+void SetKindForm(NumberKind kind, const NumberForm& form);
 
 } // namespace quilbase

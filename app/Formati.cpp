@@ -28,6 +28,7 @@ constexpr Riga kTabella[] = {
     {Formato::Quantita, kDueDecimali},
     {Formato::Percentuale, quilbase::kFieldForm},
     {Formato::Conteggio, {2, NumberForm::kTrimmed, NumberForm::kGrouped}},
+    {Formato::Limite, {NumberForm::kHeld, NumberForm::kFixed, NumberForm::kGrouped}},
     {Formato::Numero, {0, NumberForm::kFixed, NumberForm::kPlain}},
 };
 
@@ -42,6 +43,21 @@ NumberForm Forma(Formato formato) {
     return kTabella[static_cast<std::size_t>(formato)].forma;
 }
 
+// The row each kind of the layers below takes its form from.
+struct Tipo {
+    quilbase::NumberKind tipo;
+    Formato formato;
+};
+
+constexpr Tipo kTipi[] = {
+    {quilbase::NumberKind::kReading, Formato::Lettura},
+    {quilbase::NumberKind::kPercent, Formato::Percentuale},
+    {quilbase::NumberKind::kCount, Formato::Conteggio},
+    {quilbase::NumberKind::kBound, Formato::Limite},
+    {quilbase::NumberKind::kKey, Formato::Numero},
+};
+static_assert(std::size(kTipi) == quilbase::kKinds, "a row for every kind");
+
 // The form without grouping and with a point: what formulas read.
 clsString PerFormule(const clsString& testo) {
     return testo.ReplaceChar(',', '.');
@@ -54,6 +70,11 @@ NumberForm Piana(Formato formato) {
 }
 
 } // namespace
+
+void InstallaForme() {
+    for (const Tipo& t : kTipi)
+        quilbase::SetKindForm(t.tipo, Forma(t.formato));
+}
 
 clsString Testo(Formato formato, double valore) {
     if (formato == Formato::Importo) return Importo(Centesimi(valore));

@@ -10,12 +10,32 @@
 //   Consumo       2 decimals, grouped                  1.234,50    the mc consumed
 //   Quantita      2 decimals, grouped                  1.234,50    an item's quantity
 //   Percentuale   as forms show it (kFieldForm)        1234,5      a VAT rate, a share: 10,5
-//   Conteggio     up to 2 decimals, grouped            1.234,5     units, rows, persons, days
-//   Numero        whole, not grouped                   1235        an ordinal, a key, a length
-//                                                                  in dmm, a page
+//   Conteggio     up to 2 decimals, grouped            1.234,5     units, rows, persons, days;
+//                                                                  every number within a
+//                                                                  sentence, an ordinal too:
+//                                                                  "riga 1.234", "numerati da
+//                                                                  1 a 1.000"
+//   Limite        every decimal held, grouped          1.234,5     a bound a refusal names:
+//                                                                  "da 0 a 50.000", "fino a
+//                                                                  0,125"
+//   Numero        whole, not grouped                   1235        a number standing alone: a
+//                                                                  key or a code (as its
+//                                                                  column shows it), a page, a
+//                                                                  length in dmm in its field
 //   dates         dd/mm/yyyy, or dd/mm/yy where room is short, with the
 //                 time of day where it may have one
 //   in words      the amount in Italian words, "/", the cents
+//
+// The layers below the application write the kinds of number they show a
+// person (quilbase::NumberKind) in the form of a row here, which
+// InstallaForme hands them at start:
+//
+//   NumberKind    row
+//   kReading      Lettura       a band's bounds in the printed table's headings
+//   kPercent      Percentuale   a VAT rate in a heading, an instalment's share
+//   kCount        Conteggio     a count or a row in the grids' and the paste's messages
+//   kBound        Limite        a field's bounds in a refusal
+//   kKey          Numero        a key in a refusal
 //
 // A slip hands its template's formulas each number as a variable in the
 // machine form (Variabile: the digits of its kind with a point and no
@@ -31,8 +51,11 @@
 //   2. A kind's person text and its variable hold the same digits, so a
 //      formula computes with the number the slip prints.
 //   3. Lettura and Percentuale are written as the forms show a field's
-//      value (quilbase::kFieldForm), which is also how the layers below the
-//      application show the values they name (a band, a rate, a bound).
+//      value (quilbase::kFieldForm).
+//   4. Once InstallaForme has run (at start, Nimbraentry), a number the
+//      layers below write by its kind reads as the row the kind maps to:
+//      a band's bound in a heading as a reading, a count in a paste's
+//      message as a count here; changing a row changes them too.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -45,10 +68,14 @@ class clsDateTime;
 
 namespace formati {
 
-enum class Formato { Importo, Lettura, Consumo, Quantita, Percentuale, Conteggio, Numero };
+enum class Formato { Importo, Lettura, Consumo, Quantita, Percentuale, Conteggio, Limite, Numero };
 
 // The suffix of the variable that holds a slip number's person text.
 inline constexpr const char* kTesto = "_testo";
+
+// Hands the layers below the application the forms of their kinds of
+// number (the table above): at start, before any thread runs.
+void InstallaForme();
 
 // The text a person reads of a number of that kind.
 quilbase::clsString Testo(Formato formato, double valore);

@@ -1,5 +1,6 @@
 #include "app/Mainnimbra.h"
 
+#include "QuilBase/Clsdatetime.h"
 #include "app/Clsnimbra.h"
 #include "app/Immagini.h"
 #include "app/Mainnimbracomuni.h"
@@ -40,7 +41,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -1329,14 +1329,14 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
 
 namespace {
 
-// A backup for a person: its name and when it was written.
+// A backup for a person: its name and when it was written, as the table
+// of formats writes a date and its time.
 AnsiString CopiaDiRiserva(const clsString& path) {
     OsFileInfo info;
-    std::tm quando{};
-    char data[32] = "";
-    if (OsStat(path.View(), info) && localtime_r(&info.modified, &quando))
-        std::strftime(data, sizeof data, ", del %d/%m/%Y %H:%M", &quando);
-    return ExtractFileName(ToAnsi(path)) + data;
+    quilbase::clsDateTime quando;
+    const AnsiString nome = ExtractFileName(ToAnsi(path));
+    if (!OsStat(path.View(), info) || !quando.SetFromTime(info.modified)) return nome;
+    return nome + ", del " + ToAnsi(formati::DataEOra(quando));
 }
 
 } // namespace

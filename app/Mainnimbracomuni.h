@@ -44,13 +44,15 @@ inline bool TestoInSospeso(const TWinControl* control) {
     return campo && campo->Modified();
 }
 
-// A count as the table of formats writes it: "1.000".
+// A count, or any whole number within a sentence (a unit's number, a
+// row), as the table of formats writes it: "1.000".
 inline AnsiString Quanti(int n) {
     return ToAnsi(formati::Testo(formati::Formato::Conteggio, n));
 }
 
-// An ordinal, a position or a length in dmm as the table of formats writes
-// it: "1234".
+// A number standing alone (a page, a position, a length in dmm in its
+// field, the number of a file's name) as the table of formats writes it:
+// "1234".
 inline AnsiString Numero(int n) {
     return ToAnsi(formati::Testo(formati::Formato::Numero, n));
 }

@@ -1129,9 +1129,10 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     // The fields were written after the row was shown: the pane shows them.
     if (fatti > 0) interni->Refresh(nmDataChanged);
     persone->Reload(true);
-    AnsiString numerati = ", numerati da " + Numero(primo) + " a " + Numero(ultimo);
-    if (fatti == 1) numerati = ", il numero " + Numero(primo);
-    if (fatti == 2) numerati = ", i numeri " + Numero(primo) + " e " + Numero(ultimo);
+    // The numbers as the counts beside them read.
+    AnsiString numerati = ", numerati da " + Quanti(primo) + " a " + Quanti(ultimo);
+    if (fatti == 1) numerati = ", il numero " + Quanti(primo);
+    if (fatti == 2) numerati = ", i numeri " + Quanti(primo) + " e " + Quanti(ultimo);
     if (fatti == n)
         AppInformation("Ho creato " + Quanti(fatti) + (fatti == 1 ? " interno" : " interni") +
                        numerati + ".");

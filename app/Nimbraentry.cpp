@@ -1,6 +1,7 @@
 #include "app/Nimbraentry.h"
 
 #include "QuilBase/Filereplace.h"
+#include "app/Formati.h"
 #include "platform/vcl/gui/Forms.h"
 
 #include <QGuiApplication>
@@ -19,6 +20,7 @@ int RunNimbra(const std::function<void()>& start) {
             Application = Application ? Application : new TApplication();
             Application->Initialize();
             std::setlocale(LC_NUMERIC, "C");
+            formati::InstallaForme();
             Application->SetTitle("Nimbra");
             if (start) start();
             Application->Run();

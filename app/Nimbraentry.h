@@ -1,9 +1,10 @@
 // Nimbraentry: the frame every start of the program runs in. It brings up
 // the application object, sets the process up as the program expects
-// (numbers written with '.', the title "Nimbra", a write past the file-size
-// limit failing instead of ending the process), runs start (which makes the
-// forms) and then the message loop; and the main window's first size on a
-// screen smaller than the window.
+// (numbers written with '.' for files and formulas, and in the table of
+// formats' forms for a person; the title "Nimbra"; a write past the
+// file-size limit failing instead of ending the process), runs start
+// (which makes the forms) and then the message loop; and the main window's
+// first size on a screen smaller than the window.
 //
 // Invariants:
 //   1. No exception leaves it: one that escapes start or the loop is shown

@@ -8,6 +8,7 @@
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilprinter.h"
 #include "print/Quilstyle.h"
+#include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <functional>
@@ -369,13 +370,16 @@ void TfrmStyle::cmdSalvaClick(TObject*) {
             TCustomEdit* edit = this->*c.edit;
             const AnsiString typed = Trim(edit->Text());
             const int least = c.fallback > 0 ? 1 : 0;
-            values[i] = typed.IsEmpty() ? c.fallback : StrToIntDef(typed, -1);
-            if (values[i] < least || values[i] > kMaxPageDmm) {
-                AppWarning("Il campo \"" + AnsiString(c.label) + "\" non accetta \"" + typed +
-                               "\": vi si scrive un numero intero da " +
-                               ToAnsi(formati::Testo(Formato::Numero, least)) + " a " +
-                               ToAnsi(formati::Testo(Formato::Numero, kMaxPageDmm)) + ".",
-                           "Stile");
+            // Read as every field reads a number: "1.500", which the bound
+            // "50.000" invites, is answered with how to write it.
+            zorvan::FieldInput letto = zorvan::CheckFieldInput(
+                'L', ToCls(typed), {static_cast<double>(least), static_cast<double>(kMaxPageDmm)});
+            values[i] = typed.IsEmpty() ? c.fallback : letto.stored.ToInt();
+            if (!letto.accepted) {
+                if (letto.advice.IsEmpty())
+                    letto.takes = "un numero intero da " + formati::Testo(Formato::Limite, least) +
+                                  " a " + formati::Testo(Formato::Limite, kMaxPageDmm);
+                AppWarning(ToAnsi(zorvan::InputRefusal(c.label, ToCls(typed), letto)), "Stile");
                 pag->SetActivePageIndex(0);
                 if (edit->CanFocus()) edit->SetFocus();
                 return;

@@ -14,8 +14,8 @@
 using quilbase::clsDateTime;
 using quilbase::clsString;
 using quilbase::Decimal;
-using quilbase::kFieldForm;
-using quilbase::NumberText;
+using quilbase::KindText;
+using quilbase::NumberKind;
 
 namespace {
 
@@ -177,9 +177,9 @@ clsString clsVoce::Intestazione() const {
     Accoda(text, Nome, kSezione);
     switch (Tipo) {
     case tvFascia:
-        // Bounds and rates as their forms show them (quilbase::kFieldForm).
-        Accoda(text, "fascia " + NumberText(Minimo, kFieldForm), kSezione);
-        if (!Infinito) text += "-" + NumberText(Massimo, kFieldForm);
+        // A band's bounds as the table of formats writes a reading.
+        Accoda(text, "fascia " + KindText(NumberKind::kReading, Minimo), kSezione);
+        if (!Infinito) text += "-" + KindText(NumberKind::kReading, Massimo);
         text += "#um#";
         text += kSezione;
         if (Riproporziona) text += " all'anno";
@@ -189,7 +189,7 @@ clsString clsVoce::Intestazione() const {
         break;
     case tvImposta:
         Accoda(text, "Impon.", "\t");
-        Accoda(text, "IVA " + NumberText(IVA, kFieldForm) + "%", "\t");
+        Accoda(text, "IVA " + KindText(NumberKind::kPercent, IVA) + "%", "\t");
         break;
     default:
         Accoda(text, kEuro, "\t");

@@ -23,8 +23,8 @@ using quilbase::clsDateTime;
 using quilbase::clsPCollection;
 using quilbase::clsString;
 using quilbase::Decimal;
-using quilbase::kFieldForm;
-using quilbase::NumberText;
+using quilbase::KindText;
+using quilbase::NumberKind;
 
 namespace {
 
@@ -507,8 +507,8 @@ bool clsRiparto::Calcola() {
         // A slip without its due date cannot be paid on time. The row is
         // counted as the Rateazione grid lists it.
         if (rata->Data.HasNoDate())
-            return Rifiuta("manca la data della rata n. " + Decimal(riga) + " (" +
-                           NumberText(rata->Percentuale, kFieldForm) + " %)");
+            return Rifiuta("manca la data della rata n. " + KindText(NumberKind::kCount, riga) +
+                           " (" + KindText(NumberKind::kPercent, rata->Percentuale) + " %)");
         somma += rata->Percentuale;
         rate.Add(rata.release());
     }
@@ -741,7 +741,7 @@ clsString Elenco(const std::vector<clsString>& testi, const char* separatore, co
         elenco += testi[static_cast<size_t>(i)];
     }
     const int resto = static_cast<int>(testi.size()) - mostrati;
-    if (resto > 0) elenco += altri + Decimal(resto);
+    if (resto > 0) elenco += altri + KindText(NumberKind::kCount, resto);
     return elenco;
 }
 
@@ -854,7 +854,7 @@ bool clsRiparto::RateDaRiproporzionare(int rate, double somma) {
 bool clsRiparto::ConfermaRate(double somma, const clsPCollection<clsRata>& rate) {
     // Percentages typed wrong would bill each instalment wrong: only the
     // user knows whether to share the total by them anyway.
-    const clsString percento = NumberText(somma, kFieldForm);
+    const clsString percento = KindText(NumberKind::kPercent, somma);
     const clsString domanda = "Le rate sommano al " + percento + "%: le riproporziono a 100%?";
     // Asked again only when an instalment's share changes.
     clsString quote;

@@ -97,32 +97,33 @@ FieldInput Accept(const clsString& stored) {
     return answer;
 }
 
-FieldInput Refuse(const clsString& takes) {
+FieldInput Refuse(const clsString& takes = clsString()) {
     FieldInput answer;
     answer.takes = takes;
     return answer;
 }
 
-// A whole number from -(lowest) to highest.
-FieldInput CheckWhole(std::string_view text, Wide lowest, Wide highest, const char* takes) {
+// A whole number from -(lowest) to highest. The checks of a type answer a
+// refusal without its words, which CheckType adds.
+FieldInput CheckWhole(std::string_view text, Wide lowest, Wide highest) {
     TypedNumber n;
     Wide value = 0;
     if (!ReadNumber(text, n) || !AllZeros(n.fraction) ||
         !DigitsWithin(n.whole, n.negative ? lowest : highest, value))
-        return Refuse(takes);
+        return Refuse();
     clsString stored;
     stored.SetUInt64(static_cast<std::uint64_t>(value), n.negative && value != 0);
     return Accept(stored);
 }
 
-FieldInput CheckMoney(std::string_view text, const char* takes) {
+FieldInput CheckMoney(std::string_view text) {
     TypedNumber n;
-    if (!ReadNumber(text, n)) return Refuse(takes);
+    if (!ReadNumber(text, n)) return Refuse();
     std::string cents = WithoutTrailingZeros(n.fraction);
-    if (cents.size() > 2) return Refuse(takes);
+    if (cents.size() > 2) return Refuse();
     cents.resize(2, '0');
     Wide value = 0;
-    if (!DigitsWithin(n.whole + cents, static_cast<Wide>(INT64_MAX), value)) return Refuse(takes);
+    if (!DigitsWithin(n.whole + cents, static_cast<Wide>(INT64_MAX), value)) return Refuse();
     const auto mantissa = static_cast<std::int64_t>(value);
     return Accept(quilbase::clsCurrency::FromMantissa(n.negative ? -mantissa : mantissa, 2)
                       .Format(false, false));
@@ -130,20 +131,20 @@ FieldInput CheckMoney(std::string_view text, const char* takes) {
 
 // A number whose magnitude stays below limit (the first value that rounds to
 // an infinity in the cell's type).
-FieldInput CheckReal(std::string_view text, double limit, const char* takes) {
+FieldInput CheckReal(std::string_view text, double limit) {
     TypedNumber n;
-    if (!ReadNumber(text, n)) return Refuse(takes);
+    if (!ReadNumber(text, n)) return Refuse();
     std::string plain = n.negative ? "-" : "";
     plain += n.whole.empty() ? "0" : n.whole;
     const std::string fraction = WithoutTrailingZeros(n.fraction);
     if (!fraction.empty()) plain += "." + fraction;
     const clsString stored(plain.c_str());
     const double value = stored.ToDouble(0, false);
-    if (!(std::fabs(value) < limit)) return Refuse(takes);
+    if (!(std::fabs(value) < limit)) return Refuse();
     return Accept(stored);
 }
 
-FieldInput CheckBool(const clsString& text, const char* takes) {
+FieldInput CheckBool(const clsString& text) {
     static constexpr const char* kTrue[] = {"1", "vero", "si", "s\xEC", "true", "yes"};
     static constexpr const char* kFalse[] = {"0", "falso", "no", "false"};
     const clsString folded = quilbase::LowerCase(text);
@@ -151,22 +152,37 @@ FieldInput CheckBool(const clsString& text, const char* takes) {
         if (folded == word) return Accept("1");
     for (const char* word : kFalse)
         if (folded == word) return Accept("0");
-    return Refuse(takes);
+    return Refuse();
 }
 
-FieldInput CheckDate(const clsString& text, const char* takes) {
+FieldInput CheckDate(const clsString& text) {
     quilbase::clsDateTime date;
-    if (!date.Parse(text)) return Refuse(takes);
+    if (!date.Parse(text)) return Refuse();
     return Accept(clsString(date));
 }
 
+// A bound as the table of formats writes one: "50.000", "0,125". The
+// type's own bounds come as their plain digits, which a double may not hold.
+clsString BoundText(const clsString& plain) {
+    return quilbase::KindText(quilbase::NumberKind::kBound, plain);
+}
+
+clsString BoundText(double value) {
+    return quilbase::KindText(quilbase::NumberKind::kBound, value);
+}
+
+clsString WholeWords(const char* lowest, const char* highest) {
+    return "un numero intero da " + BoundText(lowest) + " a " + BoundText(highest);
+}
+
 // What each kind takes, in the program's words.
-const char* TypeWords(FieldKind kind) {
+clsString TypeWords(FieldKind kind) {
     switch (kind) {
     case FieldKind::Bool:
         return "vero o falso (1 o 0)";
     case FieldKind::Currency:
-        return "un importo con al massimo 2 decimali, fino a 92.233.720.368.547.758,07";
+        return "un importo con al massimo 2 decimali, fino a " +
+               BoundText(clsString("92233720368547758.07"));
     case FieldKind::DateTime:
         return "una data che esista, come 31/12/2024";
     case FieldKind::Double:
@@ -175,44 +191,50 @@ const char* TypeWords(FieldKind kind) {
     case FieldKind::Char:
         return "un solo carattere";
     case FieldKind::Short:
-        return "un numero intero da -32768 a 32767";
+        return WholeWords("-32768", "32767");
     case FieldKind::Int:
-        return "un numero intero da -2147483648 a 2147483647";
+        return WholeWords("-2147483648", "2147483647");
     case FieldKind::UInt64:
-        return "un numero intero da 0 a 18446744073709551615";
+        return WholeWords("0", "18446744073709551615");
     case FieldKind::Text:
         break;
     }
-    return "";
+    return clsString();
 }
 
-// What the type holds, blanks trimmed and not empty; no range. A character
-// is judged as typed by the caller.
-FieldInput CheckType(FieldKind kind, const clsString& text) {
+FieldInput CheckTypeOnly(FieldKind kind, const clsString& text) {
     const std::string_view view = text.View();
-    const char* takes = TypeWords(kind);
     switch (kind) {
     case FieldKind::Bool:
-        return CheckBool(text, takes);
+        return CheckBool(text);
     case FieldKind::Currency:
-        return CheckMoney(view, takes);
+        return CheckMoney(view);
     case FieldKind::DateTime:
-        return CheckDate(text, takes);
+        return CheckDate(text);
     case FieldKind::Double:
-        return CheckReal(view, std::numeric_limits<double>::infinity(), takes);
+        return CheckReal(view, std::numeric_limits<double>::infinity());
     case FieldKind::Float:
-        return CheckReal(view, std::ldexp(1.0, 128) - std::ldexp(1.0, 103), takes);
+        return CheckReal(view, std::ldexp(1.0, 128) - std::ldexp(1.0, 103));
     case FieldKind::Short:
-        return CheckWhole(view, 32768, 32767, takes);
+        return CheckWhole(view, 32768, 32767);
     case FieldKind::Int:
-        return CheckWhole(view, Wide{1} << 31, (Wide{1} << 31) - 1, takes);
+        return CheckWhole(view, Wide{1} << 31, (Wide{1} << 31) - 1);
     case FieldKind::UInt64:
-        return CheckWhole(view, 0, UINT64_MAX, takes);
+        return CheckWhole(view, 0, UINT64_MAX);
     case FieldKind::Char:
     case FieldKind::Text:
         break;
     }
     return Accept(text);
+}
+
+// What the type holds, blanks trimmed and not empty; no range. A character
+// is judged as typed by the caller. The words of a refusal are written only
+// for a refusal.
+FieldInput CheckType(FieldKind kind, const clsString& text) {
+    FieldInput answer = CheckTypeOnly(kind, text);
+    if (!answer.accepted) answer.takes = TypeWords(kind);
+    return answer;
 }
 
 // What a range speaks of for a numeric kind; null for the others.
@@ -232,23 +254,18 @@ const char* RangeNoun(FieldKind kind) {
     }
 }
 
-// A bound as the forms show a number: "0", "100", "0,5".
-std::string BoundText(double value) {
-    return quilbase::NumberText(value, quilbase::kFieldForm).ToStd();
-}
-
 // "un numero da 0 a 100", "un importo non negativo".
 clsString RangeWords(const char* noun, const FieldRange& range) {
     const bool low = std::isfinite(range.lowest), high = std::isfinite(range.highest);
-    std::string words = noun;
+    clsString words = noun;
     if (low && high)
         words += " da " + BoundText(range.lowest) + " a " + BoundText(range.highest);
     else if (low)
-        words += range.lowest == 0 ? std::string(" non negativo")
+        words += range.lowest == 0 ? clsString(" non negativo")
                                    : " da " + BoundText(range.lowest) + " in su";
     else if (high)
         words += " fino a " + BoundText(range.highest);
-    return clsString(words.c_str());
+    return words;
 }
 
 // The type's check, then the range's (an empty text is no number).
@@ -269,7 +286,8 @@ struct TwoReadings {
     std::string decimal;
 };
 
-// A plain decimal text ("-0012.5") as the forms show it ("-12,5").
+// A plain decimal text ("-0012.5") as the forms show it ("-12,5"): never
+// grouped, as a reading offered must itself read one way.
 std::string Shown(const std::string& plain) {
     return quilbase::DecimalText(clsString(plain.c_str()), quilbase::kFieldForm).ToStd();
 }

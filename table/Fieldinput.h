@@ -25,8 +25,10 @@
 // forms show a field's value in (quilbase::kFieldForm: the decimal comma,
 // "1.5" shows "1,5", "1234.5" "1234,5", "1.125" "1,125", never grouped),
 // whatever the system's locale; every other column, and a text that is no
-// plain number, as stored. The bounds and readings a refusal names are
-// written the same way.
+// plain number, as stored. The readings of a number that reads two ways
+// are offered the same way, so that each reads one way only; the bounds a
+// refusal names, the type's own among them, as the table of formats writes
+// a bound (quilbase::NumberKind::kBound: "da 0 a 50.000").
 //
 // Numbers are read as a person writes them: "." and "," both serve; of the
 // two together the first separates thousands ("1.234,5" and "1,234.5" are
@@ -82,7 +84,7 @@ struct FieldInput {
     // The text to store when accepted, normalised (see the table).
     clsString stored;
     // What the column takes, in the program's words, for the refusal
-    // message: "un numero intero da -32768 a 32767".
+    // message: "un numero intero da -32.768 a 32.767".
     clsString takes;
     // For a number that reads two ways: how to write the readings the
     // column holds, "Scrivi 1500 oppure 1,5". Empty otherwise.

@@ -791,7 +791,7 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeade
                 !(existing &&
                   GetTextFieldByColumn(c, row, kPlainField).Trim() == clsString(*p).Trim()))
                 why = LinkRefusal(c, *p, rowValue, seen);
-            if (!why.IsEmpty()) return "riga " + IntToStr(next + 1) + ": " + why;
+            if (!why.IsEmpty()) return "riga " + CountText(next + 1) + ": " + why;
         }
     }
     return AnsiString();

@@ -19,6 +19,7 @@
 //   names none, is empty, 0 or less    appends a row with the archive's key
 //   is no whole number                 refuses the paste (like any piece its
 //                                      column does not hold)
+#include "QuilBase/Numbertext.h"
 #include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
@@ -81,7 +82,7 @@ void CutLines(clsPCollection<clsCStrings>& lines, const clsString& text) {
 // The warning of a refused paste: the line (from 1, a line of names
 // included) and what its piece is refused for.
 AnsiString PasteRefusal(int line, const AnsiString& refusal) {
-    return "Non ho incollato nulla (riga " + IntToStr(line) + " del testo). " + refusal;
+    return "Non ho incollato nulla (riga " + CountText(line) + " del testo). " + refusal;
 }
 
 } // namespace
@@ -644,10 +645,10 @@ bool TZorvanGrid::PlanPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
         for (int i = plan.targets.Count(); line && i < line->Count(); ++i) {
             clsString piece = line->ValueAt(i);
             if (piece.Trim(' ').IsEmpty()) continue;
-            refusal = "Non ho incollato nulla: la riga " + IntToStr(l + 1) + " del testo ha " +
-                      IntToStr(line->Count()) + " colonne, " +
-                      (header ? "la riga dei nomi " + IntToStr(plan.targets.Count())
-                              : "la tabella ne mostra " + IntToStr(plan.targets.Count())) +
+            refusal = "Non ho incollato nulla: la riga " + CountText(l + 1) + " del testo ha " +
+                      CountText(line->Count()) + " colonne, " +
+                      (header ? "la riga dei nomi " + CountText(plan.targets.Count())
+                              : "la tabella ne mostra " + CountText(plan.targets.Count())) +
                       ".";
             return false;
         }
@@ -710,7 +711,7 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
                 row = dataSet.FindRowByIntColumn(keyField, id, TZorvanDataSet::dsLocateFirst);
                 if (row < 0)
                     return refuse("Nessuna riga di questa tabella ha \"" + keyName + "\" " +
-                                  IntToStr(id) +
+                                  ToAnsi(quilbase::KindText(quilbase::NumberKind::kKey, id)) +
                                   ": per aggiungerla come riga nuova lascia vuota "
                                   "quella colonna.");
             }

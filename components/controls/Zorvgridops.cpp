@@ -148,7 +148,7 @@ bool TZorvGrid::EditorKeyDown(WORD& Key, TShiftState Shift) {
     case VK_DELETE: {
         if (!alt) break; // the editor deletes a character
         const int shown = Row + (Options.Contains(mgRowHeadersStartFromOne) ? 1 : 0);
-        const AnsiString question = ReplaceAll(TextAskDeleteRow, "#row#", IntToStr(shown));
+        const AnsiString question = ReplaceAll(TextAskDeleteRow, "#row#", CountText(shown));
         if (AppMessageBox(question, true, kQuestion) != IDYES) break;
         DeleteRow(Row);
         SetCellFocus(col, Row < RowCount ? Row : RowCount - 1);

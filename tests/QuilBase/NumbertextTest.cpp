@@ -1,4 +1,5 @@
 #include "QuilBase/Numbertext.h"
+#include "tests/support/KindFormScope.h"
 
 #include <cmath>
 #include <cstdint>
@@ -131,4 +132,69 @@ TEST(Numbertext, ScaledAndStoredTextsDigitForDigit) {
     for (const auto& c : stored)
         EXPECT_EQ(quilbase::DecimalText(c.stored, c.form).ToStd(), c.text)
             << "\"" << c.stored << "\" " << Name(c.form);
+}
+
+// The numbers the layers below the application write for a person, each in
+// its kind's default form and in a form installed as the application's
+// table installs one; installing one kind leaves the others as they were.
+TEST(Numbertext, EachKindInItsDefaultFormAndInTheFormInstalled) {
+    using quilbase::NumberKind;
+    constexpr NumberForm kUnDecimale{1, NumberForm::kFixed, NumberForm::kPlain};
+    const struct {
+        NumberKind kind;
+        double value;
+        const char* byDefault;
+        NumberForm installed;
+        const char* asInstalled;
+    } cases[] = {
+        // A band's bound as a form shows a reading: 1000, not 1.000.
+        {NumberKind::kReading, 1000, "1000", kIntero, "1.000"},
+        {NumberKind::kReading, 1.125, "1,125", kDue, "1,13"},
+        {NumberKind::kPercent, 10.5, "10,5", kDue, "10,50"},
+        {NumberKind::kPercent, 100.0 / 3, "33,3333333333", kUnDecimale, "33,3"},
+        // A count or a row within a sentence, as "1.000 interni".
+        {NumberKind::kCount, 1234, "1.234", kFieldForm, "1234"},
+        {NumberKind::kCount, 2.5, "2,5", kIntero, "3"},
+        // A bound: grouped, and never a decimal dropped.
+        {NumberKind::kBound, 50000, "50.000", kFieldForm, "50000"},
+        {NumberKind::kBound, 0.125, "0,125", kDue, "0,13"},
+        {NumberKind::kBound, -2147483648.0, "-2.147.483.648", kFieldForm, "-2147483648"},
+        // A key reads as its column shows it.
+        {NumberKind::kKey, 1234, "1234", kIntero, "1.234"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " " + std::to_string(c.value));
+        EXPECT_EQ(quilbase::KindForm(c.kind), quilbase::DefaultKindForm(c.kind));
+        EXPECT_EQ(quilbase::KindText(c.kind, c.value).ToStd(), c.byDefault);
+        {
+            const testsupport::KindFormScope installed(c.kind, c.installed);
+            EXPECT_EQ(quilbase::KindText(c.kind, c.value).ToStd(), c.asInstalled);
+            for (int k = 0; k < quilbase::kKinds; ++k) {
+                const auto other = static_cast<NumberKind>(k);
+                if (other != c.kind) {
+                    EXPECT_EQ(quilbase::KindForm(other), quilbase::DefaultKindForm(other)) << k;
+                }
+            }
+        }
+        EXPECT_EQ(quilbase::KindText(c.kind, c.value).ToStd(), c.byDefault);
+    }
+}
+
+// A plain decimal text by its kind, digit for digit: bounds beyond what a
+// double holds exactly.
+TEST(Numbertext, AStoredTextByItsKindKeepsEveryDigit) {
+    using quilbase::NumberKind;
+    const struct {
+        NumberKind kind;
+        const char* plain;
+        const char* text;
+    } cases[] = {
+        {NumberKind::kBound, "18446744073709551615", "18.446.744.073.709.551.615"},
+        {NumberKind::kBound, "92233720368547758.07", "92.233.720.368.547.758,07"},
+        {NumberKind::kBound, "-32768", "-32.768"},
+        {NumberKind::kKey, "18446744073709551615", "18446744073709551615"},
+        {NumberKind::kBound, "abc", "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quilbase::KindText(c.kind, clsString(c.plain)).ToStd(), c.text) << c.plain;
 }

@@ -9,6 +9,7 @@
 #include "tests/support/TempDir.h"
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -112,12 +113,29 @@ TEST_F(ArchivioDanneggiato, ACloseWithoutChangesAsksNothing) {
     EXPECT_FALSE(fs::exists(dir.File("Condominio (recuperato).dat")));
 }
 
+// A moment of the local clock as a file's time.
+fs::file_time_type OraLocale(int anno, int mese, int giorno, int ora, int minuto, int secondo) {
+    std::tm quando{};
+    quando.tm_year = anno - 1900;
+    quando.tm_mon = mese - 1;
+    quando.tm_mday = giorno;
+    quando.tm_hour = ora;
+    quando.tm_min = minuto;
+    quando.tm_sec = secondo;
+    quando.tm_isdst = -1;
+    return std::chrono::file_clock::from_sys(
+        std::chrono::system_clock::from_time_t(std::mktime(&quando)));
+}
+
 // The backups a save left beside the file are offered; the chosen one is
 // opened and the damaged file stays as it is.
 TEST_F(ArchivioDanneggiato, TheBackupsBesideItAreOffered) {
     fs::copy_file(Modello(), dir.File("Condominio.~3_1"));
     fs::copy_file(Modello(), dir.File("Condominio.~4_1"));
-    fs::last_write_time(dir.File("Condominio.~3_1"), fs::file_time_type::clock::now() - std::chrono::hours(48));
+    // When each was written, as the program writes a date and its time
+    // everywhere else (before, "del 31/12/2025 10:30", the seconds cut).
+    fs::last_write_time(dir.File("Condominio.~3_1"), OraLocale(2025, 12, 29, 9, 5, 7));
+    fs::last_write_time(dir.File("Condominio.~4_1"), OraLocale(2025, 12, 31, 10, 30, 15));
     // Not a backup: another name, and numbers that are not.
     testsupport::WriteWholeFile(dir.File("Condominio.~4_x"), "x");
     testsupport::WriteWholeFile(dir.File("Altro.~4_1"), "x");
@@ -134,11 +152,12 @@ TEST_F(ArchivioDanneggiato, TheBackupsBesideItAreOffered) {
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_NE(script.messages[0].find(kDetto), std::string::npos);
     EXPECT_NE(script.messages[0].find("Accanto ci sono 2 copie di riserva; la pi\xF9 recente "
-                                      "\xE8 Condominio.~4_1, del "),
-              std::string::npos);
-    ASSERT_EQ(offerte.size(), 2u);
-    EXPECT_EQ(offerte[0].rfind("Condominio.~4_1, del ", 0), 0u) << offerte[0];
-    EXPECT_EQ(offerte[1].rfind("Condominio.~3_1, del ", 0), 0u) << offerte[1];
+                                      "\xE8 Condominio.~4_1, del 31/12/2025 10:30:15. Vuoi "
+                                      "aprirne una?"),
+              std::string::npos)
+        << script.messages[0];
+    EXPECT_EQ(offerte, (std::vector<std::string>{"Condominio.~4_1, del 31/12/2025 10:30:15",
+                                                 "Condominio.~3_1, del 29/12/2025 09:05:07"}));
     EXPECT_EQ(w->archivio->GetArchive().ToStd(), dir.File("Condominio.~3_1"));
     EXPECT_TRUE(w->archivio->GetDamagedFile().IsEmpty());
     EXPECT_TRUE(w->archivio->GetConnected());

@@ -8,6 +8,7 @@
 #include "calc/Calcrecords.h"
 #include "platform/pdf/Wppdf.h"
 #include "tests/app/Stampe.h"
+#include "tests/support/KindFormScope.h"
 #include "tests/support/Pdfpages.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
@@ -129,6 +130,39 @@ TEST_F(StampaRipartoTest, WithoutReadingsTheUnitOfMeasureIsMc) {
     // A unit not among the apportionment's units keeps its row with "?".
     ASSERT_TRUE(stampa.Riparto().Interni.Count() == 0);
     stampa.AttachPrinter(nullptr, false, clsString(), 0);
+}
+
+// A band's bounds in the printed table's heading read as the table of
+// formats writes a reading: by its Lettura row, as the band's own form
+// shows them, "fascia 0-1000"; were the row grouped, "fascia 0-1.000".
+// Before, the heading wrote them as a form shows a field whatever the row.
+TEST_F(StampaRipartoTest, ABandsBoundsInItsHeadingReadAsTheTableWritesAReading) {
+    const auto fasce = [&] {
+        clsStampaRiparto stampa(&archive, modulo, 0);
+        clsVoce prima("Prima", tvFascia, 0), seconda("Seconda", tvFascia, 0);
+        prima.Massimo = 1000;
+        seconda.Minimo = 1000;
+        seconda.Infinito = true;
+        auto* riga =
+            new clsCalcolo(&stampa.Riparto(), 7, 1, 2, clsDateTime(), clsDateTime(), 1, false);
+        for (clsVoce* v : {&prima, &seconda})
+            riga->Importi.AddValue(clsImporto(v, true, 12.25, 1234.5, 0, false), 1);
+        stampa.Riparto().Calcoli.Add(riga);
+        stampa.AttachPrinter(&grid, false, clsString(), 0);
+        EXPECT_TRUE(stampa.Print(0));
+        std::vector<std::string> intestazioni;
+        for (const std::string& t : Righe(Testi(grid, 0)))
+            if (t.find("fascia") != std::string::npos) intestazioni.push_back(t);
+        stampa.AttachPrinter(nullptr, false, clsString(), 0);
+        return intestazioni;
+    };
+    EXPECT_EQ(fasce(),
+              (std::vector<std::string>{"Prima fascia 0-1000mc ", "Seconda fascia 1000mc "}));
+    const testsupport::KindFormScope raggruppata(
+        quilbase::NumberKind::kReading, {quilbase::NumberForm::kHeld, quilbase::NumberForm::kFixed,
+                                         quilbase::NumberForm::kGrouped});
+    EXPECT_EQ(fasce(),
+              (std::vector<std::string>{"Prima fascia 0-1.000mc ", "Seconda fascia 1.000mc "}));
 }
 
 // --- A computed apportionment -------------------------------------------------------------

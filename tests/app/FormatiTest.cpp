@@ -3,6 +3,7 @@
 #include "app/Formati.h"
 
 #include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Numbertext.h"
 #include "table/Fieldinput.h"
 
 #include <cstdint>
@@ -28,6 +29,8 @@ const char* Nome(Formato f) {
         return "Percentuale";
     case Formato::Conteggio:
         return "Conteggio";
+    case Formato::Limite:
+        return "Limite";
     case Formato::Numero:
         return "Numero";
     }
@@ -72,6 +75,10 @@ TEST(Formati, EachKindAsAPersonReadsItAndAsFormulasReadIt) {
         {Formato::Conteggio, 2.5, "2,5", "2.5"},
         {Formato::Conteggio, 181, "181", "181"},
         {Formato::Conteggio, 1001, "1.001", "1001"},
+        // A bound keeps every decimal: "fino a 0,125", "da 0 a 50.000".
+        {Formato::Limite, 50000, "50.000", "50000"},
+        {Formato::Limite, 0.125, "0,125", "0.125"},
+        {Formato::Limite, -2147483648.0, "-2.147.483.648", "-2147483648"},
         {Formato::Numero, 1234, "1234", "1234"},
         {Formato::Numero, 7, "7", "7"},
     };
@@ -130,4 +137,25 @@ TEST(Formati, ReadingsAndRatesAsTheirFormsShowThem) {
         EXPECT_EQ(formati::Testo(Formato::Lettura, valore).ToStd(), forma) << stored;
         EXPECT_EQ(formati::Testo(Formato::Percentuale, valore).ToStd(), forma) << stored;
     }
+}
+
+// The layers below the application write their kinds of number in the
+// forms of the rows the table maps them to; the test program installs the
+// table as the program does at start.
+TEST(Formati, TheLayersBelowWriteEachKindAsItsRow) {
+    using quilbase::NumberKind;
+    const struct {
+        NumberKind tipo;
+        Formato formato;
+    } cases[] = {
+        {NumberKind::kReading, Formato::Lettura},  {NumberKind::kPercent, Formato::Percentuale},
+        {NumberKind::kCount, Formato::Conteggio},  {NumberKind::kBound, Formato::Limite},
+        {NumberKind::kKey, Formato::Numero},
+    };
+    for (const auto& c : cases)
+        for (const double valore : {1000.0, 1234.5, 1.125, -0.5, 2147483647.0, 100.0 / 3}) {
+            SCOPED_TRACE(std::string(Nome(c.formato)) + " " + std::to_string(valore));
+            EXPECT_EQ(quilbase::KindText(c.tipo, valore).ToStd(),
+                      formati::Testo(c.formato, valore).ToStd());
+        }
 }

@@ -73,4 +73,24 @@ TEST_F(Finestra, TheQuestionCountsThePeopleWithoutAUnitInItalian) {
     EXPECT_EQ(Count("select * from Interni"), 4);
 }
 
+// The numbers the new units take read as every count in the sentence does,
+// the units there are counted first. Before, "Ho creato 1.000 interni,
+// numerati da 1 a 1000", one sentence, two ways of writing a thousand.
+TEST_F(Finestra, TheNumbersOfTheUnitsMadeReadAsTheirCountDoes) {
+    Condominio();
+    w->MostraScheda(w->tbsInterni);
+    for (int i = 4; i <= 1000; ++i)
+        Sql("insert into Interni(idCondominio,Interno) values(1,'" + std::to_string(i) + "')");
+    Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(6,1,'Viola')");
+    Rileggi();
+    script.shots = "interni-da-persone-numerati";
+    script.answers = {IDYES};
+    Azione("actCreaInterniDaPersone");
+    EXPECT_EQ(script.messages, (Rows{"Creo 3 interni, uno per ogni persona senza interno?",
+                                     "Ho creato 3 interni, numerati da 1.001 a 1.003."}));
+    EXPECT_EQ(Column("select Interno,idInterno from Interni where idInterno>1000 order by "
+                     "idInterno"),
+              (Rows{"1001", "1002", "1003"}));
+}
+
 } // namespace

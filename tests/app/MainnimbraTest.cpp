@@ -1,6 +1,7 @@
 #include "app/Mainnimbra.h"
 
 #include "app/Clsnimbra.h"
+#include "app/Formati.h"
 #include "app/Splash.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvancombobox.h"
@@ -54,6 +55,8 @@ class ApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         app_ = new TApplication();
+        // As the program does at start (Nimbraentry).
+        formati::InstallaForme();
         gQtHook = SetModalHook([](TModalRequest& r) {
             ADD_FAILURE() << "A modal box nobody answers: " << r.Caption.Str() << ": "
                           << r.Text.Str();

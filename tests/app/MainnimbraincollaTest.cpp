@@ -164,7 +164,7 @@ TEST_F(Incolla, TheCondominiumsTakeKeyedRowsAndSayWhyNot) {
          {"Aurora"}},
         {"a key that is no number", key + "uno\tCastello",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"idCondominio\" non accetta "
-         "\"uno\": vi si scrive un numero intero da -2147483648 a 2147483647.",
+         "\"uno\": vi si scrive un numero intero da -2.147.483.648 a 2.147.483.647.",
          {"Aurora"}},
         {"a column of no field", "Nome\tColore\r\nCastello\tverde",
          "Non ho incollato nulla: la colonna \"Colore\" del testo non \xE8 di questa tabella, "
@@ -213,6 +213,38 @@ TEST_F(Incolla, TheCondominiumsTakeKeyedRowsAndSayWhyNot) {
               "Non ho incollato nulla: fai clic sulla tabella in cui incollare i dati, poi "
               "scegli di nuovo \"Incolla dati\".");
     EXPECT_EQ(Count("select * from Condomini where Nome='Altro'"), 0);
+}
+
+// A long text's line and a line's cells are counted as every sentence of
+// the program counts ("1.000 interni"); a key reads as its column shows it.
+// Before, "riga 1234".
+TEST_F(Incolla, TheLinesOfALongTextAreCountedAsTheProgramCounts) {
+    std::string chiavi = "idCondominio\tNome\r\n", nomi;
+    for (int i = 2; i < 1234; ++i)
+        chiavi += "\tCondominio " + std::to_string(i) + "\r\n";
+    for (int i = 1; i < 1234; ++i)
+        nomi += "Condominio " + std::to_string(i) + "\r\n";
+    struct Caso {
+        const char* what;
+        std::string text;
+        std::string message;
+    } const casi[] = {
+        {"a value refused", chiavi + "uno\tCastello",
+         "Non ho incollato nulla (riga 1.234 del testo). Il campo \"idCondominio\" non accetta "
+         "\"uno\": vi si scrive un numero intero da -2.147.483.648 a 2.147.483.647."},
+        {"a key of no row", chiavi + "1234\tTorre",
+         "Non ho incollato nulla (riga 1.234 del testo). Nessuna riga di questa tabella ha "
+         "\"idCondominio\" 1234: per aggiungerla come riga nuova lascia vuota quella colonna."},
+        {"more cells than columns", nomi + "Castello" + std::string(11, '\t') + "\tx",
+         "Non ho incollato nulla: la riga 1.234 del testo ha 13 colonne, la tabella ne mostra "
+         "12."},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        Griglia(w->tbsCondomini, "grdCondomini2");
+        EXPECT_EQ(Incolla_(c.text), c.message);
+        EXPECT_EQ(Column("select Nome from Condomini"), Rows{"Aurora"});
+    }
 }
 
 // The readings page: the program copies the units' readings; the copy comes
@@ -346,7 +378,7 @@ TEST_F(Incolla, AnEmptyCellEmptiesItsFieldAndEveryColumnIsChecked) {
         {"a bad number under the hidden Ordine", &TfrmMainNimbra::tbsPersone, "grdPersone2",
          "idPersona\tCAP\tOrdine\r\n1\t\tabc",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"Ordine\" non accetta \"abc\": vi "
-         "si scrive un numero intero da -2147483648 a 2147483647.",
+         "si scrive un numero intero da -2.147.483.648 a 2.147.483.647.",
          "select CAP from Persone where idPersona=1", "20100"},
         {"the CAP emptied", &TfrmMainNimbra::tbsPersone, "grdPersone2",
          "idPersona\tCAP\tComune\r\n1\t\tMilano", "Ho incollato i dati: 1 riga cambiata.",

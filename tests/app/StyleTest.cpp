@@ -239,10 +239,14 @@ TEST_F(StyleDialog, APageFieldThePrinterCannotTakeIsRefusedAndNothingIsWritten) 
         const char* named;
     } cases[] = {
         {&TfrmStyle::txtLeft, "due", "\"Margine sinistro\" non accetta \"due\""},
+        // The bounds as every refusal writes them: before, "da 1 a 50000".
         {&TfrmStyle::txtWidth, "0",
          "\"Larghezza\" non accetta \"0\": vi si scrive un numero "
-         "intero da 1 a 50000."},
+         "intero da 1 a 50.000."},
         {&TfrmStyle::txtHeight, "50001", "\"Altezza\" non accetta \"50001\""},
+        // Grouped as the bounds are, it reads two ways.
+        {&TfrmStyle::txtHeight, "2.970",
+         "\"Altezza\" non accetta \"2.970\", che si legge in due modi. Scrivi 2970."},
         {&TfrmStyle::txtTop, "-5", "\"Margine superiore\" non accetta \"-5\""},
         {&TfrmStyle::txtAltezzaBanda, "99999999999", "\"Distanza tra schede\""},
         {&TfrmStyle::txtBottom, "1,5", "\"Margine inferiore\""},

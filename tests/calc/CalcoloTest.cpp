@@ -5,6 +5,7 @@
 #include "platform/vcl/core/Modal.h"
 #include "table/Clsrowset.h"
 #include "tests/calc/Support.h"
+#include "tests/support/KindFormScope.h"
 #include "tests/support/Raisingcell.h"
 #include "tests/support/Sessionmarks.h"
 
@@ -1276,6 +1277,52 @@ TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreRescaledOnlyOnYes) {
                                             : (r.ordine == int(c.percentuali.size()) ? 1 : 0);
             EXPECT_NEAR(r.importo, riga->Totale * parte, 0.01) << r.idInterno << " " << r.ordine;
         }
+    }
+}
+
+// The instalments' question and refusals write a share as a percentage and
+// an instalment's place as a count, in the forms the application's table
+// installs at start. Before, always as a form shows a field.
+TEST_F(Bolletta, TheInstalmentsSayTheirNumbersInTheFormsOfTheirKinds) {
+    using quilbase::NumberForm;
+    using quilbase::NumberKind;
+    const testsupport::KindFormScope percento(NumberKind::kPercent,
+                                              {2, NumberForm::kFixed, NumberForm::kPlain});
+    const testsupport::KindFormScope conto(NumberKind::kCount,
+                                           {1, NumberForm::kFixed, NumberForm::kPlain});
+    const struct {
+        const char* perche;
+        std::vector<const char*> rate; // date, share
+        const char* domanda;           // none: nothing is asked
+        const char* motivo;
+    } cases[] = {
+        {"a sum of 33.5",
+         {"'31/05/2023',33.5"},
+         "Le rate sommano al 33,50%: le riproporziono a 100%?",
+         "le rate sommano al 33,50% invece che al 100%"},
+        {"the second without its date",
+         {"'31/05/2023',70", "'',30"},
+         nullptr,
+         "manca la data della rata n. 2,0 (30,00 %)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        EXPECT_EQ(archivio->SqlExecute("delete from Riparti where idRiparto=9"), 1);
+        EXPECT_EQ(archivio->SqlExecute("delete from Rate where idRiparto=9"), 1);
+        Scrivi({});
+        for (size_t j = 0; j < c.rate.size(); ++j)
+            Riga("Rate", "idRata,idRiparto,Data,Percentuale",
+                 std::to_string(90 + j) + ",9," + c.rate[j]);
+        std::vector<std::string> domande;
+        const TModalHookScope modale{[&](TModalRequest& r) {
+            domande.push_back(r.Text.c_str());
+            return IDNO;
+        }};
+        clsRiparto riparto(archivio.get(), 9);
+        EXPECT_FALSE(riparto.Calcola());
+        EXPECT_EQ(domande,
+                  c.domanda ? std::vector<std::string>{c.domanda} : std::vector<std::string>{});
+        EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "QuilBase/Clscurrency.h"
 #include "calc/Clsriparto.h"
 #include "tests/calc/Support.h"
+#include "tests/support/KindFormScope.h"
 
 #include <cmath>
 #include <cstdint>
@@ -236,6 +237,29 @@ TEST(CalcItems, OnlyBandsAndVatItemsHaveTwoColumns) {
     // as a hundred and five.
     EXPECT_EQ(clsVoce("Imposta", tvImposta, 10.5).Intestazione().ToStd(),
               "Imposta\tImpon.\tIVA 10,5%");
+}
+
+// A heading's bounds and rate are written by their kinds, in the forms the
+// application's table installs at start: a band's bound as a reading, the
+// rate as a percentage. Before, always as a form shows a field, whatever
+// the table said.
+TEST(CalcItems, HeadingsWriteBoundsAndRatesInTheFormsOfTheirKinds) {
+    using quilbase::NumberForm;
+    using quilbase::NumberKind;
+    clsVoce fascia("Base", tvFascia, 0);
+    fascia.Minimo = 1000;
+    fascia.Massimo = 2500.5;
+    const clsVoce imposta("Imposta", tvImposta, 10);
+    EXPECT_EQ(fascia.Intestazione().ToStd(), "Base\xA7"
+                                             "fascia 1000-2500,5#um#\xA7\t#um#\t\x80");
+    EXPECT_EQ(imposta.Intestazione().ToStd(), "Imposta\tImpon.\tIVA 10%");
+    const testsupport::KindFormScope lettura(
+        NumberKind::kReading, {NumberForm::kHeld, NumberForm::kFixed, NumberForm::kGrouped});
+    const testsupport::KindFormScope percento(NumberKind::kPercent,
+                                              {2, NumberForm::kFixed, NumberForm::kPlain});
+    EXPECT_EQ(fascia.Intestazione().ToStd(), "Base\xA7"
+                                             "fascia 1.000-2.500,5#um#\xA7\t#um#\t\x80");
+    EXPECT_EQ(imposta.Intestazione().ToStd(), "Imposta\tImpon.\tIVA 10,00%");
 }
 
 // A band item over a tariff without archive, so the bounds alone decide.

@@ -62,7 +62,7 @@ inline const TypedCase kTypedCases[] = {
     {"Intero", " 42 ", "42"},
     // Emptying a number field is how a person clears it.
     {"Intero", "", "0"},
-    {"Breve", "32768", nullptr, "da -32768 a 32767"},
+    {"Breve", "32768", nullptr, "da -32.768 a 32.767"},
     {"Breve", "-32768", "-32768"},
     // The setter would store 18446744073709551615.
     {"Grande", "-1", nullptr, "-1"},

@@ -6,6 +6,7 @@
 
 #include "table/Clsfield.h"
 #include "table/Fieldtypes.h"
+#include "tests/support/KindFormScope.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -179,7 +180,7 @@ TEST(FieldInput, ATwoWayNumberThatNoReadingFitsSaysWhatTheColumnTakes) {
     const FieldInput answer = CheckFieldInput('I', "99.999");
     EXPECT_FALSE(answer.accepted);
     EXPECT_TRUE(answer.advice.IsEmpty());
-    EXPECT_STREQ(answer.takes.c_str(), "un numero intero da -32768 a 32767");
+    EXPECT_STREQ(answer.takes.c_str(), "un numero intero da -32.768 a 32.767");
     // Out of the range both ways: the range's words.
     const FieldInput rate = CheckFieldInput('F', "150.000", FieldRange{0, 100});
     EXPECT_TRUE(rate.advice.IsEmpty());
@@ -248,6 +249,41 @@ TEST(FieldInput, ARangeBoundsTheNumbersOfAColumnAndSaysSoWhenRefusing) {
             EXPECT_STREQ(answer.takes.c_str(), c.takes) << c.typed;
         }
     }
+}
+
+// The bounds a refusal names read as the table of formats writes a bound:
+// grouped, with every decimal ("da 0 a 50.000", "fino a 0,125"), a type's
+// own range as well. Before, "da 0 a 50000" and "da -2147483648 a
+// 2147483647", beside "1.000" in the program's other sentences.
+TEST(FieldInput, TheBoundsOfARefusalReadGroupedWithEveryDecimal) {
+    struct Case {
+        char letter;
+        FieldRange range;
+        const char* typed;
+        const char* takes;
+    } cases[] = {
+        {'I', {}, "abc", "un numero intero da -32.768 a 32.767"},
+        {'L', {}, "abc", "un numero intero da -2.147.483.648 a 2.147.483.647"},
+        // Beyond what a double holds exactly: every digit.
+        {'U', {}, "-1", "un numero intero da 0 a 18.446.744.073.709.551.615"},
+        {'C', {}, "abc", "un importo con al massimo 2 decimali, fino a 92.233.720.368.547.758,07"},
+        {'F', {0, 50000}, "50001", "un numero da 0 a 50.000"},
+        {'L', {1000, kAny}, "999", "un numero intero da 1.000 in su"},
+        {'F', {-kAny, 0.125}, "1", "un numero fino a 0,125"},
+        {'F', {-1234.5, 1234.5}, "-1235", "un numero da -1.234,5 a 1.234,5"},
+    };
+    for (const Case& c : cases) {
+        const FieldInput answer = CheckFieldInput(c.letter, c.typed, c.range);
+        EXPECT_FALSE(answer.accepted) << c.letter << " " << c.typed;
+        EXPECT_EQ(answer.takes.ToStd(), c.takes) << c.letter << " " << c.typed;
+    }
+    EXPECT_EQ(InputRefusal("Lunghezza", "50001", CheckFieldInput('F', "50001", {0, 50000})).ToStd(),
+              "Il campo \"Lunghezza\" non accetta \"50001\": vi si scrive un numero da 0 a "
+              "50.000.");
+    // In the form the application's table installs for a bound.
+    const testsupport::KindFormScope piano(quilbase::NumberKind::kBound, quilbase::kFieldForm);
+    EXPECT_EQ(CheckFieldInput('F', "50001", {0, 50000}).takes.ToStd(), "un numero da 0 a 50000");
+    EXPECT_EQ(CheckFieldInput('I', "abc").takes.ToStd(), "un numero intero da -32768 a 32767");
 }
 
 // A number a cell holds shows with the decimal comma, never grouped, and

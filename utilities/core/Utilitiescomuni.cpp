@@ -1,6 +1,7 @@
 #include "utilities/core/Utilitiescomuni.h"
 
 #include "QuilBase/Clsrandom.h"
+#include "QuilBase/Numbertext.h"
 #include "QuilBase/Paths.h"
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Classes.h"
@@ -27,6 +28,10 @@ AnsiString ToAnsi(const clsString& text) {
 
 clsString ToCls(const AnsiString& text) {
     return clsString(text.View());
+}
+
+AnsiString CountText(double count) {
+    return ToAnsi(quilbase::KindText(quilbase::NumberKind::kCount, count));
 }
 
 namespace {

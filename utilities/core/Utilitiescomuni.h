@@ -1,6 +1,6 @@
 // Utilitiescomuni: the common routines of the windowed layers that need no
 // widget: message boxes, shell opening, the one bridge between the VCL's text
-// and the system's text, 1-based text helpers, dates as text,
+// and the system's text, 1-based text helpers, counts and dates as text,
 // whole files read, written and copied, temporary names, the version text,
 // registry strings, environment variables, the mail command file and the
 // acceptance texts.
@@ -72,6 +72,12 @@ AnsiString LastToken(const AnsiString& text, char separator);
 // The text without the full stops it ends with: a reason that ends its own
 // sentence ("disco pieno.") then stands inside a message that ends with one.
 AnsiString WithoutFinalStops(const AnsiString& text);
+
+// --- Counts -------------------------------------------------------------------
+
+// A count, or a row, within a sentence a person reads, as the application's
+// table of formats writes one (quilbase::NumberKind::kCount): "riga 1.234".
+AnsiString CountText(double count);
 
 // --- Dates --------------------------------------------------------------------
 

@@ -1034,6 +1034,20 @@ TEST_F(DataSetRules, ALinkedFieldTakesOnlyAKeyItsLookupHolds) {
     }
 }
 
+// A long text's line is counted as every sentence of the program counts
+// ("1.000 interni"). Before, "riga 1234".
+TEST_F(DataSetRules, TheLineOfALongMergeIsCountedAsTheProgramCounts) {
+    clsCStrings lines;
+    lines.AddValue("\"idInterno\"\t\"Nome\"\t\"Data\"\t\"Quota\"", 1);
+    for (int i = 2; i < 1234; ++i)
+        lines.AddValue("2\t\"Bruni\"\t02/01/2024\t", 1);
+    lines.AddValue("1\t\"Rossi\"\t01/01/2024\t200", 1);
+    EXPECT_FALSE(interni->MergeFromList(lines, {.withHeader = true}));
+    EXPECT_EQ(interni->MergeRefusal().Str(),
+              "riga 1.234: Il campo \"Quota\" non accetta \"200\": vi si scrive un numero da 0 a "
+              "100.");
+}
+
 // A row made empty is to be confirmed: IncompleteRow names it while it
 // lacks a required value, wherever the cursor went since.
 TEST_F(DataSetRules, ARowMadeAndLeftWithoutItsValuesIsTheOneToConfirm) {

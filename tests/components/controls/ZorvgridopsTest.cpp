@@ -248,6 +248,17 @@ TEST_F(ZorvGridCommands, DeletingTheLastRowMovesToTheNewLastRow) {
     EXPECT_EQ(grid->Editor()->Text(), "2:38");
 }
 
+// The row is counted as every sentence of the program counts ("1.000
+// interni"). Before, "Delete row 1234?".
+TEST_F(ZorvGridCommands, TheQuestionCountsTheRowAsTheProgramCounts) {
+    grid->Fill(4, 1300);
+    const auto answer = Answer({IDNO});
+    ASSERT_TRUE(grid->SetCellFocus(1, 1234));
+    Key(Qt::Key_Delete, Qt::AltModifier);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Delete row 1.234?"}));
+    EXPECT_EQ(grid->GetRowCount(), 1300);
+}
+
 // --- Mouse --------------------------------------------------------------------------------------
 
 TEST_F(ZorvGridCommands, ShiftClicksOnRowHeadersFlipTheRunAbove) {
