@@ -25,9 +25,9 @@
 //       the file system has no links, copy it there
 //       (O_EXCL, synced) instead
 //   9   move the temporary over path (rename(2)) and  backup and temporary
-//       fsync the folder                              removed; a failed
-//                                                     folder sync after the
-//                                                     move: see invariant 10
+//       fsync the folder; a large old file the move   removed; a failed
+//       frees goes after it, off the caller's thread  folder sync after the
+//       (OsRenameReplace)                             move: see invariant 10
 //
 // Invariants:
 //   1. On a false answer (or an exception from write or check, which passes

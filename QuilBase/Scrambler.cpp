@@ -438,6 +438,11 @@ SpansAvx512(unsigned char* base, std::size_t size, const ScrambleSpan* spans, in
             control[k] = 0x80808000u | static_cast<std::uint32_t>(4 * (k % 4) + i);
         pick[i] = _mm512_load_si512(control);
     }
+    // Every word's lowest byte moved to its second, the others cleared.
+    alignas(64) std::uint32_t second[kLanes];
+    for (int k = 0; k < kLanes; ++k)
+        second[k] = 0x80800080u | static_cast<std::uint32_t>(4 * (k % 4)) << 8;
+    const __m512i toSecond = _mm512_load_si512(second);
     // The lanes' first and second words from their eight-byte words, and
     // back.
     const __m512i firstWords =
@@ -484,9 +489,16 @@ SpansAvx512(unsigned char* base, std::size_t size, const ScrambleSpan* spans, in
                 const __m512i fed = kScrambling ? written : read;
                 const __m512i moved = _mm512_maskz_slli_epi32(0xFFFF, written, 8 * i);
                 out[w] = i == 0 ? written : _mm512_or_si512(out[w], moved);
-                // state ^ low ^ (fed << 8), then + fed + addend.
-                __m512i mixed = _mm512_ternarylogic_epi32(
-                    state, lanes.low, _mm512_maskz_slli_epi32(0xFFFF, fed, 8), 0x96);
+                // state ^ low ^ (fed << 8), then + fed + addend. Scrambling,
+                // fed << 8 is (read << 8) ^ ((state & 0xFF) << 8): the
+                // state's byte moved up by a shuffle is one step of the
+                // chain where the written byte's shift would be two.
+                const __m512i readHigh = _mm512_maskz_slli_epi32(0xFFFF, read, 8);
+                __m512i mixed =
+                    kScrambling
+                        ? _mm512_ternarylogic_epi32(state, _mm512_xor_si512(lanes.low, readHigh),
+                                                    _mm512_shuffle_epi8(state, toSecond), 0x96)
+                        : _mm512_ternarylogic_epi32(state, lanes.low, readHigh, 0x96);
                 mixed = _mm512_add_epi32(mixed, _mm512_add_epi32(fed, addend));
                 mixed = _mm512_xor_si512(mixed, _mm512_maskz_srli_epi32(0xFFFF, mixed, 13));
                 state = _mm512_add_epi32(mixed, _mm512_set1_epi32(i + 1));

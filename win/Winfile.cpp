@@ -3,11 +3,15 @@
 #include "win/Winpath.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -78,21 +82,96 @@ bool OsListFolder(std::string_view systemFolder, std::string_view systemPrefix,
     return true;
 }
 
+namespace {
+
+// A replaced file this large is let go off the caller's thread: freeing its
+// blocks waits on the file system for milliseconds a megabyte or so.
+constexpr off_t kFreedAside = 256 * 1024;
+
+// The file at path held open when the move would free it (its one name, a
+// regular file of some size): the move then only takes the name, and the
+// blocks go when LetGo closes it. -1 when there is nothing worth holding.
+int HoldReplaced(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_size >= kFreedAside)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// The held files not closed yet. Never destroyed: a closing thread may
+// still touch it while the process ends.
+struct LetGoCount {
+    std::mutex mutex;
+    std::condition_variable none;
+    int open = 0;
+};
+
+LetGoCount& Closing() {
+    static auto* const count = new LetGoCount;
+    return *count;
+}
+
+// Closes a held file on a thread of its own, so its blocks are freed while
+// the caller goes on; where no thread can be had, here.
+void LetGo(int fd) {
+    if (fd < 0) return;
+    LetGoCount& closing = Closing();
+    {
+        const std::lock_guard<std::mutex> lock(closing.mutex);
+        ++closing.open;
+    }
+    const auto closed = [fd, &closing] {
+        close(fd);
+        const std::lock_guard<std::mutex> lock(closing.mutex);
+        if (--closing.open == 0) closing.none.notify_all();
+    };
+    try {
+        std::thread(closed).detach();
+    } catch (const std::system_error&) {
+        closed();
+    }
+}
+
+} // namespace
+
 OsReplaceResult OsRenameReplace(std::string_view systemFrom, std::string_view systemTo) {
     const std::string from = OsPath(systemFrom);
     const std::string to = OsPath(systemTo);
-    if (std::rename(from.c_str(), to.c_str()) != 0) return OsReplaceResult::failed;
-    // The new name lives in the folder's entries: sync them too.
+    // The new name lives in the folder's entries: they are synced after the
+    // move. The folder is opened first, so holding the old file never takes
+    // the descriptor its sync needs.
     const std::size_t slash = to.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return OsReplaceResult::folderNotSynced;
-    const bool synced = fsync(fd) == 0;
+    const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int notOpened = errno;
+    const int held = folderFd >= 0 ? HoldReplaced(to) : -1;
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        const int reason = errno;
+        if (held >= 0) close(held);
+        if (folderFd >= 0) close(folderFd);
+        errno = reason;
+        return OsReplaceResult::failed;
+    }
+    LetGo(held);
+    if (folderFd < 0) {
+        errno = notOpened;
+        return OsReplaceResult::folderNotSynced;
+    }
+    const bool synced = fsync(folderFd) == 0;
     const int reason = errno;
-    close(fd);
+    close(folderFd);
     if (synced) return OsReplaceResult::done;
     errno = reason;
     return OsReplaceResult::folderNotSynced;
+}
+
+bool OsAwaitReplacedFilesFreed(std::chrono::milliseconds bound) {
+    LetGoCount& closing = Closing();
+    std::unique_lock<std::mutex> lock(closing.mutex);
+    return closing.none.wait_for(lock, bound, [&] { return closing.open == 0; });
 }
 
 bool OsSyncStream(std::FILE* stream) {

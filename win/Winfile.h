@@ -21,6 +21,11 @@
 //      ReplaceFileSafely (QuilBase/Filereplace.h), never directly. A folder
 //      that cannot be opened or synced after the move does not undo it: the
 //      answer says the move was made without the sync, errno says why.
+//      An old file the move frees (its one name, a regular file of 256 KiB
+//      or more) is held open across the move and closed on a thread of its
+//      own: freeing its blocks waits on the file system, and the caller
+//      need not. Nothing else of it is left: it has no name, and a process
+//      that ends frees it as the close would.
 //   5. Byte-range locks (OsLockRange) behave as Windows LockFile: they belong
 //      to one open file (OFD locks), so two opens of the same file exclude
 //      each other also within one process, closing another descriptor of the
@@ -37,6 +42,7 @@
 //      large folder costs little more than reading it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -70,6 +76,9 @@ bool OsListFolder(std::string_view systemFolder, std::string_view systemPrefix,
 enum class OsReplaceResult { failed, done, folderNotSynced };
 // Moves from onto to, replacing it; then syncs the folder of to.
 OsReplaceResult OsRenameReplace(std::string_view systemFrom, std::string_view systemTo);
+// Waits up to bound until every file OsRenameReplace replaced has been let
+// go (invariant 4); false when some is still held.
+bool OsAwaitReplacedFilesFreed(std::chrono::milliseconds bound);
 // Writes out the stream's buffer and asks the kernel to put the file's bytes
 // on disk, with what reading them back needs (its size and where its blocks
 // are), and waits for it. The file's times and permission bits may follow
