@@ -1329,8 +1329,15 @@ void TfrmMainNimbra::grdInterniRowMoved(TObject*) {
 }
 
 void TfrmMainNimbra::tblDettagliNewRecord(TObject*) {
+    TZorvanDataSet& dettagli = *DataSet(*this, "tblDettagli");
     const double persone = DataSet(*this, "tblInterni")->GetDoubleFieldByName("NumPersone", kCurrentRow, kPlainField);
-    ScriviInEvento(*DataSet(*this, "tblDettagli"), "NumPersone", persone);
+    ScriviInEvento(dettagli, "NumPersone", persone);
+    // A value belongs to its reading's condominium, as "Crea letture" makes
+    // them: its unit is one of that condominium's, which the grid shows by
+    // name.
+    const int condominio =
+        DataSet(*this, "tblLetture")->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
+    ScriviInEvento(dettagli, "idCondominio", condominio);
 }
 
 // The current detail's unit and person in the status bar, only while the

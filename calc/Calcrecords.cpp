@@ -177,10 +177,15 @@ clsString clsVoce::Intestazione() const {
     Accoda(text, Nome, kSezione);
     switch (Tipo) {
     case tvFascia:
-        // A band's bounds as the table of formats writes a reading.
-        Accoda(text, "fascia " + KindText(NumberKind::kReading, Minimo), kSezione);
-        if (!Infinito) text += "-" + KindText(NumberKind::kReading, Massimo);
-        text += "#um#";
+        // A band's bounds as the table of formats writes a reading, apart
+        // from their unit; a band without a top reads as what lies over
+        // its floor, not as that one value.
+        Accoda(text,
+               Infinito ? "fascia oltre " + KindText(NumberKind::kReading, Minimo)
+                        : "fascia " + KindText(NumberKind::kReading, Minimo) + "-" +
+                              KindText(NumberKind::kReading, Massimo),
+               kSezione);
+        text += " #um#";
         text += kSezione;
         if (Riproporziona) text += " all'anno";
         if (PerNumPersone) text += " per persona";

@@ -157,12 +157,12 @@ TEST_F(StampaRipartoTest, ABandsBoundsInItsHeadingReadAsTheTableWritesAReading) 
         return intestazioni;
     };
     EXPECT_EQ(fasce(),
-              (std::vector<std::string>{"Prima fascia 0-1000mc ", "Seconda fascia 1000mc "}));
+              (std::vector<std::string>{"Prima fascia 0-1000 mc ", "Seconda fascia oltre 1000 mc "}));
     const testsupport::KindFormScope raggruppata(
         quilbase::NumberKind::kReading, {quilbase::NumberForm::kHeld, quilbase::NumberForm::kFixed,
                                          quilbase::NumberForm::kGrouped});
     EXPECT_EQ(fasce(),
-              (std::vector<std::string>{"Prima fascia 0-1.000mc ", "Seconda fascia 1.000mc "}));
+              (std::vector<std::string>{"Prima fascia 0-1.000 mc ", "Seconda fascia oltre 1.000 mc "}));
 }
 
 // --- A computed apportionment -------------------------------------------------------------
@@ -193,7 +193,7 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
         "Numero\xA7Persone",
         "ogni uso\xA7"
         "Base\xA7"
-        "fascia 0mc\xA7",
+        "fascia oltre 0 mc\xA7",
         "",
         "ogni uso\xA7Quota fissa",
         // The items the calculation adds name no use.

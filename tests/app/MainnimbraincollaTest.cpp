@@ -288,7 +288,9 @@ TEST_F(Incolla, TheReadingsPageTakesItsOwnCopyAndTypedTables) {
 }
 
 // A reading's unit is one of the reading's condominium, whichever way it
-// comes: pasted as a new line, written by a setter, merged as a line.
+// comes: pasted as a new line, written by a setter, merged as a line. A
+// pasted value was stored under no condominium before, its unit shown
+// blank.
 // A new line of the readings' values holds no condominium of its own: the
 // reading's stands for it, so a unit of the condominium is taken; a unit of
 // another condominium is refused, where before a file's line stored it.
@@ -300,6 +302,8 @@ TEST_F(Incolla, AReadingsUnitIsOneOfItsCondominiumWhicheverWayItComes) {
     ASSERT_NE(Griglia(w->tbsLetture, "grdDettagli"), nullptr);
     EXPECT_EQ(Incolla_("Interno\tLettura\r\n3\t40"), "Ho incollato i dati: 1 riga aggiunta.");
     EXPECT_EQ(Column("select idInterno from Dettagli where idLettura=10"), Rows{"3"});
+    // It belongs to the reading's condominium, so the grid names its unit.
+    EXPECT_EQ(Column("select idCondominio from Dettagli where idLettura=10"), Rows{"1"});
     EXPECT_EQ(Incolla_("Interno\tLettura\r\n7\t40"),
               "Non ho incollato nulla (riga 2 del testo). \"7\" non \xE8 tra i valori del "
               "campo \"Interno\".");

@@ -135,16 +135,16 @@ TEST_F(CalcArchive, HeadingsNameTheUseTheBandAndTheColumns) {
         {1, tvFascia, 0, 50, false, false, false,
          "Domestico\xA7"
          "Base\xA7"
-         "fascia 0-50#um#\xA7\t#um#\t\x80"},
+         "fascia 0-50 #um#\xA7\t#um#\t\x80"},
         {0, tvFascia, 100, 0, true, true, true,
          "ogni uso\xA7"
          "Base\xA7"
-         "fascia 100#um#\xA7 all'anno per persona\t#um#\t\x80"},
+         "fascia oltre 100 #um#\xA7 all'anno per persona\t#um#\t\x80"},
         // Bounds with decimals as their forms show them, not "0.5-1.25".
         {1, tvFascia, 0.5, 1.25, false, false, false,
          "Domestico\xA7"
          "Base\xA7"
-         "fascia 0,5-1,25#um#\xA7\t#um#\t\x80"},
+         "fascia 0,5-1,25 #um#\xA7\t#um#\t\x80"},
         {0, tvFisso, 0, 0, false, false, false,
          "ogni uso\xA7"
          "Base\t\x80"},

@@ -251,14 +251,14 @@ TEST(CalcItems, HeadingsWriteBoundsAndRatesInTheFormsOfTheirKinds) {
     fascia.Massimo = 2500.5;
     const clsVoce imposta("Imposta", tvImposta, 10);
     EXPECT_EQ(fascia.Intestazione().ToStd(), "Base\xA7"
-                                             "fascia 1000-2500,5#um#\xA7\t#um#\t\x80");
+                                             "fascia 1000-2500,5 #um#\xA7\t#um#\t\x80");
     EXPECT_EQ(imposta.Intestazione().ToStd(), "Imposta\tImpon.\tIVA 10%");
     const testsupport::KindFormScope lettura(
         NumberKind::kReading, {NumberForm::kHeld, NumberForm::kFixed, NumberForm::kGrouped});
     const testsupport::KindFormScope percento(NumberKind::kPercent,
                                               {2, NumberForm::kFixed, NumberForm::kPlain});
     EXPECT_EQ(fascia.Intestazione().ToStd(), "Base\xA7"
-                                             "fascia 1.000-2.500,5#um#\xA7\t#um#\t\x80");
+                                             "fascia 1.000-2.500,5 #um#\xA7\t#um#\t\x80");
     EXPECT_EQ(imposta.Intestazione().ToStd(), "Imposta\tImpon.\tIVA 10,00%");
 }
 
