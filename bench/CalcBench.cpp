@@ -55,9 +55,14 @@ struct CalcArchive {
             failed = "a new archive";
         else if (!archive->CreateTables(testsupport::CalcTables()))
             failed = "the calculation's tables";
+        // The bill grows with the units, so each unit's share of the residual
+        // (the bill less what the items make) is alike at every size: a bill
+        // fixed at the small size leaves the larger archive's units owing
+        // less than nothing.
         Run("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
             "idLetturaFinale,idLetturaResiduo,DataInizio,DataFine,Totale,Qta,TipoResiduo) "
-            "values(1,1,1,1,2,0,'01/01/2023','31/12/2023',100000,0,0)");
+            "values(1,1,1,1,2,0,'01/01/2023','31/12/2023'," +
+            std::to_string(200 * units) + ",0,0)");
         Run("insert into Condomini(idCondominio,Nome) values(1,'Bench')");
         Run("insert into Usi(idUso,Nome) values(1,'Domestico')");
         Run("insert into Usi(idUso,Nome) values(2,'Altro')");

@@ -37,7 +37,9 @@ inline std::string WhatIsNotBilled(clsRiparto& riparto, int units) {
             if (cell.Voce != voce) return unit + " has not its items in the tariff's order";
             if (voce->idUso == 0 || voce->idUso == row.idUso) own += cell.Importo;
         }
-        if (!(own > 0) || !(row.Totale > 0)) return unit + " is not billed for its items";
+        if (!(own > 0) || !(row.Totale > 0))
+            return unit + " is not billed for its items (items " + std::to_string(own) +
+                   ", total " + std::to_string(row.Totale) + ")";
         billed += row.Totale;
     }
     // Whole cents each: their sum is the bill's cents, within a cent's part.
