@@ -34,6 +34,7 @@
 #include <QPen>
 #include <QRect>
 #include <QString>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <filesystem>
@@ -322,19 +323,38 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
     grid.OnPrintPage = nullptr;
     grid.OnAfterPrint = nullptr;
 
-    double oursNs = 0, qtNs = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        {
-            TWPPDFPrinter pdf(nullptr);
-            pdf.SetFileName(ours.c_str());
-            grid.PrintAll(&pdf, 0, {}, nullptr, nullptr);
-        }
-        const auto t1 = std::chrono::steady_clock::now();
+    // The two sides take turns at going first, so neither always meets the
+    // caches as the other left them, and the ratio is the median of the
+    // iterations' own: a burst of the machine's other work moves one
+    // iteration, not the figure.
+    const auto timed = [](auto&& draw) {
+        const auto start = std::chrono::steady_clock::now();
+        draw();
+        return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
+    const auto printOurs = [&] {
+        TWPPDFPrinter pdf(nullptr);
+        pdf.SetFileName(ours.c_str());
+        grid.PrintAll(&pdf, 0, {}, nullptr, nullptr);
+    };
+    const auto drawTheirs = [&] {
         DrawDirectly(cells, theirs, grid.RealPageWidth(), grid.RealPageHeight(), dpi, padding);
-        const auto t2 = std::chrono::steady_clock::now();
-        oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        qtNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    };
+    double oursNs = 0, qtNs = 0;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double oursOnce = 0, qtOnce = 0;
+        if (ratios.size() % 2 == 0) {
+            oursOnce = timed(printOurs);
+            qtOnce = timed(drawTheirs);
+        } else {
+            qtOnce = timed(drawTheirs);
+            oursOnce = timed(printOurs);
+        }
+        oursNs += oursOnce;
+        qtNs += qtOnce;
+        ratios.push_back(qtOnce > 0 ? oursOnce / qtOnce : 0);
     }
     const int pages = testsupport::PdfPageCount(ours);
     const int qtPages = testsupport::PdfPageCount(theirs);
@@ -343,6 +363,9 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
         return;
     benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()), "print_ns",
                                   oursNs, "qt_ns", qtNs);
+    std::nth_element(ratios.begin(),
+                     ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
     state.counters["pages"] = pages;
     state.counters["qt_pages"] = qtPages;
 }
@@ -354,7 +377,7 @@ BENCHMARK(BM_PrepareBollettiniPostali)->Unit(benchmark::kMillisecond);
 BENCHMARK(TableToPdfBesideQPdfWriter)
     ->Arg(300)
     ->Arg(3000)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
