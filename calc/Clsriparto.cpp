@@ -11,6 +11,7 @@
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -229,31 +230,27 @@ clsImporto clsCalcolo::Calcola(clsVoce& voce) {
 double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     TZorvanArchive* a = Riparto->Archivio;
     // The cells before this item keep their values while the row is
-    // computed: their variables are written as text once, for every formula
-    // of the row, and their amounts summed in the same order.
-    if (valoriCelle_.empty()) valoriCelle_.reserve(2 * static_cast<size_t>(Importi.Capacity()));
+    // computed, and their amounts are summed once, in the same order.
     for (; celleScritte_ < Importi.Count(); ++celleScritte_) {
         const clsImporto* cella = Importi.Get(celleScritte_);
         if (!cella) continue;
-        if (cella->DueColonne) valoriCelle_.push_back(clsString().SetDouble(cella->Quantita));
-        valoriCelle_.push_back(clsString().SetDouble(cella->Importo));
+        if (cella->DueColonne) valoriCelle_.push_back(cella->Quantita);
+        valoriCelle_.push_back(cella->Importo);
         totaleCelle_ += cella->Importo;
     }
-    if (variabiliRiga_.empty())
-        variabiliRiga_ = {clsString().SetDouble(LetturaFinale - LetturaIniziale),
-                          clsString().SetDouble(NumPersone), clsString().SetDouble(Giorni)};
     for (size_t k = 0; k < valoriCelle_.size(); ++k)
-        a->AddVariable2(Riparto->NomeColonna(static_cast<int>(k) + 1), valoriCelle_[k]);
+        Riparto->ScriviVariabile(clsRiparto::kVariabiliFisse + k,
+                                 Riparto->NomeColonna(static_cast<int>(k) + 1), valoriCelle_[k]);
     static const clsString prezzo("PREZZO");
     static const clsString totale("TOTALE");
     static const clsString lettura("LETTURA");
     static const clsString numPersone("NUMPERSONE");
     static const clsString giorni("GIORNI");
-    a->AddVariable2(prezzo, clsString().SetDouble(voce.Prezzo));
-    a->AddVariable2(totale, clsString().SetDouble(totaleCelle_));
-    a->AddVariable2(lettura, variabiliRiga_[0]);
-    a->AddVariable2(numPersone, variabiliRiga_[1]);
-    a->AddVariable2(giorni, variabiliRiga_[2]);
+    Riparto->ScriviVariabile(0, prezzo, voce.Prezzo);
+    Riparto->ScriviVariabile(1, totale, totaleCelle_);
+    Riparto->ScriviVariabile(2, lettura, LetturaFinale - LetturaIniziale);
+    Riparto->ScriviVariabile(3, numPersone, NumPersone);
+    Riparto->ScriviVariabile(4, giorni, Giorni);
     const TZorvanVariableScope parametri(a);
     for (const auto& [nome, valore] : Riparto->ParametriDi(idInterno))
         if (nome.Length() != 0) a->AddVariable2(nome, valore);
@@ -263,7 +260,6 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
 double clsCalcolo::CalcolaImporti() {
     Importi.Clear({.deleteItems = true});
     valoriCelle_.clear();
-    variabiliRiga_.clear();
     celleScritte_ = 0;
     totaleCelle_ = 0;
     if (clsTariffa* tariffa = Riparto->Tariffa.get()) {
@@ -477,6 +473,20 @@ const clsString& clsRiparto::NomeColonna(int colonna) {
     return nomiColonne_[static_cast<size_t>(colonna) - 1];
 }
 
+void clsRiparto::ScriviVariabile(std::size_t posto, const clsString& nome, double valore) {
+    if (!variabiliFidate_) {
+        Archivio->AddVariable2(nome, clsString().SetDouble(valore));
+        return;
+    }
+    if (posto >= variabiliScritte_.size()) variabiliScritte_.resize(posto + 1);
+    std::optional<std::uint64_t>& scritto = variabiliScritte_[posto];
+    // The same bits write the same text.
+    const auto bit = std::bit_cast<std::uint64_t>(valore);
+    if (scritto == bit) return;
+    Archivio->AddVariable2(nome, clsString().SetDouble(valore));
+    scritto = bit;
+}
+
 void clsRiparto::DimenticaLetti() {
     parametri_.clear();
     parametriLetti_ = false;
@@ -492,6 +502,14 @@ bool clsRiparto::Calcola() {
     DimenticaLetti();
     if (!Carica() || !VerificaDati()) return false;
     Archivio->ClearVariables();
+    variabiliScritte_.clear();
+    // A formula that may clear every scope (FSETVARS, directly or in a
+    // macro's body) has its variables written again before each formula.
+    variabiliFidate_ = true;
+    for (int i = 0; i < Tariffa->Voci.Count() && variabiliFidate_; ++i)
+        if (const clsVoce* voce = Tariffa->Voci.Get(i))
+            variabiliFidate_ = !voce->Formula.Contains("FSETVARS", false) &&
+                               !voce->Formula.Contains("FMACRO", false);
 
     clsPCollection<clsRata> rate(1);
     double somma = 0;

@@ -68,9 +68,11 @@
 #include "QuilBase/Clsstrings.h"
 #include "calc/Calcrecords.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -124,14 +126,12 @@ private:
     clsImporto Calcola(clsVoce& voce);
     // The formula item's value for this row.
     double ValutaFormula(const clsVoce& voce);
-    // What the formulas of the row read, as text: the values of the columns
-    // of the first celleScritte_ cells (named by NomeColonna) and the sum of
-    // their amounts, then the row's reading, persons and days. CalcolaImporti
-    // starts them again.
-    std::vector<quilbase::clsString> valoriCelle_;
+    // What the formulas of the row read: the values of the columns of the
+    // first celleScritte_ cells (named by NomeColonna) and the sum of their
+    // amounts. CalcolaImporti starts them again.
+    std::vector<double> valoriCelle_;
     int celleScritte_ = 0;
     double totaleCelle_ = 0;
-    std::vector<quilbase::clsString> variabiliRiga_;
     double Riproporziona(const clsVoce& voce, double importo) const;
     // The cells' cents as the last CalcolaTotale summed them, and whether
     // every cell then held few enough cents to stay as it is when rounded
@@ -240,6 +240,14 @@ public:
     // The spreadsheet name of a column counted from 1 ("A", … "Z", "AA"),
     // the name a formula reads a cell by; made once per apportionment.
     const quilbase::clsString& NomeColonna(int colonna);
+    // Sets the formulas' variable nome to valore as text, unless this
+    // calculation already left it so: posto is the variable's own place
+    // (PREZZO, TOTALE, LETTURA, NUMPERSONE, GIORNI, then the columns from
+    // kVariabiliFisse). A formula's own settings go into its scope, which
+    // is dropped after it, so nothing else changes them between rows; a
+    // tariff whose formulas may clear every scope has each written always.
+    static constexpr std::size_t kVariabiliFisse = 5;
+    void ScriviVariabile(std::size_t posto, const quilbase::clsString& nome, double valore);
 
 private:
     // The synthetic item, kept in VociAggiunte.
@@ -303,6 +311,10 @@ private:
     std::unordered_map<int, Parametri> parametri_;
     bool parametriLetti_ = false;
     std::vector<quilbase::clsString> nomiColonne_;
+    // The bits of the value each variable's place was last set to.
+    std::vector<std::optional<std::uint64_t>> variabiliScritte_;
+    // Whether no formula of the tariff can clear the variables set for it.
+    bool variabiliFidate_ = false;
     // Keeps the reason, drops what was computed; false.
     bool Rifiuta(const quilbase::clsString& motivo);
     // The unit's label, or its number when it has none.

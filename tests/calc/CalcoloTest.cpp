@@ -428,6 +428,52 @@ TEST_F(CalcArchive, FormulasReadEachRowsOwnCellsAndValues) {
     }
 }
 
+// A formula may clear every variable (FSETVARS with keep 0): each formula
+// after it, on this row and the next, still reads the row's own cells, their
+// sum and its reading.
+TEST_F(CalcArchive, FormulasReadTheirRowAfterAFormulaClearedTheVariables) {
+    const struct {
+        const char* perche;
+        const char* svuota;
+    } cases[] = {
+        {"no formula clears", "0"},
+        {"a formula clears", "FSETVARS(1,2,0)*0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        Esempio();
+        Riga("Riparti",
+             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
+             "Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
+             "9,1,5,10,11,'15/04/2023','01/01/2023','31/03/2023',1000,0,1");
+        Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "5,3,'Formule','01/01/2023'");
+        const char* voce =
+            "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Formula,IVA";
+        Riga("Voci", voce, "21,5,1,0,2,'Fisso',3.25,0,0,'',0");
+        Riga("Voci", voce, "22,5,2,0,5,'Svuota',0,0,0,'" + std::string(c.svuota) + "',0");
+        Riga("Voci", voce, "23,5,3,0,5,'Legge',0,0,0,'A*2+TOTALE+LETTURA',0");
+        clsRiparto riparto(archivio.get(), 9);
+        ASSERT_TRUE(riparto.Calcola());
+        // A twice, the cells' sum (A alone), then the unit's reading.
+        const struct {
+            int idInterno;
+            std::int64_t legge;
+        } unita[] = {{1, 650 + 325 + 4000}, {2, 650 + 325 + 8000}, {3, 650 + 325 + 2000}};
+        for (const auto& u : unita) {
+            SCOPED_TRACE("unit " + std::to_string(u.idInterno));
+            const clsCalcolo* r = nullptr;
+            for (int i = 0; i < riparto.Calcoli.Count(); ++i)
+                if (riparto.Calcoli.Get(i)->idInterno == u.idInterno) r = riparto.Calcoli.Get(i);
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(Centesimi(r->GetImporto(0).Importo), 325);
+            EXPECT_EQ(Centesimi(r->GetImporto(2).Importo), u.legge);
+        }
+        for (const char* table : {"Condomini", "Persone", "Interni", "Letture", "Dettagli",
+                                  "Tariffe", "Voci", "Riparti", "Rate", "TotaliRate"})
+            EXPECT_EQ(archivio->SqlExecute(("delete from " + std::string(table)).c_str()), 1);
+    }
+}
+
 // Two thousand units whose amounts, VAT and residual shares all round: the
 // units' totals add up to the bill, each row's cells to its total, each
 // unit's instalments to its total.
