@@ -118,6 +118,10 @@ public:
     std::span<unsigned char> HeldAhead() {
         return {readNext_, static_cast<std::size_t>(readEnd_ - readNext_)};
     }
+    // The first n of those bytes taken, as a read of them would take them
+    // (n at most as many as HeldAhead shows): a reader that walked them in
+    // place moves the file past them.
+    void TakeHeld(std::size_t n) { readNext_ += n; }
     // For a new file that is synced when written whole: in block mode every
     // block written goes on to the disk at once, without waiting for it, so
     // the disk works while the next block is made and the final sync waits

@@ -3,6 +3,7 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
+#include "table/Fieldbytes.h"
 
 #include <cstdint>
 #include <type_traits>

@@ -162,6 +162,10 @@ public:
     int ReadFromBuffer(int keyA, int keyB, const char* src, int length) override;
     bool WriteToFile(int keyA, int keyB, clsFile& file) const override;
     int WriteToBuffer(int keyA, int keyB, clsString& dst) const override;
+    // ReadFromFile under the key 0 of a record held in memory (Fieldbytes.h;
+    // not for a date-time in the older form): at moves past what that read
+    // takes; false where it answers -1.
+    bool TakeFileForm(const unsigned char*& at, const unsigned char* end);
 
     // The value every getter reads. A plain text cell makes the clsString
     // on the first call and keeps it until its text changes.

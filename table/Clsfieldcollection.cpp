@@ -5,6 +5,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Slotarray.h"
 #include "table/Cellheap.h"
+#include "table/Fieldbytes.h"
 #include "table/Fieldtypes.h"
 
 #include <algorithm>
@@ -252,6 +253,23 @@ template <class T> int clsFieldCollection<T>::ReadFromFile(int keyA, int keyB, c
         ++count_;
     }
     return count;
+}
+
+template <class T>
+bool clsFieldCollection<T>::TakeFileForm(const unsigned char*& at, const unsigned char* end)
+    requires(FieldValue<T>::kType.fileWidth > 0)
+{
+    int count = 0;
+    if (!TakeHeldVarInt(at, end, count) || count < 0 || count > kMaxElements) return false;
+    if (end - at < std::int64_t{count} * FieldValue<T>::kMinFileBytes) return false;
+    if (count > capacity_ - count_ && !Resize(count_ + count)) return false;
+    for (int i = 0; i < count; ++i) {
+        T value{};
+        if (!TakeHeldValue(at, end, value)) return false;
+        ::new (static_cast<void*>(Data() + count_)) T(std::move(value));
+        ++count_;
+    }
+    return true;
 }
 
 template <class T>

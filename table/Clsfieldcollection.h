@@ -97,6 +97,11 @@ public:
     int ReadFromBuffer(int keyA, int keyB, const char* src, int length) override;
     bool WriteToFile(int keyA, int keyB, clsFile& file) const override;
     int WriteToBuffer(int keyA, int keyB, clsString& dst) const override;
+    // ReadFromFile under the key 0 of a record held in memory (Fieldbytes.h),
+    // for an array of a fixed type: at moves past what that read takes;
+    // false where it answers -1.
+    bool TakeFileForm(const unsigned char*& at, const unsigned char* end)
+        requires(FieldValue<T>::kType.fileWidth > 0);
 
     int GetCount() const override;
 

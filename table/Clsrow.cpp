@@ -390,12 +390,13 @@ int clsRowData::EvaluateField(clsTableHost* archive, clsRowSet* /*rowSet*/,
 }
 
 // Row record, file form: see the table in the header.
-bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) {
+template <class Source, class Cells>
+bool clsRowData::ReadRecord(Source& source, bool hasStatus, Cells&& cells) {
     SetModified();
-    const int tag = file.GetChar();
+    const int tag = source.Byte();
     if (tag == kTagLive || tag == kTagDeleted) {
         int id = 0;
-        if (!file.ReadVarInt(id)) return false;
+        if (!source.VarInt(id)) return false;
         SetId(id);
         if (tag == kTagDeleted) {
             MarkDeleted();
@@ -405,24 +406,120 @@ bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool 
         return false;
     }
     if (hasStatus) {
-        const int status = file.GetChar();
+        const int status = source.Byte();
         if (status < 0) return false;
         if (status > 1) MarkDeleted();
     }
-    // Reading or writing a cell's value changes no column: the count once.
-    for (int i = 0, n = cells_.Count(); i < n; ++i) {
-        clsField* cell = cells_.Get(i);
-        if (cell && cell->ReadFromFile(keyA, keyB, file) < 0) return false;
-    }
-    int last = file.GetChar();
+    if (!cells()) return false;
+    int last = source.Byte();
     StoreHeight(0);
     if (last == kHeightMark) {
         int height = 0;
-        if (!file.ReadVarInt(height)) return false;
+        if (!source.VarInt(height)) return false;
         StoreHeight(height);
-        last = file.GetChar();
+        last = source.Byte();
     }
     return last == kEndMark;
+}
+
+namespace {
+
+// The file as a row record's source.
+struct FileSource {
+    quilbase::clsFile& file;
+    int Byte() { return file.GetChar(); }
+    bool VarInt(int& value) { return file.ReadVarInt(value); }
+};
+
+} // namespace
+
+bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) {
+    FileSource source{file};
+    return ReadRecord(source, hasStatus, [&] {
+        // Reading or writing a cell's value changes no column: the count once.
+        for (int i = 0, n = cells_.Count(); i < n; ++i) {
+            clsField* cell = cells_.Get(i);
+            if (cell && cell->ReadFromFile(keyA, keyB, file) < 0) return false;
+        }
+        return true;
+    });
+}
+
+namespace {
+
+// The bytes the file holds ahead, walked in place by a row's reader; the
+// file takes those walked when the walk ends, however it ends, or when a
+// cell read from the file itself needs it there.
+class HeldWalk {
+public:
+    explicit HeldWalk(quilbase::clsFile& file) : file_(file) { Resume(); }
+    ~HeldWalk() { Hand(); }
+    HeldWalk(const HeldWalk&) = delete;
+    HeldWalk& operator=(const HeldWalk&) = delete;
+
+    // The file moved past the bytes walked.
+    void Hand() {
+        file_.TakeHeld(static_cast<std::size_t>(at - from_));
+        from_ = at;
+    }
+    // The walk goes on from the file's position.
+    void Resume() {
+        const std::span<unsigned char> held = file_.HeldAhead();
+        at = from_ = held.data();
+        end = held.data() + held.size();
+    }
+
+    // As a row record's source.
+    int Byte() { return at != end ? *at++ : -1; }
+    bool VarInt(int& value) { return TakeHeldVarInt(at, end, value); }
+
+    const unsigned char* at = nullptr;
+    const unsigned char* end = nullptr;
+
+private:
+    quilbase::clsFile& file_;
+    const unsigned char* from_ = nullptr;
+};
+
+// The cell of class cls at cell read from the walk as its ReadFromFile under
+// the key 0 reads it: by its class, or (an array of texts or dates) through
+// the file.
+bool ReadHeldCell(clsField* cell, std::uint8_t cls, HeldWalk& walk, quilbase::clsFile& file) {
+    const bool array = (cls & CellClass::kArrayCell) != 0;
+    const auto kind = static_cast<FieldKind>(cls & ~CellClass::kArrayCell);
+    return VisitValueType(kind, [&]<class T>() {
+        if (!array) return static_cast<clsTField<T>*>(cell)->TakeFileForm(walk.at, walk.end);
+        if constexpr (FieldValue<T>::kType.fileWidth > 0) {
+            return static_cast<clsFieldCollection<T>*>(cell)->TakeFileForm(walk.at, walk.end);
+        } else {
+            walk.Hand();
+            const bool read = cell->ReadFromFile(0, 0, file) >= 0;
+            walk.Resume();
+            return read;
+        }
+    });
+}
+
+} // namespace
+
+bool clsRowData::ReadHeldRecord(quilbase::clsFile& file, bool hasStatus) {
+    const RowCellLayout* layout = nullptr;
+    char* const block = cells_.LaidOutBlock(layout);
+    // The older date form and a stream in error take the file's own reads.
+    if (!block || file.OlderDateForm() || !file.IsOk() || file.HeldAhead().empty())
+        return ReadFromFile(0, 0, file, hasStatus);
+    HeldWalk walk(file);
+    return ReadRecord(walk, hasStatus, [&] {
+        const std::size_t n = layout->offsets.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t at = layout->offsets[i];
+            if (at == RowCellLayout::kNoCell) continue;
+            if (!ReadHeldCell(reinterpret_cast<clsField*>(block + at), layout->classes[i], walk,
+                              file))
+                return false;
+        }
+        return true;
+    });
 }
 
 namespace {

@@ -323,6 +323,12 @@ public:
     clsRowData* GetRowData() override { return this; }
 
     bool ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) override;
+    // ReadFromFile under the key 0 of a record that lies whole and well
+    // formed in the bytes the file holds ahead, unscrambled (a batch's,
+    // Rowbatch.h): the same row and answer, the file moved as far. A row
+    // laid out as its table's rows are reads its cells from there by their
+    // classes, without the file.
+    bool ReadHeldRecord(quilbase::clsFile& file, bool hasStatus);
     bool ReadFromBuffer(int keyA, int keyB, const quilbase::clsString& src) override;
     bool SetFromLine(const quilbase::clsString& line, bool trim,
                      const quilbase::clsString& lineBreak, bool useMap,
@@ -364,6 +370,11 @@ private:
     // Column col takes theirs: its value copied into the cell there when both
     // are of one plain class, else a new cell in its place.
     void CopyCell(int col, const clsField& theirs);
+    // The row record from source (Byte: the next byte, -1 at the end;
+    // VarInt: the next varint, false when cut off), its cells' values by
+    // cells(); ReadFromFile and ReadHeldRecord read it so.
+    template <class Source, class Cells>
+    bool ReadRecord(Source& source, bool hasStatus, Cells&& cells);
 
     // One block holds the cells BuildFields makes (Clsrowcells.h).
     clsRowCells cells_;

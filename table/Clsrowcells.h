@@ -59,6 +59,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace zorvan {
@@ -150,6 +151,9 @@ public:
         if (!own) return nullptr;
         layout = own;
         return PlainBlock();
+    }
+    char* LaidOutBlock(const RowCellLayout*& layout) {
+        return const_cast<char*>(std::as_const(*this).LaidOutBlock(layout));
     }
 
     // Whether cell lives inside this container's block.

@@ -1,6 +1,6 @@
 // Fieldbytes: the fixed-width bytes of a value and its file form, inline, for
-// FieldValue (Fieldvalue.cpp) and for the writers of a whole row of cells at a
-// time (Clsrow.cpp), which a call per value would slow down.
+// FieldValue (Fieldvalue.cpp) and for the writers and readers of a whole row
+// of cells at a time (Clsrow.cpp), which a call per value would slow down.
 //
 //   type        fixed bytes (LayOut), little-endian     file form (WriteValueFile)
 //   bool        1: 1 or 0                               the fixed bytes, keyed
@@ -12,6 +12,7 @@
 #pragma once
 
 #include "QuilBase/Clsfile.h"
+#include "table/Clsfield.h"
 #include "table/Fieldvalue.h"
 
 #include <bit>
@@ -24,6 +25,13 @@ namespace zorvan {
 
 // The width of the fixed form, or 0 for the counted text form.
 template <class T> inline constexpr int kFixedWidth = FieldValue<T>::kType.bufferWidth;
+
+inline std::uint64_t GetLittleEndian(const unsigned char* in, int n) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < n; ++i)
+        bits |= std::uint64_t{in[i]} << (8 * i);
+    return bits;
+}
 
 inline void PutLittleEndian(std::uint64_t bits, int n, unsigned char* out) {
     for (int i = 0; i < n; ++i)
@@ -48,6 +56,84 @@ template <class T> inline void LayOut(const T& v, unsigned char* out) {
         std::memcpy(out, v.Bytes(), n);
     } else {
         PutLittleEndian(static_cast<std::uint64_t>(v), n, out);
+    }
+}
+
+// The value from its fixed-width bytes; false when they hold none (money with
+// a decimal count outside 0..18). A date-time is validated.
+template <class T> inline bool TakeIn(const unsigned char* in, T& v) {
+    constexpr int n = kFixedWidth<T>;
+    if constexpr (std::is_same_v<T, bool>) {
+        v = in[0] != 0;
+    } else if constexpr (std::is_same_v<T, float>) {
+        v = std::bit_cast<float>(static_cast<std::uint32_t>(GetLittleEndian(in, n)));
+    } else if constexpr (std::is_same_v<T, double>) {
+        v = std::bit_cast<double>(GetLittleEndian(in, n));
+    } else if constexpr (std::is_same_v<T, clsCurrency>) {
+        const auto decimals = static_cast<std::int32_t>(GetLittleEndian(in + 8, 4));
+        if (decimals < 0 || decimals >= clsCurrency::kMaxDecimals) return false;
+        v = clsCurrency::FromMantissa(static_cast<std::int64_t>(GetLittleEndian(in, 8)), decimals);
+    } else if constexpr (std::is_same_v<T, clsDateTime>) {
+        v = clsDateTime(in);
+    } else {
+        v = static_cast<T>(GetLittleEndian(in, n));
+    }
+    return true;
+}
+
+// --- Values of records held in memory ------------------------------------------------
+//
+// A batch of row records lies unscrambled in the file's buffer (Rowbatch.h),
+// walked whole and found well formed. The row reads them from there as its
+// cells' ReadFromFile would under the key 0: the same values, the same
+// answers, p moved past the bytes that read takes, also when it fails.
+
+// A varint at p before end, its usual one byte without a call; false when cut
+// off (p unmoved).
+inline bool TakeHeldVarInt(const unsigned char*& p, const unsigned char* end, int& value) {
+    if (p != end && *p < 0x80) {
+        value = *p++;
+        return true;
+    }
+    return quilbase::TakeVarInt(p, end, value);
+}
+
+// FieldValue<T>::ReadFile of a fixed type or of the date-time in its current
+// form (counted, its first eight bytes packed).
+template <class T>
+inline bool TakeHeldValue(const unsigned char*& p, const unsigned char* end, T& v) {
+    if constexpr (std::is_same_v<T, clsDateTime>) {
+        int n = 0;
+        if (!TakeHeldVarInt(p, end, n) || n < 0 || n > end - p) return false;
+        unsigned char packed[8] = {};
+        std::memcpy(packed, p, static_cast<std::size_t>(n < 8 ? n : 8));
+        p += n;
+        v.SetPacked(packed);
+        return true;
+    } else {
+        constexpr int n = kFixedWidth<T>;
+        if (end - p < n) return false;
+        const bool taken = TakeIn(p, v);
+        p += n;
+        return taken;
+    }
+}
+
+template <class T>
+inline bool clsTField<T>::TakeFileForm(const unsigned char*& at, const unsigned char* end) {
+    if constexpr (std::is_same_v<T, clsString>) {
+        int n = 0;
+        if (!TakeHeldVarInt(at, end, n) || n < 0 || n > end - at) return false;
+        if (n == 0) {
+            value_.Assign({});
+            return true;
+        }
+        char* room = value_.Resize(static_cast<std::size_t>(n));
+        std::memcpy(room, at, static_cast<std::size_t>(n));
+        at += n;
+        return true;
+    } else {
+        return TakeHeldValue(at, end, value_);
     }
 }
 

@@ -35,35 +35,6 @@ float NarrowToFloat(double v) {
     return static_cast<float>(v);
 }
 
-std::uint64_t GetLittleEndian(const unsigned char* in, int n) {
-    std::uint64_t bits = 0;
-    for (int i = 0; i < n; ++i)
-        bits |= std::uint64_t{in[i]} << (8 * i);
-    return bits;
-}
-
-// The value from its fixed-width bytes; false when they hold none (money with
-// a decimal count outside 0..18). A date-time is validated.
-template <class T> bool TakeIn(const unsigned char* in, T& v) {
-    constexpr int n = kFixedWidth<T>;
-    if constexpr (std::is_same_v<T, bool>) {
-        v = in[0] != 0;
-    } else if constexpr (std::is_same_v<T, float>) {
-        v = std::bit_cast<float>(static_cast<std::uint32_t>(GetLittleEndian(in, n)));
-    } else if constexpr (std::is_same_v<T, double>) {
-        v = std::bit_cast<double>(GetLittleEndian(in, n));
-    } else if constexpr (std::is_same_v<T, clsCurrency>) {
-        const auto decimals = static_cast<std::int32_t>(GetLittleEndian(in + 8, 4));
-        if (decimals < 0 || decimals >= clsCurrency::kMaxDecimals) return false;
-        v = clsCurrency::FromMantissa(static_cast<std::int64_t>(GetLittleEndian(in, 8)), decimals);
-    } else if constexpr (std::is_same_v<T, clsDateTime>) {
-        v = clsDateTime(in);
-    } else {
-        v = static_cast<T>(GetLittleEndian(in, n));
-    }
-    return true;
-}
-
 } // namespace
 
 bool ReadBufferCount(const char* src, int length, int& count, int& used) {

@@ -37,8 +37,9 @@
 //      otherwise WriteTable answers false and the save keeps the old file.
 //   2. The scan past a damaged block stops at the end of the file.
 //   3. The rows' records are read a batch at a time (Rowbatch.h): their
-//      values unscrambled together where the file holds them, then read with
-//      the key 0. A row that refuses its record gives the batch's bytes back
+//      values unscrambled together where the file holds them, then read there
+//      as with the key 0 (clsRowData::ReadHeldRecord, each cell by its class).
+//      A row that refuses its record gives the batch's bytes back
 //      to the file before anything else reads them, so the scan past the
 //      damage meets the bytes it always met.
 #include "QuilBase/Baseutils.h"
@@ -249,9 +250,9 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
             rows_.SetCapacity(rowCount);
         definition_.SetRowCount(rowCount);
         // The records come a batch at a time, their values unscrambled
-        // together (Rowbatch.h) and read with the key 0; a record no batch
-        // takes is read with the key. A row that refuses its record gives
-        // the batch's bytes back to the file first.
+        // together (Rowbatch.h) and read in place as with the key 0; a
+        // record no batch takes is read with the key. A row that refuses its
+        // record gives the batch's bytes back to the file first.
         const clsString& cellLetters = definition_.GetTypeLetters();
         clsRowBatch batch(cellLetters, keyA, keyB, hasStatus, file.OlderDateForm());
         bool batching = true;
@@ -268,7 +269,7 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
                     prepared = 0;
                 }
                 const bool read =
-                    row && (prepared > 0 ? row->ReadFromFile(0, 0, file, hasStatus)
+                    row && (prepared > 0 ? row->ReadHeldRecord(file, hasStatus)
                                          : row->ReadFromFile(keyA, keyB, file, hasStatus));
                 if (!read) {
                     batch.Restore();

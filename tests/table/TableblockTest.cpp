@@ -1,5 +1,7 @@
+#include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Scrambler.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Bounded.h"
@@ -340,6 +342,128 @@ TEST_F(TableBlockTest, TheScanAfterARefusedValueMeetsTheFilesBytes) {
     EXPECT_TRUE(rs.IsDamaged());
     EXPECT_EQ(rs.GetTextField(1, 0).ToStd(), "riga");
     EXPECT_EQ(file.Tell(), static_cast<std::int64_t>(block.size()));
+}
+
+// The rows of a block read in blocks take their records from the file's
+// buffer, a batch at a time; read without blocks, one record at a time with
+// the key. Both hold the same rows, cells and heights and leave the file at
+// the same place: for every letter single and array, texts of the lengths a
+// cell keeps inline and apart, empty dates and arrays, in clear and under
+// keys; and where a money value of 99 decimals is refused midway.
+TEST_F(TableBlockTest, RowsReadInBlocksHoldWhatRowsReadOneByOneHold) {
+    const std::string letters = "TBCDFHILSUtbcdfhilsu";
+    std::string names;
+    for (std::size_t c = 0; c < letters.size(); ++c)
+        names += (c ? ",c" : "c") + std::to_string(c);
+    // A value's text for a letter, by the row and the element.
+    const auto text = [](char letter, int row, int element) -> std::string {
+        const int n = row * 7 + element;
+        switch (letter) {
+        case 'T':
+        case 't':
+            return std::string(static_cast<std::size_t>(n * 13 % 40), 'a' + n % 26);
+        case 'B':
+        case 'b':
+            return n % 2 ? "1" : "0";
+        case 'C':
+        case 'c':
+            return std::to_string(n * 37) + ",5";
+        case 'D':
+        case 'd':
+            return n % 3
+                       ? std::to_string(1 + n % 28) + "/06/2024 08:" + std::to_string(10 + n % 50) +
+                             ":" + std::to_string(10 + n % 49)
+                       : "";
+        case 'F':
+        case 'f':
+            return std::to_string(n) + ",25";
+        default:
+            return std::to_string(n * 1001 % 127);
+        }
+    };
+    struct Case {
+        const char* what;
+        int key;
+        bool refusal; // row 1's money of 99 decimals
+    };
+    const Case cases[] = {
+        {"in clear", 0, false},
+        {"keyed", 0x5A17, false},
+        {"keyed by a negative key", -77, false},
+        {"a refused money value", 0x31415926, true},
+    };
+    for (const Case& c : cases) {
+        clsRowSet rs(&host, clsRowSet::kKindTable);
+        zorvan::clsTableInfo def;
+        def.Set(nullptr, "Tutto", names.c_str(), letters.c_str(), "", "", clsString(), false,
+                nullptr, 1, -1, 0, false, 0, clsString(), false, "", "", "", "");
+        ASSERT_TRUE(rs.SetTableInfo(def));
+        for (int r = 0; r < 40; ++r) {
+            const int at = rs.NewRow(false);
+            for (std::size_t col = 0; col < letters.size(); ++col) {
+                const char letter = letters[col];
+                const bool array = letter >= 'a';
+                for (int e = 0; e < (array ? r % 4 : 1); ++e)
+                    rs.GetRow(at)
+                        ->GetField(static_cast<int>(col))
+                        ->SetString(clsString(text(letter, r, e).c_str()), e);
+            }
+            if (r % 5 == 2) rs.GetRow(at)->SetHeight(r * 3);
+        }
+        constexpr std::int64_t kMantissa = 0x0123456789AB;
+        rs.GetRow(1)->GetField(2)->SetCurrency(quilbase::clsCurrency::FromMantissa(kMantissa, 2),
+                                               0);
+        std::string bytes = Write(rs, c.key, false, false);
+        if (c.refusal) {
+            // Row 1's money, found in the block written in clear (the same
+            // layout), its decimals made 99 and keyed as the value was.
+            const std::string clear = Write(rs, 0, false, false);
+            unsigned char money[16] = {};
+            std::memcpy(money, &kMantissa, 8);
+            const std::size_t at = clear.find(std::string(reinterpret_cast<char*>(money), 8));
+            ASSERT_NE(at, std::string::npos);
+            ASSERT_EQ(clear.size(), bytes.size());
+            std::memcpy(money, clear.data() + at, 16);
+            const std::int32_t decimals = 99;
+            std::memcpy(money + 8, &decimals, 4);
+            quilbase::ScrambleBytes(quilbase::ScrambleKey(static_cast<std::uint32_t>(c.key), 0),
+                                    money, 16);
+            bytes.replace(at, 16, reinterpret_cast<const char*>(money), 16);
+        }
+        const std::string path = dir.File("rows.bin");
+        testsupport::WriteWholeFile(path, bytes + "tail");
+        const auto readBack = [&](bool blocks, clsRowSet& into) {
+            clsFile file(clsString(path.c_str()), "rb");
+            if (blocks) {
+                EXPECT_TRUE(file.UseBlocks(4096)) << c.what;
+            }
+            into.ReadTable(file, c.key, c.key < 0 ? -1 : 0, kVersion, true);
+            return file.Tell();
+        };
+        clsRowSet batched(&host, clsRowSet::kKindTable), single(&host, clsRowSet::kKindTable);
+        EXPECT_EQ(readBack(true, batched), readBack(false, single)) << c.what;
+        EXPECT_EQ(batched.IsDamaged(), single.IsDamaged()) << c.what;
+        EXPECT_EQ(batched.IsDamaged(), c.refusal) << c.what;
+        ASSERT_EQ(batched.GetRowCount(), single.GetRowCount()) << c.what;
+        if (!c.refusal) {
+            ASSERT_EQ(batched.GetRowCount(), 40) << c.what;
+        }
+        for (int r = 0; r < batched.GetRowCount(); ++r) {
+            EXPECT_EQ(batched.GetRowId(r), single.GetRowId(r)) << c.what;
+            EXPECT_EQ(batched.GetRow(r)->GetHeight(), single.GetRow(r)->GetHeight()) << c.what;
+            for (std::size_t col = 0; col < letters.size(); ++col) {
+                const zorvan::clsField* got = batched.GetRow(r)->GetField(static_cast<int>(col));
+                const zorvan::clsField* want = single.GetRow(r)->GetField(static_cast<int>(col));
+                ASSERT_TRUE(got && want) << c.what;
+                EXPECT_EQ(got->GetText(";").ToStd(), want->GetText(";").ToStd())
+                    << c.what << ", row " << r << ", column " << letters[col];
+                if (c.refusal) continue;
+                EXPECT_EQ(got->GetText(";").ToStd(),
+                          rs.GetRow(r)->GetField(static_cast<int>(col))->GetText(";").ToStd())
+                    << c.what << ", row " << r << ", column " << letters[col];
+            }
+        }
+    }
 }
 
 TEST_F(TableBlockTest, ABlockWhoseNamesWouldNotReadBackIsNotWritten) {
