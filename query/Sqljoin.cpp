@@ -23,6 +23,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "query/Sqlstatements.h"
+#include "table/Celltext.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "table/Fieldtypes.h"
@@ -31,10 +32,14 @@
 #include "table/Rowsort.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
 #include <numeric>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -116,6 +121,64 @@ template <class T> void Unwritten(WrittenList<T>& list, std::size_t n) {
     list.resize(n);
 }
 
+// The classes of cell whose values a join carries itself (JoinSide::plain).
+enum class PlainCell : unsigned char { kInt, kDouble, kText };
+
+// The plain class of a column's cells, false for any other.
+bool PlainClassOf(char letter, PlainCell& plain) {
+    const std::unique_ptr<clsField> probe(NewFieldForLetter(letter));
+    if (!probe) return false;
+    const std::type_info& type = typeid(*probe);
+    if (type == typeid(clsTField<int>)) {
+        plain = PlainCell::kInt;
+    } else if (type == typeid(clsTField<double>)) {
+        plain = PlainCell::kDouble;
+    } else if (type == typeid(clsTField<clsString>)) {
+        plain = PlainCell::kText;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The cell as its class, which a joined row's column always builds.
+template <class Cell> Cell& ExactCell(clsField* cell) {
+    if (!cell || typeid(*cell) != typeid(Cell))
+        quilbase::ThrowError("join: a column changed class");
+    return *static_cast<Cell*>(cell);
+}
+
+// A text in two words: up to kInlineBytes bytes in the words themselves,
+// their count in the last byte; a longer one as the address and length of
+// its bytes in the cell it was read from (kLongText in the last byte).
+constexpr unsigned char kLongText = 0xFF;
+static_assert(CellText::kInlineBytes < kLongText && CellText::kInlineBytes < 16);
+
+void StoreText(std::string_view text, std::uint64_t* words) {
+    unsigned char bytes[16] = {};
+    if (text.size() <= static_cast<std::size_t>(CellText::kInlineBytes)) {
+        std::memcpy(bytes, text.data(), text.size());
+        bytes[15] = static_cast<unsigned char>(text.size());
+    } else {
+        const char* data = text.data();
+        const auto length = static_cast<std::uint32_t>(text.size());
+        std::memcpy(bytes, &data, sizeof data);
+        std::memcpy(bytes + 8, &length, sizeof length);
+        bytes[15] = kLongText;
+    }
+    std::memcpy(words, bytes, sizeof bytes);
+}
+
+std::string_view PlainText(const std::uint64_t* words) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(words);
+    if (bytes[15] != kLongText) return {reinterpret_cast<const char*>(bytes), bytes[15]};
+    const char* data = nullptr;
+    std::uint32_t length = 0;
+    std::memcpy(&data, bytes, sizeof data);
+    std::memcpy(&length, bytes + 8, sizeof length);
+    return {data, length};
+}
+
 // One side of a join step, read in one pass in slot order, in which the
 // rows of a table were mostly made one after the other, then put in key
 // order: each row's cells as its GetField answers them, up to the
@@ -140,6 +203,12 @@ struct JoinSide {
     std::vector<const clsField*> keyCells;
     std::vector<int> keyValues;
     std::vector<const clsField*> sortCells;
+    // When every row's cells are plain values of their joined columns'
+    // classes (StagePlainValues): the class of each column the rows have
+    // (plain), and their values, words per row, in place of the cells.
+    std::vector<PlainCell> plain;
+    std::size_t words = 0;
+    WrittenList<std::uint64_t> values;
 
     bool Present(int p) const { return alike || counts[static_cast<std::size_t>(p)] >= 0; }
     // The cells a joined row copies from row p, or null when it copies none.
@@ -161,6 +230,28 @@ struct JoinSide {
             if (const clsField* cell = cells[at + static_cast<std::size_t>(c)]) Prefetch(cell);
     }
 };
+
+// Writes row p's plain values (values) into the joined row's cells from
+// column firstCol on, as a copy of the cells they were read from would.
+void PutPlain(const JoinSide& side, clsRowData& row, int p, int firstCol) {
+    const std::uint64_t* word = side.values.data() + static_cast<std::size_t>(p) * side.words;
+    for (std::size_t c = 0; c < side.plain.size(); ++c) {
+        clsField* cell = row.GetField(firstCol + static_cast<int>(c));
+        switch (side.plain[c]) {
+        case PlainCell::kInt:
+            ExactCell<clsTField<int>>(cell).AssignHeld(
+                static_cast<int>(static_cast<std::uint32_t>(*word++)));
+            break;
+        case PlainCell::kDouble:
+            ExactCell<clsTField<double>>(cell).AssignHeld(std::bit_cast<double>(*word++));
+            break;
+        case PlainCell::kText:
+            ExactCell<clsTField<clsString>>(cell).AssignHeld(PlainText(word));
+            word += 2;
+            break;
+        }
+    }
+}
 
 // The column of each key of an order list, or -1 for a key 0.
 std::vector<int> SortColumns(const quilbase::clsCInts& orderList) {
@@ -340,6 +431,61 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
     }
 }
 
+// When every row of the side holds the same cells, each a plain value of
+// the class its joined column (from firstCol on in letters) builds, their
+// values take the cells' place: read here in slot order, in which the rows'
+// cells mostly lie one after the other, then put in key order with the other
+// lists, the joined rows are built from them without reading a side's cells
+// in key order, each from wherever its row lies. Otherwise the side keeps its
+// cells.
+void StagePlainValues(JoinSide& side, const clsString& letters, int firstCol) {
+    if (!side.alike || side.sameCount <= 0 || side.cells.empty()) return;
+    std::vector<PlainCell> plain(static_cast<std::size_t>(side.sameCount));
+    std::size_t words = 0;
+    for (int c = 0; c < side.sameCount; ++c) {
+        if (firstCol + c >= letters.Length() ||
+            !PlainClassOf(letters[firstCol + c], plain[static_cast<std::size_t>(c)]))
+            return;
+        words += plain[static_cast<std::size_t>(c)] == PlainCell::kText ? 2 : 1;
+    }
+    const std::size_t cols = static_cast<std::size_t>(side.cols);
+    const std::size_t rows = side.cells.size() / cols;
+    Unwritten(side.values, rows * words);
+    std::uint64_t* word = side.values.data();
+    for (std::size_t r = 0; r < rows; ++r) {
+        const clsField* const* cells = side.cells.data() + r * cols;
+        for (std::size_t c = 0; c < plain.size(); ++c) {
+            const clsField* cell = cells[c];
+            bool same = false;
+            switch (plain[c]) {
+            case PlainCell::kInt:
+                if ((same = cell && typeid(*cell) == typeid(clsTField<int>)))
+                    *word++ = static_cast<std::uint32_t>(
+                        static_cast<const clsTField<int>*>(cell)->Held());
+                break;
+            case PlainCell::kDouble:
+                if ((same = cell && typeid(*cell) == typeid(clsTField<double>)))
+                    *word++ = std::bit_cast<std::uint64_t>(
+                        static_cast<const clsTField<double>*>(cell)->Held());
+                break;
+            case PlainCell::kText:
+                if ((same = cell && typeid(*cell) == typeid(clsTField<clsString>))) {
+                    StoreText(static_cast<const clsTField<clsString>*>(cell)->Held().View(), word);
+                    word += 2;
+                }
+                break;
+            }
+            if (!same) {
+                WrittenList<std::uint64_t>().swap(side.values);
+                return;
+            }
+        }
+    }
+    side.plain = std::move(plain);
+    side.words = words;
+    WrittenList<const clsField*>().swap(side.cells);
+}
+
 // Puts the rows of one list (width items a row; none at all when it is
 // empty) in the order given: position p takes the row of slot order[p]. The
 // list is read anew in that order, the reads some rows ahead on their way
@@ -389,6 +535,7 @@ void OrderJoinSide(JoinSide& side, int count, const std::vector<int>& keyCols,
     PutInOrder(order, side.owned, 1);
     PutInOrder(order, side.keyCells, keys);
     PutInOrder(order, side.keyValues, keys);
+    PutInOrder(order, side.values, side.words);
 }
 
 // Whether a list of field names reads the same to Sort as it does to a
@@ -449,6 +596,11 @@ void MergeJoin(clsRowSet& target, int kind, const SideRows& leftSource,
         ReadKeyCells(left, leftCount, leftSource, leftCols, leftCount);
     if (!integers && right.keyCells.empty())
         ReadKeyCells(right, rightCount, rightSource, rightCols, rightCount);
+    if (copiesOnly) {
+        const clsString& letters = target.GetDefinition().GetTypeLetters();
+        StagePlainValues(left, letters, 0);
+        StagePlainValues(right, letters, firstRightCol);
+    }
     OrderJoinSide(left, leftCount, leftCols, leftOrder);
     OrderJoinSide(right, rightCount, rightCols, rightOrder);
     const auto compare = [&](int l, int r) {
@@ -532,10 +684,16 @@ void MergeJoin(clsRowSet& target, int kind, const SideRows& leftSource,
             // The rows the next steps copy, on their way into the cache.
             if (i + kAhead < leftCount) left.PrefetchCells(i + kAhead);
             if (j + kAhead < rightCount) right.PrefetchCells(j + kAhead);
-            row->BuildJoined(emitLeft ? left.CopiedCells(i) : nullptr, emitLeft ? left.Count(i) : 0,
-                             emitRight ? right.CopiedCells(j) : nullptr,
-                             emitRight ? right.Count(j) : 0, firstRightCol,
-                             (emitLeft && left.Deleted(i)) || (emitRight && right.Deleted(j)));
+            // A side of plain values leaves its columns empty here and
+            // fills them after.
+            const bool leftCells = emitLeft && left.plain.empty();
+            const bool rightCells = emitRight && right.plain.empty();
+            row->BuildJoined(
+                leftCells ? left.CopiedCells(i) : nullptr, leftCells ? left.Count(i) : 0,
+                rightCells ? right.CopiedCells(j) : nullptr, rightCells ? right.Count(j) : 0,
+                firstRightCol, (emitLeft && left.Deleted(i)) || (emitRight && right.Deleted(j)));
+            if (emitLeft && !leftCells) PutPlain(left, *row, i, 0);
+            if (emitRight && !rightCells) PutPlain(right, *row, j, firstRightCol);
         } else {
             if (emitLeft) row->CopyFrom(left.rows[static_cast<std::size_t>(i)], 0, false);
             if (emitRight)
