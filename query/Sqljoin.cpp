@@ -487,28 +487,25 @@ void StagePlainValues(JoinSide& side, const clsString& letters, int firstCol) {
 }
 
 // Puts the rows of one list (width items a row; none at all when it is
-// empty) in the order given: position p takes the row of slot order[p]. The
-// list is read anew in that order, the reads some rows ahead on their way
-// while one row is copied: read in key order a list of many rows would
-// otherwise wait for memory at each row. The lists go one at a time, so at
-// most one of them is held twice.
+// empty) in their places: the row of slot s goes to position places[s]. The
+// list is read as it stands and each row written where it goes: read in key
+// order instead, a list of many rows would wait for memory at each row,
+// while a write that misses holds up nothing after it. The lists go one at
+// a time, so at most one of them is held twice.
 template <class List>
-void PutInOrder(const std::vector<int>& order, List& items, std::size_t width) {
+void PutInPlaces(const std::vector<int>& places, List& items, std::size_t width) {
     using T = typename List::value_type;
     if (items.empty()) return;
-    constexpr std::size_t kReadAhead = 16;
-    const std::size_t n = order.size();
-    List sorted(n * width);
+    const std::size_t n = places.size();
+    List placed(n * width);
     const T* from = items.data();
-    T* to = sorted.data();
-    for (std::size_t p = 0; p < n; ++p) {
-        if (p + kReadAhead < n)
-            Prefetch(from + static_cast<std::size_t>(order[p + kReadAhead]) * width);
-        const T* row = from + static_cast<std::size_t>(order[p]) * width;
+    T* to = placed.data();
+    for (std::size_t s = 0; s < n; ++s) {
+        T* row = to + static_cast<std::size_t>(places[s]) * width;
         for (std::size_t k = 0; k < width; ++k)
-            to[p * width + k] = row[k];
+            row[k] = from[s * width + k];
     }
-    items.swap(sorted);
+    items.swap(placed);
 }
 
 // Puts the side's rows in key order: by the order list as Sort would put
@@ -527,15 +524,20 @@ void OrderJoinSide(JoinSide& side, int count, const std::vector<int>& keyCols,
     else
         SortByKeyCells(*orderList, side.sortCells.empty() ? side.keyCells : side.sortCells, order);
     std::vector<const clsField*>().swap(side.sortCells);
+    // Where each slot's row goes.
+    std::vector<int> places(order.size());
+    for (std::size_t p = 0; p < order.size(); ++p)
+        places[static_cast<std::size_t>(order[p])] = static_cast<int>(p);
+    std::vector<int>().swap(order);
     const std::size_t keys = keyCols.size();
-    PutInOrder(order, side.rows, 1);
-    PutInOrder(order, side.cells, static_cast<std::size_t>(side.cols));
-    PutInOrder(order, side.counts, 1);
-    PutInOrder(order, side.deleted, 1);
-    PutInOrder(order, side.owned, 1);
-    PutInOrder(order, side.keyCells, keys);
-    PutInOrder(order, side.keyValues, keys);
-    PutInOrder(order, side.values, side.words);
+    PutInPlaces(places, side.rows, 1);
+    PutInPlaces(places, side.cells, static_cast<std::size_t>(side.cols));
+    PutInPlaces(places, side.counts, 1);
+    PutInPlaces(places, side.deleted, 1);
+    PutInPlaces(places, side.owned, 1);
+    PutInPlaces(places, side.keyCells, keys);
+    PutInPlaces(places, side.keyValues, keys);
+    PutInPlaces(places, side.values, side.words);
 }
 
 // Whether a list of field names reads the same to Sort as it does to a
