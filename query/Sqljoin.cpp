@@ -204,7 +204,7 @@ struct JoinSide {
     std::vector<int> keyValues;
     std::vector<const clsField*> sortCells;
     // When every row's cells are plain values of their joined columns'
-    // classes (StagePlainValues): the class of each column the rows have
+    // classes (ReadJoinSide): the class of each column the rows have
     // (plain), and their values, words per row, in place of the cells.
     std::vector<PlainCell> plain;
     std::size_t words = 0;
@@ -346,21 +346,79 @@ void ReadKeyCells(JoinSide& side, int count, const SideRows& source,
                 side.keyCells[static_cast<std::size_t>(r) * keys + k] = source.Cell(at, keyCols[k]);
 }
 
+// The plain class of each of n columns from firstCol on in letters, or none
+// at all when one of them has another class.
+std::vector<PlainCell> PlainClasses(const clsString& letters, int firstCol, int n) {
+    std::vector<PlainCell> plain(static_cast<std::size_t>(std::max(n, 0)));
+    for (int c = 0; c < n; ++c)
+        if (firstCol + c >= letters.Length() ||
+            !PlainClassOf(letters[firstCol + c], plain[static_cast<std::size_t>(c)]))
+            return {};
+    return plain;
+}
+
+// The words a row's plain values take.
+std::size_t PlainWords(const std::vector<PlainCell>& plain) {
+    std::size_t words = 0;
+    for (const PlainCell cell : plain)
+        words += cell == PlainCell::kText ? 2 : 1;
+    return words;
+}
+
+// Writes the values of one row's cells (cellOf(c) for column c) from word
+// on; false when a cell is not of its column's plain class.
+template <class CellOf>
+bool StorePlainRow(const std::vector<PlainCell>& plain, CellOf cellOf, std::uint64_t* word) {
+    for (std::size_t c = 0; c < plain.size(); ++c) {
+        const clsField* cell = cellOf(static_cast<int>(c));
+        if (!cell) return false;
+        const std::type_info& type = typeid(*cell);
+        switch (plain[c]) {
+        case PlainCell::kInt:
+            if (type != typeid(clsTField<int>)) return false;
+            *word++ = static_cast<std::uint32_t>(static_cast<const clsTField<int>*>(cell)->Held());
+            break;
+        case PlainCell::kDouble:
+            if (type != typeid(clsTField<double>)) return false;
+            *word++ =
+                std::bit_cast<std::uint64_t>(static_cast<const clsTField<double>*>(cell)->Held());
+            break;
+        case PlainCell::kText:
+            if (type != typeid(clsTField<clsString>)) return false;
+            StoreText(static_cast<const clsTField<clsString>*>(cell)->Held().View(), word);
+            word += 2;
+            break;
+        }
+    }
+    return true;
+}
+
 // Reads slots 0..count-1 of the source into side: the first cols cells of
 // each, the key cells (keyCols), and the cells of the
 // sort columns (-1: none) when they are not the key columns. Room is taken
 // for width cells a row, the columns of the side's row set, and the read
-// starts over with cols when a row has more.
+// starts over with cols when a row has more. With plain, the plain class of
+// each of those width columns, the rows' values go into values in place of
+// their cells (JoinSide::plain), as long as every slot holds a row, none of
+// them deleted, with a cell of its column's class in every column: else the
+// read starts over without.
 void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, int cols,
                   const std::vector<int>& keyCols, const std::vector<int>& sortCols, bool cellsToo,
-                  bool rowsToo) {
+                  bool rowsToo, const std::vector<PlainCell>& plain = {}) {
     const std::size_t rows = static_cast<std::size_t>(count);
     const std::size_t keys = keyCols.size();
     const std::size_t sorts = sortCols == keyCols ? 0 : sortCols.size();
     side.cols = cellsToo ? std::min(width, cols) : 0;
     side.rows.assign(rowsToo ? rows : 0, nullptr);
+    const bool values = side.cols > 0 && plain.size() == static_cast<std::size_t>(side.cols);
+    side.plain = values ? plain : std::vector<PlainCell>();
+    side.words = PlainWords(side.plain);
+    const auto withoutValues = [&] {
+        ReadJoinSide(side, count, source, width, cols, keyCols, sortCols, cellsToo, rowsToo);
+    };
     // Every item of these is written below, row by row.
-    Unwritten(side.cells, rows * static_cast<std::size_t>(side.cols));
+    Unwritten(side.values, rows * side.words);
+    Unwritten(side.cells, values ? 0 : rows * static_cast<std::size_t>(side.cols));
     Unwritten(side.counts, rows);
     Unwritten(side.deleted, rows);
     Unwritten(side.owned, rows);
@@ -387,7 +445,9 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
                 Prefetch(source.Cell(next, keyCols[0]));
         const clsRow* at = source.Row(r);
         const std::size_t i = static_cast<std::size_t>(r);
-        const auto cellsOf = side.cells.begin() + static_cast<std::ptrdiff_t>(i) * side.cols;
+        if (!at && values) return withoutValues();
+        const auto cellsOf =
+            side.cells.begin() + static_cast<std::ptrdiff_t>(values ? 0 : i) * side.cols;
         if (!at) {
             side.counts[i] = -1;
             side.deleted[i] = 0;
@@ -406,9 +466,17 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
         }
         const int n = std::max(std::min(fields, side.cols), 0);
         side.counts[i] = n;
-        for (int c = 0; c < n; ++c)
-            cellsOf[c] = source.Cell(at, c);
-        std::fill(cellsOf + n, cellsOf + side.cols, nullptr);
+        if (values) {
+            if (side.deleted[i] || n != side.cols ||
+                !StorePlainRow(
+                    side.plain, [&](int c) { return source.Cell(at, c); },
+                    side.values.data() + i * side.words))
+                return withoutValues();
+        } else {
+            for (int c = 0; c < n; ++c)
+                cellsOf[c] = source.Cell(at, c);
+            std::fill(cellsOf + n, cellsOf + side.cols, nullptr);
+        }
         for (std::size_t k = 0; k < keys && side.integers; ++k)
             if (IntKeyOf(source.Cell(at, keyCols[k]), side.keyValues[i * keys + k]) !=
                 CellKey::Keyed)
@@ -429,61 +497,6 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
         WrittenList<int>().swap(side.counts);
         WrittenList<char>().swap(side.deleted);
     }
-}
-
-// When every row of the side holds the same cells, each a plain value of
-// the class its joined column (from firstCol on in letters) builds, their
-// values take the cells' place: read here in slot order, in which the rows'
-// cells mostly lie one after the other, then put in key order with the other
-// lists, the joined rows are built from them without reading a side's cells
-// in key order, each from wherever its row lies. Otherwise the side keeps its
-// cells.
-void StagePlainValues(JoinSide& side, const clsString& letters, int firstCol) {
-    if (!side.alike || side.sameCount <= 0 || side.cells.empty()) return;
-    std::vector<PlainCell> plain(static_cast<std::size_t>(side.sameCount));
-    std::size_t words = 0;
-    for (int c = 0; c < side.sameCount; ++c) {
-        if (firstCol + c >= letters.Length() ||
-            !PlainClassOf(letters[firstCol + c], plain[static_cast<std::size_t>(c)]))
-            return;
-        words += plain[static_cast<std::size_t>(c)] == PlainCell::kText ? 2 : 1;
-    }
-    const std::size_t cols = static_cast<std::size_t>(side.cols);
-    const std::size_t rows = side.cells.size() / cols;
-    Unwritten(side.values, rows * words);
-    std::uint64_t* word = side.values.data();
-    for (std::size_t r = 0; r < rows; ++r) {
-        const clsField* const* cells = side.cells.data() + r * cols;
-        for (std::size_t c = 0; c < plain.size(); ++c) {
-            const clsField* cell = cells[c];
-            bool same = false;
-            switch (plain[c]) {
-            case PlainCell::kInt:
-                if ((same = cell && typeid(*cell) == typeid(clsTField<int>)))
-                    *word++ = static_cast<std::uint32_t>(
-                        static_cast<const clsTField<int>*>(cell)->Held());
-                break;
-            case PlainCell::kDouble:
-                if ((same = cell && typeid(*cell) == typeid(clsTField<double>)))
-                    *word++ = std::bit_cast<std::uint64_t>(
-                        static_cast<const clsTField<double>*>(cell)->Held());
-                break;
-            case PlainCell::kText:
-                if ((same = cell && typeid(*cell) == typeid(clsTField<clsString>))) {
-                    StoreText(static_cast<const clsTField<clsString>*>(cell)->Held().View(), word);
-                    word += 2;
-                }
-                break;
-            }
-            if (!same) {
-                WrittenList<std::uint64_t>().swap(side.values);
-                return;
-            }
-        }
-    }
-    side.plain = std::move(plain);
-    side.words = words;
-    WrittenList<const clsField*>().swap(side.cells);
 }
 
 // Puts the rows of one list (width items a row; none at all when it is
@@ -579,11 +592,17 @@ void MergeJoin(clsRowSet& target, int kind, const SideRows& leftSource,
     const int columns = target.GetColCount();
     JoinSide left;
     JoinSide right;
+    // Plain values travel without their cells (JoinSide::plain).
+    const clsString& letters = target.GetDefinition().GetTypeLetters();
+    const int leftWidth = std::min(firstRightCol, columns);
     ReadJoinSide(left, leftCount, leftSource, firstRightCol, columns, leftCols,
-                 leftOrder ? SortColumns(*leftOrder) : leftCols, copiesOnly, !copiesOnly);
+                 leftOrder ? SortColumns(*leftOrder) : leftCols, copiesOnly, !copiesOnly,
+                 copiesOnly ? PlainClasses(letters, 0, leftWidth) : std::vector<PlainCell>());
     ReadJoinSide(right, rightCount, rightSource, columns - firstRightCol, columns - firstRightCol,
                  rightCols, rightOrder ? SortColumns(*rightOrder) : rightCols, copiesOnly,
-                 !copiesOnly);
+                 !copiesOnly,
+                 copiesOnly ? PlainClasses(letters, firstRightCol, columns - firstRightCol)
+                            : std::vector<PlainCell>());
     // Keys all held in integer cells (the usual ids) on rows of a row set
     // compare as the cells would, by value, without a call per comparison;
     // else the cells compare, those of a side read as values too.
@@ -598,11 +617,6 @@ void MergeJoin(clsRowSet& target, int kind, const SideRows& leftSource,
         ReadKeyCells(left, leftCount, leftSource, leftCols, leftCount);
     if (!integers && right.keyCells.empty())
         ReadKeyCells(right, rightCount, rightSource, rightCols, rightCount);
-    if (copiesOnly) {
-        const clsString& letters = target.GetDefinition().GetTypeLetters();
-        StagePlainValues(left, letters, 0);
-        StagePlainValues(right, letters, firstRightCol);
-    }
     OrderJoinSide(left, leftCount, leftCols, leftOrder);
     OrderJoinSide(right, rightCount, rightCols, rightOrder);
     const auto compare = [&](int l, int r) {
