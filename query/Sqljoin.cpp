@@ -221,10 +221,17 @@ struct JoinSide {
         return alike ? sameCount : std::max(counts[static_cast<std::size_t>(p)], 0);
     }
     bool Deleted(int p) const { return !alike && deleted[static_cast<std::size_t>(p)] != 0; }
-    // Brings row p's cells into the cache. Always inlined: out of line, the
-    // compiler takes a function that only prefetches for one without effect
-    // and drops its calls.
+    // Brings row p's cells, or its plain values, into the cache. Always
+    // inlined: out of line, the compiler takes a function that only
+    // prefetches for one without effect and drops its calls.
     [[gnu::always_inline]] void PrefetchCells(int p) const {
+        if (!values.empty()) {
+            // The first and last of the row's words: at most two lines.
+            const std::uint64_t* row = values.data() + static_cast<std::size_t>(p) * words;
+            Prefetch(row);
+            Prefetch(row + words - 1);
+            return;
+        }
         const std::size_t at = static_cast<std::size_t>(p) * static_cast<std::size_t>(cols);
         for (int c = 0; c < cols && at < cells.size(); ++c)
             if (const clsField* cell = cells[at + static_cast<std::size_t>(c)]) Prefetch(cell);
