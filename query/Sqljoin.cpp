@@ -23,6 +23,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "query/Sqlstatements.h"
+#include "table/Celltext.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "table/Fieldtypes.h"
@@ -31,10 +32,14 @@
 #include "table/Rowsort.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
 #include <numeric>
+#include <string_view>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -116,6 +121,64 @@ template <class T> void Unwritten(WrittenList<T>& list, std::size_t n) {
     list.resize(n);
 }
 
+// The classes of cell whose values a join carries itself (JoinSide::plain).
+enum class PlainCell : unsigned char { kInt, kDouble, kText };
+
+// The plain class of a column's cells, false for any other.
+bool PlainClassOf(char letter, PlainCell& plain) {
+    const std::unique_ptr<clsField> probe(NewFieldForLetter(letter));
+    if (!probe) return false;
+    const std::type_info& type = typeid(*probe);
+    if (type == typeid(clsTField<int>)) {
+        plain = PlainCell::kInt;
+    } else if (type == typeid(clsTField<double>)) {
+        plain = PlainCell::kDouble;
+    } else if (type == typeid(clsTField<clsString>)) {
+        plain = PlainCell::kText;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The cell as its class, which a joined row's column always builds.
+template <class Cell> Cell& ExactCell(clsField* cell) {
+    if (!cell || typeid(*cell) != typeid(Cell))
+        quilbase::ThrowError("join: a column changed class");
+    return *static_cast<Cell*>(cell);
+}
+
+// A text in two words: up to kInlineBytes bytes in the words themselves,
+// their count in the last byte; a longer one as the address and length of
+// its bytes in the cell it was read from (kLongText in the last byte).
+constexpr unsigned char kLongText = 0xFF;
+static_assert(CellText::kInlineBytes < kLongText && CellText::kInlineBytes < 16);
+
+void StoreText(std::string_view text, std::uint64_t* words) {
+    unsigned char bytes[16] = {};
+    if (text.size() <= static_cast<std::size_t>(CellText::kInlineBytes)) {
+        std::memcpy(bytes, text.data(), text.size());
+        bytes[15] = static_cast<unsigned char>(text.size());
+    } else {
+        const char* data = text.data();
+        const auto length = static_cast<std::uint32_t>(text.size());
+        std::memcpy(bytes, &data, sizeof data);
+        std::memcpy(bytes + 8, &length, sizeof length);
+        bytes[15] = kLongText;
+    }
+    std::memcpy(words, bytes, sizeof bytes);
+}
+
+std::string_view PlainText(const std::uint64_t* words) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(words);
+    if (bytes[15] != kLongText) return {reinterpret_cast<const char*>(bytes), bytes[15]};
+    const char* data = nullptr;
+    std::uint32_t length = 0;
+    std::memcpy(&data, bytes, sizeof data);
+    std::memcpy(&length, bytes + 8, sizeof length);
+    return {data, length};
+}
+
 // One side of a join step, read in one pass in slot order, in which the
 // rows of a table were mostly made one after the other, then put in key
 // order: each row's cells as its GetField answers them, up to the
@@ -140,6 +203,12 @@ struct JoinSide {
     std::vector<const clsField*> keyCells;
     std::vector<int> keyValues;
     std::vector<const clsField*> sortCells;
+    // When every row's cells are plain values of their joined columns'
+    // classes (ReadJoinSide): the class of each column the rows have
+    // (plain), and their values, words per row, in place of the cells.
+    std::vector<PlainCell> plain;
+    std::size_t words = 0;
+    WrittenList<std::uint64_t> values;
 
     bool Present(int p) const { return alike || counts[static_cast<std::size_t>(p)] >= 0; }
     // The cells a joined row copies from row p, or null when it copies none.
@@ -152,15 +221,44 @@ struct JoinSide {
         return alike ? sameCount : std::max(counts[static_cast<std::size_t>(p)], 0);
     }
     bool Deleted(int p) const { return !alike && deleted[static_cast<std::size_t>(p)] != 0; }
-    // Brings row p's cells into the cache. Always inlined: out of line, the
-    // compiler takes a function that only prefetches for one without effect
-    // and drops its calls.
+    // Brings row p's cells, or its plain values, into the cache. Always
+    // inlined: out of line, the compiler takes a function that only
+    // prefetches for one without effect and drops its calls.
     [[gnu::always_inline]] void PrefetchCells(int p) const {
+        if (!values.empty()) {
+            // The first and last of the row's words: at most two lines.
+            const std::uint64_t* row = values.data() + static_cast<std::size_t>(p) * words;
+            Prefetch(row);
+            Prefetch(row + words - 1);
+            return;
+        }
         const std::size_t at = static_cast<std::size_t>(p) * static_cast<std::size_t>(cols);
         for (int c = 0; c < cols && at < cells.size(); ++c)
             if (const clsField* cell = cells[at + static_cast<std::size_t>(c)]) Prefetch(cell);
     }
 };
+
+// Writes row p's plain values (values) into the joined row's cells from
+// column firstCol on, as a copy of the cells they were read from would.
+void PutPlain(const JoinSide& side, clsRowData& row, int p, int firstCol) {
+    const std::uint64_t* word = side.values.data() + static_cast<std::size_t>(p) * side.words;
+    for (std::size_t c = 0; c < side.plain.size(); ++c) {
+        clsField* cell = row.GetField(firstCol + static_cast<int>(c));
+        switch (side.plain[c]) {
+        case PlainCell::kInt:
+            ExactCell<clsTField<int>>(cell).AssignHeld(
+                static_cast<int>(static_cast<std::uint32_t>(*word++)));
+            break;
+        case PlainCell::kDouble:
+            ExactCell<clsTField<double>>(cell).AssignHeld(std::bit_cast<double>(*word++));
+            break;
+        case PlainCell::kText:
+            ExactCell<clsTField<clsString>>(cell).AssignHeld(PlainText(word));
+            word += 2;
+            break;
+        }
+    }
+}
 
 // The column of each key of an order list, or -1 for a key 0.
 std::vector<int> SortColumns(const quilbase::clsCInts& orderList) {
@@ -255,21 +353,79 @@ void ReadKeyCells(JoinSide& side, int count, const SideRows& source,
                 side.keyCells[static_cast<std::size_t>(r) * keys + k] = source.Cell(at, keyCols[k]);
 }
 
+// The plain class of each of n columns from firstCol on in letters, or none
+// at all when one of them has another class.
+std::vector<PlainCell> PlainClasses(const clsString& letters, int firstCol, int n) {
+    std::vector<PlainCell> plain(static_cast<std::size_t>(std::max(n, 0)));
+    for (int c = 0; c < n; ++c)
+        if (firstCol + c >= letters.Length() ||
+            !PlainClassOf(letters[firstCol + c], plain[static_cast<std::size_t>(c)]))
+            return {};
+    return plain;
+}
+
+// The words a row's plain values take.
+std::size_t PlainWords(const std::vector<PlainCell>& plain) {
+    std::size_t words = 0;
+    for (const PlainCell cell : plain)
+        words += cell == PlainCell::kText ? 2 : 1;
+    return words;
+}
+
+// Writes the values of one row's cells (cellOf(c) for column c) from word
+// on; false when a cell is not of its column's plain class.
+template <class CellOf>
+bool StorePlainRow(const std::vector<PlainCell>& plain, CellOf cellOf, std::uint64_t* word) {
+    for (std::size_t c = 0; c < plain.size(); ++c) {
+        const clsField* cell = cellOf(static_cast<int>(c));
+        if (!cell) return false;
+        const std::type_info& type = typeid(*cell);
+        switch (plain[c]) {
+        case PlainCell::kInt:
+            if (type != typeid(clsTField<int>)) return false;
+            *word++ = static_cast<std::uint32_t>(static_cast<const clsTField<int>*>(cell)->Held());
+            break;
+        case PlainCell::kDouble:
+            if (type != typeid(clsTField<double>)) return false;
+            *word++ =
+                std::bit_cast<std::uint64_t>(static_cast<const clsTField<double>*>(cell)->Held());
+            break;
+        case PlainCell::kText:
+            if (type != typeid(clsTField<clsString>)) return false;
+            StoreText(static_cast<const clsTField<clsString>*>(cell)->Held().View(), word);
+            word += 2;
+            break;
+        }
+    }
+    return true;
+}
+
 // Reads slots 0..count-1 of the source into side: the first cols cells of
 // each, the key cells (keyCols), and the cells of the
 // sort columns (-1: none) when they are not the key columns. Room is taken
 // for width cells a row, the columns of the side's row set, and the read
-// starts over with cols when a row has more.
+// starts over with cols when a row has more. With plain, the plain class of
+// each of those width columns, the rows' values go into values in place of
+// their cells (JoinSide::plain), as long as every slot holds a row, none of
+// them deleted, with a cell of its column's class in every column: else the
+// read starts over without.
 void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, int cols,
                   const std::vector<int>& keyCols, const std::vector<int>& sortCols, bool cellsToo,
-                  bool rowsToo) {
+                  bool rowsToo, const std::vector<PlainCell>& plain = {}) {
     const std::size_t rows = static_cast<std::size_t>(count);
     const std::size_t keys = keyCols.size();
     const std::size_t sorts = sortCols == keyCols ? 0 : sortCols.size();
     side.cols = cellsToo ? std::min(width, cols) : 0;
     side.rows.assign(rowsToo ? rows : 0, nullptr);
+    const bool values = side.cols > 0 && plain.size() == static_cast<std::size_t>(side.cols);
+    side.plain = values ? plain : std::vector<PlainCell>();
+    side.words = PlainWords(side.plain);
+    const auto withoutValues = [&] {
+        ReadJoinSide(side, count, source, width, cols, keyCols, sortCols, cellsToo, rowsToo);
+    };
     // Every item of these is written below, row by row.
-    Unwritten(side.cells, rows * static_cast<std::size_t>(side.cols));
+    Unwritten(side.values, rows * side.words);
+    Unwritten(side.cells, values ? 0 : rows * static_cast<std::size_t>(side.cols));
     Unwritten(side.counts, rows);
     Unwritten(side.deleted, rows);
     Unwritten(side.owned, rows);
@@ -296,7 +452,9 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
                 Prefetch(source.Cell(next, keyCols[0]));
         const clsRow* at = source.Row(r);
         const std::size_t i = static_cast<std::size_t>(r);
-        const auto cellsOf = side.cells.begin() + static_cast<std::ptrdiff_t>(i) * side.cols;
+        if (!at && values) return withoutValues();
+        const auto cellsOf =
+            side.cells.begin() + static_cast<std::ptrdiff_t>(values ? 0 : i) * side.cols;
         if (!at) {
             side.counts[i] = -1;
             side.deleted[i] = 0;
@@ -315,9 +473,17 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
         }
         const int n = std::max(std::min(fields, side.cols), 0);
         side.counts[i] = n;
-        for (int c = 0; c < n; ++c)
-            cellsOf[c] = source.Cell(at, c);
-        std::fill(cellsOf + n, cellsOf + side.cols, nullptr);
+        if (values) {
+            if (side.deleted[i] || n != side.cols ||
+                !StorePlainRow(
+                    side.plain, [&](int c) { return source.Cell(at, c); },
+                    side.values.data() + i * side.words))
+                return withoutValues();
+        } else {
+            for (int c = 0; c < n; ++c)
+                cellsOf[c] = source.Cell(at, c);
+            std::fill(cellsOf + n, cellsOf + side.cols, nullptr);
+        }
         for (std::size_t k = 0; k < keys && side.integers; ++k)
             if (IntKeyOf(source.Cell(at, keyCols[k]), side.keyValues[i * keys + k]) !=
                 CellKey::Keyed)
@@ -341,28 +507,25 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
 }
 
 // Puts the rows of one list (width items a row; none at all when it is
-// empty) in the order given: position p takes the row of slot order[p]. The
-// list is read anew in that order, the reads some rows ahead on their way
-// while one row is copied: read in key order a list of many rows would
-// otherwise wait for memory at each row. The lists go one at a time, so at
-// most one of them is held twice.
+// empty) in their places: the row of slot s goes to position places[s]. The
+// list is read as it stands and each row written where it goes: read in key
+// order instead, a list of many rows would wait for memory at each row,
+// while a write that misses holds up nothing after it. The lists go one at
+// a time, so at most one of them is held twice.
 template <class List>
-void PutInOrder(const std::vector<int>& order, List& items, std::size_t width) {
+void PutInPlaces(const std::vector<int>& places, List& items, std::size_t width) {
     using T = typename List::value_type;
     if (items.empty()) return;
-    constexpr std::size_t kReadAhead = 16;
-    const std::size_t n = order.size();
-    List sorted(n * width);
+    const std::size_t n = places.size();
+    List placed(n * width);
     const T* from = items.data();
-    T* to = sorted.data();
-    for (std::size_t p = 0; p < n; ++p) {
-        if (p + kReadAhead < n)
-            Prefetch(from + static_cast<std::size_t>(order[p + kReadAhead]) * width);
-        const T* row = from + static_cast<std::size_t>(order[p]) * width;
+    T* to = placed.data();
+    for (std::size_t s = 0; s < n; ++s) {
+        T* row = to + static_cast<std::size_t>(places[s]) * width;
         for (std::size_t k = 0; k < width; ++k)
-            to[p * width + k] = row[k];
+            row[k] = from[s * width + k];
     }
-    items.swap(sorted);
+    items.swap(placed);
 }
 
 // Puts the side's rows in key order: by the order list as Sort would put
@@ -381,14 +544,20 @@ void OrderJoinSide(JoinSide& side, int count, const std::vector<int>& keyCols,
     else
         SortByKeyCells(*orderList, side.sortCells.empty() ? side.keyCells : side.sortCells, order);
     std::vector<const clsField*>().swap(side.sortCells);
+    // Where each slot's row goes.
+    std::vector<int> places(order.size());
+    for (std::size_t p = 0; p < order.size(); ++p)
+        places[static_cast<std::size_t>(order[p])] = static_cast<int>(p);
+    std::vector<int>().swap(order);
     const std::size_t keys = keyCols.size();
-    PutInOrder(order, side.rows, 1);
-    PutInOrder(order, side.cells, static_cast<std::size_t>(side.cols));
-    PutInOrder(order, side.counts, 1);
-    PutInOrder(order, side.deleted, 1);
-    PutInOrder(order, side.owned, 1);
-    PutInOrder(order, side.keyCells, keys);
-    PutInOrder(order, side.keyValues, keys);
+    PutInPlaces(places, side.rows, 1);
+    PutInPlaces(places, side.cells, static_cast<std::size_t>(side.cols));
+    PutInPlaces(places, side.counts, 1);
+    PutInPlaces(places, side.deleted, 1);
+    PutInPlaces(places, side.owned, 1);
+    PutInPlaces(places, side.keyCells, keys);
+    PutInPlaces(places, side.keyValues, keys);
+    PutInPlaces(places, side.values, side.words);
 }
 
 // Whether a list of field names reads the same to Sort as it does to a
@@ -430,11 +599,17 @@ void MergeJoin(clsRowSet& target, int kind, const SideRows& leftSource,
     const int columns = target.GetColCount();
     JoinSide left;
     JoinSide right;
+    // Plain values travel without their cells (JoinSide::plain).
+    const clsString& letters = target.GetDefinition().GetTypeLetters();
+    const int leftWidth = std::min(firstRightCol, columns);
     ReadJoinSide(left, leftCount, leftSource, firstRightCol, columns, leftCols,
-                 leftOrder ? SortColumns(*leftOrder) : leftCols, copiesOnly, !copiesOnly);
+                 leftOrder ? SortColumns(*leftOrder) : leftCols, copiesOnly, !copiesOnly,
+                 copiesOnly ? PlainClasses(letters, 0, leftWidth) : std::vector<PlainCell>());
     ReadJoinSide(right, rightCount, rightSource, columns - firstRightCol, columns - firstRightCol,
                  rightCols, rightOrder ? SortColumns(*rightOrder) : rightCols, copiesOnly,
-                 !copiesOnly);
+                 !copiesOnly,
+                 copiesOnly ? PlainClasses(letters, firstRightCol, columns - firstRightCol)
+                            : std::vector<PlainCell>());
     // Keys all held in integer cells (the usual ids) on rows of a row set
     // compare as the cells would, by value, without a call per comparison;
     // else the cells compare, those of a side read as values too.
@@ -532,10 +707,16 @@ void MergeJoin(clsRowSet& target, int kind, const SideRows& leftSource,
             // The rows the next steps copy, on their way into the cache.
             if (i + kAhead < leftCount) left.PrefetchCells(i + kAhead);
             if (j + kAhead < rightCount) right.PrefetchCells(j + kAhead);
-            row->BuildJoined(emitLeft ? left.CopiedCells(i) : nullptr, emitLeft ? left.Count(i) : 0,
-                             emitRight ? right.CopiedCells(j) : nullptr,
-                             emitRight ? right.Count(j) : 0, firstRightCol,
-                             (emitLeft && left.Deleted(i)) || (emitRight && right.Deleted(j)));
+            // A side of plain values leaves its columns empty here and
+            // fills them after.
+            const bool leftCells = emitLeft && left.plain.empty();
+            const bool rightCells = emitRight && right.plain.empty();
+            row->BuildJoined(
+                leftCells ? left.CopiedCells(i) : nullptr, leftCells ? left.Count(i) : 0,
+                rightCells ? right.CopiedCells(j) : nullptr, rightCells ? right.Count(j) : 0,
+                firstRightCol, (emitLeft && left.Deleted(i)) || (emitRight && right.Deleted(j)));
+            if (emitLeft && !leftCells) PutPlain(left, *row, i, 0);
+            if (emitRight && !rightCells) PutPlain(right, *row, j, firstRightCol);
         } else {
             if (emitLeft) row->CopyFrom(left.rows[static_cast<std::size_t>(i)], 0, false);
             if (emitRight)

@@ -177,6 +177,18 @@ public:
 
     // Takes other's value as it is held, as Clone copies it.
     void AssignFrom(const clsTField& other) { value_ = other.value_; }
+    // The same from a value read before out of a cell of this class (Held),
+    // for a copy that does not read that cell again.
+    void AssignHeld(const T& value)
+        requires(!std::is_same_v<T, clsString>)
+    {
+        value_ = value;
+    }
+    void AssignHeld(std::string_view text)
+        requires std::is_same_v<T, clsString>
+    {
+        value_.Assign(text);
+    }
     // The value as it is held, which the stored forms write.
     const typename FieldStorage<T>::type& Held() const { return value_; }
 

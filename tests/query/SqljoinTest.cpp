@@ -8,6 +8,9 @@
 #include "tests/query/Statementcases.h"
 #include "tests/support/Rowsets.h"
 
+#include <bit>
+#include <climits>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -240,6 +243,106 @@ TEST_F(SqlJoinTest, JoinedCellsOfEveryKindAreTheirSidesOwn) {
     EXPECT_EQ(text(rs, 0), text(k, 1) + text(m, 0));
     EXPECT_EQ(text(rs, 1), text(k, 1) + text(m, 1));
     EXPECT_EQ(text(rs, 2), text(k, 0) + none);
+}
+
+// Whole numbers, fractions and texts at their edges: texts of no byte, of as
+// many bytes as a cell keeps in itself and of one more, and far longer. Each
+// joined cell holds exactly its side's value, whichever side keeps its rows.
+TEST_F(SqlJoinTest, PlainValuesAtTheirEdgesJoinExactly) {
+    struct Values {
+        int key;
+        int number;
+        double fraction;
+        std::string text;
+    };
+    const std::vector<Values> left = {{3, INT_MIN, -0.0, ""},
+                                      {1, INT_MAX, 0.1, std::string(15, 'a')},
+                                      {2, -1, 1e300, std::string(16, 'b')},
+                                      {1, 0, -2.5, std::string(200, 'c')},
+                                      {4, 7, 3.0, "da sola"}};
+    const std::vector<Values> right = {{1, 5, 0.25, std::string(40, 'd')},
+                                       {2, -7, -1e-300, "x"},
+                                       {1, 6, 2.0, ""},
+                                       {9, 1, 1.0, "a destra"}};
+    clsRowSet p{&archive, clsRowSet::kKindTable};
+    clsRowSet q{&archive, clsRowSet::kKindTable};
+    ASSERT_TRUE(Define(p, "P", "k,n,f,t", "LLFT"));
+    ASSERT_TRUE(Define(q, "Q", "k,m,g,u", "LLFT"));
+    archive.GetCurrentUser()->RegisterRowSet("P", &p);
+    archive.GetCurrentUser()->RegisterRowSet("Q", &q);
+    const auto fill = [](clsRowSet& rs, const std::vector<Values>& rows) {
+        for (const Values& v : rows) {
+            const int at = rs.NewRow(false);
+            rs.SetIntField(0, v.key, at);
+            rs.SetIntField(1, v.number, at);
+            rs.SetDoubleField(2, v.fraction, at);
+            rs.SetTextField(3, clsString(v.text.c_str()), at);
+        }
+    };
+    fill(p, left);
+    fill(q, right);
+    // A row's cells as bits and bytes: -0.0 is not 0.0 here.
+    const auto cellsOf = [](const clsRowSet& rs, int row, int first) {
+        const double fraction = static_cast<double>(rs.GetDoubleField(first + 2, row));
+        return std::to_string(rs.GetIntField(first, row)) + "|" +
+               std::to_string(rs.GetIntField(first + 1, row)) + "|" +
+               std::to_string(std::bit_cast<std::uint64_t>(fraction)) + "|" +
+               rs.GetTextField(first + 3, row).ToStd();
+    };
+    // A side's row as its table holds it (a fraction is stored as the table
+    // rounds it), or the empty cells of a side without a row.
+    const auto sideRow = [&](const clsRowSet& rs, int row) {
+        return row < 0 ? std::string("0|0|0|") : cellsOf(rs, row, 0);
+    };
+    struct Kind {
+        const char* word;
+        bool keepLeft;
+        bool keepRight;
+    };
+    for (const Kind kind :
+         {Kind{"left", true, false}, Kind{"right", false, true}, Kind{"inner", false, false}}) {
+        // The joined rows by key, each side's rows in the order they were
+        // made, the kept side's (the left one but in a right join) outside.
+        std::vector<std::string> expected;
+        for (int key = 0; key < 10; ++key) {
+            std::vector<int> l;
+            std::vector<int> r;
+            for (std::size_t i = 0; i < left.size(); ++i)
+                if (left[i].key == key) l.push_back(static_cast<int>(i));
+            for (std::size_t i = 0; i < right.size(); ++i)
+                if (right[i].key == key) r.push_back(static_cast<int>(i));
+            if (l.empty() && kind.keepRight) l.push_back(-1);
+            if (r.empty() && kind.keepLeft) r.push_back(-1);
+            for (std::size_t outer = 0; outer < (kind.keepRight ? r : l).size(); ++outer)
+                for (std::size_t inner = 0; inner < (kind.keepRight ? l : r).size(); ++inner)
+                    expected.push_back(sideRow(p, kind.keepRight ? l[inner] : l[outer]) + "|" +
+                                       sideRow(q, kind.keepRight ? r[outer] : r[inner]));
+        }
+        clsSqlRowSet rs(&archive);
+        const std::string statement =
+            std::string("select * from P ") + kind.word + " join Q on P.k=Q.k";
+        ASSERT_EQ(rs.Execute(statement.c_str(), 0, false), static_cast<int>(expected.size()))
+            << statement;
+        std::vector<std::string> joined;
+        for (int row = 0; row < rs.GetRowCount(); ++row)
+            joined.push_back(cellsOf(rs, row, 0) + "|" + cellsOf(rs, row, 4));
+        EXPECT_EQ(joined, expected) << statement;
+    }
+    // Beside a side of another class of cell (a date), as the merge puts
+    // the rows of P: keys 1, 1, 2, 3, 4.
+    clsRowSet d{&archive, clsRowSet::kKindTable};
+    ASSERT_TRUE(Define(d, "D", "k,quando", "LD"));
+    archive.GetCurrentUser()->RegisterRowSet("D", &d);
+    const int at = d.NewRow(false);
+    d.SetIntField(0, 2, at);
+    d.SetTextField(1, "31/03/2024", at);
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select * from P left join D on P.k=D.k", 0, false), 5);
+    const int inKeyOrder[] = {1, 3, 2, 0, 4};
+    for (int row = 0; row < 5; ++row)
+        EXPECT_EQ(cellsOf(rs, row, 0), cellsOf(p, inKeyOrder[row], 0)) << row;
+    EXPECT_EQ(rs.GetIntField(4, 2), 2);
+    EXPECT_EQ(rs.GetTextField(5, 2).ToStd(), d.GetTextField(1, at).ToStd());
 }
 
 // A formula column on either side: each joined row holds a formula cell of
