@@ -62,12 +62,12 @@ std::uint64_t AddressKey(std::int64_t row, std::int64_t column) {
     return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint32_t>(column);
 }
 
-// The variable lines ("name=value") sorted by name as the session keeps its
-// variables, lines of one name in their order, so that each is added after
-// those before it instead of moving the session's sorted list once per line.
-clsCStrings InVariableOrder(clsCStrings& lines) {
-    // Each name a view of its line, which stays where it is until the sort
-    // is done.
+// Puts the variable lines ("name=value") in the order the session keeps its
+// variables, sorted by name, lines of one name in their order, so that each
+// is added after those before it instead of moving the session's sorted list
+// once per line. The lines keep their buffers; empty slots go.
+void InVariableOrder(clsCStrings& lines) {
+    // Each name a view of its line, which stays where it is.
     struct Line {
         std::string_view name;
         clsString* text;
@@ -84,12 +84,10 @@ clsCStrings InVariableOrder(clsCStrings& lines) {
     std::stable_sort(sorted.begin(), sorted.end(), [](const Line& a, const Line& b) {
         return quilbase::CompareKeyBytes(a.name, b.name) < 0;
     });
-    // The texts are taken from lines, which is left with empty ones.
-    clsCStrings out;
-    out.SetCapacity(static_cast<int>(sorted.size()));
+    // The same items back in their new order, in the slots already there.
+    lines.Clear({.deleteItems = false, .keepBuffer = true});
     for (const Line& line : sorted)
-        out.Add(new clsString(std::move(*line.text)));
-    return out;
+        lines.Add(line.text);
 }
 
 const clsString& ContextRef() {
@@ -103,7 +101,8 @@ const clsString& ContextRef() {
 clsString ValueLine(std::string_view name, const clsString* context, std::string_view text) {
     clsString line;
     line.Reserve(static_cast<int>(name.size() + text.size()) + (context ? context->Length() : 0) +
-                 2);
+                     2,
+                 true, false, true);
     line.Append(name.data(), static_cast<int>(name.size()));
     line += ':';
     if (context) line += *context;
@@ -119,7 +118,8 @@ clsCStrings DocumentValues(const clsXML& document) {
     attributes.AddValue(clsString("contextRef"), 1);
     clsCStrings lines;
     document.ExportLines(clsString(), attributes, lines);
-    return InVariableOrder(lines);
+    InVariableOrder(lines);
+    return lines;
 }
 
 // The name without its namespace prefix: "xbrli:context" gives "context".
@@ -373,16 +373,12 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
         bool instant;
     };
     std::vector<Context> contexts;
-    // Elements that carry a context are the facts, in document order, each
-    // with its context.
-    struct Fact {
-        Node node;
-        clsString context;
-    };
-    std::vector<Fact> facts;
+    // Elements that carry a context are the facts, in document order; each
+    // one's context is read again when its line is made.
+    std::vector<Node> facts;
     // One walk of the whole document gives the root's contexts and facts and
     // the session's lines of every text element (DocumentValues' lines).
-    clsCStrings valueLines;
+    clsCStrings& valueLines = instance.values;
     const clsString& contextRef = ContextRef();
     const clsString id("id");
     nodes.Walk([&](Node node, Node top) {
@@ -399,7 +395,7 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
             nodes.Attribute(node, id, name);
             contexts.push_back({std::move(key), std::move(name), !instant.IsEmpty()});
         } else if (hasContext) {
-            facts.push_back({node, std::move(context)});
+            facts.push_back(node);
         }
     });
     std::stable_sort(contexts.begin(), contexts.end(), [](const Context& a, const Context& b) {
@@ -418,20 +414,28 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
     // not copied.
     const clsString unitRef("unitRef");
     instance.lines.SetCapacity(static_cast<int>(facts.size()));
-    for (const Fact& fact : facts) {
-        const clsString& context = fact.context;
-        const std::string_view name = nodes.Name(fact.node);
-        const std::string_view text = nodes.Text(fact.node);
+    for (const Node fact : facts) {
+        clsString context;
+        nodes.Attribute(fact, contextRef, context);
+        const std::string_view name = nodes.Name(fact);
+        const std::string_view text = nodes.Text(fact);
         clsString unit;
-        nodes.Attribute(fact.node, unitRef, unit);
+        nodes.Attribute(fact, unitRef, unit);
         const auto named = names.find(context.ToStd());
         const clsString& variable = named == names.end() ? quilbase::EmptyString() : named->second;
         clsString line;
-        // The label holds at most one blank per byte of the name. A line
-        // too long for a text is left to the appends, which refuse it.
-        const std::int64_t size = std::int64_t(context.Length()) + 2 * std::int64_t(name.size()) +
-                                  std::int64_t(text.size()) + unit.Length() + variable.Length() + 5;
-        if (size < INT_MAX - 16) line.Reserve(static_cast<int>(size));
+        // The exact size: the label is its local name and a blank before
+        // each capital but the first. A line too long for a text is left to
+        // the appends, which refuse it.
+        const std::string_view local = LocalName(name);
+        const auto capitals =
+            local.empty() ? 0 : std::count_if(local.begin() + 1, local.end(), [](char c) {
+                return c >= 'A' && c <= 'Z';
+            });
+        const std::int64_t size = std::int64_t(context.Length()) + std::int64_t(local.size()) +
+                                  capitals + std::int64_t(text.size()) + unit.Length() +
+                                  variable.Length() + 5;
+        if (size < INT_MAX - 16) line.Reserve(static_cast<int>(size), true, false, true);
         AppendPiece(line, context.View());
         AppendLabel(line, name);
         AppendPiece(line, text);
@@ -440,7 +444,7 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
         instance.lines.Add(new clsString(std::move(line)));
     }
     // What SheetImportXML would hand the session, from this same reading.
-    instance.values = InVariableOrder(valueLines);
+    InVariableOrder(valueLines);
     return true;
 }
 
