@@ -281,7 +281,14 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
     const int valueCol = SqlGetFieldColumn(handle, "Value");
     // Each address's first record, found once (invariant 5).
     std::unordered_map<std::uint64_t, int> records;
-    if (const clsRowSet* rowSet = Handle(handle)) {
+    clsRowSet* const rowSet = Handle(handle);
+    // A record made here is never looked for again (each address comes once
+    // in a merge), nor read through the query, which ends with the merge: it
+    // is made in the table itself, without a row of the query referring to
+    // it. A query that is its own table makes it as before.
+    clsRowSet* const table =
+        rowSet && rowSet->GetRootTable() != rowSet ? rowSet->GetRootTable() : nullptr;
+    if (rowSet) {
         records.reserve(static_cast<std::size_t>(rowSet->GetRowCount()));
         for (int r = 0; r < rowSet->GetRowCount(); ++r) {
             const clsRow* record = rowSet->GetRow(r);
@@ -309,12 +316,34 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
             clsString piece(text.substr(start, end - start));
             start = end + 1;
             piece.Unquote(true, quote);
+            const bool formula = piece.Length() > 0 && piece[0] == '=';
+            const clsString& none = quilbase::EmptyString();
             const auto found = records.find(AddressKey(row, column));
+            if (found == records.end() && table) {
+                clsRowData* const made = table->NewRowData();
+                if (!made) {
+                    written = false;
+                    continue;
+                }
+                SetModified();
+                made->ClearMarked();
+                // Each column as the query's row would have written it.
+                const auto setInt = [&](int col, int value) {
+                    made->SetInt(rowSet->MapColumn(col), value, rowSet->GetFieldArrayIndex(col));
+                };
+                const auto setText = [&](int col, const clsString& value) {
+                    made->SetString(rowSet->MapColumn(col), value, rowSet->GetFieldArrayIndex(col));
+                };
+                setInt(sheetCol, idSheet);
+                setInt(rowCol, static_cast<int>(row));
+                setInt(columnCol, static_cast<int>(column));
+                setText(formulaCol, formula ? piece : none);
+                setText(valueCol, formula ? none : piece);
+                continue;
+            }
             if (found != records.end()) {
                 SqlSetCurrentRow(handle, found->second);
             } else {
-                // Each address comes once in a merge, so a record made here
-                // is never looked for again.
                 if (SheetNewRow(handle) < 0) {
                     written = false;
                     continue;
@@ -323,8 +352,6 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                 SqlSetIntFieldByColumn(handle, rowCol, static_cast<int>(row));
                 SqlSetIntFieldByColumn(handle, columnCol, static_cast<int>(column));
             }
-            const bool formula = piece.Length() > 0 && piece[0] == '=';
-            const clsString& none = quilbase::EmptyString();
             SqlSetTextFieldByColumn(handle, formulaCol, formula ? piece : none);
             SqlSetTextFieldByColumn(handle, valueCol, formula ? none : piece);
         }
