@@ -100,9 +100,11 @@ const clsString& ContextRef() {
 // none).
 clsString ValueLine(std::string_view name, const clsString* context, std::string_view text) {
     clsString line;
-    line.Reserve(static_cast<int>(name.size() + text.size()) + (context ? context->Length() : 0) +
-                     2,
-                 true, false, true);
+    // Exact, and two bytes over: an append fills the buffer only to three
+    // bytes short of its capacity.
+    const int size =
+        static_cast<int>(name.size() + text.size()) + (context ? context->Length() : 0) + 2;
+    line.Reserve(size + 2, true, false, true);
     line.Append(name.data(), static_cast<int>(name.size()));
     line += ':';
     if (context) line += *context;
@@ -451,9 +453,9 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
         const auto named = names.find(context.ToStd());
         const clsString& variable = named == names.end() ? quilbase::EmptyString() : named->second;
         clsString line;
-        // The exact size: the label is its local name and a blank before
-        // each capital but the first. A line too long for a text is left to
-        // the appends, which refuse it.
+        // The exact size, and two bytes over as ValueLine's: the label is
+        // its local name and a blank before each capital but the first. A
+        // line too long for a text is left to the appends, which refuse it.
         const std::string_view local = LocalName(name);
         const auto capitals =
             local.empty() ? 0 : std::count_if(local.begin() + 1, local.end(), [](char c) {
@@ -462,7 +464,7 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
         const std::int64_t size = std::int64_t(context.Length()) + std::int64_t(local.size()) +
                                   capitals + std::int64_t(text.size()) + unit.Length() +
                                   variable.Length() + 5;
-        if (size < INT_MAX - 16) line.Reserve(static_cast<int>(size), true, false, true);
+        if (size < INT_MAX - 16) line.Reserve(static_cast<int>(size) + 2, true, false, true);
         AppendPiece(line, context.View());
         AppendLabel(line, name);
         AppendPiece(line, text);
