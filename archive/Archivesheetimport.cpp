@@ -62,12 +62,12 @@ std::uint64_t AddressKey(std::int64_t row, std::int64_t column) {
     return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint32_t>(column);
 }
 
-// The variable lines ("name=value") sorted by name as the session keeps its
-// variables, lines of one name in their order, so that each is added after
-// those before it instead of moving the session's sorted list once per line.
-clsCStrings InVariableOrder(clsCStrings& lines) {
-    // Each name a view of its line, which stays where it is until the sort
-    // is done.
+// Puts the variable lines ("name=value") in the order the session keeps its
+// variables, sorted by name, lines of one name in their order, so that each
+// is added after those before it instead of moving the session's sorted list
+// once per line. The lines keep their buffers; empty slots go.
+void InVariableOrder(clsCStrings& lines) {
+    // Each name a view of its line, which stays where it is.
     struct Line {
         std::string_view name;
         clsString* text;
@@ -84,12 +84,10 @@ clsCStrings InVariableOrder(clsCStrings& lines) {
     std::stable_sort(sorted.begin(), sorted.end(), [](const Line& a, const Line& b) {
         return quilbase::CompareKeyBytes(a.name, b.name) < 0;
     });
-    // The texts are taken from lines, which is left with empty ones.
-    clsCStrings out;
-    out.SetCapacity(static_cast<int>(sorted.size()));
+    // The same items back in their new order, in the slots already there.
+    lines.Clear({.deleteItems = false, .keepBuffer = true});
     for (const Line& line : sorted)
-        out.Add(new clsString(std::move(*line.text)));
-    return out;
+        lines.Add(line.text);
 }
 
 const clsString& ContextRef() {
@@ -102,8 +100,11 @@ const clsString& ContextRef() {
 // none).
 clsString ValueLine(std::string_view name, const clsString* context, std::string_view text) {
     clsString line;
-    line.Reserve(static_cast<int>(name.size() + text.size()) + (context ? context->Length() : 0) +
-                 2);
+    // Exact, and two bytes over: an append fills the buffer only to three
+    // bytes short of its capacity.
+    const int size =
+        static_cast<int>(name.size() + text.size()) + (context ? context->Length() : 0) + 2;
+    line.Reserve(size + 2, true, false, true);
     line.Append(name.data(), static_cast<int>(name.size()));
     line += ':';
     if (context) line += *context;
@@ -119,7 +120,8 @@ clsCStrings DocumentValues(const clsXML& document) {
     attributes.AddValue(clsString("contextRef"), 1);
     clsCStrings lines;
     document.ExportLines(clsString(), attributes, lines);
-    return InVariableOrder(lines);
+    InVariableOrder(lines);
+    return lines;
 }
 
 // The name without its namespace prefix: "xbrli:context" gives "context".
@@ -281,7 +283,14 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
     const int valueCol = SqlGetFieldColumn(handle, "Value");
     // Each address's first record, found once (invariant 5).
     std::unordered_map<std::uint64_t, int> records;
-    if (const clsRowSet* rowSet = Handle(handle)) {
+    clsRowSet* const rowSet = Handle(handle);
+    // A record made here is never looked for again (each address comes once
+    // in a merge), nor read through the query, which ends with the merge: it
+    // is made in the table itself, without a row of the query referring to
+    // it. A query that is its own table makes it as before.
+    clsRowSet* const table =
+        rowSet && rowSet->GetRootTable() != rowSet ? rowSet->GetRootTable() : nullptr;
+    if (rowSet) {
         records.reserve(static_cast<std::size_t>(rowSet->GetRowCount()));
         for (int r = 0; r < rowSet->GetRowCount(); ++r) {
             const clsRow* record = rowSet->GetRow(r);
@@ -309,12 +318,34 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
             clsString piece(text.substr(start, end - start));
             start = end + 1;
             piece.Unquote(true, quote);
+            const bool formula = piece.Length() > 0 && piece[0] == '=';
+            const clsString& none = quilbase::EmptyString();
             const auto found = records.find(AddressKey(row, column));
+            if (found == records.end() && table) {
+                clsRowData* const made = table->NewRowData();
+                if (!made) {
+                    written = false;
+                    continue;
+                }
+                SetModified();
+                made->ClearMarked();
+                // Each column as the query's row would have written it.
+                const auto setInt = [&](int col, int value) {
+                    made->SetInt(rowSet->MapColumn(col), value, rowSet->GetFieldArrayIndex(col));
+                };
+                const auto setText = [&](int col, const clsString& value) {
+                    made->SetString(rowSet->MapColumn(col), value, rowSet->GetFieldArrayIndex(col));
+                };
+                setInt(sheetCol, idSheet);
+                setInt(rowCol, static_cast<int>(row));
+                setInt(columnCol, static_cast<int>(column));
+                setText(formulaCol, formula ? piece : none);
+                setText(valueCol, formula ? none : piece);
+                continue;
+            }
             if (found != records.end()) {
                 SqlSetCurrentRow(handle, found->second);
             } else {
-                // Each address comes once in a merge, so a record made here
-                // is never looked for again.
                 if (SheetNewRow(handle) < 0) {
                     written = false;
                     continue;
@@ -323,8 +354,6 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                 SqlSetIntFieldByColumn(handle, rowCol, static_cast<int>(row));
                 SqlSetIntFieldByColumn(handle, columnCol, static_cast<int>(column));
             }
-            const bool formula = piece.Length() > 0 && piece[0] == '=';
-            const clsString& none = quilbase::EmptyString();
             SqlSetTextFieldByColumn(handle, formulaCol, formula ? piece : none);
             SqlSetTextFieldByColumn(handle, valueCol, formula ? none : piece);
         }
@@ -373,16 +402,12 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
         bool instant;
     };
     std::vector<Context> contexts;
-    // Elements that carry a context are the facts, in document order, each
-    // with its context.
-    struct Fact {
-        Node node;
-        clsString context;
-    };
-    std::vector<Fact> facts;
+    // Elements that carry a context are the facts, in document order; each
+    // one's context is read again when its line is made.
+    std::vector<Node> facts;
     // One walk of the whole document gives the root's contexts and facts and
     // the session's lines of every text element (DocumentValues' lines).
-    clsCStrings valueLines;
+    clsCStrings& valueLines = instance.values;
     const clsString& contextRef = ContextRef();
     const clsString id("id");
     nodes.Walk([&](Node node, Node top) {
@@ -399,7 +424,7 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
             nodes.Attribute(node, id, name);
             contexts.push_back({std::move(key), std::move(name), !instant.IsEmpty()});
         } else if (hasContext) {
-            facts.push_back({node, std::move(context)});
+            facts.push_back(node);
         }
     });
     std::stable_sort(contexts.begin(), contexts.end(), [](const Context& a, const Context& b) {
@@ -418,20 +443,28 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
     // not copied.
     const clsString unitRef("unitRef");
     instance.lines.SetCapacity(static_cast<int>(facts.size()));
-    for (const Fact& fact : facts) {
-        const clsString& context = fact.context;
-        const std::string_view name = nodes.Name(fact.node);
-        const std::string_view text = nodes.Text(fact.node);
+    for (const Node fact : facts) {
+        clsString context;
+        nodes.Attribute(fact, contextRef, context);
+        const std::string_view name = nodes.Name(fact);
+        const std::string_view text = nodes.Text(fact);
         clsString unit;
-        nodes.Attribute(fact.node, unitRef, unit);
+        nodes.Attribute(fact, unitRef, unit);
         const auto named = names.find(context.ToStd());
         const clsString& variable = named == names.end() ? quilbase::EmptyString() : named->second;
         clsString line;
-        // The label holds at most one blank per byte of the name. A line
-        // too long for a text is left to the appends, which refuse it.
-        const std::int64_t size = std::int64_t(context.Length()) + 2 * std::int64_t(name.size()) +
-                                  std::int64_t(text.size()) + unit.Length() + variable.Length() + 5;
-        if (size < INT_MAX - 16) line.Reserve(static_cast<int>(size));
+        // The exact size, and two bytes over as ValueLine's: the label is
+        // its local name and a blank before each capital but the first. A
+        // line too long for a text is left to the appends, which refuse it.
+        const std::string_view local = LocalName(name);
+        const auto capitals =
+            local.empty() ? 0 : std::count_if(local.begin() + 1, local.end(), [](char c) {
+                return c >= 'A' && c <= 'Z';
+            });
+        const std::int64_t size = std::int64_t(context.Length()) + std::int64_t(local.size()) +
+                                  capitals + std::int64_t(text.size()) + unit.Length() +
+                                  variable.Length() + 5;
+        if (size < INT_MAX - 16) line.Reserve(static_cast<int>(size) + 2, true, false, true);
         AppendPiece(line, context.View());
         AppendLabel(line, name);
         AppendPiece(line, text);
@@ -440,7 +473,7 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
         instance.lines.Add(new clsString(std::move(line)));
     }
     // What SheetImportXML would hand the session, from this same reading.
-    instance.values = InVariableOrder(valueLines);
+    InVariableOrder(valueLines);
     return true;
 }
 

@@ -136,8 +136,11 @@ bool clsParser::AddVariable(const clsString& line) {
 }
 
 int clsParser::AddVariables(const clsCStrings& lines) {
-    for (int i = 0; i < lines.Count(); ++i)
-        AddVariable(lines.ValueAt(i));
+    // Each line read where it is, not copied first.
+    for (int i = 0; i < lines.Count(); ++i) {
+        const clsString* line = lines.Get(i);
+        AddVariable(line ? *line : quilbase::EmptyString());
+    }
     return lines.Count();
 }
 
