@@ -227,12 +227,14 @@ bool clsFile::Flush() {
 
 bool clsFile::Sync() {
     if (!Flush()) return false;
-    // A failure on the side is the file's even when the last sync succeeds.
-    const bool behind = !syncBehind_ || syncBehind_->Finish();
-    const int reason = errno;
+    // The sync here runs beside the one on the side, if any, which covers
+    // less; a failure there is the file's even when this one succeeds.
+    if (syncBehind_) syncBehind_->Stop();
     const bool synced = OsSyncStream(handle_);
-    if (!behind) errno = reason;
-    return behind && synced;
+    const int reason = errno;
+    const bool behind = !syncBehind_ || syncBehind_->Finish();
+    if (!synced) errno = reason;
+    return synced && behind;
 }
 
 std::int64_t clsFile::Tell() const {

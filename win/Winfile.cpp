@@ -189,26 +189,32 @@ void OsStartWriteBack(std::FILE* stream, std::int64_t offset, std::int64_t lengt
 // The thread of an OsSyncBehind and what it shares with the writer.
 struct OsSyncBehind::Thread {
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wake; // an ask or the stop, for the thread
+    std::condition_variable idle; // nothing asked or running, for AwaitSynced
     int fd = -1;
     bool asked = false;
-    bool finishing = false;
+    bool running = false;
+    bool stopping = false;
     int failure = 0; // errno of the first sync that failed
     std::thread worker;
 
     void Run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return asked || finishing; });
-            if (!asked) return;
+            wake.wait(lock, [this] { return asked || stopping; });
+            if (stopping) break;
             asked = false;
+            running = true;
             const int file = fd;
             lock.unlock();
             const bool synced = fdatasync(file) == 0;
             const int reason = errno;
             lock.lock();
+            running = false;
             if (!synced && failure == 0) failure = reason != 0 ? reason : EIO;
+            if (!asked) idle.notify_all();
         }
+        idle.notify_all();
     }
 };
 
@@ -241,14 +247,27 @@ void OsSyncBehind::Ask(int fd) {
     thread_->wake.notify_one();
 }
 
+void OsSyncBehind::Stop() {
+    if (!thread_) return;
+    {
+        const std::lock_guard<std::mutex> lock(thread_->mutex);
+        thread_->stopping = true;
+    }
+    thread_->wake.notify_one();
+}
+
+bool OsSyncBehind::AwaitSynced(std::chrono::milliseconds bound) {
+    if (!thread_) return true;
+    std::unique_lock<std::mutex> lock(thread_->mutex);
+    return thread_->idle.wait_for(lock, bound, [this] {
+        return !thread_->running && (!thread_->asked || thread_->stopping);
+    });
+}
+
 bool OsSyncBehind::Finish() {
     unavailable_ = false;
     if (!thread_) return true;
-    {
-        const std::lock_guard<std::mutex> lock(thread_->mutex);
-        thread_->finishing = true;
-    }
-    thread_->wake.notify_one();
+    Stop();
     thread_->worker.join();
     const int failure = thread_->failure;
     thread_.reset();

@@ -40,10 +40,10 @@
 //      cannot hold exactly is left out, so every listed name reaches the same
 //      file again. The prefix is matched before any name is converted, so a
 //      large folder costs little more than reading it.
-//   8. OsSyncBehind syncs a file only while it is asked to and never past
-//      Finish, which its owner calls before it closes the file. A sync of
-//      its own that failed makes Finish fail, whatever the file's later
-//      syncs answer. From its first Ask to Finish it holds one thread,
+//   8. OsSyncBehind begins a sync of a file only when asked and never
+//      after Stop; Finish, which its owner calls before it closes the file,
+//      returns when none runs. A sync of its own that failed makes Finish
+//      fail, whatever the file's later syncs answer. From its first Ask to Finish it holds one thread,
 //      which sleeps in the system while the disk works and otherwise waits
 //      on a condition.
 #pragma once
@@ -108,15 +108,23 @@ public:
     // Finish, its answer dropped: the writer that wants it calls Finish.
     ~OsSyncBehind();
     // The bytes written to fd so far are to go to the disk: the thread syncs
-    // fd once the sync it runs, if any, is over. The first call starts the
-    // thread; where none can be had, nothing happens (the final sync does it
-    // all). fd stays open until Finish.
+    // fd once the sync it runs, if any, is over (the asks made meanwhile
+    // share that one). The first call starts the thread; where none can be
+    // had, nothing happens (the writer's own sync does it all). fd stays
+    // open until Finish; after Stop, asks wait for Finish and are dropped.
     void Ask(int fd);
-    // Waits for the sync after the last Ask (the asks made while one sync
-    // runs share the next) and ends the thread. False, with errno, when a
-    // sync made here failed: the system may tell a failed sync once only, so
-    // a later sync of the file can answer true where it lost bytes. True when
-    // none was asked.
+    // No sync begins after this; the one running goes on. The writer stops
+    // the thread before its own sync, which then runs beside the last one
+    // here, not after it.
+    void Stop();
+    // Waits up to bound until every sync asked has been made (or dropped by
+    // Stop); false when one is still waiting or running.
+    bool AwaitSynced(std::chrono::milliseconds bound);
+    // Stops, waits for the sync running, if any, and ends the thread; a sync
+    // asked and not begun is dropped. False, with errno, when a sync made
+    // here failed: the system may tell a failed sync once only, so a later
+    // sync of the file can answer true where it lost bytes. True when none
+    // was made.
     bool Finish();
 
 private:

@@ -1,5 +1,6 @@
 #include "win/Winfile.h"
 
+#include "tests/support/Hangbound.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -128,8 +129,8 @@ TEST(WinfileNames, ReadOnlyIsTheOwnersWriteBitAlsoForRoot) {
     }
 }
 
-// Syncs on the side, asked after writes: Finish answers for them all. A pipe
-// cannot be synced (EINVAL), as a disk that fails its sync cannot; the
+// Syncs on the side, asked after writes: Finish answers for those made. A
+// pipe cannot be synced (EINVAL), as a disk that fails its sync cannot; the
 // failure stays with Finish even when the writer's own last sync would
 // answer true, and the next round starts clean.
 TEST(WinfileSyncBehind, FinishAnswersForEverySyncMadeOnTheSide) {
@@ -160,6 +161,7 @@ TEST(WinfileSyncBehind, FinishAnswersForEverySyncMadeOnTheSide) {
             ASSERT_EQ(write(c.fd, "abcd", 4), 4);
             behind.Ask(c.fd);
         }
+        ASSERT_TRUE(behind.AwaitSynced(testsupport::kHangBound));
         errno = 0;
         const bool answer = behind.Finish();
         const int error = errno;
@@ -169,6 +171,24 @@ TEST(WinfileSyncBehind, FinishAnswersForEverySyncMadeOnTheSide) {
     close(ends[0]);
     close(ends[1]);
     EXPECT_EQ(ReadWholeFile(dir.File("written")).size(), 4u * (1 + 50 + 3));
+}
+
+// The writer stops the syncs on the side before its own: what it asks after
+// that is never synced here, so a pipe asked then fails nothing.
+TEST(WinfileSyncBehind, NoSyncBeginsAfterStop) {
+    TempDir dir;
+    Fd file(dir.File("written"), O_WRONLY | O_CREAT);
+    ASSERT_GE(file.get(), 0);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    OsSyncBehind behind;
+    behind.Ask(file.get());
+    behind.Stop();
+    behind.Ask(ends[1]);
+    EXPECT_TRUE(behind.AwaitSynced(testsupport::kHangBound));
+    EXPECT_TRUE(behind.Finish());
+    close(ends[0]);
+    close(ends[1]);
 }
 
 } // namespace
