@@ -6,6 +6,7 @@
 #include "win/Winpath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -172,6 +173,8 @@ int clsString::WriteTo(clsFile& file, bool withLength) const {
 
 // --- clsFile ------------------------------------------------------------------
 
+clsFile::clsFile() = default;
+
 clsFile::clsFile(const clsString& path, const char* mode) {
     if (path.IsEmpty()) return;
     Stat(path);
@@ -195,6 +198,9 @@ bool clsFile::Open(const clsString& path, const char* mode) {
 bool clsFile::Close() {
     bool ok = true;
     if (handle_ && block_ && writing_) ok = Push();
+    // The thread syncing on the side uses the stream's descriptor.
+    if (syncBehind_) ok = syncBehind_->Finish() && ok;
+    syncBehind_.reset();
     if (handle_ && ownsHandle_) ok = std::fclose(handle_) == 0 && ok;
     handle_ = nullptr;
     knownEnd_ = -1;
@@ -217,6 +223,18 @@ bool clsFile::Eof() const {
 bool clsFile::Flush() {
     if (handle_ && block_ && writing_ && !Push()) return false;
     return handle_ && std::fflush(handle_) == 0 && !std::ferror(handle_);
+}
+
+bool clsFile::Sync() {
+    if (!Flush()) return false;
+    // The sync here runs beside the one on the side, if any, which covers
+    // less; a failure there is the file's even when this one succeeds.
+    if (syncBehind_) syncBehind_->Stop();
+    const bool synced = OsSyncStream(handle_);
+    const int reason = errno;
+    const bool behind = !syncBehind_ || syncBehind_->Finish();
+    if (!synced) errno = reason;
+    return synced && behind;
 }
 
 std::int64_t clsFile::Tell() const {
@@ -353,7 +371,14 @@ void clsFile::ScramblePending() {
 
 unsigned char* clsFile::WriteRoom(int n) {
     if (!handle_ || !block_ || n > blockSize_ || !ToWriting()) return nullptr;
-    if (writeEnd_ - writeNext_ < n && !Push()) return nullptr;
+    if (writeEnd_ - writeNext_ < n) {
+        if (!Push()) return nullptr;
+        // A full block went out: synced on the side while the next is made.
+        if (writeThrough_) {
+            if (!syncBehind_) syncBehind_.reset(new (std::nothrow) OsSyncBehind);
+            if (syncBehind_) syncBehind_->Ask(fileno(handle_));
+        }
+    }
     return writeNext_;
 }
 

@@ -69,11 +69,13 @@
 #include <span>
 #include <string_view>
 
+class OsSyncBehind;
+
 namespace quilbase {
 
 class clsFile {
 public:
-    clsFile() = default;
+    clsFile();
     // With a path: the file inquiry (Stat); with a mode too: Open(path, mode),
     // which then takes the whole path as the name text.
     explicit clsFile(const clsString& path, const char* mode = nullptr);
@@ -123,10 +125,16 @@ public:
     // place moves the file past them.
     void TakeHeld(std::size_t n) { readNext_ += n; }
     // For a new file that is synced when written whole: in block mode every
-    // block written goes on to the disk at once, without waiting for it, so
-    // the disk works while the next block is made and the final sync waits
-    // only for the last blocks. Called after Open; Close leaves it.
+    // block written goes on to the disk at once, without waiting for it, and
+    // a full block has the file synced on a thread of its own (OsSyncBehind),
+    // so the disk works while the next block is made and the final sync
+    // (Sync) waits only for the last blocks. Called after Open; Close leaves
+    // it.
     void WriteBlocksThrough() { writeThrough_ = true; }
+    // Writes out what waits, waits for the syncs made on the side and syncs
+    // the file's bytes (fdatasync, as OsSyncStream); false when any of it
+    // failed, a sync on the side too (errno says why).
+    bool Sync();
 
     // --- Position ------------------------------------------------------------
     std::int64_t Tell() const;
@@ -356,6 +364,9 @@ private:
     bool writing_ = false;
     // Block mode: each block written is sent on to the disk.
     bool writeThrough_ = false;
+    // The syncs on the side of a file written through; made at its first
+    // full block.
+    std::unique_ptr<OsSyncBehind> syncBehind_;
     // Block mode: a read wanted bytes beyond the end of the file.
     bool blockEof_ = false;
     // Block mode: the stretches of the buffer still to scramble. ScrambleSpans

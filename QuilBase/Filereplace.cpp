@@ -219,7 +219,7 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
     errno = 0;
     bool written = write(file);
     if (stops(5)) return false;
-    written = OsSyncStream(file.Handle()) && written;
+    written = file.Sync() && written;
     written = file.Close() && written;
     if (!written) return false;
     // The new file keeps the permissions of the one it replaces.

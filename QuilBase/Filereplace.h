@@ -14,9 +14,12 @@
 //       (O_EXCL) in the folder of path                again, up to 8 times
 //   4   write(file): the caller's bytes; in block     temporary removed
 //       mode each block goes on to the disk as it
-//       leaves (clsFile::WriteBlocksThrough)
-//   5   flush, sync (its bytes and size: fdatasync)   temporary removed
-//       and close the temporary
+//       leaves, and the file is synced on a thread
+//       of its own meanwhile (clsFile::
+//       WriteBlocksThrough)
+//   5   flush, sync (its bytes and size: fdatasync;   temporary removed
+//       a failed sync of step 4 fails it too) and
+//       close the temporary
 //   6   give it the permission bits of the old file   (ignored: no old file)
 //   7   options.check(temporary), when given          temporary removed
 //   8   options.backup not empty and the old file     temporary removed

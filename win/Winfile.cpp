@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -183,6 +184,96 @@ void OsStartWriteBack(std::FILE* stream, std::int64_t offset, std::int64_t lengt
     if (!stream || offset < 0 || length <= 0) return;
     sync_file_range(fileno(stream), static_cast<off_t>(offset), static_cast<off_t>(length),
                     SYNC_FILE_RANGE_WRITE);
+}
+
+// The thread of an OsSyncBehind and what it shares with the writer.
+struct OsSyncBehind::Thread {
+    std::mutex mutex;
+    std::condition_variable wake; // an ask or the stop, for the thread
+    std::condition_variable idle; // nothing asked or running, for AwaitSynced
+    int fd = -1;
+    bool asked = false;
+    bool running = false;
+    bool stopping = false;
+    int failure = 0; // errno of the first sync that failed
+    std::thread worker;
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return asked || stopping; });
+            if (stopping) break;
+            asked = false;
+            running = true;
+            const int file = fd;
+            lock.unlock();
+            const bool synced = fdatasync(file) == 0;
+            const int reason = errno;
+            lock.lock();
+            running = false;
+            if (!synced && failure == 0) failure = reason != 0 ? reason : EIO;
+            if (!asked) idle.notify_all();
+        }
+        idle.notify_all();
+    }
+};
+
+OsSyncBehind::OsSyncBehind() = default;
+
+OsSyncBehind::~OsSyncBehind() {
+    Finish();
+}
+
+void OsSyncBehind::Ask(int fd) {
+    if (fd < 0 || unavailable_) return;
+    if (!thread_) {
+        auto made = std::make_unique<Thread>();
+        made->fd = fd;
+        made->asked = true;
+        try {
+            made->worker = std::thread([state = made.get()] { state->Run(); });
+        } catch (const std::system_error&) {
+            unavailable_ = true;
+            return;
+        }
+        thread_ = std::move(made);
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(thread_->mutex);
+        thread_->fd = fd;
+        thread_->asked = true;
+    }
+    thread_->wake.notify_one();
+}
+
+void OsSyncBehind::Stop() {
+    if (!thread_) return;
+    {
+        const std::lock_guard<std::mutex> lock(thread_->mutex);
+        thread_->stopping = true;
+    }
+    thread_->wake.notify_one();
+}
+
+bool OsSyncBehind::AwaitSynced(std::chrono::milliseconds bound) {
+    if (!thread_) return true;
+    std::unique_lock<std::mutex> lock(thread_->mutex);
+    return thread_->idle.wait_for(lock, bound, [this] {
+        return !thread_->running && (!thread_->asked || thread_->stopping);
+    });
+}
+
+bool OsSyncBehind::Finish() {
+    unavailable_ = false;
+    if (!thread_) return true;
+    Stop();
+    thread_->worker.join();
+    const int failure = thread_->failure;
+    thread_.reset();
+    if (failure == 0) return true;
+    errno = failure;
+    return false;
 }
 
 bool OsCopyMode(std::string_view systemFrom, std::string_view systemTo) {

@@ -40,12 +40,19 @@
 //      cannot hold exactly is left out, so every listed name reaches the same
 //      file again. The prefix is matched before any name is converted, so a
 //      large folder costs little more than reading it.
+//   8. OsSyncBehind begins a sync of a file only when asked and never
+//      after Stop; Finish, which its owner calls before it closes the file,
+//      returns when none runs. A sync of its own that failed makes Finish
+//      fail, whatever the file's later syncs answer. From its first Ask to Finish it holds one thread,
+//      which sleeps in the system while the disk works and otherwise waits
+//      on a condition.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +96,43 @@ bool OsSyncStream(std::FILE* stream);
 // then waits only for what is still on the way. A hint: it never fails, and
 // what it cannot start the sync writes.
 void OsStartWriteBack(std::FILE* stream, std::int64_t offset, std::int64_t length);
+// Syncs a file that is being written on a thread of its own while the
+// writer goes on (invariant 8); the writer's own sync at the end then waits
+// only for what came after the last sync here. Where the disk's cache flush
+// costs with the bytes it holds, that is most of the wait.
+class OsSyncBehind {
+public:
+    OsSyncBehind();
+    OsSyncBehind(const OsSyncBehind&) = delete;
+    OsSyncBehind& operator=(const OsSyncBehind&) = delete;
+    // Finish, its answer dropped: the writer that wants it calls Finish.
+    ~OsSyncBehind();
+    // The bytes written to fd so far are to go to the disk: the thread syncs
+    // fd once the sync it runs, if any, is over (the asks made meanwhile
+    // share that one). The first call starts the thread; where none can be
+    // had, nothing happens (the writer's own sync does it all). fd stays
+    // open until Finish; after Stop, asks wait for Finish and are dropped.
+    void Ask(int fd);
+    // No sync begins after this; the one running goes on. The writer stops
+    // the thread before its own sync, which then runs beside the last one
+    // here, not after it.
+    void Stop();
+    // Waits up to bound until every sync asked has been made (or dropped by
+    // Stop); false when one is still waiting or running.
+    bool AwaitSynced(std::chrono::milliseconds bound);
+    // Stops, waits for the sync running, if any, and ends the thread; a sync
+    // asked and not begun is dropped. False, with errno, when a sync made
+    // here failed: the system may tell a failed sync once only, so a later
+    // sync of the file can answer true where it lost bytes. True when none
+    // was made.
+    bool Finish();
+
+private:
+    struct Thread;
+    std::unique_ptr<Thread> thread_;
+    bool unavailable_ = false;
+};
+
 // Gives to the permission bits of from; false when either cannot be reached.
 bool OsCopyMode(std::string_view systemFrom, std::string_view systemTo);
 

@@ -1,8 +1,10 @@
 #include "win/Winfile.h"
 
+#include "tests/support/Hangbound.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -125,6 +127,68 @@ TEST(WinfileNames, ReadOnlyIsTheOwnersWriteBitAlsoForRoot) {
         ASSERT_TRUE(OsStat(dir.File("a"), info));
         EXPECT_EQ(info.readOnly, (mode & S_IWUSR) == 0);
     }
+}
+
+// Syncs on the side, asked after writes: Finish answers for those made. A
+// pipe cannot be synced (EINVAL), as a disk that fails its sync cannot; the
+// failure stays with Finish even when the writer's own last sync would
+// answer true, and the next round starts clean.
+TEST(WinfileSyncBehind, FinishAnswersForEverySyncMadeOnTheSide) {
+    TempDir dir;
+    Fd file(dir.File("written"), O_WRONLY | O_CREAT);
+    ASSERT_GE(file.get(), 0);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    struct Case {
+        const char* what;
+        int fd;
+        int asks;
+        bool answer;
+        int error;
+    };
+    const Case cases[] = {
+        {"never asked", file.get(), 0, true, 0},
+        {"a file asked once", file.get(), 1, true, 0},
+        {"a file asked after every write", file.get(), 50, true, 0},
+        {"a pipe", ends[1], 1, false, EINVAL},
+        {"a pipe asked after every write", ends[1], 50, false, EINVAL},
+        {"a file again", file.get(), 3, true, 0},
+    };
+    OsSyncBehind behind;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.asks; ++i) {
+            ASSERT_EQ(write(c.fd, "abcd", 4), 4);
+            behind.Ask(c.fd);
+        }
+        ASSERT_TRUE(behind.AwaitSynced(testsupport::kHangBound));
+        errno = 0;
+        const bool answer = behind.Finish();
+        const int error = errno;
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(answer ? 0 : error, c.error);
+    }
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(ReadWholeFile(dir.File("written")).size(), 4u * (1 + 50 + 3));
+}
+
+// The writer stops the syncs on the side before its own: what it asks after
+// that is never synced here, so a pipe asked then fails nothing.
+TEST(WinfileSyncBehind, NoSyncBeginsAfterStop) {
+    TempDir dir;
+    Fd file(dir.File("written"), O_WRONLY | O_CREAT);
+    ASSERT_GE(file.get(), 0);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    OsSyncBehind behind;
+    behind.Ask(file.get());
+    behind.Stop();
+    behind.Ask(ends[1]);
+    EXPECT_TRUE(behind.AwaitSynced(testsupport::kHangBound));
+    EXPECT_TRUE(behind.Finish());
+    close(ends[0]);
+    close(ends[1]);
 }
 
 } // namespace
