@@ -396,8 +396,9 @@ bool clsRiparto::CaricaInterni() {
     const TZorvanQueryHandle query(*Archivio, "select * from Interni where idCondominio=" +
                                                   Decimal(idCondominio) + " order by idInterno");
     const int h = query.Get();
+    const clsColonne colonne = clsInterno::Colonne(Archivio, h);
     while (!Archivio->SqlEof(h)) {
-        auto* interno = new clsInterno(Archivio, h);
+        auto* interno = new clsInterno(Archivio, h, colonne);
         const int id = interno->idInterno;
         const int uso = interno->idUso;
         if (Interni.Add(id, interno) < 0) delete interno;
@@ -455,10 +456,12 @@ const clsRiparto::Parametri& clsRiparto::ParametriDi(int idInterno) {
         parametriLetti_ = true;
         const TZorvanQueryHandle query(*Archivio, "select * from Parametri");
         const int h = query.Get();
+        const clsColonne colonne(Archivio, h, {"idInterno", "Nome", "Valore"});
         while (!Archivio->SqlEof(h)) {
-            parametri_[Archivio->SqlGetIntFieldByName(h, "idInterno", kPlainField)].emplace_back(
-                Archivio->SqlGetTextFieldByName(h, "Nome", kPlainField),
-                clsString().SetDouble(Archivio->SqlGetDoubleFieldByName(h, "Valore", kPlainField)));
+            parametri_[Archivio->SqlGetIntFieldByColumn(h, colonne[0], kPlainField)].emplace_back(
+                Archivio->SqlGetTextFieldByColumn(h, colonne[1], kPlainField),
+                clsString().SetDouble(
+                    Archivio->SqlGetDoubleFieldByColumn(h, colonne[2], kPlainField)));
             Archivio->SqlNext(h);
         }
     }
