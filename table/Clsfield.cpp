@@ -4,6 +4,7 @@
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
@@ -278,6 +279,14 @@ template <class T> std::uint64_t clsTField<T>::GetUInt64(int idx) const {
 }
 
 template <class T> long double clsTField<T>::GetDouble(int idx) const {
+    if constexpr (std::is_same_v<T, double>) {
+        // A whole number a double holds exactly is what its text reads back
+        // as, so the text is not made for it; a cell of a subclass shows
+        // what its own value address says.
+        if (typeid(*this) == typeid(clsTField<double>) && std::fabs(value_) < 0x1p53 &&
+            value_ == std::trunc(value_))
+            return value_;
+    }
     return GetString(idx).ToDouble(0);
 }
 
