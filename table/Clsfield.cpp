@@ -262,6 +262,9 @@ template <class T> clsString clsTField<T>::GetString(int) const {
 }
 
 template <class T> int clsTField<T>::GetInt(int idx) const {
+    // An integer's text reads back as itself: it is not made.
+    if constexpr (std::is_same_v<T, int>)
+        if (typeid(*this) == typeid(clsTField<int>)) return value_;
     return quilbase::Atol32(GetString(idx).c_str());
 }
 

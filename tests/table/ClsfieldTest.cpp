@@ -356,6 +356,26 @@ TEST(ClsField, ADoubleCellReadsAsItsTextReadsBack) {
     EXPECT_EQ(shown.GetDouble(0), 2.5L);
 }
 
+// An integer cell's int is what its text form reads back as, at the ends of
+// its range too; a subclass reads what its value address shows.
+TEST(ClsField, AnIntegerCellReadsAsItsTextReadsBack) {
+    for (const int value : {0, 1, -1, 7, -42, 1000000, std::numeric_limits<int>::max(),
+                            std::numeric_limits<int>::min(), std::numeric_limits<int>::max() - 1,
+                            std::numeric_limits<int>::min() + 1}) {
+        SCOPED_TRACE(value);
+        clsTField<int> cell(value);
+        EXPECT_EQ(cell.GetInt(0), quilbase::Atol32(cell.GetString(0).c_str()));
+        EXPECT_EQ(cell.GetInt(0), value);
+    }
+    class Shown : public clsTField<int> {
+    public:
+        const int* GetValueAddress() const override { return &shown_; }
+        int shown_ = 5;
+    } shown;
+    shown.SetInt(7, 0);
+    EXPECT_EQ(shown.GetInt(0), 5);
+}
+
 TEST(ClsField, ExportAndImportForms) {
     struct Case {
         const char* name;
