@@ -55,12 +55,10 @@ std::unordered_set<int> Interi(TZorvanArchive& archivio, const char* sql, const 
     return valori;
 }
 
-// The object ids of the rows of a select: the archive's own identity of a
-// row, also in a table whose key is not numbered.
-std::unordered_set<unsigned int> Righe(TZorvanArchive& archivio, const clsString& sql) {
+// The object ids of the rows of the select h: the archive's own identity of
+// a row, also in a table whose key is not numbered.
+std::unordered_set<unsigned int> Righe(TZorvanArchive& archivio, int h) {
     std::unordered_set<unsigned int> ids;
-    const TZorvanQueryHandle query(archivio, sql);
-    const int h = query.Get();
     for (int row = 0; h >= 0 && row < archivio.SqlGetRowCount(h); ++row)
         ids.insert(archivio.SqlGetRowIdObj(h, row));
     return ids;
@@ -84,18 +82,39 @@ clsString RateDi(int idRiparto) {
     return "select * from TotaliRate where idRiparto=" + Decimal(idRiparto);
 }
 
+// The instalments of before: the select that found them, held open until the
+// new ones take their place, and their object ids.
+struct RateVecchie {
+    RateVecchie(TZorvanArchive& archivio, int idRiparto)
+        : query(archivio, RateDi(idRiparto)), ids(Righe(archivio, query.Get())) {}
+    TZorvanQueryHandle query;
+    std::unordered_set<unsigned int> ids;
+};
+
+// Deletes the instalments of before. Their own select names them, so the
+// table, which the new ones have grown, is not searched again; without it,
+// a select made now finds them by their ids.
+bool CancellaVecchie(TZorvanArchive& archivio, int idRiparto, const RateVecchie& vecchie) {
+    const int h = vecchie.query.Get();
+    if (h < 0) return CancellaRighe(archivio, RateDi(idRiparto), vecchie.ids, true);
+    quilbase::clsCInts righe;
+    for (int row = 0; row < archivio.SqlGetRowCount(h); ++row)
+        righe.AddValue(row, 1);
+    return righe.Count() == 0 || archivio.SqlDeleteRows(h, righe);
+}
+
 // Writes an apportionment's new instalments (righe: kCampiRate, row after
-// row), then deletes those of before (vecchie, by object id): whatever write
-// the archive refuses, the instalments of before stay and the new ones go.
-// Whether the new ones took the place of the old.
+// row), then deletes those of before: whatever write the archive refuses,
+// the instalments of before stay and the new ones go. Whether the new ones
+// took the place of the old.
 bool SostituisciRate(TZorvanArchive& archivio, int idRiparto, const quilbase::clsCStrings& righe,
-                     const std::unordered_set<unsigned int>& vecchie) {
+                     const RateVecchie& vecchie) {
     if ((righe.Count() == 0 || archivio.AddRecords("TotaliRate", kCampiRate, righe) > 0) &&
-        CancellaRighe(archivio, RateDi(idRiparto), vecchie, true))
+        CancellaVecchie(archivio, idRiparto, vecchie))
         return true;
     // A clean-up after the refusal: what it cannot take back stays beside the
     // instalments of before, as the refusal says nothing was replaced.
-    quilbase::AfterFailure(CancellaRighe(archivio, RateDi(idRiparto), vecchie, false));
+    quilbase::AfterFailure(CancellaRighe(archivio, RateDi(idRiparto), vecchie.ids, false));
     return false;
 }
 
@@ -580,7 +599,7 @@ bool clsRiparto::Calcola() {
 
     // Only a calculation that goes through replaces the instalments, once
     // the archive took the new ones (SostituisciRate).
-    const std::unordered_set<unsigned int> vecchie = Righe(*Archivio, RateDi(idRiparto));
+    const RateVecchie vecchie(*Archivio, idRiparto);
     if (riproporziona && !RiproporzionaRate(rate, somma))
         return Rifiuta("le percentuali delle rate riproporzionate non si possono scrivere "
                        "nell'archivio");
