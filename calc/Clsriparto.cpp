@@ -313,15 +313,19 @@ void clsCalcolo::ArrotondaImporti() {
 }
 
 double clsCalcolo::CalcolaTotale() {
-    ArrotondaImporti();
     // Summed in cents, so the total is exactly what its printed cells add
     // up to; a long double holds such sums exactly, and an amount beyond
     // money (which the calculation then refuses) cannot overflow it.
     long double centesimi = 0;
     bool stabili = true;
     for (int i = 0; i < Importi.Count(); ++i) {
-        if (const clsImporto* cella = Importi.Get(i)) {
-            const std::int64_t centesimiCella = Centesimi(cella->Importo);
+        if (clsImporto* cella = Importi.Get(i)) {
+            // Each cell rounded as Arrotonda rounds it; the cents it then
+            // holds are those it was rounded to, unless too many to stay so.
+            const std::int64_t arrotondati = Centesimi(cella->Importo);
+            cella->Importo = DaCentesimi(arrotondati);
+            const std::int64_t centesimiCella =
+                CentesimiStabili(arrotondati) ? arrotondati : Centesimi(cella->Importo);
             centesimi += centesimiCella;
             stabili = stabili && CentesimiStabili(centesimiCella);
         }
