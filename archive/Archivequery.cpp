@@ -248,7 +248,8 @@ int clsArchivio::AddRecords(const clsString& table, const clsString& fields,
     std::vector<clsString> cells;
     for (int k = 0; k < values.Count(); ++k) {
         clsString value = values.ValueAt(k);
-        if (letters[k % n] != 'T') value.Replace(",", ".", true, false);
+        // A decimal comma is rare: the text is looked at before it is copied.
+        if (letters[k % n] != 'T' && value.Find(',') >= 0) value.Replace(",", ".", true, false);
         cells.push_back(std::move(value));
         if (k % n != n - 1) continue;
         bool plain = direct;

@@ -92,24 +92,67 @@ std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
 
 // --- Records ---------------------------------------------------------------------
 
-clsInterno::clsInterno(TZorvanArchive* a, int h) {
-    idInterno = a->SqlGetIntFieldByName(h, "idInterno", kPlainField);
-    idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", kPlainField);
-    Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
-    Interno = a->SqlGetTextFieldByName(h, "Interno", kPlainField);
-    Note = a->SqlGetTextFieldByName(h, "Note", kPlainField);
-    idPersona = a->SqlGetIntFieldByName(h, "idPersona", kPlainField);
-    idUso = a->SqlGetIntFieldByName(h, "idUso", kPlainField);
+clsColonne::clsColonne(TZorvanArchive* a, int h, std::initializer_list<const char*> campi) {
+    colonne_.reserve(campi.size());
+    for (const char* campo : campi)
+        colonne_.push_back(a->SqlGetFieldColumn(h, campo));
 }
 
-clsDettaglio::clsDettaglio(TZorvanArchive* a, int h, const clsDateTime& dataLettura) {
-    idDettaglio = a->SqlGetIntFieldByName(h, "idDettaglio", kPlainField);
-    idLettura = a->SqlGetIntFieldByName(h, "idLettura", kPlainField);
-    Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
-    idInterno = a->SqlGetIntFieldByName(h, "idInterno", kPlainField);
-    Lettura = a->SqlGetDoubleFieldByName(h, "Lettura", kPlainField);
-    NumPersone = a->SqlGetDoubleFieldByName(h, "NumPersone", kPlainField);
-    Data = a->SqlGetDateFieldByName(h, "Data", kPlainField);
+namespace {
+
+enum CampoInterno : std::size_t {
+    kInternoId,
+    kInternoCondominio,
+    kInternoOrdine,
+    kInternoNome,
+    kInternoNote,
+    kInternoPersona,
+    kInternoUso,
+};
+
+enum CampoDettaglio : std::size_t {
+    kDettaglioId,
+    kDettaglioLettura,
+    kDettaglioOrdine,
+    kDettaglioInterno,
+    kDettaglioValore,
+    kDettaglioPersone,
+    kDettaglioData,
+};
+
+} // namespace
+
+clsColonne clsInterno::Colonne(TZorvanArchive* a, int h) {
+    return clsColonne(a, h,
+                      {"idInterno", "idCondominio", "Ordine", "Interno", "Note", "idPersona", "idUso"});
+}
+
+clsInterno::clsInterno(TZorvanArchive* a, int h) : clsInterno(a, h, Colonne(a, h)) {}
+
+clsInterno::clsInterno(TZorvanArchive* a, int h, const clsColonne& c) {
+    idInterno = a->SqlGetIntFieldByColumn(h, c[kInternoId], kPlainField);
+    idCondominio = a->SqlGetIntFieldByColumn(h, c[kInternoCondominio], kPlainField);
+    Ordine = a->SqlGetIntFieldByColumn(h, c[kInternoOrdine], kPlainField);
+    Interno = a->SqlGetTextFieldByColumn(h, c[kInternoNome], kPlainField);
+    Note = a->SqlGetTextFieldByColumn(h, c[kInternoNote], kPlainField);
+    idPersona = a->SqlGetIntFieldByColumn(h, c[kInternoPersona], kPlainField);
+    idUso = a->SqlGetIntFieldByColumn(h, c[kInternoUso], kPlainField);
+}
+
+clsColonne clsDettaglio::Colonne(TZorvanArchive* a, int h) {
+    return clsColonne(
+        a, h, {"idDettaglio", "idLettura", "Ordine", "idInterno", "Lettura", "NumPersone", "Data"});
+}
+
+clsDettaglio::clsDettaglio(TZorvanArchive* a, int h, const clsColonne& c,
+                           const clsDateTime& dataLettura) {
+    idDettaglio = a->SqlGetIntFieldByColumn(h, c[kDettaglioId], kPlainField);
+    idLettura = a->SqlGetIntFieldByColumn(h, c[kDettaglioLettura], kPlainField);
+    Ordine = a->SqlGetIntFieldByColumn(h, c[kDettaglioOrdine], kPlainField);
+    idInterno = a->SqlGetIntFieldByColumn(h, c[kDettaglioInterno], kPlainField);
+    Lettura = a->SqlGetDoubleFieldByColumn(h, c[kDettaglioValore], kPlainField);
+    NumPersone = a->SqlGetDoubleFieldByColumn(h, c[kDettaglioPersone], kPlainField);
+    Data = a->SqlGetDateFieldByColumn(h, c[kDettaglioData], kPlainField);
     if (!Data.IsValid()) Data = dataLettura;
 }
 
@@ -130,8 +173,9 @@ bool clsLettura::CaricaDettagli() {
     const TZorvanQueryHandle query(*Archivio, "select * from Dettagli where idLettura=" +
                                                   Decimal(idLettura) + " order by idInterno");
     const int h = query.Get();
+    const clsColonne colonne = clsDettaglio::Colonne(Archivio, h);
     while (!Archivio->SqlEof(h)) {
-        Dettagli.Add(new clsDettaglio(Archivio, h, Data));
+        Dettagli.Add(new clsDettaglio(Archivio, h, colonne, Data));
         Archivio->SqlNext(h);
     }
     return Dettagli.Count() > 0;

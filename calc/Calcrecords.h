@@ -22,11 +22,25 @@
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
 class TZorvanArchive;
+
+// The column numbers of a select's fields, looked up once: every row is
+// then read by number, not by its fields' names again. A field the select
+// lacks has -1, which reads as a field lacking by name reads.
+class clsColonne {
+public:
+    clsColonne(TZorvanArchive* archive, int handle, std::initializer_list<const char*> campi);
+    int operator[](std::size_t campo) const { return colonne_[campo]; }
+
+private:
+    std::vector<int> colonne_;
+};
 
 // Kinds of tariff items; 7 to 9 exist only in memory.
 enum enmTipoVoce : std::int32_t {
@@ -79,6 +93,9 @@ std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
 class clsInterno {
 public:
     clsInterno(TZorvanArchive* archive, int handle);
+    // Reads by the columns Colonne found on the same select.
+    clsInterno(TZorvanArchive* archive, int handle, const clsColonne& colonne);
+    static clsColonne Colonne(TZorvanArchive* archive, int handle);
 
     std::int32_t idInterno = 0;
     std::int32_t idCondominio = 0;
@@ -91,8 +108,11 @@ public:
 
 class clsDettaglio {
 public:
-    // An invalid stored date takes dataLettura.
-    clsDettaglio(TZorvanArchive* archive, int handle, const quilbase::clsDateTime& dataLettura);
+    // An invalid stored date takes dataLettura. Reads by the columns
+    // Colonne found on the same select.
+    clsDettaglio(TZorvanArchive* archive, int handle, const clsColonne& colonne,
+                 const quilbase::clsDateTime& dataLettura);
+    static clsColonne Colonne(TZorvanArchive* archive, int handle);
 
     std::int32_t idDettaglio = 0;
     std::int32_t idLettura = 0;

@@ -55,12 +55,10 @@ std::unordered_set<int> Interi(TZorvanArchive& archivio, const char* sql, const 
     return valori;
 }
 
-// The object ids of the rows of a select: the archive's own identity of a
-// row, also in a table whose key is not numbered.
-std::unordered_set<unsigned int> Righe(TZorvanArchive& archivio, const clsString& sql) {
+// The object ids of the rows of the select h: the archive's own identity of
+// a row, also in a table whose key is not numbered.
+std::unordered_set<unsigned int> Righe(TZorvanArchive& archivio, int h) {
     std::unordered_set<unsigned int> ids;
-    const TZorvanQueryHandle query(archivio, sql);
-    const int h = query.Get();
     for (int row = 0; h >= 0 && row < archivio.SqlGetRowCount(h); ++row)
         ids.insert(archivio.SqlGetRowIdObj(h, row));
     return ids;
@@ -84,18 +82,39 @@ clsString RateDi(int idRiparto) {
     return "select * from TotaliRate where idRiparto=" + Decimal(idRiparto);
 }
 
+// The instalments of before: the select that found them, held open until the
+// new ones take their place, and their object ids.
+struct RateVecchie {
+    RateVecchie(TZorvanArchive& archivio, int idRiparto)
+        : query(archivio, RateDi(idRiparto)), ids(Righe(archivio, query.Get())) {}
+    TZorvanQueryHandle query;
+    std::unordered_set<unsigned int> ids;
+};
+
+// Deletes the instalments of before. Their own select names them, so the
+// table, which the new ones have grown, is not searched again; without it,
+// a select made now finds them by their ids.
+bool CancellaVecchie(TZorvanArchive& archivio, int idRiparto, const RateVecchie& vecchie) {
+    const int h = vecchie.query.Get();
+    if (h < 0) return CancellaRighe(archivio, RateDi(idRiparto), vecchie.ids, true);
+    quilbase::clsCInts righe;
+    for (int row = 0; row < archivio.SqlGetRowCount(h); ++row)
+        righe.AddValue(row, 1);
+    return righe.Count() == 0 || archivio.SqlDeleteRows(h, righe);
+}
+
 // Writes an apportionment's new instalments (righe: kCampiRate, row after
-// row), then deletes those of before (vecchie, by object id): whatever write
-// the archive refuses, the instalments of before stay and the new ones go.
-// Whether the new ones took the place of the old.
+// row), then deletes those of before: whatever write the archive refuses,
+// the instalments of before stay and the new ones go. Whether the new ones
+// took the place of the old.
 bool SostituisciRate(TZorvanArchive& archivio, int idRiparto, const quilbase::clsCStrings& righe,
-                     const std::unordered_set<unsigned int>& vecchie) {
+                     const RateVecchie& vecchie) {
     if ((righe.Count() == 0 || archivio.AddRecords("TotaliRate", kCampiRate, righe) > 0) &&
-        CancellaRighe(archivio, RateDi(idRiparto), vecchie, true))
+        CancellaVecchie(archivio, idRiparto, vecchie))
         return true;
     // A clean-up after the refusal: what it cannot take back stays beside the
     // instalments of before, as the refusal says nothing was replaced.
-    quilbase::AfterFailure(CancellaRighe(archivio, RateDi(idRiparto), vecchie, false));
+    quilbase::AfterFailure(CancellaRighe(archivio, RateDi(idRiparto), vecchie.ids, false));
     return false;
 }
 
@@ -294,15 +313,19 @@ void clsCalcolo::ArrotondaImporti() {
 }
 
 double clsCalcolo::CalcolaTotale() {
-    ArrotondaImporti();
     // Summed in cents, so the total is exactly what its printed cells add
     // up to; a long double holds such sums exactly, and an amount beyond
     // money (which the calculation then refuses) cannot overflow it.
     long double centesimi = 0;
     bool stabili = true;
     for (int i = 0; i < Importi.Count(); ++i) {
-        if (const clsImporto* cella = Importi.Get(i)) {
-            const std::int64_t centesimiCella = Centesimi(cella->Importo);
+        if (clsImporto* cella = Importi.Get(i)) {
+            // Each cell rounded as Arrotonda rounds it; the cents it then
+            // holds are those it was rounded to, unless too many to stay so.
+            const std::int64_t arrotondati = Centesimi(cella->Importo);
+            cella->Importo = DaCentesimi(arrotondati);
+            const std::int64_t centesimiCella =
+                CentesimiStabili(arrotondati) ? arrotondati : Centesimi(cella->Importo);
             centesimi += centesimiCella;
             stabili = stabili && CentesimiStabili(centesimiCella);
         }
@@ -396,8 +419,9 @@ bool clsRiparto::CaricaInterni() {
     const TZorvanQueryHandle query(*Archivio, "select * from Interni where idCondominio=" +
                                                   Decimal(idCondominio) + " order by idInterno");
     const int h = query.Get();
+    const clsColonne colonne = clsInterno::Colonne(Archivio, h);
     while (!Archivio->SqlEof(h)) {
-        auto* interno = new clsInterno(Archivio, h);
+        auto* interno = new clsInterno(Archivio, h, colonne);
         const int id = interno->idInterno;
         const int uso = interno->idUso;
         if (Interni.Add(id, interno) < 0) delete interno;
@@ -455,10 +479,12 @@ const clsRiparto::Parametri& clsRiparto::ParametriDi(int idInterno) {
         parametriLetti_ = true;
         const TZorvanQueryHandle query(*Archivio, "select * from Parametri");
         const int h = query.Get();
+        const clsColonne colonne(Archivio, h, {"idInterno", "Nome", "Valore"});
         while (!Archivio->SqlEof(h)) {
-            parametri_[Archivio->SqlGetIntFieldByName(h, "idInterno", kPlainField)].emplace_back(
-                Archivio->SqlGetTextFieldByName(h, "Nome", kPlainField),
-                clsString().SetDouble(Archivio->SqlGetDoubleFieldByName(h, "Valore", kPlainField)));
+            parametri_[Archivio->SqlGetIntFieldByColumn(h, colonne[0], kPlainField)].emplace_back(
+                Archivio->SqlGetTextFieldByColumn(h, colonne[1], kPlainField),
+                clsString().SetDouble(
+                    Archivio->SqlGetDoubleFieldByColumn(h, colonne[2], kPlainField)));
             Archivio->SqlNext(h);
         }
     }
@@ -577,7 +603,7 @@ bool clsRiparto::Calcola() {
 
     // Only a calculation that goes through replaces the instalments, once
     // the archive took the new ones (SostituisciRate).
-    const std::unordered_set<unsigned int> vecchie = Righe(*Archivio, RateDi(idRiparto));
+    const RateVecchie vecchie(*Archivio, idRiparto);
     if (riproporziona && !RiproporzionaRate(rate, somma))
         return Rifiuta("le percentuali delle rate riproporzionate non si possono scrivere "
                        "nell'archivio");

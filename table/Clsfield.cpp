@@ -5,6 +5,7 @@
 #include "QuilBase/Clsstring.h"
 #include "table/Fieldbytes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 #include <typeinfo>
@@ -262,6 +263,9 @@ template <class T> clsString clsTField<T>::GetString(int) const {
 }
 
 template <class T> int clsTField<T>::GetInt(int idx) const {
+    // An integer's text reads back as itself: it is not made.
+    if constexpr (std::is_same_v<T, int>)
+        if (typeid(*this) == typeid(clsTField<int>)) return value_;
     return quilbase::Atol32(GetString(idx).c_str());
 }
 
@@ -279,6 +283,14 @@ template <class T> std::uint64_t clsTField<T>::GetUInt64(int idx) const {
 }
 
 template <class T> long double clsTField<T>::GetDouble(int idx) const {
+    if constexpr (std::is_same_v<T, double>) {
+        // A whole number a double holds exactly is what its text reads back
+        // as, so the text is not made for it; a cell of a subclass shows
+        // what its own value address says.
+        if (typeid(*this) == typeid(clsTField<double>) && std::fabs(value_) < 0x1p53 &&
+            value_ == std::trunc(value_))
+            return value_;
+    }
     return GetString(idx).ToDouble(0);
 }
 

@@ -8,13 +8,16 @@
 #include "table/Fieldtypes.h"
 #include "tests/support/Tablecells.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 using namespace zorvan;
 using testsupport::Cell;
@@ -281,6 +284,96 @@ TEST(ClsField, GettersReadThroughTheValueAddressSettersThroughSetValue) {
     shadow.WriteToBuffer(0, 0, bytes);
     EXPECT_EQ(Str(bytes), "\x04"
                           "base");
+}
+
+// A number cell's double is what its text form reads back as, bit for bit,
+// whether the getter makes that text or not: whole numbers, the edges of
+// those a double holds exactly, values the text rounds (more digits than it
+// keeps, too small for its decimals), zeros of both signs, NaN and
+// infinities; and a subclass reads what its value address shows.
+TEST(ClsField, ADoubleCellReadsAsItsTextReadsBack) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1,
+                                  -1,
+                                  2,
+                                  10,
+                                  1234,
+                                  -98765,
+                                  999999999999999.0,
+                                  1e15,
+                                  1e16,
+                                  0x1p53 - 1,
+                                  -(0x1p53 - 1),
+                                  0x1p53,
+                                  0x1p53 + 2,
+                                  0x1p63,
+                                  -0x1p64,
+                                  1e300,
+                                  0.5,
+                                  -0.5,
+                                  0.01,
+                                  0.1 + 0.2,
+                                  1234.5678,
+                                  1e-11,
+                                  -1e-11,
+                                  123456789.123456789,
+                                  4503599627370495.5,
+                                  std::nextafter(1.0, 2.0),
+                                  std::nextafter(1.0, 0.0),
+                                  std::nextafter(0x1p53, 0.0),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::max(),
+                                  -std::numeric_limits<double>::max(),
+                                  kNaN,
+                                  kInf,
+                                  -kInf};
+    // Whole numbers of every size up to 2^53 and past it, of both signs.
+    for (int bits = 1; bits <= 60; ++bits)
+        for (const double step : {-1.0, 0.0, 1.0}) {
+            values.push_back(std::ldexp(1.0, bits) + step);
+            values.push_back(-std::ldexp(1.0, bits) - step);
+        }
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        clsTField<double> cell(value);
+        const double read = static_cast<double>(cell.GetDouble(0));
+        const double text = cell.GetString(0).ToDouble(0);
+        if (std::isnan(text))
+            EXPECT_TRUE(std::isnan(read));
+        else
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(text));
+    }
+
+    // A cell that shows another value reads that one.
+    class Shown : public clsTField<double> {
+    public:
+        const double* GetValueAddress() const override { return &shown_; }
+        double shown_ = 2.5;
+    } shown;
+    shown.SetDouble(7, 0);
+    EXPECT_EQ(shown.GetDouble(0), 2.5L);
+}
+
+// An integer cell's int is what its text form reads back as, at the ends of
+// its range too; a subclass reads what its value address shows.
+TEST(ClsField, AnIntegerCellReadsAsItsTextReadsBack) {
+    for (const int value : {0, 1, -1, 7, -42, 1000000, std::numeric_limits<int>::max(),
+                            std::numeric_limits<int>::min(), std::numeric_limits<int>::max() - 1,
+                            std::numeric_limits<int>::min() + 1}) {
+        SCOPED_TRACE(value);
+        clsTField<int> cell(value);
+        EXPECT_EQ(cell.GetInt(0), quilbase::Atol32(cell.GetString(0).c_str()));
+        EXPECT_EQ(cell.GetInt(0), value);
+    }
+    class Shown : public clsTField<int> {
+    public:
+        const int* GetValueAddress() const override { return &shown_; }
+        int shown_ = 5;
+    } shown;
+    shown.SetInt(7, 0);
+    EXPECT_EQ(shown.GetInt(0), 5);
 }
 
 TEST(ClsField, ExportAndImportForms) {
