@@ -68,6 +68,23 @@ protected:
         };
     }
 
+    // Apportionment 9 of the worked example's readings under tariff 5,
+    // whose items the test adds.
+    void RipartoDiFormule() {
+        Riga("Riparti",
+             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
+             "Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
+             "9,1,5,10,11,'15/04/2023','01/01/2023','31/03/2023',1000,0,1");
+        Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "5,3,'Formule','01/01/2023'");
+    }
+
+    // The calculation's row of a unit, or null.
+    static const clsCalcolo* RigaDi(const clsRiparto& riparto, int idInterno) {
+        for (int i = 0; i < riparto.Calcoli.Count(); ++i)
+            if (riparto.Calcoli.Get(i)->idInterno == idInterno) return riparto.Calcoli.Get(i);
+        return nullptr;
+    }
+
     // The worked apportionment again, over archive tables emptied first.
     void EsempioDaCapo() {
         for (const char* tabella :
@@ -391,11 +408,7 @@ TEST_F(CalcArchive, TheWorkedTwoUnitsPayWhatTheirCellsAddUpTo) {
 // sees its own values, set again row after row and formula after formula.
 TEST_F(CalcArchive, FormulasReadEachRowsOwnCellsAndValues) {
     Esempio();
-    Riga("Riparti",
-         "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
-         "Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
-         "9,1,5,10,11,'15/04/2023','01/01/2023','31/03/2023',1000,0,1");
-    Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "5,3,'Formule','01/01/2023'");
+    RipartoDiFormule();
     const char* voce = "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Formula,IVA";
     Riga("Voci", voce, "21,5,1,0,0,'Fascia',0.5,0,1000,'',0");
     Riga("Voci", voce, "22,5,2,0,2,'Fisso',3.25,0,0,'',0");
@@ -418,9 +431,7 @@ TEST_F(CalcArchive, FormulasReadEachRowsOwnCellsAndValues) {
     };
     for (const auto& u : unita) {
         SCOPED_TRACE("unit " + std::to_string(u.idInterno));
-        const clsCalcolo* r = nullptr;
-        for (int i = 0; i < riparto.Calcoli.Count(); ++i)
-            if (riparto.Calcoli.Get(i)->idInterno == u.idInterno) r = riparto.Calcoli.Get(i);
+        const clsCalcolo* r = RigaDi(riparto, u.idInterno);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->GetImporto(0).Quantita, u.quantita);
         for (int k = 0; k < 7; ++k)
@@ -441,12 +452,8 @@ TEST_F(CalcArchive, FormulasReadTheirRowAfterAFormulaClearedTheVariables) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.perche);
-        Esempio();
-        Riga("Riparti",
-             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
-             "Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
-             "9,1,5,10,11,'15/04/2023','01/01/2023','31/03/2023',1000,0,1");
-        Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "5,3,'Formule','01/01/2023'");
+        EsempioDaCapo();
+        RipartoDiFormule();
         const char* voce =
             "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Formula,IVA";
         Riga("Voci", voce, "21,5,1,0,2,'Fisso',3.25,0,0,'',0");
@@ -461,16 +468,11 @@ TEST_F(CalcArchive, FormulasReadTheirRowAfterAFormulaClearedTheVariables) {
         } unita[] = {{1, 650 + 325 + 4000}, {2, 650 + 325 + 8000}, {3, 650 + 325 + 2000}};
         for (const auto& u : unita) {
             SCOPED_TRACE("unit " + std::to_string(u.idInterno));
-            const clsCalcolo* r = nullptr;
-            for (int i = 0; i < riparto.Calcoli.Count(); ++i)
-                if (riparto.Calcoli.Get(i)->idInterno == u.idInterno) r = riparto.Calcoli.Get(i);
+            const clsCalcolo* r = RigaDi(riparto, u.idInterno);
             ASSERT_NE(r, nullptr);
             EXPECT_EQ(Centesimi(r->GetImporto(0).Importo), 325);
             EXPECT_EQ(Centesimi(r->GetImporto(2).Importo), u.legge);
         }
-        for (const char* table : {"Condomini", "Persone", "Interni", "Letture", "Dettagli",
-                                  "Tariffe", "Voci", "Riparti", "Rate", "TotaliRate"})
-            EXPECT_EQ(archivio->SqlExecute(("delete from " + std::string(table)).c_str()), 1);
     }
 }
 
@@ -1315,9 +1317,7 @@ TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreRescaledOnlyOnYes) {
         AddUpToTheCent(riparto);
         // Each instalment its part of the percentages' sum, within a cent.
         for (const Rata& r : rate) {
-            const clsCalcolo* riga = nullptr;
-            for (int i = 0; i < riparto.Calcoli.Count(); ++i)
-                if (riparto.Calcoli.Get(i)->idInterno == r.idInterno) riga = riparto.Calcoli.Get(i);
+            const clsCalcolo* riga = RigaDi(riparto, r.idInterno);
             ASSERT_NE(riga, nullptr);
             const double parte = somma != 0 ? std::stod(c.percentuali[r.ordine - 1]) / somma
                                             : (r.ordine == int(c.percentuali.size()) ? 1 : 0);
