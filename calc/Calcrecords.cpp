@@ -123,8 +123,8 @@ enum CampoDettaglio : std::size_t {
 } // namespace
 
 clsColonne clsInterno::Colonne(TZorvanArchive* a, int h) {
-    return clsColonne(a, h,
-                      {"idInterno", "idCondominio", "Ordine", "Interno", "Note", "idPersona", "idUso"});
+    return clsColonne(
+        a, h, {"idInterno", "idCondominio", "Ordine", "Interno", "Note", "idPersona", "idUso"});
 }
 
 clsInterno::clsInterno(TZorvanArchive* a, int h) : clsInterno(a, h, Colonne(a, h)) {}

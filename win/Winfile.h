@@ -43,9 +43,9 @@
 //   8. OsSyncBehind begins a sync of a file only when asked and never
 //      after Stop; Finish, which its owner calls before it closes the file,
 //      returns when none runs. A sync of its own that failed makes Finish
-//      fail, whatever the file's later syncs answer. From its first Ask to Finish it holds one thread,
-//      which sleeps in the system while the disk works and otherwise waits
-//      on a condition.
+//      fail, whatever the file's later syncs answer. From its first Ask to
+//      Finish it holds one thread, which sleeps in the system while the disk
+//      works and otherwise waits on a condition.
 #pragma once
 
 #include <chrono>
