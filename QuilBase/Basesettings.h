@@ -181,11 +181,11 @@ void SetPrintSettings(const PrintSettings& settings);
 // closes. A logged-in connection waiting for its next request has no
 // time-out.
 //
-// Login guesses are braked per user name and peer address: once a user name
-// has made loginFreeAttempts login attempts from an address since its last
-// login accepted there, each further attempt waits loginWaitStepMs longer
-// than the one before (the first loginWaitStepMs), at most loginWaitCapMs,
-// before it is evaluated; the attempts of one name and address wait in turn.
+// Login guesses are braked per user name and peer address: once a name has
+// had loginFreeAttempts logins refused from an address since its last login
+// accepted there (an accepted one counts toward no brake), each further one
+// waits loginWaitStepMs longer than the one before (the first loginWaitStepMs),
+// at most loginWaitCapMs, before it is evaluated; they wait in turn.
 // From the addresses where the name has not logged in within a day, its
 // attempts are counted together, as one such count of the name, and wait
 // in one line.
