@@ -177,8 +177,8 @@ void SetPrintSettings(const PrintSettings& settings);
 // place is taken, that of the oldest connection not logged in of the address
 // that holds the most such; without one it gets the error "server full"
 // and is closed. One user name holds at most userShare of the logged-in
-// connections: a login beyond them gets the same error and its connection
-// closes. A logged-in connection waiting for its next request has no
+// connections (0: no share): a login beyond them gets the same error and its
+// connection closes. A logged-in connection waiting for its next request has no
 // time-out.
 //
 // Login guesses are braked per user name and peer address: once a name has

@@ -671,6 +671,26 @@ TEST(ServerProcess, AFullServerSaysSoAndOneUserNameCannotFillIt) {
     EXPECT_EQ(server.Terminate(), 0);
 }
 
+// Before, "userShare = 0" in the settings file was dropped (the key took only
+// numbers above 0) and the share stayed 32, while the server reads 0 as no
+// share: the 33rd login of the one user name was refused as a full server.
+// Now the file says 0, and one user name may hold every place.
+TEST(ServerProcess, AUserShareOfZeroInTheSettingsFileLeavesOneUserNameNoShare) {
+    const int share = quilbase::DefaultRemoteSettings().userShare;
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = kHangBoundMs;
+        s.userShare = 0;
+    });
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i <= share; ++i) {
+        held.push_back(server.Client());
+        ASSERT_EQ(held.back()->Login(), 0) << i;
+    }
+    for (auto& client : held)
+        EXPECT_EQ(CountTables(*client), 0);
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
 // The share counts the connections of an address that have not logged in.
 TEST(ServerProcess, AnAddressHoldsItsShareOfPlacesBeforeLoginOnly) {
     ServerProcess server([](quilbase::RemoteSettings& s) {

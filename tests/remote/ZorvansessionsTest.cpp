@@ -848,13 +848,16 @@ TEST(LoginThrottle, TheSettingsFileSetsTheFreeAttemptsStepAndCap) {
 }
 
 // One user name holds at most 32 of the logged-in places unless the settings
-// file says otherwise.
+// file says otherwise; 0 there is no share, as the server reads it.
 TEST(RemoteSettings, TheSettingsFileSetsTheShareOfOneUserName) {
     EXPECT_EQ(DefaultSettings().remote.userShare, 32);
-    const NimbraSettings read = ReadSettingsText("[remote]\nuserShare=3\n");
-    EXPECT_EQ(read.remote.userShare, 3);
-    EXPECT_EQ(ReadSettingsText(SettingsFileText(read)).remote.userShare, 3);
-    EXPECT_EQ(ReadSettingsText("[remote]\nuserShare=0\n").remote.userShare, 32);
+    for (const int share : {3, 0}) {
+        const NimbraSettings read =
+            ReadSettingsText("[remote]\nuserShare=" + std::to_string(share) + "\n");
+        EXPECT_EQ(read.remote.userShare, share);
+        EXPECT_EQ(ReadSettingsText(SettingsFileText(read)).remote.userShare, share);
+    }
+    EXPECT_EQ(ReadSettingsText("[remote]\nuserShare=-1\n").remote.userShare, 32);
 }
 
 class LoginBrakeTest : public SessionsTest {
