@@ -36,6 +36,14 @@ int NextBackOff(int previousMilliseconds) {
                       kLastBackOffMilliseconds);
 }
 
+bool ConnectionEnded(clsSocket& connection) {
+    const DescriptorUse use(connection);
+    if (use.Fd() < 0 || !connection.IsValid()) return true;
+    pollfd entry{use.Fd(), POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 &&
+           (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 clsSocketServer::clsSocketServer(const clsString& address, int handle)
     : clsSocket(nullptr, handle), clsThread(clsString()) {
     SetLogging(true);

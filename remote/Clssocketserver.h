@@ -57,6 +57,10 @@ namespace qsockets {
 // the first (previous 0), then doubling up to a second.
 int NextBackOff(int previousMilliseconds);
 
+// The connection has ended: closed at this end, or closed or reset by the
+// peer, whatever of its bytes are still to be read. Never waits.
+bool ConnectionEnded(clsSocket& connection);
+
 class clsSocketClient;
 
 class clsSocketServer : public clsSocket, public quilbase::clsThread {
