@@ -10,6 +10,7 @@
 #include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
 #include "tests/support/Bounded.h"
+#include "tests/support/Floodpeers.h"
 #include "tests/support/Frames.h"
 #include "tests/support/Hangbound.h"
 #include "tests/support/HeapWatch.h"
@@ -426,6 +427,69 @@ TEST_F(ServerPeersTest, ARequestWhoseConnectionEndedBeforeItsTurnIsNeverDone) {
         // The cut connection's thread is over: the insert has not come since.
         testsupport::WithinBound([&] { Server().GetServerThread()->WaitForConnections(1); });
         EXPECT_EQ(ReadName(back, c.name), "");
+    }
+}
+
+
+// --- Places shared with a flood -----------------------------------------------------------------
+
+// Before, a newcomer that found its address's share, or the server's cap,
+// held by connections not logged in took the place of the oldest of them,
+// whatever it had sent: an honest login from the address of a silent flood,
+// which opens again every place it loses, was closed without a word unless
+// the server had answered it before the flood came round (20, 18 and 15 of
+// 20 tries welcomed in three runs). Here the archive is busy while the flood
+// comes round. Now a newcomer takes the place of a silent connection first,
+// of its own address first: a login that has come keeps its place while a
+// silent connection is there to give one.
+TEST_F(ServerPeersTest, AnHonestLoginFromTheAddressOfASilentFloodIsWelcomedEveryTime) {
+    const quilbase::RemoteSettings defaults = quilbase::DefaultRemoteSettings();
+    struct Case {
+        const char* what;
+        int cap;
+        int share;
+    };
+    const Case cases[] = {
+        {"at its address's share", defaults.connectionCap, defaults.loginShare},
+        {"at the server's cap", defaults.loginShare, 0},
+    };
+    constexpr const char* kFrom = "127.0.0.2";
+    constexpr int kTries = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartWith([&](quilbase::RemoteSettings& s) {
+            // Nobody is closed for not logging in while the test runs.
+            s.loginTimeoutMs = testsupport::kHangBoundMs;
+            s.connectionCap = c.cap;
+            s.loginShare = c.share;
+        });
+        const int places = c.share > 0 ? c.share : c.cap;
+        testsupport::Stallers flood(Port(), true);
+        for (int i = 0; i < places; ++i)
+            flood.Open(kFrom);
+        int welcomed = 0;
+        for (int i = 0; i < kTries; ++i) {
+            RawClient honest(Port(), kFrom);
+            const int fd = honest.Socket().Descriptor();
+            {
+                // The program holds the archive (a save, say): the login
+                // waits for it while the flood comes round.
+                const TZorvanServer::ArchiveHold busy = Served();
+                ASSERT_TRUE(honest.SendLogin(testsupport::kRemoteUser, testsupport::kRemotePassword));
+                // The server's end has every byte of it.
+                ASSERT_TRUE(WaitUntil([&] { return Queued(fd, SIOCOUTQ) == 0; }));
+                // Round once, all the flood's places taken again, and one
+                // more: the place of the honest would have been the oldest.
+                for (int turn = 0; turn <= places; ++turn) {
+                    const int reopened = flood.ReopenClosed(fd);
+                    if (reopened < 0) break;
+                    ASSERT_GE(reopened, 1) << "try " << i << ", turn " << turn;
+                }
+            }
+            clsTcpPacket reply;
+            if (honest.Reply(reply) == 0) ++welcomed;
+        }
+        EXPECT_EQ(welcomed, kTries);
     }
 }
 

@@ -888,12 +888,7 @@ protected:
     // Sends a login of the accepted user with the password, without waiting
     // for its answer.
     static void SendLogin(RawClient& client, const char* password) {
-        clsTcpPacket packet;
-        BeginRequest(packet, qsockets::kCommandLogin);
-        packet.Pack_string("any name");
-        packet.Pack_string(testsupport::kRemoteUser);
-        packet.Pack_string(password);
-        ASSERT_TRUE(client.Socket().SendFrame(&packet));
+        ASSERT_TRUE(client.SendLogin(testsupport::kRemoteUser, password));
     }
     // Waits until the log tells of that many waits.
     void AwaitWaits(std::size_t count) const {
