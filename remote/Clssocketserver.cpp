@@ -29,15 +29,8 @@ bool OutOfResources(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
-} // namespace
-
-int NextBackOff(int previousMilliseconds) {
-    constexpr int kFirstBackOffMilliseconds = 10;
-    constexpr int kLastBackOffMilliseconds = 1000;
-    return std::clamp(previousMilliseconds * 2, kFirstBackOffMilliseconds,
-                      kLastBackOffMilliseconds);
-}
-
+// Not one byte has come from the peer yet, read or not (what the system
+// counts for the connection); false for a closed socket.
 bool Silent(clsSocket& connection) {
     const DescriptorUse use(connection);
     if (use.Fd() < 0) return false;
@@ -47,6 +40,15 @@ bool Silent(clsSocket& connection) {
         size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
         return false;
     return info.tcpi_bytes_received == 0;
+}
+
+} // namespace
+
+int NextBackOff(int previousMilliseconds) {
+    constexpr int kFirstBackOffMilliseconds = 10;
+    constexpr int kLastBackOffMilliseconds = 1000;
+    return std::clamp(previousMilliseconds * 2, kFirstBackOffMilliseconds,
+                      kLastBackOffMilliseconds);
 }
 
 bool ConnectionEnded(clsSocket& connection) {
@@ -237,7 +239,8 @@ bool clsSocketServer::Admits(const sockaddr_in& peer) {
     });
     // At its address's share, the newcomer takes a place of its own address
     // (one address may be many people behind one router).
-    if (share > 0 && own != waiting.end() && own->count >= share) return EvictFrom(own->address, own->oldest);
+    if (share > 0 && own != waiting.end() && own->count >= share)
+        return EvictFrom(own->address, own->oldest);
     if (cap <= 0 || open < cap) return true;
     // At the cap too, its own address's first; else the address that holds
     // the most connections not logged in (the one of them whose oldest is

@@ -65,9 +65,6 @@ int NextBackOff(int previousMilliseconds);
 // The connection has ended: closed at this end, or closed or reset by the
 // peer, whatever of its bytes are still to be read. Never waits.
 bool ConnectionEnded(clsSocket& connection);
-// Not one byte has come from the peer yet, read or not (what the system
-// counts for the connection); false for a closed socket.
-bool Silent(clsSocket& connection);
 
 class clsSocketClient;
 

@@ -475,7 +475,8 @@ TEST_F(ServerPeersTest, AnHonestLoginFromTheAddressOfASilentFloodIsWelcomedEvery
                 // The program holds the archive (a save, say): the login
                 // waits for it while the flood comes round.
                 const TZorvanServer::ArchiveHold busy = Served();
-                ASSERT_TRUE(honest.SendLogin(testsupport::kRemoteUser, testsupport::kRemotePassword));
+                ASSERT_TRUE(
+                    honest.SendLogin(testsupport::kRemoteUser, testsupport::kRemotePassword));
                 // The server's end has every byte of it.
                 ASSERT_TRUE(WaitUntil([&] { return Queued(fd, SIOCOUTQ) == 0; }));
                 // Round once, all the flood's places taken again, and one
