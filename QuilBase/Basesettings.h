@@ -172,20 +172,20 @@ void SetPrintSettings(const PrintSettings& settings);
 // deadline of its own, shorter than a frame's); a frame that has begun to
 // arrive must be whole within frameTimeoutMs, before login and after it. The
 // server keeps connectionCap connections; of those not logged in, one peer
-// address holds loginShare. A newcomer at its address's share takes the place
-// of that address's oldest connection not logged in; a newcomer when every
-// place is taken, that of the oldest connection not logged in of the address
-// that holds the most such; without one it gets the error "server full"
-// and is closed. One user name holds at most userShare of the logged-in
-// connections: a login beyond them gets the same error and its connection
-// closes. A logged-in connection waiting for its next request has no
+// address holds loginShare. A newcomer at its address's share, or when every
+// place is taken, takes the place of a connection not logged in of its own
+// address, else of the address that holds the most such: the oldest one that
+// has sent nothing, else the oldest; without one it gets the error "server
+// full" and is closed. One user name holds at most userShare of the logged-in
+// connections (0: no share): a login beyond them gets the same error and its
+// connection closes. A logged-in connection waiting for its next request has no
 // time-out.
 //
-// Login guesses are braked per user name and peer address: once a user name
-// has made loginFreeAttempts login attempts from an address since its last
-// login accepted there, each further attempt waits loginWaitStepMs longer
-// than the one before (the first loginWaitStepMs), at most loginWaitCapMs,
-// before it is evaluated; the attempts of one name and address wait in turn.
+// Login guesses are braked per user name and peer address: once a name has
+// had loginFreeAttempts logins refused from an address since its last login
+// accepted there (an accepted one counts toward no brake), each further one
+// waits loginWaitStepMs longer than the one before (the first loginWaitStepMs),
+// at most loginWaitCapMs, before it is evaluated; they wait in turn.
 // From the addresses where the name has not logged in within a day, its
 // attempts are counted together, as one such count of the name, and wait
 // in one line.

@@ -1,6 +1,7 @@
 #include "remote/Archivesocketserver.h"
 
 #include "QuilBase/Basesettings.h"
+#include "remote/Connectionthread.h"
 #include "remote/Endsteps.h"
 #include "remote/Threadedsocket.h"
 #include "remote/Zorvancommands.h"
@@ -29,7 +30,16 @@ bool clsZorvanServer::OnPacket(clsTcpPacket* packet) {
     // The evaluation answers a request that raises itself; the lock goes
     // however it ends.
     const TZorvanServer::ArchiveHold held(*owner_);
+    if (EndedBeforeItsTurn(*packet)) return false;
     return owner_->EvaluatePacket(packet);
+}
+
+bool clsZorvanServer::EndedBeforeItsTurn(const clsTcpPacket& packet) {
+    const auto* request = dynamic_cast<const clsConnectionPacket*>(&packet);
+    if (!request || !request->Connection() || !ConnectionEnded(*request->Connection()))
+        return false;
+    LogEvent("request from " + request->Peer() + " dropped: its connection ended first");
+    return true;
 }
 
 namespace {

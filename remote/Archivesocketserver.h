@@ -17,6 +17,12 @@
 //   4. Ending a peer runs both its steps (what the component keeps of it,
 //      then the drop from the list) whatever the first raised, and logs why
 //      a step failed in the component's log after the component's lock.
+//   5. A request whose connection has ended (either end closed it, or the
+//      peer reset it) by the time it holds the component's lock is dropped
+//      unanswered and logged: the peer may be back on another connection,
+//      and what that one reads must not change after it (an insert done
+//      later). A request once evaluated has been evaluated before any
+//      request of a connection the peer opened after that end.
 #pragma once
 
 #include "remote/Clssocketserver.h"
@@ -54,6 +60,10 @@ protected:
     bool StartsClients() const override { return false; }
 
 private:
+    // Under the component's lock: the request's connection ended before its
+    // evaluation began (invariant 5).
+    bool EndedBeforeItsTurn(const clsTcpPacket& packet);
+
     TZorvanServer* owner_;
 };
 

@@ -8,6 +8,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
+#include <linux/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <thread>
@@ -27,6 +29,19 @@ bool OutOfResources(int error) {
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
+// Not one byte has come from the peer yet, read or not (what the system
+// counts for the connection); false for a closed socket.
+bool Silent(clsSocket& connection) {
+    const DescriptorUse use(connection);
+    if (use.Fd() < 0) return false;
+    tcp_info info{};
+    socklen_t size = sizeof info;
+    if (::getsockopt(use.Fd(), IPPROTO_TCP, TCP_INFO, &info, &size) != 0 ||
+        size < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return false;
+    return info.tcpi_bytes_received == 0;
+}
+
 } // namespace
 
 int NextBackOff(int previousMilliseconds) {
@@ -34,6 +49,14 @@ int NextBackOff(int previousMilliseconds) {
     constexpr int kLastBackOffMilliseconds = 1000;
     return std::clamp(previousMilliseconds * 2, kFirstBackOffMilliseconds,
                       kLastBackOffMilliseconds);
+}
+
+bool ConnectionEnded(clsSocket& connection) {
+    const DescriptorUse use(connection);
+    if (use.Fd() < 0 || !connection.IsValid()) return true;
+    pollfd entry{use.Fd(), POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 &&
+           (entry.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 clsSocketServer::clsSocketServer(const clsString& address, int handle)
@@ -214,21 +237,23 @@ bool clsSocketServer::Admits(const sockaddr_in& peer) {
     const auto own = std::find_if(waiting.begin(), waiting.end(), [&](const Waiting& w) {
         return w.address == peer.sin_addr.s_addr;
     });
-    // At its address's share, the newcomer takes that address's oldest place
+    // At its address's share, the newcomer takes a place of its own address
     // (one address may be many people behind one router).
-    if (share > 0 && own != waiting.end() && own->count >= share) return Evict(own->oldest);
+    if (share > 0 && own != waiting.end() && own->count >= share)
+        return EvictFrom(own->address, own->oldest);
     if (cap <= 0 || open < cap) return true;
-    // At the cap, the place comes from the address that holds the most
-    // connections not logged in (the one of them whose oldest is oldest on a
-    // tie), so a flood from many addresses, reopening what is closed, takes
-    // its own places and never the one of an honest newcomer before its
-    // login.
+    // At the cap too, its own address's first; else the address that holds
+    // the most connections not logged in (the one of them whose oldest is
+    // oldest on a tie), so a flood from many addresses, reopening what is
+    // closed, takes its own places and never the one of an honest newcomer
+    // before its login.
+    if (own != waiting.end()) return EvictFrom(own->address, own->oldest);
     const auto most = std::min_element(waiting.begin(), waiting.end(),
                                        [](const Waiting& a, const Waiting& b) {
                                            return a.count != b.count ? a.count > b.count
                                                                      : a.oldest < b.oldest;
                                        });
-    return most != waiting.end() && Evict(most->oldest);
+    return most != waiting.end() && EvictFrom(most->address, most->oldest);
 }
 
 void clsSocketServer::TellFull(int handle) const {
@@ -245,6 +270,23 @@ void clsSocketServer::TellFull(int handle) const {
     for (int reads = 0; reads < 16; ++reads)
         if (::recv(handle, drop, sizeof drop, MSG_DONTWAIT) <= 0) break;
     ::shutdown(handle, SHUT_WR);
+}
+
+bool clsSocketServer::EvictFrom(in_addr_t address, std::size_t oldest) {
+    // A connection that has sent something (a login waiting for its turn)
+    // keeps its place while a silent one of the address can give one.
+    std::size_t at = oldest;
+    for (std::size_t i = oldest; i < clients_.size(); ++i) {
+        clsSocketClient& client = *clients_[i].second;
+        if (!client.IsValid() || client.LoggedIn() ||
+            client.PeerAddress().sin_addr.s_addr != address)
+            continue;
+        if (Silent(client)) {
+            at = i;
+            break;
+        }
+    }
+    return Evict(at);
 }
 
 bool clsSocketServer::Evict(std::size_t at) {

@@ -23,9 +23,14 @@
 //   7. Places: of the open clients that have not logged in (silent, or
 //      part-way through a frame or a login), one peer address holds at most
 //      LoginShare(); a newcomer at its address's share takes the place of
-//      that address's oldest such client. When ConnectionCap() clients are
-//      open, a newcomer takes the place of the oldest such client of the
-//      address that holds the most of them. A client whose place is taken is
+//      one of that address's such clients. When ConnectionCap() clients are
+//      open, a newcomer takes the place of one of its own address's such
+//      clients, or when it has none, of the address that holds the most of
+//      them. Of an address, the place taken is that of its oldest silent
+//      client (nothing has come from it), else of its oldest: a login that
+//      has come keeps its place against a flood of silent connections from
+//      the same address (a router's), whatever the flood reopens, however
+//      long the login waits for its turn. A client whose place is taken is
 //      closed (and dropped from the list as its connection ends); with no
 //      such client the newcomer gets FullReply (written only when the
 //      system takes it at once), what it sent so far is read and dropped
@@ -56,6 +61,10 @@ namespace qsockets {
 // The wait before trying again after another failure in a row: 10 ms after
 // the first (previous 0), then doubling up to a second.
 int NextBackOff(int previousMilliseconds);
+
+// The connection has ended: closed at this end, or closed or reset by the
+// peer, whatever of its bytes are still to be read. Never waits.
+bool ConnectionEnded(clsSocket& connection);
 
 class clsSocketClient;
 
@@ -142,7 +151,11 @@ private:
     // Under the lock: whether a connection from the peer gets a place
     // (invariant 7), closing the client whose place it takes.
     bool Admits(const sockaddr_in& peer);
-    // Closes the listed client at that index, whose place a newcomer takes.
+    // Closes the client whose place a newcomer takes, of the open ones not
+    // logged in from the address, the first of which is listed at `oldest`:
+    // the oldest that is silent, else that first one (invariant 7).
+    bool EvictFrom(in_addr_t address, std::size_t oldest);
+    // Closes the listed client at that index.
     bool Evict(std::size_t at);
     // Writes FullReply to the accepted handle that has no place.
     void TellFull(int handle) const;

@@ -18,6 +18,19 @@ bool Idle(const clsLoginThrottle::Count& count, const clsLoginThrottle::Limits& 
     return count.line.empty() && now - count.last >= limits.forget;
 }
 
+// The count's refused logins that still count at the moment (invariant 2).
+int Refusals(const clsLoginThrottle::Count& count, const clsLoginThrottle::Limits& limits,
+             clsLoginThrottle::Clock::time_point now) {
+    return now - count.last >= limits.forget ? 0 : count.refused;
+}
+
+// The wait of the attempt with that number since the last accepted login.
+int WaitOf(std::int64_t attempt, const clsLoginThrottle::Limits& limits) {
+    const std::int64_t over = attempt - std::max(limits.freeAttempts, 0);
+    const std::int64_t wait = over <= 0 ? 0 : over * std::max(limits.stepMs, 0);
+    return static_cast<int>(std::min<std::int64_t>(wait, std::max(limits.capMs, 0)));
+}
+
 } // namespace
 
 clsLoginThrottle::Limits clsLoginThrottle::FromSettings(const quilbase::RemoteSettings& settings) {
@@ -127,26 +140,24 @@ bool clsLoginThrottle::Trusted(const std::string& key, std::string_view address,
     return at != found->second.trusted.end() && now - at->second < limits.trust;
 }
 
+clsLoginThrottle::Count& clsLoginThrottle::CountFor(std::string_view address,
+                                                    const std::string& key, const Limits& limits,
+                                                    Clock::time_point now) {
+    if (Trusted(key, address, limits, now)) {
+        Address& kept = AddressOf(address, limits, now);
+        kept.last = now;
+        return CountOf(kept, key, limits, now);
+    }
+    User* kept = UserOf(key, limits, now);
+    return (kept ? kept : &sharedUser_)->untrusted;
+}
+
 clsLoginThrottle::Turn clsLoginThrottle::Attempt(std::string_view address, std::string_view user,
                                                  const Limits& limits, Clock::time_point now,
                                                  Place* place) {
     const std::lock_guard<std::mutex> guard(lock_);
-    const std::string key = KeyOf(user);
-    Count* counted = nullptr;
-    if (Trusted(key, address, limits, now)) {
-        Address& kept = AddressOf(address, limits, now);
-        kept.last = now;
-        counted = &CountOf(kept, key, limits, now);
-    } else {
-        User* kept = UserOf(key, limits, now);
-        counted = &(kept ? kept : &sharedUser_)->untrusted;
-    }
-    Count& count = *counted;
-    if (count.attempts > 0 && now - count.last >= limits.forget) count.attempts = 0;
-    if (count.attempts < INT_MAX) ++count.attempts;
-    count.last = now;
-    const std::int64_t over = std::int64_t{count.attempts} - std::max(limits.freeAttempts, 0);
-    const std::int64_t wait = over <= 0 ? 0 : over * std::max(limits.stepMs, 0);
+    Count& count = CountFor(address, KeyOf(user), limits, now);
+    const int refused = Refusals(count, limits, now);
     const int ahead = static_cast<int>(count.line.size());
     if (place) {
         count.line.push_back(place);
@@ -154,8 +165,26 @@ clsLoginThrottle::Turn clsLoginThrottle::Attempt(std::string_view address, std::
         place->count_ = &count;
         if (ahead == 0) GiveTurn(*place);
     }
-    return {count.attempts,
-            static_cast<int>(std::min<std::int64_t>(wait, std::max(limits.capMs, 0))), ahead};
+    const std::int64_t attempt = std::int64_t{refused} + ahead + 1;
+    return {static_cast<int>(std::min<std::int64_t>(attempt, INT_MAX)), WaitOf(refused + 1, limits),
+            ahead};
+}
+
+clsLoginThrottle::Turn clsLoginThrottle::Owed(const Place& place, const Limits& limits,
+                                              Clock::time_point now) const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    if (!place.count_) return {1, 0, 0};
+    const std::int64_t attempt = std::int64_t{Refusals(*place.count_, limits, now)} + 1;
+    return {static_cast<int>(std::min<std::int64_t>(attempt, INT_MAX)), WaitOf(attempt, limits), 0};
+}
+
+void clsLoginThrottle::Refused(std::string_view address, std::string_view user,
+                               const Limits& limits, Clock::time_point now) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    Count& count = CountFor(address, KeyOf(user), limits, now);
+    count.refused = Refusals(count, limits, now);
+    if (count.refused < INT_MAX) ++count.refused;
+    count.last = now;
 }
 
 void clsLoginThrottle::Accepted(std::string_view address, std::string_view user,
@@ -164,14 +193,14 @@ void clsLoginThrottle::Accepted(std::string_view address, std::string_view user,
     const std::string key = KeyOf(user);
     if (User* kept = UserOf(key, limits, now)) {
         std::unordered_map<std::string, Clock::time_point>& trusted = kept->trusted;
-        // The latest addresses are kept: the one trusted longest ago goes.
-        if (trusted.size() >= limits.trustedPerUser && !trusted.count(std::string(address))) {
-            const auto oldest =
-                std::min_element(trusted.begin(), trusted.end(),
-                                 [](const auto& a, const auto& b) { return a.second < b.second; });
-            if (oldest != trusted.end()) trusted.erase(oldest);
+        const std::string at(address);
+        // An address keeps its trust for its whole day: only those whose day
+        // is over make room (invariant 5).
+        if (trusted.size() >= limits.trustedPerUser && !trusted.count(at)) {
+            for (auto it = trusted.begin(); it != trusted.end();)
+                it = now - it->second >= limits.trust ? trusted.erase(it) : std::next(it);
         }
-        if (limits.trustedPerUser > 0) trusted[std::string(address)] = now;
+        if (trusted.size() < limits.trustedPerUser || trusted.count(at)) trusted[at] = now;
     }
     // An address or a name without a count of its own shares one with
     // others: that count is not its own to clear.
@@ -180,11 +209,11 @@ void clsLoginThrottle::Accepted(std::string_view address, std::string_view user,
     Address& kept = found->second;
     const auto name = kept.names.find(key);
     if (name == kept.names.end()) return;
-    name->second.attempts = 0;
+    name->second.refused = 0;
     if (!name->second.line.empty()) return;
     kept.names.erase(name);
     // An address left with nothing to count goes too.
-    if (kept.names.empty() && kept.others.attempts == 0 && kept.others.line.empty())
+    if (kept.names.empty() && kept.others.refused == 0 && kept.others.line.empty())
         addresses_.erase(found);
 }
 

@@ -1,26 +1,27 @@
 // Loginthrottle: clsLoginThrottle, the remote archive server's brake on
 // login guesses, counted per user name and peer address.
 //
-// Every login request is an attempt of its (user name, address) count,
-// counted when it comes, before its login is evaluated; a login accepted
-// clears its own count and no other. Once a count has made the free attempts
-// since its last accepted login, each further attempt waits one step longer
-// than the one before, never longer than the cap:
+// Only refused logins count: a login accepted adds to no count, and clears
+// its own count and no other. Once a count holds the free attempts' worth of
+// refused logins since its last accepted login, each further attempt waits
+// one step longer than the one before, never longer than the cap:
 //
 //   | attempt since the last accepted login | wait                       |
 //   |---------------------------------------|----------------------------|
 //   | 1 .. free                             | 0                          |
 //   | free + n                              | min(n * step, cap)         |
 //
-// With the remote settings' defaults (5, 1 s, 30 s): the 6th attempt waits
-// 1 s, the 7th 2 s, the 35th and every later one 30 s.
+// An attempt's number is the refused logins of its count plus one. With the
+// remote settings' defaults (5, 1 s, 30 s): the attempt after 5 refused
+// logins waits 1 s, after 6 waits 2 s, after 34 and more 30 s.
 //
 // The attempts of one count wait in turn, never side by side: each takes a
-// place in its count's line (Place) and waits for the attempts before it to
-// leave the line (answered, or their connection gone) before its own wait
-// begins. A guesser with many connections gets no more answers than one with
-// a single connection, and a login of another user from the same address
-// waits for none of them.
+// place in its count's line (Attempt) and waits for the attempts before it to
+// leave the line (answered, or their connection gone); only then is its wait
+// reckoned (Owed), from the refused logins as they stand. A guesser with many
+// connections gets no more answers than one with a single connection, right
+// logins sent at once pass one after another without a wait, and a login of
+// another user from the same address waits for none of them.
 //
 // An address keeps a count of its own for a user name only once that name
 // has logged in from it within `trust` (a day): the attempts of a name from
@@ -28,13 +29,11 @@
 // the name. A guesser with many addresses then gets no more answers than one
 // with a single address, while the name's own user, at an address where it
 // logged in lately, keeps its own count and is not held up by them. Its
-// first login from a new address waits with the guessers.
+// first login from a new address waits with the guessers, if there are any.
 //
 // Kept as it is: the attempts of one name at one address are one count, so
 // behind a shared address (a router's) an honest login waits in line behind
-// the guessers of its own user name there, and its connection, waiting
-// longest, is the first whose place a newcomer at the address's share takes
-// (Clssocketserver, invariant 7): nothing tells the two apart.
+// the guessers of its own user name there: nothing tells the two apart.
 //
 // Invariants:
 //   1. At most `addresses` addresses are kept, each with at most
@@ -48,19 +47,25 @@
 //      thrown out while it is still braking or has attempts in line. A shared
 //      count is nobody's own: an accepted login does not clear it. Names are
 //      counted by their first kNameBytes bytes.
-//   2. A count idle for `forget` starts again from its first attempt.
-//   3. Attempts made at once over several connections are counted one by
-//      one, so each waits longer than the one before, and wait in turn.
+//   2. A count with no refused login for `forget` starts again from nothing.
+//   3. Attempts made at once over several connections wait in turn, and each
+//      one's wait is reckoned when its turn comes, after those before it
+//      were answered: behind refused ones it waits longer than they did.
+//      An attempt whose connection goes unanswered counts for nothing.
 //   4. Counting, lines and clearing may come from any thread (one mutex);
 //      nothing here reads the clock (the caller hands the moment in) or
 //      waits: a place whose turn comes is told through its wake descriptor,
 //      which the waiting thread polls beside its connection.
 //   5. At most `users` user names are kept with their count and the
-//      addresses (at most `trustedPerUser`, the latest) where they logged in
-//      within `trust`; a name beyond the table, when none kept is idle for
-//      `forget` with nobody in line and no address trusted, shares one count
-//      with the others beyond it and has no trusted address. A name's count
-//      is cleared by no accepted login (none is its own), only by `forget`.
+//      addresses (at most `trustedPerUser`) where they logged in within
+//      `trust`. An address stays trusted for its whole `trust`, however many
+//      others the name logs in from meanwhile; a full list makes room by
+//      dropping the addresses whose `trust` is over, and while none is, a new
+//      address is not trusted. A name beyond the table, when none kept is
+//      idle for `forget` with nobody in line and no address trusted, shares
+//      one count with the others beyond it and has no trusted address. A
+//      name's count is cleared by no accepted login (none is its own), only
+//      by `forget`.
 #pragma once
 
 #include "QuilBase/Basesettings.h"
@@ -89,7 +94,7 @@ public:
         std::size_t namesPerAddress = 16;
         Clock::duration forget = std::chrono::hours(1);
         std::size_t users = 1024;
-        std::size_t trustedPerUser = 16;
+        std::size_t trustedPerUser = 1024;
         Clock::duration trust = std::chrono::hours(24);
     };
     // The free attempts, step and cap of the settings; the tables' sizes and
@@ -130,7 +135,8 @@ public:
     };
 
     struct Count {
-        int attempts = 0;
+        // Refused logins since the last accepted one, the last at `last`.
+        int refused = 0;
         Clock::time_point last{};
         // The attempts in line; the first has the turn.
         std::deque<Place*> line;
@@ -140,14 +146,23 @@ public:
     clsLoginThrottle(const clsLoginThrottle&) = delete;
     clsLoginThrottle& operator=(const clsLoginThrottle&) = delete;
 
-    // Counts a login attempt of the user name from the address at the
-    // moment now; the wait it owes. With a place, the attempt also takes
-    // its place at the end of its count's line (it has the turn at once when
-    // the line was empty).
+    // A login attempt of the user name from the address at the moment now,
+    // which counts nothing: its number should those ahead of it be refused,
+    // the wait its count's turn owes as the count stands (0: the count does
+    // not brake), and the attempts ahead of it. With a place, the attempt
+    // takes its place at the end of its count's line (it has the turn at once
+    // when the line was empty).
     Turn Attempt(std::string_view address, std::string_view user, const Limits& limits,
                  Clock::time_point now, Place* place = nullptr);
+    // Once the place has its turn: the attempt's number and the wait it owes,
+    // from its count's refused logins at the moment now; nothing ahead.
+    Turn Owed(const Place& place, const Limits& limits, Clock::time_point now) const;
     // The place leaves its line; when it had the turn, the next one gets it.
     void Leave(Place& place);
+    // A login of the user name from the address was refused at the moment
+    // now: one more in the count the attempt waited in.
+    void Refused(std::string_view address, std::string_view user, const Limits& limits,
+                 Clock::time_point now);
     // A login of the user name from the address was accepted at the moment
     // now: that count's next attempt is its first, and the address keeps a
     // count of its own for the name for `trust` from now.
@@ -184,6 +199,11 @@ private:
     // The count of the name within the address's counts, made when missing.
     static Count& CountOf(Address& address, const std::string& key, const Limits& limits,
                           Clock::time_point now);
+    // The count an attempt of the name from the address is counted in:
+    // the address's own when the name logged in from it within `trust`,
+    // else the name's.
+    Count& CountFor(std::string_view address, const std::string& key, const Limits& limits,
+                    Clock::time_point now);
     // The key of a name: its first kNameBytes bytes.
     static std::string KeyOf(std::string_view user);
     static void GiveTurn(Place& place);

@@ -322,15 +322,20 @@ bool TZorvanServer::AwaitLoginTurn(clsTcpPacket& packet, clsLoginThrottle::Place
     const clsString user = LoginUserOf(packet);
     // Without a descriptor to be woken by, an attempt can still go first.
     place.MakeWakeable();
-    const clsLoginThrottle::Turn turn = loginThrottle_.Attempt(
-        address, user.View(), clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings()),
-        clsLoginThrottle::Clock::now(), &place);
-    const clsString attempt = "login from " + clsString(address) + ": attempt " + turn.attempt;
-    if (turn.waitMs > 0 && turn.ahead > 0)
-        Log(attempt + " waits its turn behind " + turn.ahead);
+    const clsLoginThrottle::Limits limits =
+        clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings());
+    const clsLoginThrottle::Turn queued = loginThrottle_.Attempt(
+        address, user.View(), limits, clsLoginThrottle::Clock::now(), &place);
+    const clsString from = "login from " + clsString(address) + ": attempt ";
+    if (queued.waitMs > 0 && queued.ahead > 0)
+        Log(from + queued.attempt + " waits its turn behind " + queued.ahead);
     if (!WaitForTurn(*request->Connection(), place)) return false;
+    // Those before it have been answered: what it owes follows from those
+    // of them that were refused.
+    const clsLoginThrottle::Turn turn =
+        loginThrottle_.Owed(place, limits, clsLoginThrottle::Clock::now());
     if (turn.waitMs <= 0) return true;
-    Log(attempt + " since the last accepted login waits " + turn.waitMs + " ms");
+    Log(from + turn.attempt + " since the last accepted login waits " + turn.waitMs + " ms");
     return WaitOnConnection(*request->Connection(), turn.waitMs);
 }
 
@@ -455,6 +460,18 @@ int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
     if (!archive_) return kRemoteNoArchive;
     const bool accepted = RemoteLoginAccepted(user, password);
     password.Clear(true, true);
+    // The session is recorded under the connection's own address, so that
+    // it ends with the connection.
+    const auto* connection = dynamic_cast<const qsockets::clsConnectionPacket*>(&packet);
+    const clsString peer = connection
+                               ? connection->Peer()
+                               : (GetSocket() ? qsockets::AddressText(*GetSocket()) : clsString());
+    // Only a refused login counts toward the brake, and only one that came
+    // on a connection, as the brake's attempts do (invariant 9).
+    if (!accepted && ConnectionOf(packet))
+        loginThrottle_.Refused(PeerAddressOf(peer.View()), user.View(),
+                               clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings()),
+                               clsLoginThrottle::Clock::now());
     // The connection closes after a refusal: its session, if it had one,
     // ends first, or nothing would ever end it.
     const auto refuse = [&](int code) {
@@ -464,12 +481,6 @@ int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
         return code;
     };
     if (!accepted) return refuse(kRemoteLoginRefused);
-    // The session is recorded under the connection's own address, so that
-    // it ends with the connection.
-    const auto* connection = dynamic_cast<const qsockets::clsConnectionPacket*>(&packet);
-    const clsString peer = connection
-                               ? connection->Peer()
-                               : (GetSocket() ? qsockets::AddressText(*GetSocket()) : clsString());
     // One user name holds at most its share of the logged-in connections,
     // so that one account cannot fill the server (invariant 13).
     const int share = quilbase::GetRemoteSettings().userShare;

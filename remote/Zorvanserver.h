@@ -52,10 +52,11 @@
 //      evaluated, holding no lock, so the program and every other connection
 //      are served meanwhile and the guesser learns nothing sooner. The
 //      attempts of one count wait in turn: one waits for those before it to
-//      be answered before its own wait begins, and is logged when it has to.
-//      A wait ends at once when the connection closes (either end) or the
-//      server switches off; the request then goes unanswered. An accepted
-//      login clears its own count only.
+//      be answered, then owes a wait reckoned from the refused logins of its
+//      count, and is logged when it has to wait. A wait ends at once when
+//      the connection closes (either end) or the server switches off; the
+//      request then goes unanswered. Only a refused login (error 6) counts;
+//      an accepted login adds to no count and clears its own count only.
 //  10. An operation or a login that could not be done for want of memory
 //      (the heap refused a block while it was served) is answered with
 //      error 4, never with code 0 and a default value, never as a refused

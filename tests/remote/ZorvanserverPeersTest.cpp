@@ -2,11 +2,15 @@
 // that never reads its replies, a connection whose thread cannot start. Each
 // case runs against the real server through real sockets at the loopback.
 #include "QuilBase/Basesettings.h"
+#include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Thread.h"
 #include "remote/Clssocketserver.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Serverthread.h"
+#include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
+#include "tests/support/Bounded.h"
+#include "tests/support/Floodpeers.h"
 #include "tests/support/Frames.h"
 #include "tests/support/Hangbound.h"
 #include "tests/support/HeapWatch.h"
@@ -22,10 +26,12 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -316,6 +322,176 @@ TEST_F(ServerPeersTest, AConnectionWhoseThreadCannotStartIsClosedAndTheServerAcc
     clsTcpPacket packet;
     BeginRequest(packet, 16);
     EXPECT_EQ(next.Call(packet), 0);
+}
+
+
+// --- A request whose connection is gone --------------------------------------------------------
+
+constexpr int kSqlExecute = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlExecute));
+constexpr int kQueryStr = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::QueryStr));
+
+// The name of the row of Clienti so named, as the client reads it; "" when
+// there is none.
+std::string ReadName(RawClient& client, const std::string& name) {
+    clsTcpPacket packet;
+    BeginRequest(packet, kQueryStr);
+    packet.Pack_string(("select Nome from Clienti where Nome='" + name + "'").c_str());
+    packet.Pack_string("");
+    packet.Pack_bool(false);
+    EXPECT_EQ(client.Call(packet), 0);
+    clsString read;
+    packet.UnPack_string(read);
+    return read.ToStd();
+}
+
+// The server's end of the client's connection; null when it is not listed.
+std::shared_ptr<qsockets::clsSocketClient> ServerEndOf(TZorvanServer& server, RawClient& client) {
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    if (::getsockname(client.Socket().Descriptor(), reinterpret_cast<sockaddr*>(&own), &size) != 0)
+        return nullptr;
+    const auto* sockets = dynamic_cast<const qsockets::clsSocketServer*>(server.GetSocket());
+    for (int i = 0; sockets && i < sockets->ClientCount(); ++i) {
+        std::shared_ptr<qsockets::clsSocketClient> end = sockets->ClientAt(i);
+        if (end && end->PeerAddress().sin_port == own.sin_port &&
+            end->PeerAddress().sin_addr.s_addr == own.sin_addr.s_addr)
+            return end;
+    }
+    return nullptr;
+}
+
+// Bytes of the descriptor's queue that ioctl reports (what is unread, or
+// what is sent and not yet taken by the peer); -1 on failure.
+int Queued(int fd, unsigned long request) {
+    int bytes = 0;
+    return ::ioctl(fd, request, &bytes) == 0 ? bytes : -1;
+}
+
+// Before, a connection thread that waited for the component's lock with a
+// request in hand evaluated it whatever had become of its connection: a
+// client that cut its connection before the answer, came back from the same
+// address and read, could miss its insert and see it appear later (171 of
+// 989 cut inserts absent at that read, 88 of those there afterwards). Now a
+// request whose connection ended before its evaluation began is dropped,
+// so what the client reads when it is back stays so.
+TEST_F(ServerPeersTest, ARequestWhoseConnectionEndedBeforeItsTurnIsNeverDone) {
+    struct Case {
+        const char* how;
+        bool reset;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"closed", false, "Dario"},
+        {"reset", true, "Elena"},
+    };
+    constexpr const char* kFrom = "127.0.0.7";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto cut = std::make_unique<RawClient>(Port(), kFrom);
+        ASSERT_EQ(cut->Login(), 0);
+        const std::shared_ptr<qsockets::clsSocketClient> end = ServerEndOf(Server(), *cut);
+        ASSERT_NE(end, nullptr);
+        {
+            // The program holds the archive (a save, say): the insert waits
+            // for it.
+            const TZorvanServer::ArchiveHold held = Served();
+            clsTcpPacket packet;
+            BeginRequest(packet, kSqlExecute);
+            packet.Pack_string(("insert into Clienti(Nome,Eta) values('" + std::string(c.name) +
+                                "',40)")
+                                   .c_str());
+            ASSERT_TRUE(cut->Socket().SendFrame(&packet));
+            // The server has taken every byte of it: its connection thread
+            // holds the request.
+            const qsockets::DescriptorUse server(*end);
+            ASSERT_GE(server.Fd(), 0);
+            ASSERT_TRUE(WaitUntil([&] {
+                return Queued(cut->Socket().Descriptor(), SIOCOUTQ) == 0 &&
+                       Queued(server.Fd(), FIONREAD) == 0;
+            }));
+            if (c.reset) {
+                const linger now{1, 0};
+                ::setsockopt(cut->Socket().Descriptor(), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            }
+            cut.reset();
+            // The server's end has seen it end.
+            ASSERT_TRUE(WaitUntil([&] {
+                pollfd entry{server.Fd(), POLLRDHUP, 0};
+                return ::poll(&entry, 1, 0) > 0;
+            }));
+        }
+        // The client is back from the same address and reads.
+        RawClient back(Port(), kFrom);
+        ASSERT_EQ(back.Login(), 0);
+        EXPECT_EQ(ReadName(back, c.name), "");
+        // The cut connection's thread is over: the insert has not come since.
+        testsupport::WithinBound([&] { Server().GetServerThread()->WaitForConnections(1); });
+        EXPECT_EQ(ReadName(back, c.name), "");
+    }
+}
+
+
+// --- Places shared with a flood -----------------------------------------------------------------
+
+// Before, a newcomer that found its address's share, or the server's cap,
+// held by connections not logged in took the place of the oldest of them,
+// whatever it had sent: an honest login from the address of a silent flood,
+// which opens again every place it loses, was closed without a word unless
+// the server had answered it before the flood came round (20, 18 and 15 of
+// 20 tries welcomed in three runs). Here the archive is busy while the flood
+// comes round. Now a newcomer takes the place of a silent connection first,
+// of its own address first: a login that has come keeps its place while a
+// silent connection is there to give one.
+TEST_F(ServerPeersTest, AnHonestLoginFromTheAddressOfASilentFloodIsWelcomedEveryTime) {
+    const quilbase::RemoteSettings defaults = quilbase::DefaultRemoteSettings();
+    struct Case {
+        const char* what;
+        int cap;
+        int share;
+    };
+    const Case cases[] = {
+        {"at its address's share", defaults.connectionCap, defaults.loginShare},
+        {"at the server's cap", defaults.loginShare, 0},
+    };
+    constexpr const char* kFrom = "127.0.0.2";
+    constexpr int kTries = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestartWith([&](quilbase::RemoteSettings& s) {
+            // Nobody is closed for not logging in while the test runs.
+            s.loginTimeoutMs = testsupport::kHangBoundMs;
+            s.connectionCap = c.cap;
+            s.loginShare = c.share;
+        });
+        const int places = c.share > 0 ? c.share : c.cap;
+        testsupport::Stallers flood(Port(), true);
+        for (int i = 0; i < places; ++i)
+            flood.Open(kFrom);
+        int welcomed = 0;
+        for (int i = 0; i < kTries; ++i) {
+            RawClient honest(Port(), kFrom);
+            const int fd = honest.Socket().Descriptor();
+            {
+                // The program holds the archive (a save, say): the login
+                // waits for it while the flood comes round.
+                const TZorvanServer::ArchiveHold busy = Served();
+                ASSERT_TRUE(
+                    honest.SendLogin(testsupport::kRemoteUser, testsupport::kRemotePassword));
+                // The server's end has every byte of it.
+                ASSERT_TRUE(WaitUntil([&] { return Queued(fd, SIOCOUTQ) == 0; }));
+                // Round once, all the flood's places taken again, and one
+                // more: the place of the honest would have been the oldest.
+                for (int turn = 0; turn <= places; ++turn) {
+                    const int reopened = flood.ReopenClosed(fd);
+                    if (reopened < 0) break;
+                    ASSERT_GE(reopened, 1) << "try " << i << ", turn " << turn;
+                }
+            }
+            clsTcpPacket reply;
+            if (honest.Reply(reply) == 0) ++welcomed;
+        }
+        EXPECT_EQ(welcomed, kTries);
+    }
 }
 
 } // namespace

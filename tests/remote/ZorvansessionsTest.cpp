@@ -541,6 +541,16 @@ using qsockets::clsLoginThrottle;
 constexpr clsLoginThrottle::Clock::time_point kStart =
     clsLoginThrottle::Clock::time_point{} + std::chrono::hours(100);
 
+// A wrong login of the name from the address: its turn as it came, then its
+// refusal counted.
+clsLoginThrottle::Turn Guess(clsLoginThrottle& throttle, std::string_view address,
+                             std::string_view user, const clsLoginThrottle::Limits& limits,
+                             clsLoginThrottle::Clock::time_point now) {
+    const clsLoginThrottle::Turn turn = throttle.Attempt(address, user, limits, now);
+    throttle.Refused(address, user, limits, now);
+    return turn;
+}
+
 TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
     const clsLoginThrottle::Limits limits =
         clsLoginThrottle::FromSettings(quilbase::DefaultRemoteSettings());
@@ -561,7 +571,7 @@ TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
         SCOPED_TRACE(row.attempt);
         clsLoginThrottle::Turn turn{};
         while (attempt < row.attempt) {
-            turn = throttle.Attempt("10.0.0.1", "tester", limits, kStart);
+            turn = Guess(throttle, "10.0.0.1", "tester", limits, kStart);
             ++attempt;
         }
         EXPECT_EQ(turn.attempt, row.attempt);
@@ -605,15 +615,18 @@ TEST(LoginThrottle, AttemptsOfOneCountWaitInTurnAndAnotherCountsDoNot) {
     EXPECT_FALSE(readable(second));
     EXPECT_FALSE(third->HasTurn());
     // The third goes before its turn (its connection closed): it holds no
-    // one up.
+    // one up, and counts for nothing. The first and second are refused.
     third.reset();
+    throttle.Refused("10.0.0.5", "admin", limits, kStart);
     throttle.Leave(first);
     EXPECT_TRUE(second.HasTurn());
     EXPECT_TRUE(readable(second));
+    EXPECT_EQ(throttle.Owed(second, limits, kStart).attempt, 2);
+    throttle.Refused("10.0.0.5", "admin", limits, kStart);
     throttle.Leave(second);
     clsLoginThrottle::Place next;
     const clsLoginThrottle::Turn turn = throttle.Attempt("10.0.0.5", "admin", limits, kStart, &next);
-    EXPECT_EQ(turn.attempt, 4);
+    EXPECT_EQ(turn.attempt, 3);
     EXPECT_EQ(turn.ahead, 0);
     EXPECT_TRUE(next.HasTurn());
 }
@@ -653,7 +666,7 @@ TEST(LoginThrottle, TheTableIsBoundedAndAddressesBeyondItShareOneCount) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.address) + " at " + std::to_string(row.seconds) + " s");
         const clsLoginThrottle::Turn turn =
-            throttle.Attempt(row.address, "tester", limits, later(row.seconds));
+            Guess(throttle, row.address, "tester", limits, later(row.seconds));
         EXPECT_EQ(turn.attempt, row.attempt);
         EXPECT_EQ(turn.waitMs, row.waitMs);
         EXPECT_LE(throttle.Size(), 2u);
@@ -686,7 +699,7 @@ TEST(LoginThrottle, NamesBeyondAnAddresssTableShareOneCount) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.address) + " " + row.user);
-        const clsLoginThrottle::Turn turn = throttle.Attempt(row.address, row.user, limits, kStart);
+        const clsLoginThrottle::Turn turn = Guess(throttle, row.address, row.user, limits, kStart);
         EXPECT_EQ(turn.attempt, row.attempt);
         EXPECT_EQ(turn.waitMs, row.waitMs);
     }
@@ -695,7 +708,7 @@ TEST(LoginThrottle, NamesBeyondAnAddresssTableShareOneCount) {
     // Names count by their first bytes: a longer name does not grow the table.
     const std::string longName(10 * clsLoginThrottle::kNameBytes, 'x');
     throttle.Accepted("c", longName, limits, kStart);
-    EXPECT_EQ(throttle.Attempt("c", longName, limits, kStart).attempt, 1);
+    EXPECT_EQ(Guess(throttle, "c", longName, limits, kStart).attempt, 1);
     EXPECT_EQ(throttle.Attempt("c", longName + "y", limits, kStart).attempt, 2);
 }
 
@@ -721,12 +734,26 @@ TEST(LoginThrottle, AddressesNewToANameShareItsCountAndLineAndOneWhereItLoggedIn
         const clsLoginThrottle::Turn turn =
             throttle.Attempt(address, "tester", limits, kStart, guesses.back().get());
         EXPECT_EQ(turn.attempt, i + 1) << address;
-        EXPECT_EQ(turn.waitMs, std::min(i * 1000, 30000)) << address;
         EXPECT_EQ(turn.ahead, i) << address;
     }
     // Another name from the same addresses has a count of its own.
     EXPECT_EQ(throttle.Attempt("10.0.1.3", "other", limits, kStart).attempt, 1);
-    // The name's own address: its own count, at once, its turn at once.
+    // The guesses are refused one after another: each owes one step more
+    // than the one before it when its turn comes.
+    const auto refuseNext = [&](int i) {
+        const std::string address = "10.0.1." + std::to_string(i);
+        clsLoginThrottle::Place& place = *guesses[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(place.HasTurn()) << address;
+        const clsLoginThrottle::Turn turn = throttle.Owed(place, limits, kStart);
+        EXPECT_EQ(turn.attempt, i + 1) << address;
+        EXPECT_EQ(turn.waitMs, std::min(i * 1000, 30000)) << address;
+        throttle.Refused(address, "tester", limits, kStart);
+        throttle.Leave(place);
+    };
+    for (int i = 0; i < kGuessers / 2; ++i)
+        refuseNext(i);
+    // The name's own address: its own count, at once, its turn at once,
+    // while guesses are still in the name's line.
     clsLoginThrottle::Place honest;
     clsLoginThrottle::Turn turn = throttle.Attempt("10.0.0.1", "tester", limits,
                                                    kStart + std::chrono::hours(23), &honest);
@@ -734,9 +761,11 @@ TEST(LoginThrottle, AddressesNewToANameShareItsCountAndLineAndOneWhereItLoggedIn
     EXPECT_EQ(turn.waitMs, 0);
     EXPECT_EQ(turn.ahead, 0);
     EXPECT_TRUE(honest.HasTurn());
+    for (int i = kGuessers / 2; i < kGuessers; ++i)
+        refuseNext(i);
     // An accepted login clears its own count, never the name's.
     throttle.Accepted("10.0.0.1", "tester", limits, kStart + std::chrono::hours(23));
-    EXPECT_EQ(throttle.Attempt("10.0.1.0", "tester", limits, kStart).attempt, kGuessers + 1);
+    EXPECT_EQ(Guess(throttle, "10.0.1.0", "tester", limits, kStart).attempt, kGuessers + 1);
     // A day after its last login the address is new to the name again.
     guesses.clear();
     turn = throttle.Attempt("10.0.0.1", "tester", limits,
@@ -745,11 +774,61 @@ TEST(LoginThrottle, AddressesNewToANameShareItsCountAndLineAndOneWhereItLoggedIn
     // The names' table is bounded: names beyond it share one count.
     limits.users = 2;
     clsLoginThrottle bounded;
-    EXPECT_EQ(bounded.Attempt("a", "n1", limits, kStart).attempt, 1);
-    EXPECT_EQ(bounded.Attempt("a", "n2", limits, kStart).attempt, 1);
-    EXPECT_EQ(bounded.Attempt("b", "n3", limits, kStart).attempt, 1);
-    EXPECT_EQ(bounded.Attempt("c", "n4", limits, kStart).attempt, 2);
+    EXPECT_EQ(Guess(bounded, "a", "n1", limits, kStart).attempt, 1);
+    EXPECT_EQ(Guess(bounded, "a", "n2", limits, kStart).attempt, 1);
+    EXPECT_EQ(Guess(bounded, "b", "n3", limits, kStart).attempt, 1);
+    EXPECT_EQ(Guess(bounded, "c", "n4", limits, kStart).attempt, 2);
     EXPECT_EQ(bounded.UserCount(), 2u);
+}
+
+// Before, a name trusted only the 16 addresses it had logged in from last:
+// once 16 other machines had logged in under it (an office logs in under the
+// one user name), the user's own address was new to the name again and its
+// right login waited behind the guessers. Now an address stays trusted for
+// its day however many others log in; the list is bounded by its size, and
+// while it is full of addresses within their day a new one is not trusted.
+TEST(LoginThrottle, AnAddressStaysTrustedForItsDayHoweverManyOthersLogIn) {
+    clsLoginThrottle::Limits limits;
+    limits.freeAttempts = 1;
+    limits.forget = std::chrono::hours(100);
+    const auto later = [](int hours) { return kStart + std::chrono::hours(hours); };
+    // A guess from a stranger spends the name's free attempt: from then on
+    // only an address with a count of its own is answered without a wait.
+    const auto ownCount = [&](clsLoginThrottle& throttle, const char* address, int hours) {
+        return throttle.Attempt(address, "tester", limits, later(hours)).waitMs == 0;
+    };
+    clsLoginThrottle throttle;
+    throttle.Accepted("10.0.0.1", "tester", limits, kStart);
+    for (int i = 0; i < 40; ++i)
+        throttle.Accepted("10.0.2." + std::to_string(i), "tester", limits,
+                          kStart + std::chrono::minutes(i + 1));
+    Guess(throttle, "10.9.9.9", "tester", limits, kStart);
+    EXPECT_TRUE(ownCount(throttle, "10.0.0.1", 1));
+    EXPECT_TRUE(ownCount(throttle, "10.0.2.39", 1));
+    EXPECT_FALSE(ownCount(throttle, "10.9.9.8", 1));
+
+    limits.trustedPerUser = 3;
+    clsLoginThrottle bounded;
+    Guess(bounded, "10.9.9.9", "tester", limits, kStart);
+    for (const char* address : {"a", "b", "c", "d"})
+        bounded.Accepted(address, "tester", limits, kStart);
+    struct Row {
+        const char* address;
+        int hours;
+        bool own;
+    };
+    const Row rows[] = {
+        {"a", 1, true},
+        {"c", 1, true},
+        {"d", 1, false},  // the list was full of addresses within their day
+        {"a", 25, false}, // a day after its login a is new to the name again
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ownCount(bounded, row.address, row.hours), row.own)
+            << row.address << " after " << row.hours << " h";
+    // Those whose day is over make room for a new one.
+    bounded.Accepted("d", "tester", limits, later(25));
+    EXPECT_TRUE(ownCount(bounded, "d", 26));
 }
 
 // The brake's settings: their defaults, and the settings file's keys.
@@ -769,13 +848,16 @@ TEST(LoginThrottle, TheSettingsFileSetsTheFreeAttemptsStepAndCap) {
 }
 
 // One user name holds at most 32 of the logged-in places unless the settings
-// file says otherwise.
+// file says otherwise; 0 there is no share, as the server reads it.
 TEST(RemoteSettings, TheSettingsFileSetsTheShareOfOneUserName) {
     EXPECT_EQ(DefaultSettings().remote.userShare, 32);
-    const NimbraSettings read = ReadSettingsText("[remote]\nuserShare=3\n");
-    EXPECT_EQ(read.remote.userShare, 3);
-    EXPECT_EQ(ReadSettingsText(SettingsFileText(read)).remote.userShare, 3);
-    EXPECT_EQ(ReadSettingsText("[remote]\nuserShare=0\n").remote.userShare, 32);
+    for (const int share : {3, 0}) {
+        const NimbraSettings read =
+            ReadSettingsText("[remote]\nuserShare=" + std::to_string(share) + "\n");
+        EXPECT_EQ(read.remote.userShare, share);
+        EXPECT_EQ(ReadSettingsText(SettingsFileText(read)).remote.userShare, share);
+    }
+    EXPECT_EQ(ReadSettingsText("[remote]\nuserShare=-1\n").remote.userShare, 32);
 }
 
 class LoginBrakeTest : public SessionsTest {
@@ -806,12 +888,7 @@ protected:
     // Sends a login of the accepted user with the password, without waiting
     // for its answer.
     static void SendLogin(RawClient& client, const char* password) {
-        clsTcpPacket packet;
-        BeginRequest(packet, qsockets::kCommandLogin);
-        packet.Pack_string("any name");
-        packet.Pack_string(testsupport::kRemoteUser);
-        packet.Pack_string(password);
-        ASSERT_TRUE(client.Socket().SendFrame(&packet));
+        ASSERT_TRUE(client.SendLogin(testsupport::kRemoteUser, password));
     }
     // Waits until the log tells of that many waits.
     void AwaitWaits(std::size_t count) const {
@@ -819,6 +896,23 @@ protected:
             while (Waits().size() < count)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
+    }
+    // Waits until the server has answered the client (true) or the log
+    // tells of a wait beyond the ones it told before (false), whichever
+    // comes first.
+    bool AnsweredBeforeAnyWait(RawClient& client, std::size_t waitsBefore = 0) const {
+        return testsupport::WithinBound([&] {
+            for (;;) {
+                pollfd entry{client.Socket().Descriptor(), POLLIN, 0};
+                if (::poll(&entry, 1, 1) > 0) return true;
+                if (Waits().size() > waitsBefore) return false;
+            }
+        });
+    }
+    // The first wait the log tells of, for a failure's message.
+    std::string FirstWait() const {
+        const std::vector<std::string> waits = Waits();
+        return waits.empty() ? std::string("(none)") : waits.front();
     }
 
     const std::string log = dir.File("server.log");
@@ -876,10 +970,11 @@ TEST_F(LoginBrakeTest, AttemptsOfOneUserAndAddressWaitInTurnNeverSideBySide) {
                            "attempt 3 waits its turn behind 1",
                            "attempt 4 waits its turn behind 2",
                        }));
-    // The first goes: the second's turn comes, and its wait begins.
+    // The first goes unanswered, so it counts for nothing: the second's turn
+    // comes, and its wait begins.
     guessers[0].reset();
     AwaitWaits(4);
-    EXPECT_EQ(Waits().back(), "attempt 3 since the last accepted login waits " + day + " ms");
+    EXPECT_EQ(Waits().back(), "attempt 2 since the last accepted login waits " + day + " ms");
     // The third goes before its turn, then the second: nobody holds up the
     // next attempt.
     guessers[2].reset();
@@ -888,7 +983,7 @@ TEST_F(LoginBrakeTest, AttemptsOfOneUserAndAddressWaitInTurnNeverSideBySide) {
     RawClient next(Port(), kFrom);
     SendLogin(next, "wrong");
     AwaitWaits(5);
-    EXPECT_EQ(Waits().back(), "attempt 5 since the last accepted login waits " + day + " ms");
+    EXPECT_EQ(Waits().back(), "attempt 2 since the last accepted login waits " + day + " ms");
     testsupport::WithinBound([&] { served.reset(); });
 }
 
@@ -929,7 +1024,12 @@ TEST_F(LoginBrakeTest, GuessersOfOneNameFromManyAddressesWaitInOneLineAndTheUser
         RawClient earlier(Port());
         ASSERT_EQ(earlier.Login(), 0);
     }
-    // That login was the name's one free attempt from an address new to it.
+    // That login spent nothing; a guess from an address new to the name
+    // spends its one free attempt there.
+    {
+        RawClient first(Port(), "127.0.0.9");
+        ASSERT_EQ(first.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    }
     std::vector<std::unique_ptr<RawClient>> guessers;
     for (int i = 0; i < kGuessers; ++i) {
         const std::string from = "127.0.0." + std::to_string(10 + i);
@@ -951,6 +1051,101 @@ TEST_F(LoginBrakeTest, GuessersOfOneNameFromManyAddressesWaitInOneLineAndTheUser
         EXPECT_EQ(::poll(&entry, 1, 0), 0);
     }
     EXPECT_EQ(Waits().size(), static_cast<std::size_t>(kGuessers));
+    testsupport::WithinBound([&] { served.reset(); });
+}
+
+// Before, every login counted toward the brake as it came, before it was
+// evaluated, and an accepted one cleared nothing of the name's count: right
+// logins from addresses new to the name (every office machine logs in under
+// the one user name) were braked past the free attempts, one after another,
+// and sent at once were answered one wait after another (11 of 20 not within
+// 120 s). Now only refused logins count: right logins from any number of new
+// addresses are answered without a wait, and guesses are braked as before.
+TEST_F(LoginBrakeTest, RightLoginsFromNewAddressesAreNeverBrakedAndGuessesStillAre) {
+    constexpr int kDay = 24 * 60 * 60 * 1000;
+    Restart(5, kDay, kDay);
+    struct Case {
+        const char* what;
+        int logins;
+        bool atOnce;
+        int firstAddress;
+    };
+    const Case cases[] = {
+        {"one after another", 12, false, 20},
+        {"at once", 20, true, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int i = 0; i < c.logins; ++i) {
+            const std::string from = "127.0.0." + std::to_string(c.firstAddress + i);
+            clients.push_back(std::make_unique<RawClient>(Port(), from.c_str()));
+            SendLogin(*clients.back(), testsupport::kRemotePassword);
+            if (!c.atOnce) {
+                ASSERT_TRUE(AnsweredBeforeAnyWait(*clients.back())) << FirstWait();
+            }
+        }
+        for (auto& client : clients) {
+            ASSERT_TRUE(AnsweredBeforeAnyWait(*client)) << FirstWait();
+            clsTcpPacket reply;
+            EXPECT_EQ(client->Reply(reply), 0);
+        }
+        clients.clear();
+        testsupport::WithinBound([&] { Server().GetServerThread()->WaitForConnections(0); });
+    }
+    EXPECT_TRUE(Waits().empty());
+    // Guesses of the name from addresses new to it: five free, then each
+    // waits.
+    for (int i = 0; i < 5; ++i) {
+        const std::string from = "127.0.0." + std::to_string(100 + i);
+        RawClient guess(Port(), from.c_str());
+        EXPECT_EQ(guess.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    }
+    EXPECT_TRUE(Waits().empty()) << FirstWait();
+    RawClient braked(Port(), "127.0.0.110");
+    SendLogin(braked, "wrong");
+    AwaitWaits(1);
+    EXPECT_EQ(Waits().back(),
+              "attempt 6 since the last accepted login waits " + std::to_string(kDay) + " ms");
+    // The user at an address where it logged in is answered at once.
+    RawClient usual(Port(), "127.0.0.20");
+    EXPECT_EQ(usual.Login(), 0);
+    EXPECT_EQ(Waits().size(), 1u);
+    testsupport::WithinBound([&] { served.reset(); });
+}
+
+// An address where the user logged in keeps its own count however many
+// other addresses log in under the name meanwhile: the guessers braked in
+// the name's line do not hold it up.
+TEST_F(LoginBrakeTest, TheUsersAddressKeepsItsOwnCountHoweverManyOthersLogIn) {
+    constexpr int kDay = 24 * 60 * 60 * 1000;
+    Restart(1, kDay, kDay);
+    {
+        RawClient usual(Port(), "127.0.0.60");
+        ASSERT_EQ(usual.Login(), 0);
+    }
+    for (int i = 0; i < 20; ++i) {
+        const std::string from = "127.0.0." + std::to_string(70 + i);
+        RawClient other(Port(), from.c_str());
+        SendLogin(other, testsupport::kRemotePassword);
+        ASSERT_TRUE(AnsweredBeforeAnyWait(other)) << from << ": " << FirstWait();
+        clsTcpPacket reply;
+        EXPECT_EQ(other.Reply(reply), 0);
+    }
+    // A guess from a new address spends the name's one free attempt there;
+    // the next one waits.
+    {
+        RawClient guess(Port(), "127.0.0.100");
+        EXPECT_EQ(guess.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    }
+    RawClient braked(Port(), "127.0.0.101");
+    SendLogin(braked, "wrong");
+    AwaitWaits(1);
+    RawClient usual(Port(), "127.0.0.60");
+    SendLogin(usual, testsupport::kRemotePassword);
+    ASSERT_TRUE(AnsweredBeforeAnyWait(usual, 1)) << Waits().back();
+    clsTcpPacket reply;
+    EXPECT_EQ(usual.Reply(reply), 0);
     testsupport::WithinBound([&] { served.reset(); });
 }
 

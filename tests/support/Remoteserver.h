@@ -163,13 +163,16 @@ public:
     // The login's error code; on success the session id is in UserId().
     int Login(const char* user = kRemoteUser, const char* password = kRemotePassword) {
         qsockets::clsTcpPacket packet;
-        BeginRequest(packet, 25);
-        packet.Pack_string("any name");
-        packet.Pack_string(user);
-        packet.Pack_string(password);
-        const int code = Call(packet);
+        if (!SendLogin(user, password, packet)) return kClosed;
+        const int code = Reply(packet);
         if (code == 0) userId_ = packet.UnPack_int();
         return code;
+    }
+    // Sends a login without waiting for its reply; false when it could not
+    // go.
+    bool SendLogin(const char* user, const char* password) {
+        qsockets::clsTcpPacket packet;
+        return SendLogin(user, password, packet);
     }
     int UserId() const { return userId_; }
     bool SendBytes(const std::string& bytes) {
@@ -199,6 +202,14 @@ public:
     }
 
 private:
+    bool SendLogin(const char* user, const char* password, qsockets::clsTcpPacket& packet) {
+        BeginRequest(packet, 25);
+        packet.Pack_string("any name");
+        packet.Pack_string(user);
+        packet.Pack_string(password);
+        return socket_.SendFrame(&packet);
+    }
+
     qsockets::clsSocketClient socket_;
     int userId_ = 0;
 };

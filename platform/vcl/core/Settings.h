@@ -31,6 +31,8 @@
 //   |           | connectionCap       | > 0, connections a server keeps      |
 //   |           | loginShare          | > 0, of those not logged in, how     |
 //   |           |                     | many one peer address may hold       |
+//   |           | userShare           | of those logged in, how many one     |
+//   |           |                     | user name may hold; 0: no share      |
 //   |           | loginFreeAttempts   | > 0, login attempts of an address    |
 //   |           |                     | before each further one waits        |
 //   |           | loginWaitStepMs     | > 0, how much longer each waits      |
