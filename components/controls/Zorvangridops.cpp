@@ -79,12 +79,6 @@ void CutLines(clsPCollection<clsCStrings>& lines, const clsString& text) {
     }
 }
 
-// The warning of a refused paste: the line (from 1, a line of names
-// included) and what its piece is refused for.
-AnsiString PasteRefusal(int line, const AnsiString& refusal) {
-    return "Non ho incollato nulla (riga " + CountText(line) + " del testo). " + refusal;
-}
-
 } // namespace
 
 // --- Keys ---------------------------------------------------------------------------------
