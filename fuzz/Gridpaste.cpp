@@ -140,10 +140,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dataSet.SetConnected(true);
         if (!dataSet.GetConnected()) return 0;
         Clipboard()->SetAsText(ToAnsi(text));
-        // A merge refused whole (the data set's own refusal) writes nothing.
+        // A merge refused whole (the data set's own refusal, a line breaking
+        // a rule) writes nothing.
         refused = !dataSet.MergeFromClipboard((options & 4) != 0, (options & 8) != 0,
                                               (options & 16) ? "Interno\tNote" : "") &&
-                  !dataSet.WriteRefusal(kCurrentRow).IsEmpty();
+                  !dataSet.MergeRefusal().IsEmpty();
         break;
     case 3: {
         TZorvGridTcp grid(nullptr);

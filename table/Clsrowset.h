@@ -352,6 +352,13 @@ public:
                       TextMergeOptions options);
     int MergeFromTxt(const quilbase::clsString& path, const quilbase::clsString& lineBreak,
                      TextMergeOptions options);
+    // The rows an unpivoted merge makes of a wide line, each as a line of
+    // the table's columns in their order: for every value after the line's
+    // first, the wide name over it, the line's first value, the first wide
+    // name when it is not empty, then the value. What the merge writes and
+    // what a check of its rows reads.
+    static void UnpivotedLines(const quilbase::clsStrings& wideNames,
+                               const quilbase::clsString& line, quilbase::clsStrings& out);
 
     // --- Equality lookups (Rowsetindex.cpp) ---------------------------------
     void NoteCellWrite() { ++cellStamp_; }

@@ -188,11 +188,7 @@ int clsRowSet::MergeFromList(const clsCStrings& lines, const clsString& lineBrea
         }
     }
     clsStrings wideNames;
-    clsString fixedText;
-    if (unpivot && next < lines.Count()) {
-        wideNames.Split(lines.ValueAt(next++), '\t');
-        fixedText = wideNames.ValueAt(0);
-    }
+    if (unpivot && next < lines.Count()) wideNames.Split(lines.ValueAt(next++), '\t');
     // Made at the first keyed line, after any unpivot header.
     IntSlots keyed;
     bool mapped = false;
@@ -201,16 +197,12 @@ int clsRowSet::MergeFromList(const clsCStrings& lines, const clsString& lineBrea
         const clsString line = lines.ValueAt(next);
         if (line.IsEmpty()) continue;
         if (unpivot) {
-            clsStrings pieces;
-            pieces.Split(line, '\t');
-            const clsString key = pieces.ValueAt(0);
-            for (int i = 1; i < pieces.Count(); ++i) {
+            clsStrings narrow;
+            UnpivotedLines(wideNames, line, narrow);
+            for (int i = 0; i < narrow.Count(); ++i) {
                 clsRowData* row = root->NewRowData();
                 if (!row) return -1;
-                clsString narrow = wideNames.ValueAt(i) + "\t" + key + "\t";
-                if (!fixedText.IsEmpty()) narrow += fixedText + "\t";
-                narrow += pieces.ValueAt(i);
-                row->SetFromLine(narrow, trim, lineBreak, false, nullptr, autoCol);
+                row->SetFromLine(narrow.ValueAt(i), trim, lineBreak, false, nullptr, autoCol);
                 KeepCounterAbove(*root, *row, autoCol);
             }
             continue;
@@ -247,6 +239,21 @@ int clsRowSet::MergeFromList(const clsCStrings& lines, const clsString& lineBrea
     }
     if (statement_.IsEmpty()) return rows_.Count();
     return Reload();
+}
+
+void clsRowSet::UnpivotedLines(const clsStrings& wideNames, const clsString& line,
+                               clsStrings& out) {
+    out.Clear(true);
+    clsStrings pieces;
+    pieces.Split(line, '\t');
+    const clsString key = pieces.ValueAt(0);
+    const clsString fixedText = wideNames.ValueAt(0);
+    for (int i = 1; i < pieces.Count(); ++i) {
+        clsString narrow = wideNames.ValueAt(i) + "\t" + key + "\t";
+        if (!fixedText.IsEmpty()) narrow += fixedText + "\t";
+        narrow += pieces.ValueAt(i);
+        out.Add(narrow);
+    }
 }
 
 int clsRowSet::MergeFromTxt(const clsString& path, const clsString& lineBreak,

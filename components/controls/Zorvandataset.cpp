@@ -735,12 +735,13 @@ int TZorvanDataSet::IncompleteRow() {
 
 AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeader, bool clearFirst,
                                         bool unpivot) {
-    // An unpivoted merge makes its rows from rows of names of its own.
-    if (unpivot) return AnsiString();
     // Where each column's piece stands in a line, as the engine reads it:
     // by the header's names, or the columns in their order.
     const int columns = GetColCount();
     std::vector<int> at(static_cast<std::size_t>(std::max(columns, 0)), -1);
+    std::vector<int> inOrder(at.size());
+    for (int c = 0; c < columns; ++c)
+        inOrder[static_cast<std::size_t>(c)] = c;
     int next = 0;
     if (withHeader) {
         if (lines.Count() == 0) return AnsiString();
@@ -752,47 +753,77 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeade
             if (c >= 0 && c < columns) at[static_cast<std::size_t>(c)] = k;
         }
     } else {
-        for (int c = 0; c < columns; ++c)
-            at[static_cast<std::size_t>(c)] = c;
+        at = inOrder;
     }
     const int key = GetAutoIncColumn();
     LinkKeys seen;
-    for (; next < lines.Count(); ++next) {
-        const clsString line = lines.ValueAt(next);
-        if (line.IsEmpty()) continue;
+    // What the rules say of the row a line writes, its pieces placed by where.
+    const auto refusal = [&](const clsString& line, const std::vector<int>& where) {
         clsStrings pieces;
         pieces.Split(line, '\t');
         const auto piece = [&](int c) -> std::optional<clsString> {
-            const int k = c >= 0 ? at[static_cast<std::size_t>(c)] : -1;
+            const int k = c >= 0 ? where[static_cast<std::size_t>(c)] : -1;
             if (k < 0 || k >= pieces.Count()) return std::nullopt;
             clsString p = pieces.ValueAt(k);
             return p.Unquote(true, 0);
         };
-        // A line whose key names a row changes that row; any other makes one,
-        // which holds only what the line gives.
+        // A line whose key names a row changes that row; any other makes one.
         int row = kNoRow;
-        if (const std::optional<clsString> id = key >= 0 && !clearFirst ? piece(key) : std::nullopt)
+        if (const std::optional<clsString> id =
+                key >= 0 && !clearFirst && !unpivot ? piece(key) : std::nullopt)
             if (id->ToInt() >= 1) row = FindRowByIntColumn(key, id->ToInt(), dsLocateFirst);
-        const bool existing = row >= 0;
-        // A filtered lookup reads the line's values, then the row's it
-        // changes, then the master's a new row is made under.
-        const RowValue held = ValuesAt(existing ? row : kNoRow);
-        const RowValue rowValue = [&](const clsString& field) {
-            if (const std::optional<clsString> p = piece(FTableInfo->FindField(field))) return *p;
-            return held(field);
-        };
-        for (int c = 0; c < columns; ++c) {
-            const std::optional<clsString> p = piece(c);
-            AnsiString why =
-                p ? ValueRefusal(c, *p)
-                  : (!existing && IsFieldRequired(c) ? RequiredRefusal(c) : AnsiString());
-            // A key a row already holds is kept as it is.
-            if (why.IsEmpty() && p &&
-                !(existing &&
-                  GetTextFieldByColumn(c, row, kPlainField).Trim() == clsString(*p).Trim()))
-                why = LinkRefusal(c, *p, rowValue, seen);
-            if (!why.IsEmpty()) return "riga " + CountText(next + 1) + ": " + why;
+        std::vector<std::optional<clsString>> values;
+        for (int c = 0; c < columns; ++c)
+            values.push_back(piece(c));
+        return WrittenRowRefusal(row, values, seen);
+    };
+    // An unpivoted merge makes a new row of each value of a wide line, under
+    // a line of wide names.
+    clsStrings wideNames;
+    if (unpivot && next < lines.Count()) wideNames.Split(lines.ValueAt(next++), '\t');
+    for (; next < lines.Count(); ++next) {
+        const clsString line = lines.ValueAt(next);
+        if (line.IsEmpty()) continue;
+        AnsiString why;
+        if (unpivot) {
+            clsStrings narrow;
+            zorvan::clsRowSet::UnpivotedLines(wideNames, line, narrow);
+            for (int k = 0; k < narrow.Count() && why.IsEmpty(); ++k)
+                why = refusal(narrow.ValueAt(k), inOrder);
+        } else {
+            why = refusal(line, at);
         }
+        if (!why.IsEmpty()) return "riga " + CountText(next + 1) + ": " + why;
+    }
+    return AnsiString();
+}
+
+AnsiString TZorvanDataSet::WrittenRowRefusal(const int row,
+                                             const std::vector<std::optional<clsString>>& values,
+                                             LinkKeys& seen) {
+    if (!FTableInfo || !GetConnected()) return AnsiString();
+    const bool existing = row >= 0;
+    const auto given = [&](int c) -> const clsString* {
+        const std::size_t at = static_cast<std::size_t>(c);
+        return c >= 0 && at < values.size() && values[at] ? &*values[at] : nullptr;
+    };
+    // A filtered lookup reads the values given, then the row's, then the
+    // master's a new row is made under.
+    const RowValue held = ValuesAt(existing ? row : kNoRow);
+    const RowValue rowValue = [&](const clsString& field) {
+        if (const clsString* p = given(FTableInfo->FindField(field))) return *p;
+        return held(field);
+    };
+    for (int c = 0; c < GetColCount(); ++c) {
+        const clsString* p = given(c);
+        // A new row holds only what is given.
+        AnsiString why = p ? ValueRefusal(c, *p)
+                           : (!existing && IsFieldRequired(c) ? RequiredRefusal(c) : AnsiString());
+        // A key a row already holds is kept as it is.
+        if (why.IsEmpty() && p &&
+            !(existing && GetTextFieldByColumn(c, row, kPlainField).Trim() == clsString(*p).Trim()))
+            why = LinkRefusal(c, *p, rowValue, seen);
+        if (!why.IsEmpty()) return why;
     }
     return AnsiString();
 }

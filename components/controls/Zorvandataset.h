@@ -66,7 +66,8 @@
 //      writes: a person's text is refused by CheckInput (every bound
 //      control, grid cell and paste asks it), a setter's value by the
 //      setter (false, Modified as it was, no event; WriteRefusal says why),
-//      a text merge before any line is merged. A row made empty
+//      a text merge or a grid's paste before anything of it is written
+//      (WrittenRowRefusal, asked of each line). A row made empty
 //      (NewDataRow) is posted by the command that confirms it, which asks
 //      IncompleteRow; the engine's own copies of rows (DuplicateRow,
 //      CopyRow) copy rows that already hold their values.
@@ -480,6 +481,19 @@ public:
     // the caller's to let through.
     AnsiString LinkRefusal(const int column, const quilbase::clsString& value,
                            const RowValue& rowValue, LinkKeys& seen);
+    // The rules of invariant 7 over a row as a write of several of its
+    // fields leaves it, asked before the first of them is written: row is a
+    // row of the data set, or kNoRow for one still to be made, which holds
+    // only what is given; values holds a value by column (the stored form
+    // CheckInput answers), none where the row keeps its own. Each value is
+    // judged as a setter judges it (a required field, a range, a key of its
+    // lookup; a key the row already holds passes), a filtered lookup reading
+    // the values given, then the row's (a new row's: the master's). Empty
+    // when the row keeps them all, else the first rule it breaks, in the
+    // program's words. Every paste and text merge asks it of each line.
+    AnsiString WrittenRowRefusal(const int row,
+                                 const std::vector<std::optional<quilbase::clsString>>& values,
+                                 LinkKeys& seen);
     // A linked field (by name, letter case ignored) whose empty value names
     // no row and means something (an item of no use bills every use): an
     // empty cell written into it is that value, not a text that names none.

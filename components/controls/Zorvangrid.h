@@ -96,6 +96,7 @@
 #include "platform/vcl/gui/Grids.h"
 
 #include <optional>
+#include <vector>
 
 class TZorvanDataSet;
 class TZorvanDataSource;
@@ -308,17 +309,23 @@ private:
     // could not hold, shown as '?' in its pieces.
     int MergeLines(const quilbase::clsPCollection<quilbase::clsCStrings>& lines,
                    bool firstLineNames, const AnsiString& unheld);
+    // Per line from first, per cell: the value its data column stores
+    // (a linked field's key), none for a cell that writes nothing.
+    using MergeValues = std::vector<std::vector<std::optional<quilbase::clsString>>>;
     // The paste's pieces (lines from first, cell i to data column
-    // targets[i]) checked before anything is written; false after the one
-    // warning.
+    // targets[i]) checked before anything is written, each as a person's
+    // text (a linked one must name one of its values), each line's row by
+    // the data set's WrittenRowRefusal; false after the one warning, else
+    // values filled.
     bool PasteHeld(TZorvanDataSet& dataSet,
                    const quilbase::clsPCollection<quilbase::clsCStrings>& lines, int first,
-                   const quilbase::clsCInts& targets, const AnsiString& unheld);
-    // Writes the checked lines, each into the row its key piece names or a
-    // new one; the rows written.
+                   const quilbase::clsCInts& targets, const AnsiString& unheld,
+                   MergeValues& values);
+    // Writes the checked values, each line into the row its key piece names
+    // or a new one; the rows written.
     int PasteLines(TZorvanDataSet& dataSet,
                    const quilbase::clsPCollection<quilbase::clsCStrings>& lines, int first,
-                   const quilbase::clsCInts& targets);
+                   const quilbase::clsCInts& targets, const MergeValues& values);
     void FitColumn();
     // PasteText's parts: the cells' targets (from a line of names or in
     // the shown order) and the pieces checked, before anything is written;

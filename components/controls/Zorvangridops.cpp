@@ -79,12 +79,6 @@ void CutLines(clsPCollection<clsCStrings>& lines, const clsString& text) {
     }
 }
 
-// The warning of a refused paste: the line (from 1, a line of names
-// included) and what its piece is refused for.
-AnsiString PasteRefusal(int line, const AnsiString& refusal) {
-    return "Non ho incollato nulla (riga " + CountText(line) + " del testo). " + refusal;
-}
-
 } // namespace
 
 // --- Keys ---------------------------------------------------------------------------------
@@ -284,11 +278,62 @@ int TZorvanGrid::MergeFromList(const clsPCollection<clsCStrings>& lines, bool fi
     return MergeLines(lines, firstLineNames, AnsiString());
 }
 
+namespace {
+
+// The cell of a merge's key piece: the first whose target shows the
+// data set's auto-increment key; -1 for none.
+template <class FieldOf>
+int MergedKeyAt(TZorvanDataSet& dataSet, const quilbase::clsCInts& targets, FieldOf&& fieldOf) {
+    const int keyField = dataSet.GetAutoIncColumn();
+    for (int i = 0; keyField >= 0 && i < targets.Count(); ++i)
+        if (fieldOf(targets.ValueAt(i)) == keyField) return i;
+    return -1;
+}
+
+// The row a merged line writes: the one its key piece names, else kNoRow
+// for a new one.
+int MergedRow(TZorvanDataSet& dataSet, const clsCStrings* line, int keyAt) {
+    if (keyAt < 0 || !line) return kNoRow;
+    const int keyField = dataSet.GetAutoIncColumn();
+    const char letter = dataSet.GetFieldTypeByColumn(keyField);
+    const int key = zorvan::CheckFieldInput(letter, line->ValueAt(keyAt)).stored.ToInt();
+    const int row =
+        key >= 1 ? dataSet.FindRowByIntColumn(keyField, key, TZorvanDataSet::dsLocateFirst) : -1;
+    return row >= 0 ? row : kNoRow;
+}
+
+bool SameText(const clsString& a, const clsString& b) {
+    return a.Length() == b.Length() && a.Compare(b, false) == 0;
+}
+
+AnsiString Quoted(const clsString& text) {
+    return "\"" + ToAnsi(text) + "\"";
+}
+
+// The refusal of a text that names none of a linked field's values.
+AnsiString NotAmongValues(const clsString& text, const AnsiString& field) {
+    return Quoted(text) + " non \xE8 tra i valori del campo \"" + field + "\".";
+}
+
+} // namespace
+
 bool TZorvanGrid::PasteHeld(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
                             int first, const quilbase::clsCInts& targets,
-                            const AnsiString& unheld) {
+                            const AnsiString& unheld, MergeValues& values) {
+    const int keyField = dataSet.GetAutoIncColumn();
+    const int keyAt = MergedKeyAt(dataSet, targets, [&](int c) { return FieldOf(c); });
+    TZorvanDataSet::LinkKeys seen;
     for (int l = first; l < lines.Count(); ++l) {
         const clsCStrings* line = lines.Get(l);
+        const auto refuse = [&](const AnsiString& why) {
+            AppWarning(PasteRefusal(l + 1, why));
+            return false;
+        };
+        const int row = MergedRow(dataSet, line, keyAt);
+        std::vector<std::optional<clsString>>& cells = values.emplace_back(
+            static_cast<std::size_t>(std::max(targets.Count(), 0)));
+        std::vector<std::optional<clsString>> fields(
+            static_cast<std::size_t>(std::max(dataSet.GetColCount(), 0)));
         for (int i = 0; line && i < targets.Count(); ++i) {
             const int target = targets.ValueAt(i);
             const clsString piece = line->ValueAt(i);
@@ -296,18 +341,37 @@ bool TZorvanGrid::PasteHeld(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
             const int field = FieldOf(target);
             const AnsiString name = FieldTitle(dataSet, field);
             // Each character the source could not hold came as a '?'.
-            if (!unheld.IsEmpty() && piece.Find('?') >= 0) {
-                AppWarning(PasteRefusal(l + 1, UnheldRefusal(name, unheld)));
-                return false;
+            if (!unheld.IsEmpty() && piece.Find('?') >= 0)
+                return refuse(UnheldRefusal(name, unheld));
+            std::optional<clsString> value;
+            if (!IsLinked(target)) {
+                const zorvan::FieldInput input = dataSet.CheckInput(field, piece);
+                if (!input.accepted) return refuse(TypedRefusal(name, ToAnsi(piece), input));
+                value = input.stored;
+            } else {
+                // A linked field's piece is the text of one of its values
+                // (invariant 2), as the row reads its lookup; a blank one
+                // writes the empty value where that is one of its own.
+                clsString text = piece;
+                if (text.Trim(' ').IsEmpty()) {
+                    if (dataSet.EmptyLinkAllowed(field)) value = clsString();
+                } else {
+                    if (const TZorvanDataSet::LinkLookup* lookup =
+                            dataSet.LinkedChoices(field, dataSet.ValuesAt(row), seen);
+                        lookup && lookup->choices)
+                        for (const TZorvanDataSet::LinkChoice& choice : *lookup->choices)
+                            if (!value && SameText(choice.text, text))
+                                value = clsString(choice.key.c_str());
+                    if (!value) return refuse(NotAmongValues(text, name));
+                }
             }
-            // A linked field's piece is looked up by its text (invariant 2).
-            if (IsLinked(target)) continue;
-            const zorvan::FieldInput input = dataSet.CheckInput(field, piece);
-            if (!input.accepted) {
-                AppWarning(PasteRefusal(l + 1, TypedRefusal(name, ToAnsi(piece), input)));
-                return false;
-            }
+            // The key only finds the row.
+            if (!value || field == keyField) continue;
+            cells[static_cast<std::size_t>(i)] = value;
+            fields[static_cast<std::size_t>(field)] = value;
         }
+        if (const AnsiString why = dataSet.WrittenRowRefusal(row, fields, seen); !why.IsEmpty())
+            return refuse(why);
     }
     return true;
 }
@@ -334,12 +398,13 @@ int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool first
                 targets.AddValue(c, 1);
         }
         const int first = firstLineNames ? 1 : 0;
-        if (!PasteHeld(*dataSet, lines, first, targets, unheld)) return 0;
+        MergeValues values;
+        if (!PasteHeld(*dataSet, lines, first, targets, unheld, values)) return 0;
         hub->BeginNotify();
         sourceHub->BeginNotify();
         // Whatever the paste raises, the notifications end as they began.
         const int pasted = quilbase::KeepingReason(
-            0, FMergeError, [&] { return PasteLines(*dataSet, lines, first, targets); });
+            0, FMergeError, [&] { return PasteLines(*dataSet, lines, first, targets, values); });
         sourceHub->EndNotify();
         hub->EndNotify();
         return pasted;
@@ -349,30 +414,20 @@ int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool first
 }
 
 int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
-                            int first, const quilbase::clsCInts& targets) {
-    const int keyField = dataSet.GetAutoIncColumn();
-    int keyAt = -1;
-    for (int i = 0; keyField >= 0 && keyAt < 0 && i < targets.Count(); ++i)
-        if (FieldOf(targets.ValueAt(i)) == keyField) keyAt = i;
+                            int first, const quilbase::clsCInts& targets,
+                            const MergeValues& values) {
+    const int keyAt = MergedKeyAt(dataSet, targets, [&](int c) { return FieldOf(c); });
     int merged = 0;
     for (int l = first; l < lines.Count(); ++l) {
-        const clsCStrings* line = lines.Get(l);
-        int r = -1;
-        if (keyAt >= 0 && line) {
-            const char letter = dataSet.GetFieldTypeByColumn(keyField);
-            const int key = zorvan::CheckFieldInput(letter, line->ValueAt(keyAt)).stored.ToInt();
-            if (key >= 1)
-                r = dataSet.FindRowByIntColumn(keyField, key, TZorvanDataSet::dsLocateFirst);
-        }
+        int r = MergedRow(dataSet, lines.Get(l), keyAt);
         if (r < 0) r = dataSet.NewDataRow({.move = true});
         if (r < 0) continue;
         ++merged;
-        for (int i = 0; line && i < targets.Count(); ++i) {
-            const clsString piece = line->ValueAt(i);
-            const int target = targets.ValueAt(i);
-            if (!piece.IsEmpty() && target >= 0 && i != keyAt)
-                WriteCell(&dataSet, target, r, piece);
-        }
+        const std::vector<std::optional<clsString>>& cells =
+            values[static_cast<std::size_t>(l - first)];
+        for (int i = 0; i < targets.Count(); ++i)
+            if (const std::optional<clsString>& value = cells[static_cast<std::size_t>(i)])
+                PutCell(dataSet, targets.ValueAt(i), r, *value);
     }
     return merged;
 }
@@ -451,14 +506,6 @@ bool BlankLine(const clsCStrings* line) {
         if (!piece.Trim(' ').IsEmpty()) return false;
     }
     return true;
-}
-
-bool SameText(const clsString& a, const clsString& b) {
-    return a.Length() == b.Length() && a.Compare(b, false) == 0;
-}
-
-AnsiString Quoted(const clsString& text) {
-    return "\"" + ToAnsi(text) + "\"";
 }
 
 } // namespace
@@ -775,7 +822,7 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
                 if (byName && input.accepted)
                     return refuse("Il campo \"" + name + "\" non ha un valore di chiave " +
                                   Quoted(text) + ".");
-                return refuse(Quoted(text) + " non \xE8 tra i valori del campo \"" + name + "\".");
+                return refuse(NotAmongValues(text, name));
             }
             values.emplace_back(key);
         }

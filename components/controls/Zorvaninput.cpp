@@ -31,6 +31,10 @@ AnsiString UnwrittenRefusal(const AnsiString& field, const AnsiString& why) {
     return "Il campo \"" + field + "\" non \xE8 stato scritto: " + reason + ".";
 }
 
+AnsiString PasteRefusal(int line, const AnsiString& refusal) {
+    return "Non ho incollato nulla (riga " + CountText(line) + " del testo). " + refusal;
+}
+
 namespace {
 
 std::optional<clsString> Answer(const zorvan::FieldInput& answer, const AnsiString& field,

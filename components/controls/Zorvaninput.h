@@ -81,3 +81,6 @@ AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed,
                         const zorvan::FieldInput& answer);
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld);
 AnsiString UnwrittenRefusal(const AnsiString& field, const AnsiString& why);
+// The warning of a paste refused whole: the line of the text (from 1) and
+// the refusal of its piece.
+AnsiString PasteRefusal(int line, const AnsiString& refusal);

@@ -6,6 +6,7 @@
 #include "components/controls/Zorvaninput.h"
 #include "components/controls/Zorvarrayindex.h"
 #include "components/controls/Zorvmemo.h"
+#include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <algorithm>
@@ -192,67 +193,97 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
     TZorvanDataSet* dataSet = LiveDataSet();
     if (!dataSet) return;
     const int keyColumn = dataSet->GetAutoIncColumn();
-    // A piece to write: the line it came from, the column and the text.
-    struct Piece {
+    const int rowCount = dataSet->GetRowCount();
+    // A line to write: where it stands in the text, the row it updates
+    // (kNoRow: a new one) and the value of each column it writes.
+    struct Line {
         int line;
-        int column;
-        clsString stored;
+        int row;
+        std::vector<std::optional<clsString>> values;
     };
-    std::vector<Piece> pieces;
-    // By line: the key its key piece gives, 0 for a new row, -1 without one.
-    std::vector<int> keys(static_cast<std::size_t>(lines.Count()), -1);
-    // The characters Windows-1252 cannot hold read as '?': the first piece
-    // to be written that shows one is refused for them.
-    bool unheldTold = unheld.IsEmpty();
+    std::vector<Line> planned;
+    const auto refuse = [](int line, const AnsiString& why) {
+        AppWarning(PasteRefusal(line + 1, why));
+    };
 
-    // Invariant 8: every piece is checked before anything is written.
+    // Invariant 8: every piece is checked before anything is written, each
+    // as a person's text, then each line's row by the data set's rules.
+    bool rowsRunOut = false;
     for (int i = 0; i < lines.Count(); ++i) {
         const clsString line = lines.ValueAt(i);
         if (line.IsEmpty()) continue;
+        Line planning{i, kNoRow, std::vector<std::optional<clsString>>(
+                                     static_cast<std::size_t>(dataSet->GetColCount()))};
+        // The key its key piece gives, 0 for a new row, -1 without one.
+        int key = -1;
         int col = ACol;
         for (int pos = 0; pos >= 0; ++col) {
             const clsString piece = quilbase::GetToken(line, '\t', pos);
             const int column = GetSourceCol(col);
             if (column < 0) continue;
-            const bool showsUnheld = !unheldTold && piece.Find('?') >= 0;
-            const std::optional<clsString> stored =
-                AcceptTyped(*dataSet, column, ToAnsi(piece), showsUnheld ? unheld : AnsiString());
-            if (!stored) return;
-            unheldTold = unheldTold || showsUnheld;
+            const AnsiString label = dataSet->FieldLabel(column);
+            // The characters Windows-1252 cannot hold read as '?'.
+            if (!unheld.IsEmpty() && piece.Find('?') >= 0) {
+                refuse(i, UnheldRefusal(label, unheld));
+                return;
+            }
+            const zorvan::FieldInput input = dataSet->CheckInput(column, piece);
+            if (!input.accepted) {
+                refuse(i, TypedRefusal(label, ToAnsi(piece), input));
+                return;
+            }
             if (column == keyColumn)
-                keys[static_cast<std::size_t>(i)] = std::max(stored->ToInt(), 0);
+                key = std::max(input.stored.ToInt(), 0);
             else
-                pieces.push_back({i, column, *stored});
+                planning.values[static_cast<std::size_t>(column)] = input.stored;
         }
-    }
-
-    // The row of each line: found by its key, else the line's own place from
-    // ARow on; a new row past the end.
-    std::vector<int> rows(keys.size(), -1);
-    for (int i = 0; i < lines.Count(); ++i) {
-        if (lines.ValueAt(i).IsEmpty()) continue;
-        const int key = keys[static_cast<std::size_t>(i)];
+        if (rowsRunOut) continue;
+        // Found by its key, else the line's own place from ARow on; a new
+        // row past the end.
         int row = key < 0 ? ARow + i : -1;
         if (key > 0)
             row = dataSet->FindRowByIntColumn(keyColumn, key, TZorvanDataSet::dsLocateFirst);
-        if (row < 0 || row >= dataSet->GetRowCount()) {
+        if (row < 0 || row >= rowCount) {
             if (Options.Contains(mgNoAutomaticAddRow)) {
-                if (key < 0) break; // the rows run out
+                rowsRunOut = key < 0;
                 continue;
             }
-            row = dataSet->NewDataRow({});
-            if (row < 0) break;
+            row = kNoRow;
         }
-        rows[static_cast<std::size_t>(i)] = row;
+        planning.row = row;
+        planned.push_back(std::move(planning));
     }
-    // A piece the data set does not take is told and ends the paste.
-    for (const Piece& piece : pieces)
-        if (const int row = rows[static_cast<std::size_t>(piece.line)];
-            row >= 0 &&
-            !StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(piece.column)), row, [&] {
-                return dataSet->SetTextFieldByColumn(piece.column, piece.stored, row, kPlainField);
-            }))
+    TZorvanDataSet::LinkKeys seen;
+    for (const Line& l : planned) {
+        if (const AnsiString why = dataSet->WrittenRowRefusal(l.row, l.values, seen);
+            !why.IsEmpty()) {
+            refuse(l.line, why);
             return;
+        }
+    }
+    if (planned.empty()) return;
+    if (const AnsiString why = dataSet->RowRefusal(); !why.IsEmpty()) {
+        AppWarning("Non ho incollato nulla: " + why + ".");
+        return;
+    }
+
+    // A write the data set still does not take is told and ends the paste.
+    for (const Line& l : planned) {
+        const int row = l.row == kNoRow ? dataSet->NewDataRow({}) : l.row;
+        if (row < 0) {
+            AppWarning("Ho smesso di incollare alla riga " + CountText(l.line + 1) +
+                       " del testo: la tabella non ha preso una riga nuova.");
+            return;
+        }
+        for (std::size_t column = 0; column < l.values.size(); ++column) {
+            const std::optional<clsString>& value = l.values[column];
+            const int c = static_cast<int>(column);
+            if (value && !StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(c)), row, [&] {
+                    return dataSet->SetTextFieldByColumn(c, *value, row, kPlainField);
+                }))
+                return;
+        }
+    }
 }
 
 int TZorvGridTcp::DuplicateRow(const int ARow) {

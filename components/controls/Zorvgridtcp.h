@@ -26,7 +26,10 @@
 //      unnamed and unbound.
 //   8. A person's text reaches a field only through AcceptTyped: typed in
 //      the editor, given to SetCellText or pasted. A paste is checked whole
-//      before any cell is written: one refusal, one warning, nothing written.
+//      before any cell is written or row made (each piece as a typed text,
+//      each line's row by the data set's WrittenRowRefusal, a new row
+//      holding only what its line gives): one refusal, one warning naming
+//      the line, nothing written.
 //      A typed text the data set does not take is told (StoreTyped) and,
 //      from the editor, stays there as a refused one.
 //   9. The auto-increment key column (TZorvanDataSet::GetAutoIncColumn) is

@@ -159,6 +159,34 @@ TEST_F(Text, APasteWithAHeaderMergesTheFirstDataLineWhole) {
     EXPECT_EQ(units->GetIntFieldByName("idCondominio", 8, kPlainField), 1);
 }
 
+// Each row a header's paste makes of a wide line keeps the rules a merged
+// line keeps, checked before anything is merged. Before, such a paste was
+// never checked and put a unit under condominium 9, which no list shows.
+TEST_F(Text, APasteWithAHeaderHoldsEachRowItMakesToTheRules) {
+    units->SetLinkedFields("idCondominio=Condomini.idCondominio:Nome");
+    const struct {
+        const char* clipboard;
+        const char* refusal; // "": merged
+    } cases[] = {
+        {"2\tAnna\r\n9\tBruno",
+         "riga 3: Il campo \"idCondominio\" non ha un valore di chiave \"9\"."},
+        {"1\tCarla\tDario", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clipboard);
+        Clipboard()->SetAsText(c.clipboard);
+        recording.merges.clear();
+        const Seen before = Names();
+        EXPECT_EQ(units->MergeFromClipboard(false, false, "\t0"), !*c.refusal);
+        EXPECT_EQ(units->MergeRefusal().Str(), c.refusal);
+        if (*c.refusal) {
+            EXPECT_TRUE(recording.merges.empty());
+            EXPECT_EQ(Names(), before);
+        }
+    }
+    EXPECT_EQ(Names(), (Seen{"Rossi", "Bianchi", "Verdi", "Neri", "Gialli", "Carla", "Dario"}));
+}
+
 TEST_F(Text, APasteWithoutTextOrWhileRefusedMergesNothing) {
     struct Case {
         const char* what;

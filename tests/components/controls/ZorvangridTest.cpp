@@ -1054,6 +1054,56 @@ TEST_F(DataGrid, APastedPieceItsColumnCannotHoldRefusesTheWholePaste) {
     EXPECT_EQ(FieldText("Ordine", 4), "3");
 }
 
+// A merged line is checked as the data set checks a row before anything is
+// written: a linked text that names none of its values, or a new row left
+// without a field it must hold, refuses the whole merge with one warning.
+// Before, the lines around such a text were written and its cell dropped
+// without a word.
+TEST_F(DataGrid, AMergeTheDataSetWouldRefuseAnywhereWritesNothing) {
+    archive.SetLinkedFields("Interni", kLinked);
+    Show("idInterno,Quota,Importo,Data,Matricola"); // Condominio, Nome, Ordine
+    const struct {
+        const char* what;
+        const char* text;
+        bool names;
+        const char* line;
+        const char* why; // nullptr: merged
+    } cases[] = {
+        {"a condominium of no name below a line", "Aurora\tPrimo\t1\r\nCedri\tSecondo\t2",
+         false, "riga 2", "\"Cedri\" non \xE8 tra i valori del campo \"Condominio\"."},
+        {"the key of a condominium, not its name", "idCondominio\tNome\r\nAurora\tUno\r\n2\tDue",
+         true, "riga 3", "\"2\" non \xE8 tra i valori del campo \"Condominio\"."},
+        {"a new unit without its name", "Betulle\tAlfa\r\nAurora\t\t4", false, "riga 2",
+         "Il campo \"Nome\" non pu\xF2 restare vuoto: scrivi un valore."},
+        {"names of its condominiums", "Betulle\tAlfa\r\nAurora\tBeta", false, nullptr, nullptr},
+    };
+    dataSet->SetFieldRequired("Nome");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        warnings.clear();
+        const int rows = dataSet->GetRowCount();
+        const std::string named = FieldText("Nome", rows - 1);
+        const int merged = grid->MergeFromText(c.text, c.names);
+        if (!c.why) {
+            EXPECT_EQ(merged, 2);
+            EXPECT_TRUE(warnings.empty());
+            EXPECT_EQ(FieldText("Nome", rows + 1), "Beta");
+            EXPECT_EQ(FieldText("idCondominio", rows + 1), "1");
+            continue;
+        }
+        EXPECT_EQ(merged, 0);
+        EXPECT_EQ(dataSet->GetRowCount(), rows);
+        EXPECT_EQ(FieldText("Nome", rows - 1), named);
+        EXPECT_EQ(warnings.size(), 1u);
+        const std::string warned = warnings.empty() ? std::string() : warnings[0];
+        EXPECT_NE(warned.find(c.line), std::string::npos) << warned;
+        EXPECT_NE(warned.find(c.why), std::string::npos) << warned;
+    }
+    EXPECT_EQ(FieldText("Nome", 0), "Rossi");
+    SaveAndReload();
+    EXPECT_EQ(dataSet->GetRowCount(), 7);
+}
+
 TEST_F(OwnArchiveGrid, NoGridOperationOverAThousandRowsLeavesAKeyTwiceOrAKeyOfZero) {
     constexpr int kRows = 1000;
     Open(

@@ -26,6 +26,7 @@
 using quilbase::clsCInts;
 using quilbase::clsStrings;
 using testsupport::kLettureRows;
+using testsupport::kTariffa;
 using testsupport::kTypedCases;
 using testsupport::kValori;
 using testsupport::kVociRows;
@@ -272,6 +273,75 @@ TEST_F(ZorvGridTcp, SavingSelectedRowsWritesTheDataSetsTextOfThoseRows) {
     ASSERT_TRUE(dataSet->SaveToTxt(expected.c_str(), true, 0, true, rows, true));
     EXPECT_EQ(testsupport::ReadWholeFile(path), testsupport::ReadWholeFile(expected));
     EXPECT_NE(testsupport::ReadWholeFile(path).find("nota 5"), std::string::npos);
+}
+
+// A paste from the menu is checked whole by the rules the data set keeps
+// (a linked key names a row of its lookup, a new row holds what it must)
+// before a cell is written or a row made: refused anywhere, it leaves every
+// row as it was and says so once. Before, the lines above a tariff of no row
+// stayed written, and so did the rows made for lines past the last row.
+TEST_F(ZorvGridTcp, APasteTheDataSetWouldRefuseAnywhereLeavesEveryRowAsItWas) {
+    Show("");
+    dataSet->SetLinkedFields("idTariffa=Tariffe.idTariffa:Nome");
+    std::vector<std::string> boxes;
+    const TModalHookScope answers([&](TModalRequest& r) {
+        boxes.push_back(r.Text.Str());
+        return (r.Flags & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    });
+    const auto rows = [&] {
+        clsStrings lines;
+        EXPECT_TRUE(dataSet->SaveToList(lines, false, 0, false, clsCInts(), false));
+        return lines.Join("\n").ToStd();
+    };
+    grid->MakePopupMenu();
+    TMenuItem* paste = grid->GetPopupMenu()->Items()->Items(1);
+    const struct {
+        const char* what;
+        int row; // from the column idTariffa
+        const char* text;
+        const char* refusal; // how the one warning begins; nullptr: pasted
+        bool nameRequired = false; // from this case on
+    } cases[] = {
+        {"a tariff of no row below a changed line", 0, "9\tprima\r\n5\tseconda",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"idTariffa\" non ha un valore di "
+         "chiave \"5\"."},
+        {"a tariff of no row past the last row", 8, "\r\n\r\n5",
+         "Non ho incollato nulla (riga 3 del testo). Il campo \"idTariffa\" non ha un valore di "
+         "chiave \"5\"."},
+        {"a piece its field does not hold", 1, "9\r\n7x",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"idTariffa\" non accetta "
+         "\"7x\": vi si scrive un numero intero"},
+        {"a new row without the name it must hold", 9, "7\r\n12\tnuova",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Nome\" non pu\xF2 restare vuoto: "
+         "scrivi un valore.",
+         true},
+        {"tariffs the lookup holds", 1, "7\tuno\r\n12", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.nameRequired) dataSet->SetFieldRequired("Nome");
+        const std::string before = rows();
+        boxes.clear();
+        ASSERT_TRUE(grid->SetColRow(kTariffa, c.row, false));
+        Clipboard()->SetAsText(c.text);
+        paste->Click();
+        // The two questions first.
+        ASSERT_GE(boxes.size(), 2u);
+        if (!c.refusal) {
+            EXPECT_EQ(boxes.size(), 2u);
+            EXPECT_NE(rows(), before);
+            continue;
+        }
+        // One warning, which begins with the refusal (a type's own range follows).
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_EQ(boxes[2].rfind(c.refusal, 0), 0u) << boxes[2];
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(dataSet->GetRowCount(), kLettureRows);
+        EXPECT_EQ(grid->GetRowCount(), kLettureRows);
+    }
+    EXPECT_EQ(Field(kTariffa, 1), "7");
+    EXPECT_EQ(Field(4, 1), "uno");
+    EXPECT_EQ(Field(kTariffa, 2), "12");
 }
 
 TEST_F(ZorvGridTcp, TheEditorWritesAChangedCellIntoTheDataSet) {
