@@ -367,9 +367,10 @@ void TfrmMainNimbra::MostraAnteprima() {
     lblNessunaStampa->SetVisible(false);
     grdPrint->SetVisible(true);
     grdPrint->UpdateView();
-    // A picture the print names that did not decode is drawn as nothing:
-    // the status line says why, once, not a box at every build (paper and
-    // PDF stop on it with the same words).
+    // A picture the print names that cannot be drawn (not there, of a kind
+    // not read, not decoded) is drawn as nothing: the status line says why,
+    // once, not a box at every build (paper and PDF stop on it with the
+    // same words).
     ScriviStatoStampa(grdPrint->PictureFailure());
 }
 

@@ -476,30 +476,34 @@ TGraphic* TQuilPrinter::GetBackground(const clsString& fileName, clsString* fail
     if (TGraphic* cached = FBackgrounds.Get(fileName)) return cached;
     if (fileName.IsEmpty()) return nullptr;
     std::unique_ptr<TGraphic> graphic;
+    const char* kind = nullptr;
+    if (fileName.EndsWith(".jpg", false) || fileName.EndsWith(".jpeg", false)) {
+        graphic = std::make_unique<TJPEGImage>();
+        kind = "JPEG";
+    } else if (fileName.EndsWith(".bmp", false)) {
+        graphic = std::make_unique<TBitmap>();
+        kind = "BMP";
+    }
+    // Every picture that cannot be drawn says why, in the program's words
+    // (the picture library's are English): a page without it is no print
+    // of what the template names.
+    clsString why;
     const AnsiString path = ToAnsi(fileName);
-    if (FileExists(path)) {
-        const char* kind = nullptr;
-        if (fileName.EndsWith(".jpg", false) || fileName.EndsWith(".jpeg", false)) {
-            graphic = std::make_unique<TJPEGImage>();
-            kind = "JPEG";
-        } else if (fileName.EndsWith(".bmp", false)) {
-            graphic = std::make_unique<TBitmap>();
-            kind = "BMP";
-        }
-        if (graphic) {
-            // A file that does not decode gives no picture, and why in the
-            // program's words: the picture library's are English.
-            clsString raised;
-            const bool decoded = quilbase::KeepingReason(false, raised, [&] {
-                graphic->LoadFromFile(path);
-                return !graphic->Empty();
-            });
-            if (!decoded) {
-                graphic.reset();
-                if (failure)
-                    *failure = fileName + " non \xE8 un'immagine " + kind + " leggibile";
-            }
-        }
+    if (!FileExists(path)) {
+        why = fileName + " non esiste";
+    } else if (!graphic) {
+        why = fileName + " non \xE8 un'immagine JPEG o BMP, le sole che so stampare";
+    } else {
+        clsString raised;
+        const bool decoded = quilbase::KeepingReason(false, raised, [&] {
+            graphic->LoadFromFile(path);
+            return !graphic->Empty();
+        });
+        if (!decoded) why = fileName + " non \xE8 un'immagine " + kind + " leggibile";
+    }
+    if (!why.IsEmpty()) {
+        graphic.reset();
+        if (failure) *failure = why;
     }
     TGraphic* result = graphic.get();
     if (FBackgrounds.Set(fileName, result) < 0) return nullptr; // not kept: freed here

@@ -306,9 +306,10 @@ public:
     // --- Backgrounds -----------------------------------------------------------------
     // ".jpg"/".jpeg" as JPEG, ".bmp" as bitmap; null for any other name, a
     // missing file or one that does not decode. Owned by the engine. For a
-    // file that does not decode, failure (when given) gets why, for the
-    // element that named it (its PictureFailure): paper and PDF stop there
-    // with it, the screen draws without the picture.
+    // named picture it cannot give, whatever the reason, failure (when
+    // given) gets why, for the element that named it (its PictureFailure):
+    // paper and PDF stop there with it, the screen draws without the
+    // picture.
     TGraphic* GetBackground(const quilbase::clsString& fileName,
                             quilbase::clsString* failure = nullptr);
 
