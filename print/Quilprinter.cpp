@@ -300,19 +300,32 @@ void TQuilPrinter::SetCanvas(TCanvas* canvas, int widthPixels, int heightPixels)
             style->Pen()->SetWidth(std::max(1, DmmToPixelY(style->PenWidthDmm)));
 }
 
-clsString TQuilPrinter::OversizeText() const {
+clsString TQuilPrinter::SheetRefusal() const {
     const int w = RealPageWidth();
     const int h = RealPageHeight();
-    if (std::abs(std::int64_t(w)) <= kMaxPageDmm && std::abs(std::int64_t(h)) <= kMaxPageDmm)
-        return clsString();
-    return clsString("Pagina di ") + Millimetres(w) + " x " + Millimetres(h) +
-           " mm non stampata: un lato supera il massimo di " + Millimetres(kMaxPageDmm) + " mm.";
+    const clsString sheet = clsString("Pagina di ") + Millimetres(w) + " x " + Millimetres(h) +
+                            " mm non stampata: ";
+    if (std::abs(std::int64_t(w)) > kMaxPageDmm || std::abs(std::int64_t(h)) > kMaxPageDmm)
+        return sheet + "un lato supera il massimo di " + Millimetres(kMaxPageDmm) + " mm.";
+    // Margins that reach across the sheet leave its content nothing: every
+    // page would go out blank. A sheet without margins is left to its
+    // canvas (a bare engine draws on the size it is given).
+    const auto noRoom = [&](const char* sides, int first, int second, int side) {
+        const std::int64_t margins = std::int64_t(first) + second;
+        if (margins <= 0 || margins < side) return clsString();
+        return sheet + "i margini " + sides + " (" + Millimetres(first) + " + " +
+               Millimetres(second) + " mm) non lasciano spazio alla stampa.";
+    };
+    if (clsString why = noRoom("sinistro e destro", pageLeftMargin_, pageRightMargin_, w);
+        !why.IsEmpty())
+        return why;
+    return noRoom("superiore e inferiore", pageTopMargin_, pageBottomMargin_, h);
 }
 
 bool TQuilPrinter::DrawPage(TCanvas* canvas, int page, int widthPixels, int heightPixels) {
     if (FComputing || !canvas) return false;
     // Refused before any picture of that size is asked for (invariant 12).
-    drawFailure_ = OversizeText();
+    drawFailure_ = SheetRefusal();
     if (!drawFailure_.IsEmpty()) return false;
     clsPushCanvas saved(canvas);
     // What the drawing raised: a repaint goes on without it, a print stops
