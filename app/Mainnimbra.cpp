@@ -1046,6 +1046,7 @@ constexpr ActionGlyph kActionGlyphs[] = {
     {"actDuplicaModulo", Glyph::Duplicate},
     {"actEsportaModulo", Glyph::Export},
     {"actImportaModulo", Glyph::Import},
+    {"actStileModulo", Glyph::PrinterSetup},
     {"actCaricaTariffe", Glyph::Open},
     {"actSalvaTariffe", Glyph::Save},
     {"actScaricaTariffe", Glyph::Download},

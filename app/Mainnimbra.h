@@ -22,10 +22,11 @@
 //   6. The window owns StampaCorrente: FormDestroy deletes it.
 //   7. The print page shows the print of the current module, condominium and
 //      apportionment or none: whenever a build makes no print, or one with
-//      nothing to show (postal slips without instalments), the preview is
-//      hidden behind one line saying why (NessunaStampa), and printing, PDF
-//      and copying the print refuse with that line. A print on paper or to
-//      PDF that does not come out whole says why.
+//      nothing to show (postal slips without instalments), or one whose
+//      sheet cannot be drawn (too large, margins that leave no room), the
+//      preview is hidden behind one line saying why (NessunaStampa), and
+//      printing, PDF and copying the print refuse with that line. A print
+//      on paper or to PDF that does not come out whole says why.
 //   8. An archive that loaded only in part (the archive's GetDamagedFile)
 //      is never saved over its file: opening it says what could not be read
 //      and offers the backups beside it; what was read may be saved under
@@ -61,6 +62,7 @@ class TPrintDialog;
 class TPrinterSetupDialog;
 class TQuilGrid;
 class TQuilGridContainer;
+class TQuilStyle;
 class TShape;
 class TToolButton;
 class TWPPDFPrinter;
@@ -378,6 +380,10 @@ public:
     void actDuplicaModuloExecute(TObject* sender);
     void actEsportaModuloExecute(TObject* sender);
     void actImportaModuloExecute(TObject* sender);
+    // The style dialog of the template shown, beside the double click on a
+    // cell: on the style of the cell last pressed, else the print's first;
+    // it reaches the page's margins also when no cell is on the page.
+    void actStileModuloExecute(TObject* sender);
 
 private:
     // The actions, buttons and data-set events of the pages' units.
@@ -391,6 +397,8 @@ private:
     AnsiString nessunaStampa_;
     // Deletes the print and leaves in the preview's place the line saying why.
     void SvuotaAnteprima(const AnsiString& motivo);
+    // The line saying why in the preview's place; the print, if any, stays.
+    void NascondiAnteprima(const AnsiString& motivo);
     // The preview again, over the print just built.
     void MostraAnteprima();
     // The first status panel over the print shown: why its picture is
@@ -398,6 +406,9 @@ private:
     void ScriviStatoStampa(const quilbase::clsString& immagine);
     // True when there is a print to send on; else says why no print is shown.
     bool StampaPronta();
+    // The style dialog over the preview and the print's style, whatever
+    // opened it; what "Salva" kept is stored with the template and built.
+    void ModificaStile(TQuilStyle* style);
     // The PDF's name offered for the print on the page: the template's and
     // the condominium's names, in the folder of the last PDF.
     AnsiString NomePdf();

@@ -437,6 +437,7 @@ void TfrmMainNimbra::AssegnaComandi() {
         {"actDuplicaModulo", &TfrmMainNimbra::actDuplicaModuloExecute},
         {"actEsportaModulo", &TfrmMainNimbra::actEsportaModuloExecute},
         {"actImportaModulo", &TfrmMainNimbra::actImportaModuloExecute},
+        {"actStileModulo", &TfrmMainNimbra::actStileModuloExecute},
     };
     for (const Command& c : commands)
         if (auto* a = Find<TAction>(c.action)) {

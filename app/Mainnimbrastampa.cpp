@@ -1,8 +1,9 @@
 // The main window's print page: the print of the selected module built for
 // the current apportionment, its preview's paging and zoom, printing on
-// paper, PDF and the clipboard, the style dialog of a cell, and the designer
-// that draws, moves, duplicates and deletes the module's cells on the
-// preview, with the module commands (new, duplicate, export, import).
+// paper, PDF and the clipboard, the style dialog of a cell or of the
+// template, and the designer that draws, moves, duplicates and deletes the
+// module's cells on the preview, with the module commands (new, duplicate,
+// export, import).
 //
 // Positions on the preview are pixels of grdPrint; the preview draws its
 // page scaled by its zoom factors, so a position is divided by them before
@@ -333,11 +334,21 @@ int TfrmMainNimbra::CreaStampa() {
         // cell edited, the zoom, the refresh) stays where it was scrolled to.
         if (stampaMostrata_ != std::pair(idModulo, idRiparto)) grdPrint->ScrollView(0, 0);
         stampaMostrata_ = {idModulo, idRiparto};
-        // A sheet the engine cannot draw (too large, or no memory for its
-        // picture) shows nothing: say why instead of an empty page.
-        if (!grdPrint->DrawFailure().IsEmpty())
+        // A sheet no device can draw (too large, margins that leave it no
+        // room) shows the line saying why in the preview's place, never the
+        // picture of another print, and paper and PDF refuse with it; the
+        // print stays, so its style can still be opened and put right.
+        if (const clsString perche = grdPrint->SheetRefusal(); !perche.IsEmpty()) {
+            // No cell is there to double-click: the way to the page is named.
+            NascondiAnteprima(ToAnsi(perche) +
+                              "\n\nLa pagina e i suoi margini si cambiano con \"" +
+                              Find<TAction>("actStileModulo")->Caption() + "\" nel menu Stampe.");
+        } else if (!grdPrint->DrawFailure().IsEmpty()) {
+            // One the screen alone cannot show (no memory for its picture)
+            // may still go to paper or PDF.
             AppWarning("Non riesco a mostrare la stampa: " + ToAnsi(grdPrint->DrawFailure()),
                        Application->Title());
+        }
     } catch (const Exception& e) {
         // A print cut short by an error would show part of a bill.
         const AnsiString perche = "Si \xE8 verificato un errore!\n\n" + e.Message();
@@ -352,6 +363,10 @@ void TfrmMainNimbra::SvuotaAnteprima(const AnsiString& motivo) {
     // does, and raises nothing.
     delete StampaCorrente;
     StampaCorrente = nullptr;
+    NascondiAnteprima(motivo);
+}
+
+void TfrmMainNimbra::NascondiAnteprima(const AnsiString& motivo) {
     nessunaStampa_ = motivo;
     grdPrint->SetVisible(false);
     lblNessunaStampa->SetCaption(motivo);
@@ -367,9 +382,10 @@ void TfrmMainNimbra::MostraAnteprima() {
     lblNessunaStampa->SetVisible(false);
     grdPrint->SetVisible(true);
     grdPrint->UpdateView();
-    // A picture the print names that did not decode is drawn as nothing:
-    // the status line says why, once, not a box at every build (paper and
-    // PDF stop on it with the same words).
+    // A picture the print names that cannot be drawn (not there, of a kind
+    // not read, not decoded) is drawn as nothing: the status line says why,
+    // once, not a box at every build (paper and PDF stop on it with the
+    // same words).
     ScriviStatoStampa(grdPrint->PictureFailure());
 }
 
@@ -379,7 +395,7 @@ void TfrmMainNimbra::ScriviStatoStampa(const clsString& immagine) {
 }
 
 bool TfrmMainNimbra::StampaPronta() {
-    if (StampaCorrente) return true;
+    if (StampaCorrente && nessunaStampa_.IsEmpty()) return true;
     AppWarning(nessunaStampa_.IsEmpty() ? AnsiString("La stampa non \xE8 ancora pronta.")
                                         : nessunaStampa_,
                Application->Title());
@@ -563,8 +579,28 @@ void TfrmMainNimbra::grdPrintClickCell(TObject*, GTableCell* cell) {
 
 void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
     if (!cell || !StampaCorrente) return;
-    TQuilStyle* style = cell->GetStyleP();
-    if (!style) return;
+    if (TQuilStyle* style = cell->GetStyleP()) ModificaStile(style);
+}
+
+void TfrmMainNimbra::actStileModuloExecute(TObject*) {
+    // The template is the one the page Stampe shows: from another page, there first.
+    if (pag->ActivePage() != tbsStampe) MostraScheda(tbsStampe);
+    // A print whose sheet cannot be drawn is there all the same: its page
+    // is what to put right.
+    if (!StampaCorrente && !StampaPronta()) return;
+    // Its page is reached through any style of it: a page whose margins
+    // leave no room shows no cell to double-click.
+    TQuilStyle* style = CellaCorrente ? CellaCorrente->GetStyleP() : nullptr;
+    if (!style) style = grdPrint->GetStyleP(0);
+    if (!style) {
+        AppWarning("Il modulo " + ToAnsi(StampaCorrente->ModuleName()) + " non ha stili.",
+                   Application->Title());
+        return;
+    }
+    ModificaStile(style);
+}
+
+void TfrmMainNimbra::ModificaStile(TQuilStyle* style) {
     if (!frmStyle) frmStyle = new TfrmStyle(Application);
     // Only "Salva" keeps what the dialog changed: closed any other way it
     // has given the style and the page back, and the preview shows them as

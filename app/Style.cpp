@@ -11,6 +11,7 @@
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -385,13 +386,57 @@ void TfrmStyle::cmdSalvaClick(TObject*) {
                 return;
             }
         }
+        // Margins that reach across the page leave the print no room: every
+        // page would come out blank.
+        const bool orizzontale = ckLandscape->State() == cbChecked;
+        if (TCustomEdit* margine = SenzaSpazio(values, orizzontale)) {
+            pag->SetActivePageIndex(0);
+            if (margine->CanFocus()) margine->SetFocus();
+            return;
+        }
         for (std::size_t i = 0; i < std::size(kCampi); ++i)
             (printer_->*kCampi[i].set)(values[i]);
-        printer_->SetPageOrientation(ckLandscape->State() == cbChecked ? 1 : 0);
+        printer_->SetPageOrientation(orizzontale ? 1 : 0);
     }
     pag->SetActivePageIndex(1);
     SetModalResult(mrOk);
     Close();
+}
+
+TCustomEdit* TfrmStyle::SenzaSpazio(const int* values, bool orizzontale) {
+    const auto valore = [&](TCustomEdit* TfrmStyle::*edit) {
+        for (std::size_t i = 0; i < std::size(kCampi); ++i)
+            if (kCampi[i].edit == edit) return values[i];
+        return 0;
+    };
+    // The page as it lies: turned, its width is the sheet's height.
+    const int larga = valore(orizzontale ? &TfrmStyle::txtHeight : &TfrmStyle::txtWidth);
+    const int alta = valore(orizzontale ? &TfrmStyle::txtWidth : &TfrmStyle::txtHeight);
+    const struct {
+        TCustomEdit* TfrmStyle::*primo;
+        TCustomEdit* TfrmStyle::*secondo;
+        const char* primoNome;
+        const char* secondoNome;
+        int lato;
+        const char* misura;
+    } coppie[] = {
+        {&TfrmStyle::txtLeft, &TfrmStyle::txtRight, "sinistro", "destro", larga, "larga"},
+        {&TfrmStyle::txtTop, &TfrmStyle::txtBottom, "superiore", "inferiore", alta, "alta"},
+    };
+    const auto numero = [](int v) { return ToAnsi(formati::Testo(Formato::Numero, v)); };
+    for (const auto& c : coppie) {
+        const int primo = valore(c.primo), secondo = valore(c.secondo);
+        if (std::int64_t(primo) + secondo < c.lato) continue;
+        AppWarning(AnsiString("I margini ") + c.primoNome + " (" + numero(primo) + ") e " +
+                       c.secondoNome + " (" + numero(secondo) +
+                       ") non lasciano spazio alla stampa: la pagina " +
+                       (orizzontale ? "orizzontale " : "") + "di " + numero(larga) + " x " +
+                       numero(alta) + " decimi di mm \xE8 " + c.misura + " " + numero(c.lato) +
+                       ".",
+                   "Stile");
+        return this->*c.primo;
+    }
+    return nullptr;
 }
 
 void TfrmStyle::cmdAnnullaClick(TObject*) {

@@ -5,7 +5,8 @@
 // variables change as they are edited; the page fields only with "Salva".
 // Only "Salva" keeps any of it: shown by Modifica, the dialog closed any
 // other way ("Annulla", Escape, the title bar's X) gives the style and the
-// printer back as they were when it opened.
+// printer back as they were when it opened. "Salva" takes the page only
+// when every field reads and the margins leave the page room.
 //
 // Invariants:
 //   1. The printer and the style are never owned; with either null (before
@@ -146,6 +147,10 @@ private:
     void Ripristina();
 
     void Orientamento(bool orizzontale);
+    // The page fields' values (in the order of their rows) whose margins
+    // leave the page, as it lies, no room: says so naming the page's size
+    // and answers the first margin of the two; null when there is room.
+    TCustomEdit* SenzaSpazio(const int* values, bool orizzontale);
     // The sample label aligned as the group's item says.
     void AllineaEsempio(int item);
     // Sets the box and, when its shown state changed, runs its handler.

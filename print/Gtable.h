@@ -14,9 +14,10 @@
 //   3. A style is looked up by index at each use: a style removed from the
 //      table yields none, and every style value falls back to its default.
 //   4. Pictures are not owned (they come from the grid's background cache).
-//      An element whose named picture did not decode keeps why
-//      (PictureFailure): drawn for paper or PDF it raises that, so the print
-//      stops at its page; on the screen it draws without the picture.
+//      An element whose named picture the engine could not give (not there,
+//      of a kind it does not read, not decoded) keeps why (PictureFailure):
+//      drawn for paper or PDF it raises that, so the print stops at its
+//      page; on the screen it draws without the picture.
 //   5. Setting a width, a height, a text or creating cells marks the grid
 //      dirty; nothing else does.
 //   6. Drawing and measuring put the canvas's pen, brush and font back. A

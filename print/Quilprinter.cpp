@@ -300,19 +300,32 @@ void TQuilPrinter::SetCanvas(TCanvas* canvas, int widthPixels, int heightPixels)
             style->Pen()->SetWidth(std::max(1, DmmToPixelY(style->PenWidthDmm)));
 }
 
-clsString TQuilPrinter::OversizeText() const {
+clsString TQuilPrinter::SheetRefusal() const {
     const int w = RealPageWidth();
     const int h = RealPageHeight();
-    if (std::abs(std::int64_t(w)) <= kMaxPageDmm && std::abs(std::int64_t(h)) <= kMaxPageDmm)
-        return clsString();
-    return clsString("Pagina di ") + Millimetres(w) + " x " + Millimetres(h) +
-           " mm non stampata: un lato supera il massimo di " + Millimetres(kMaxPageDmm) + " mm.";
+    const clsString sheet = clsString("Pagina di ") + Millimetres(w) + " x " + Millimetres(h) +
+                            " mm non stampata: ";
+    if (std::abs(std::int64_t(w)) > kMaxPageDmm || std::abs(std::int64_t(h)) > kMaxPageDmm)
+        return sheet + "un lato supera il massimo di " + Millimetres(kMaxPageDmm) + " mm.";
+    // Margins that reach across the sheet leave its content nothing: every
+    // page would go out blank. A sheet without margins is left to its
+    // canvas (a bare engine draws on the size it is given).
+    const auto noRoom = [&](const char* sides, int first, int second, int side) {
+        const std::int64_t margins = std::int64_t(first) + second;
+        if (margins <= 0 || margins < side) return clsString();
+        return sheet + "i margini " + sides + " (" + Millimetres(first) + " + " +
+               Millimetres(second) + " mm) non lasciano spazio alla stampa.";
+    };
+    if (clsString why = noRoom("sinistro e destro", pageLeftMargin_, pageRightMargin_, w);
+        !why.IsEmpty())
+        return why;
+    return noRoom("superiore e inferiore", pageTopMargin_, pageBottomMargin_, h);
 }
 
 bool TQuilPrinter::DrawPage(TCanvas* canvas, int page, int widthPixels, int heightPixels) {
     if (FComputing || !canvas) return false;
     // Refused before any picture of that size is asked for (invariant 12).
-    drawFailure_ = OversizeText();
+    drawFailure_ = SheetRefusal();
     if (!drawFailure_.IsEmpty()) return false;
     clsPushCanvas saved(canvas);
     // What the drawing raised: a repaint goes on without it, a print stops
@@ -476,30 +489,34 @@ TGraphic* TQuilPrinter::GetBackground(const clsString& fileName, clsString* fail
     if (TGraphic* cached = FBackgrounds.Get(fileName)) return cached;
     if (fileName.IsEmpty()) return nullptr;
     std::unique_ptr<TGraphic> graphic;
+    const char* kind = nullptr;
+    if (fileName.EndsWith(".jpg", false) || fileName.EndsWith(".jpeg", false)) {
+        graphic = std::make_unique<TJPEGImage>();
+        kind = "JPEG";
+    } else if (fileName.EndsWith(".bmp", false)) {
+        graphic = std::make_unique<TBitmap>();
+        kind = "BMP";
+    }
+    // Every picture that cannot be drawn says why, in the program's words
+    // (the picture library's are English): a page without it is no print
+    // of what the template names.
+    clsString why;
     const AnsiString path = ToAnsi(fileName);
-    if (FileExists(path)) {
-        const char* kind = nullptr;
-        if (fileName.EndsWith(".jpg", false) || fileName.EndsWith(".jpeg", false)) {
-            graphic = std::make_unique<TJPEGImage>();
-            kind = "JPEG";
-        } else if (fileName.EndsWith(".bmp", false)) {
-            graphic = std::make_unique<TBitmap>();
-            kind = "BMP";
-        }
-        if (graphic) {
-            // A file that does not decode gives no picture, and why in the
-            // program's words: the picture library's are English.
-            clsString raised;
-            const bool decoded = quilbase::KeepingReason(false, raised, [&] {
-                graphic->LoadFromFile(path);
-                return !graphic->Empty();
-            });
-            if (!decoded) {
-                graphic.reset();
-                if (failure)
-                    *failure = fileName + " non \xE8 un'immagine " + kind + " leggibile";
-            }
-        }
+    if (!FileExists(path)) {
+        why = fileName + " non esiste";
+    } else if (!graphic) {
+        why = fileName + " non \xE8 un'immagine JPEG o BMP, le sole che so stampare";
+    } else {
+        clsString raised;
+        const bool decoded = quilbase::KeepingReason(false, raised, [&] {
+            graphic->LoadFromFile(path);
+            return !graphic->Empty();
+        });
+        if (!decoded) why = fileName + " non \xE8 un'immagine " + kind + " leggibile";
+    }
+    if (!why.IsEmpty()) {
+        graphic.reset();
+        if (failure) *failure = why;
     }
     TGraphic* result = graphic.get();
     if (FBackgrounds.Set(fileName, result) < 0) return nullptr; // not kept: freed here

@@ -50,9 +50,11 @@
 //      infinity.
 //  12. A page is drawn only when neither side of the sheet exceeds
 //      kMaxPageDmm (Quilstyle.h; at 96 dpi the largest preview picture
-//      stays below 1.5 GB) and its preview picture could be had; otherwise
-//      DrawFailure() says why, Preview answers false and a print raises
-//      Exception with that text before anything is begun.
+//      stays below 1.5 GB), its margins leave it room (left + right below
+//      the sheet's width as it lies, top + bottom below its height) and its
+//      preview picture could be had; otherwise DrawFailure() says why,
+//      Preview answers false and a print raises Exception with that text
+//      before anything is begun, so no page goes out blank.
 //  13. A change of the zoom (AutoZoom, PageZoomWidth, PageZoomHeight) lays a
 //      preview that has pages out again and draws it at once; one with no
 //      pages yet is drawn at the zoom when it is first drawn.
@@ -255,10 +257,14 @@ public:
     // changed); false when the sheet could not be drawn (DrawFailure says why).
     bool Preview();
     // Why the last DrawPage drew nothing: the sheet is larger than
-    // kMaxPageDmm, its picture could not be had, or the page's content
-    // raised (invariant 16). Empty when the last draw had its room and
-    // raised nothing.
+    // kMaxPageDmm or its margins leave it no room, its picture could not be
+    // had, or the page's content raised (invariant 16). Empty when the last
+    // draw had its room and raised nothing.
     const quilbase::clsString& DrawFailure() const { return drawFailure_; }
+    // Why no page of this sheet can be drawn, on any device: a side beyond
+    // kMaxPageDmm, or margins that leave it no room (invariant 12); empty
+    // when it can.
+    quilbase::clsString SheetRefusal() const;
 
     // --- The view (Quilprinterview.cpp) ---------------------------------------------
     // The bars of the view the preview lies in, its parent's client area
@@ -306,9 +312,10 @@ public:
     // --- Backgrounds -----------------------------------------------------------------
     // ".jpg"/".jpeg" as JPEG, ".bmp" as bitmap; null for any other name, a
     // missing file or one that does not decode. Owned by the engine. For a
-    // file that does not decode, failure (when given) gets why, for the
-    // element that named it (its PictureFailure): paper and PDF stop there
-    // with it, the screen draws without the picture.
+    // named picture it cannot give, whatever the reason, failure (when
+    // given) gets why, for the element that named it (its PictureFailure):
+    // paper and PDF stop there with it, the screen draws without the
+    // picture.
     TGraphic* GetBackground(const quilbase::clsString& fileName,
                             quilbase::clsString* failure = nullptr);
 
@@ -449,9 +456,6 @@ private:
     // One notch of the wheel: -1 towards the user, +1 away (invariant 15).
     bool Wheel(TShiftState shift, int notch);
     void DrawRulerLines(TCanvas* canvas);
-    // The DrawFailure text for this sheet before its picture is made; empty
-    // when it is within kMaxPageDmm.
-    quilbase::clsString OversizeText() const;
 
     AnsiString printTitle_;
     int pageWidthDmm_ = 0;

@@ -54,7 +54,7 @@ int TQuilPrinter::PrintPages(clsPageSink& sink, const AnsiString title, int from
     int result = kNotStarted;
     // A sheet without room is no print that could not start: it says why
     // (invariant 12).
-    if (const clsString why = OversizeText(); !why.IsEmpty() && !FPrinting) {
+    if (const clsString why = SheetRefusal(); !why.IsEmpty() && !FPrinting) {
         drawFailure_ = why;
         throw Exception(ToAnsi(why));
     }

@@ -1,19 +1,27 @@
 // Finestrastampe: the main window shown over the sample apportionment of
 // Stampe.h, and the input a person gives it through Qt's window-system queue
-// (so a window Qt counts as blocked by a modal one does not get it).
+// (so a window Qt counts as blocked by a modal one does not get it); the
+// style dialog met as a person meets it.
 #pragma once
 
 #include "app/Mainnimbra.h"
+#include "app/Style.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandataset.h"
+#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Forms.h"
+#include "print/Gtable.h"
+#include "print/Quilgrid.h"
 #include "tests/app/Stampe.h"
 #include "tests/support/Hangbound.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -77,6 +85,55 @@ protected:
             0);
         w->CreaStampa();
         ASSERT_NE(w->StampaCorrente, nullptr);
+    }
+
+    // A point of the preview over a cell that has a style, as the style
+    // dialog needs; (-1, -1) when there is none.
+    TPoint CellaConStile() {
+        for (int y = 10; y < w->grdPrint->Height(); y += 7)
+            for (int x = 10; x < w->grdPrint->Width(); x += 7)
+                if (GTableCell* c = w->grdPrint->GetCellAt(x, y); c && c->GetStyleP())
+                    return TPoint(x, y);
+        return TPoint(-1, -1);
+    }
+
+    // A double click on the preview over a cell that has a style.
+    void DoppioClicSuCella() {
+        const TPoint at = CellaConStile();
+        ASSERT_GE(at.x, 0) << "no cell with a style on the preview";
+        QWidget* preview = w->grdPrint->Widget();
+        QTest::mouseDClick(WindowOf(preview), Qt::LeftButton, Qt::NoModifier,
+                           preview->mapTo(preview->window(), QPoint(at.x, at.y)));
+    }
+
+    // The style dialog as a person meets it: apri shows it (a double click
+    // on the preview, a command), usa works it once it is active and closes
+    // it; every other modal request goes to risposta. Answers how many times
+    // the dialog showed.
+    int ConStile(const std::function<void()>& apri, const std::function<void(TfrmStyle&)>& usa,
+                 const std::function<int(TModalRequest&)>& risposta) {
+        QApplication::setActiveWindow(w->Widget());
+        int shown = 0;
+        TModalHookScope dialog([&](TModalRequest& r) {
+            if (r.Kind != mkForm) return risposta(r);
+            auto* form = static_cast<TForm*>(r.Form);
+            ++shown;
+            QTimer::singleShot(0, [&] {
+                TfrmStyle& d = *frmStyle;
+                EXPECT_TRUE(QTest::qWaitForWindowActive(WindowOf(d.Widget()),
+                                                        testsupport::kHangBoundMs));
+                usa(d);
+                QTimer::singleShot(0, [&d] {
+                    if (!d.Modal() || !d.Visible()) return;
+                    ADD_FAILURE() << "the dialog stayed open";
+                    d.Close();
+                });
+            });
+            return form->RunModalLoop();
+        });
+        apri();
+        QCoreApplication::processEvents();
+        return shown;
     }
 
     std::unique_ptr<TfrmMainNimbra> w;

@@ -1,8 +1,9 @@
 // The table's logo, set and cleared as a person does it: a double click on
 // the preview opens the style dialog, the parameter "Logo" is typed on its
 // page "Parametri", Salva, then "rileggi". What the preview and the PDF
-// show is read back page by page; a logo that does not decode is said
-// once, in the program's words, and stops paper and PDF with the same words.
+// show is read back page by page; a logo that cannot be drawn (one that
+// does not decode, of a kind not read, not there) is said once, in the
+// program's words, and stops paper and PDF with the same words.
 #include "app/Mainnimbra.h"
 #include "app/Style.h"
 #include "components/controls/Zorvandataset.h"
@@ -15,16 +16,13 @@
 #include "print/Quilgrid.h"
 #include "tests/app/Finestrastampe.h"
 #include "tests/support/Fileprinter.h"
-#include "tests/support/Hangbound.h"
 #include "tests/support/Openerrecorder.h"
 #include "tests/support/Pdfpages.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
 
-#include <QApplication>
 #include <QImage>
-#include <QTest>
-#include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -32,7 +30,6 @@
 namespace {
 
 using apptest::Clicca;
-using apptest::WindowOf;
 
 class Logo : public apptest::FinestraStampe {
 protected:
@@ -56,18 +53,9 @@ protected:
     // "Logo" typed in the style dialog of a cell of the preview, Salva, then
     // "rileggi", as a person sets it.
     void ImpostaLogo(const std::string& file) {
-        QApplication::setActiveWindow(w->Widget());
-        const TPoint at = CellaConStile();
-        ASSERT_GE(at.x, 0) << "no cell with a style on the preview";
-        int shown = 0;
-        TModalHookScope dialog([&](TModalRequest& r) {
-            if (r.Kind != mkForm) return Risposta(r);
-            auto* form = static_cast<TForm*>(r.Form);
-            ++shown;
-            QTimer::singleShot(0, [&] {
-                TfrmStyle& d = *frmStyle;
-                EXPECT_TRUE(QTest::qWaitForWindowActive(WindowOf(d.Widget()),
-                                                        testsupport::kHangBoundMs));
+        const int shown = ConStile(
+            [&] { DoppioClicSuCella(); },
+            [&](TfrmStyle& d) {
                 d.pag->SetActivePage(d.tbsParametri);
                 int row = -1;
                 for (int r = 0; r < d.grdVars->RowCount(); ++r)
@@ -85,18 +73,8 @@ protected:
                     }
                 }
                 Clicca(d.cmdSalva);
-                QTimer::singleShot(0, [&d] {
-                    if (!d.Modal() || !d.Visible()) return;
-                    ADD_FAILURE() << "the dialog stayed open";
-                    d.Close();
-                });
-            });
-            return form->RunModalLoop();
-        });
-        QWidget* preview = w->grdPrint->Widget();
-        QTest::mouseDClick(WindowOf(preview), Qt::LeftButton, Qt::NoModifier,
-                           preview->mapTo(preview->window(), QPoint(at.x, at.y)));
-        QCoreApplication::processEvents();
+            },
+            [this](TModalRequest& r) { return Risposta(r); });
         EXPECT_EQ(shown, 1);
         Clicca(w->cmdRefresh);
         ASSERT_NE(w->StampaCorrente, nullptr);
@@ -138,16 +116,6 @@ protected:
     testsupport::OpenerRecorder opener{File("opener")};
 
 private:
-    // A point of the preview over a cell that has a style, as the dialog
-    // needs; (-1, -1) when there is none.
-    TPoint CellaConStile() {
-        for (int y = 10; y < w->grdPrint->Height(); y += 7)
-            for (int x = 10; x < w->grdPrint->Width(); x += 7)
-                if (GTableCell* c = w->grdPrint->GetCellAt(x, y); c && c->GetStyleP())
-                    return TPoint(x, y);
-        return TPoint(-1, -1);
-    }
-
     int Risposta(TModalRequest& r) {
         switch (r.Kind) {
         case mkMessageBox:
@@ -248,6 +216,61 @@ TEST_F(Logo, ALogoThatDoesNotDecodeIsSaidOnceInTheProgramsWords) {
     ImpostaLogo("");
     EXPECT_EQ(Stato(), versione);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A logo that cannot be drawn whatever the reason (a PNG, whole or cut in
+// half, a file that is not there) takes the path of a JPEG that does not
+// decode: the status line says once why, paper and PDF stop with the same
+// words and no PDF is left. Before, each was dropped without a word: the
+// preview, the PDF and the paper went on without the logo and the PDF was
+// reported as written.
+TEST_F(Logo, EveryLogoThatCannotBeDrawnIsSaidOnceAndStopsPaperAndPdf) {
+    const std::string png = File("logo.png");
+    {
+        QImage red(120, 60, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(QString::fromStdString(png), "PNG"));
+    }
+    const std::string whole = testsupport::ReadWholeFile(png);
+    const std::string cut = File("logo-tagliato.png");
+    testsupport::WriteWholeFile(cut, whole.substr(0, whole.size() / 2));
+    const std::string notRead = " non \xE8 un'immagine JPEG o BMP, le sole che so stampare";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string why;
+    } cases[] = {
+        {"png", png, png + notRead},
+        {"png-tagliato", cut, cut + notRead},
+        {"mancante", File("manca.jpg"), File("manca.jpg") + " non esiste"},
+    };
+    const std::string versione = Stato();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        ImpostaLogo(c.file);
+        EXPECT_TRUE(boxes.empty()) << "no box at every build: " << boxes.front();
+        EXPECT_EQ(Stato(), "Manca l'immagine: " + c.why + ".");
+        Foto(std::string("logo-") + c.name);
+
+        const std::string pdf = File((std::string(c.name) + ".pdf").c_str());
+        EXPECT_TRUE(Pdf(c.name).empty());
+        EXPECT_FALSE(std::filesystem::exists(pdf)) << "no PDF is left";
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a creare il file PDF " + pdf +
+                                                   ": Pagina 1 non disegnata: " + c.why + "."}));
+        boxes.clear();
+        {
+            testsupport::FilePrinter paper(File("carta.pdf"), 100);
+            w->Find<TAction>("actStampa")->Execute();
+        }
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: Pagina 1 non "
+                                                   "disegnata: " +
+                                                   c.why + "."}));
+        boxes.clear();
+        ImpostaLogo("");
+        EXPECT_EQ(Stato(), versione);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
 }
 
 } // namespace

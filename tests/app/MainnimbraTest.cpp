@@ -257,7 +257,7 @@ TEST_F(MainWindow, ShortCutsMenusAndRegionsAreTheDesignedOnes) {
         {"&Stampe",
          {"Imposta stampante...", "Stampa su carta", "Stampa su PDF", "-",
           "Copia stampa negli appunti", "Duplica modulo di stampa", "Esporta modulo...",
-          "Importa modulo..."}},
+          "Importa modulo...", "Stile del modulo..."}},
         {"M&ostra", {"Mostra/Nasconde scheda dati"}},
         {"&Aiuto", {"Manuale", "Assistenza remota", "Aggiorna Nimbra..."}},
     };

@@ -272,6 +272,97 @@ TEST_F(StyleDialog, APageFieldThePrinterCannotTakeIsRefusedAndNothingIsWritten) 
     }
 }
 
+// Margins that leave the page no room (left + right at least its width, top
+// + bottom at least its height, the page as it lies) are refused naming the
+// page's size, and nothing reaches the printer. Before, a left margin of 3000
+// on a page 2100 wide was taken, and every print of the template was blank.
+TEST_F(StyleDialog, MarginsThatLeaveThePageNoRoomAreRefusedNamingItsSize) {
+    struct Field {
+        TCustomEdit* TfrmStyle::*edit;
+        const char* typed;
+    };
+    const struct Case {
+        std::vector<Field> typed;
+        bool landscape;
+        const char* warned; // "" when taken
+        TCustomEdit* TfrmStyle::*focus;
+    } cases[] = {
+        {{{&TfrmStyle::txtLeft, "3000"}},
+         false,
+         "I margini sinistro (3000) e destro (0) non lasciano spazio alla stampa: la pagina di "
+         "2100 x 2970 decimi di mm \xE8 larga 2100.",
+         &TfrmStyle::txtLeft},
+        {{{&TfrmStyle::txtLeft, "2050"}, {&TfrmStyle::txtRight, "50"}},
+         false,
+         "I margini sinistro (2050) e destro (50) non lasciano spazio alla stampa: la pagina di "
+         "2100 x 2970 decimi di mm \xE8 larga 2100.",
+         &TfrmStyle::txtLeft},
+        {{{&TfrmStyle::txtLeft, "2049"}, {&TfrmStyle::txtRight, "50"}}, false, "", nullptr},
+        {{{&TfrmStyle::txtTop, "1500"}, {&TfrmStyle::txtBottom, "1470"}},
+         false,
+         "I margini superiore (1500) e inferiore (1470) non lasciano spazio alla stampa: la "
+         "pagina di 2100 x 2970 decimi di mm \xE8 alta 2970.",
+         &TfrmStyle::txtTop},
+        // A narrower page under the margins it had.
+        {{{&TfrmStyle::txtLeft, "50"}, {&TfrmStyle::txtRight, "50"}, {&TfrmStyle::txtWidth, "100"}},
+         false,
+         "I margini sinistro (50) e destro (50) non lasciano spazio alla stampa: la pagina di "
+         "100 x 2970 decimi di mm \xE8 larga 100.",
+         &TfrmStyle::txtLeft},
+        // Landscape: the page lies 2970 wide and 2100 high.
+        {{{&TfrmStyle::txtLeft, "2500"}}, true, "", nullptr},
+        {{{&TfrmStyle::txtTop, "1000"}, {&TfrmStyle::txtBottom, "1100"}},
+         true,
+         "I margini superiore (1000) e inferiore (1100) non lasciano spazio alla stampa: la "
+         "pagina orizzontale di 2970 x 2100 decimi di mm \xE8 alta 2100.",
+         &TfrmStyle::txtTop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.front().typed);
+        grid->SetPageWidthDmm(2100);
+        grid->SetPageHeightDmm(2970);
+        grid->SetPageOrientation(0);
+        for (auto set : {&TQuilPrinter::SetPageLeftMargin, &TQuilPrinter::SetPageRightMargin,
+                         &TQuilPrinter::SetPageTopMargin, &TQuilPrinter::SetPageBottomMargin})
+            (grid.get()->*set)(0);
+        dialog->Carica(grid.get(), style);
+        dialog->Show();
+        dialog->pag->SetActivePage(dialog->tbsPagina);
+        for (const Field& f : c.typed)
+            (dialog.get()->*f.edit)->SetText(f.typed);
+        if (c.landscape) dialog->ckOrientamentoClick(dialog->ckLandscape);
+        std::vector<std::string> warned;
+        {
+            TModalHookScope answer([&](TModalRequest& r) {
+                warned.push_back(r.Text.Str());
+                return IDOK;
+            });
+            dialog->cmdSalva->Click();
+        }
+        if (*c.warned == 0) {
+            EXPECT_TRUE(warned.empty()) << warned.front();
+            for (const Field& f : c.typed)
+                for (const FieldRow& row : kFields)
+                    if (row.edit == f.edit) {
+                        EXPECT_EQ((grid.get()->*row.get)(), StrToInt(f.typed)) << row.caption;
+                    }
+            EXPECT_EQ(grid->PageOrientation(), c.landscape ? 1 : 0);
+        } else {
+            EXPECT_EQ(warned, std::vector<std::string>{c.warned});
+            EXPECT_EQ(dialog->pag->ActivePage(), dialog->tbsPagina);
+            EXPECT_EQ(dialog->Widget()->focusWidget(), (dialog.get()->*c.focus)->Widget())
+                << "the margin to correct takes the focus";
+            for (const Field& f : c.typed)
+                EXPECT_EQ((dialog.get()->*f.edit)->Text(), f.typed) << "kept for correction";
+            EXPECT_EQ(grid->PageWidthDmm(), 2100) << "nothing reaches the printer";
+            EXPECT_EQ(grid->PageLeftMargin(), 0);
+            EXPECT_EQ(grid->PageTopMargin(), 0);
+            EXPECT_EQ(grid->PageOrientation(), 0);
+        }
+        dialog->Hide();
+    }
+}
+
 TEST_F(StyleDialog, VariablesLeaveOutThePageOnesAndAnEditReachesThePrinterAtOnce) {
     for (const char* name : {"titolo", "VERSIONE", "AltezzaBanda", "bandeperpagina", "nota"})
         grid->SetVarStr(name, "valore");

@@ -10,6 +10,7 @@
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Graphics.h"
+#include "platform/vcl/gui/Images.h"
 #include "tests/print/Cellpages.h"
 #include "tests/print/Pagedprinter.h"
 #include "tests/print/Testgrid.h"
@@ -18,6 +19,7 @@
 #include "tests/support/Raised.h"
 #include "tests/support/TempDir.h"
 
+#include <QImage>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -318,6 +320,66 @@ TEST(Erroririportati, APictureThatDoesNotDecodeStopsPaperAndPdfWithTheReason) {
         EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "no file is left";
         EXPECT_FALSE(p.IsPrinting());
         EXPECT_TRUE(p.Preview()) << "the screen still draws the page";
+    }
+}
+
+// Every picture a page names that cannot be drawn takes the path of a JPEG
+// that does not decode: a file that is not there, a PNG (whole or cut), a
+// kind the engine does not read, a BMP cut short. Before, all but the JPEG
+// and the BMP were dropped without a word: paper and PDF went out without
+// the picture and the print answered as done.
+TEST(Erroririportati, EveryPictureThatCannotBeDrawnStopsPaperAndPdfWithTheReason) {
+    TempDir pictures;
+    const std::string png = pictures.File("logo.png");
+    {
+        QImage red(120, 60, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        ASSERT_TRUE(red.save(QString::fromStdString(png), "PNG"));
+    }
+    const std::string whole = testsupport::ReadWholeFile(png);
+    testsupport::WriteWholeFile(pictures.File("meta.png"), whole.substr(0, whole.size() / 2));
+    testsupport::WriteWholeFile(pictures.File("logo.gif"), "GIF89a");
+    {
+        TBitmap bmp;
+        bmp.SetSize(120, 60);
+        bmp.SaveToFile(pictures.File("intero.bmp").c_str());
+        const std::string bytes = testsupport::ReadWholeFile(pictures.File("intero.bmp"));
+        testsupport::WriteWholeFile(pictures.File("tagliato.bmp"), bytes.substr(0, 200));
+    }
+    const std::string notRead = " non \xE8 un'immagine JPEG o BMP, le sole che so stampare";
+    const struct {
+        std::string file;
+        std::string why;
+    } cases[] = {
+        {pictures.File("manca.jpg"), pictures.File("manca.jpg") + " non esiste"},
+        {pictures.File("manca.png"), pictures.File("manca.png") + " non esiste"},
+        {png, png + notRead},
+        {pictures.File("meta.png"), pictures.File("meta.png") + notRead},
+        {pictures.File("logo.gif"), pictures.File("logo.gif") + notRead},
+        {pictures.File("tagliato.bmp"),
+         pictures.File("tagliato.bmp") + " non \xE8 un'immagine BMP leggibile"},
+    };
+    for (const auto& c : cases) {
+        for (const PicturePlace& place : kPicturePlaces) {
+            SCOPED_TRACE(c.file + " in the " + place.where);
+            std::unique_ptr<TQuilPrinter> engine = place.make(c.file);
+            TQuilPrinter& p = *engine;
+            EXPECT_TRUE(p.Preview()) << "the screen draws the page without the picture";
+            ASSERT_EQ(p.TotalPages(), 1);
+            if (auto* grid = dynamic_cast<TQuilGrid*>(&p)) {
+                EXPECT_EQ(grid->PictureFailure().ToStd(), c.why);
+            }
+            const std::string why = "Pagina 1 non disegnata: " + c.why + ".";
+            TempDir dir;
+            TWPPDFPrinter pdf(nullptr);
+            pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
+            EXPECT_EQ(Raised([&] { p.PrintAll(&pdf, 0, {}, nullptr, nullptr); }), why);
+            {
+                testsupport::FilePrinter paper(dir.File("carta.pdf"), 100);
+                EXPECT_EQ(Raised([&] { p.PrintAll("", 1, false, 1, -1, nullptr, nullptr); }), why);
+            }
+            EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "no file is left";
+        }
     }
 }
 

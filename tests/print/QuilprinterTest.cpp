@@ -171,6 +171,61 @@ TEST(Quilprinter, ASheetBeyondTheLargestIsRefusedWithAMessage) {
     EXPECT_TRUE(p.DrawFailure().IsEmpty());
 }
 
+// Margins that reach across the sheet leave its content no room: such a
+// sheet is refused as one too large is, saying which margins, so no print
+// goes out as blank pages. Before, the preview and every print drew the
+// pages with nothing on them.
+TEST(Quilprinter, MarginsThatLeaveTheSheetNoRoomAreRefusedWithAMessage) {
+    const struct {
+        int width, height, orientation, left, right, top, bottom;
+        const char* text; // "" when the sheet is drawn
+    } cases[] = {
+        {2100, 2970, 0, 3000, 50, 50, 50,
+         "Pagina di 210 x 297 mm non stampata: i margini sinistro e destro (300 + 5 mm) non "
+         "lasciano spazio alla stampa."},
+        // The sum reaching the side is no room either.
+        {2100, 2970, 0, 2050, 50, 0, 0,
+         "Pagina di 210 x 297 mm non stampata: i margini sinistro e destro (205 + 5 mm) non "
+         "lasciano spazio alla stampa."},
+        {2100, 2970, 0, 2049, 50, 0, 0, ""},
+        {2100, 2970, 0, 50, 50, 1500, 1470,
+         "Pagina di 210 x 297 mm non stampata: i margini superiore e inferiore (150 + 147 mm) "
+         "non lasciano spazio alla stampa."},
+        // Landscape: the sheet as it lies, 297 mm wide and 210 mm high.
+        {2100, 2970, 1, 2500, 50, 0, 0, ""},
+        {2100, 2970, 1, 50, 50, 1000, 1100,
+         "Pagina di 297 x 210 mm non stampata: i margini superiore e inferiore (100 + 110 mm) "
+         "non lasciano spazio alla stampa."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.left << "+" << c.right << ", " << c.top << "+"
+                                        << c.bottom << (c.orientation ? " landscape" : ""));
+        TPagedPrinter p(1);
+        p.SetPageWidthDmm(c.width);
+        p.SetPageHeightDmm(c.height);
+        p.SetPageOrientation(c.orientation);
+        p.SetPageLeftMargin(c.left);
+        p.SetPageRightMargin(c.right);
+        p.SetPageTopMargin(c.top);
+        p.SetPageBottomMargin(c.bottom);
+        const bool drawn = p.Preview();
+        EXPECT_EQ(p.DrawFailure().ToStd(), c.text);
+        EXPECT_EQ(drawn, *c.text == 0);
+        Surface s(8, 8, 96);
+        p.drawn.clear();
+        std::string raised;
+        try {
+            clsCanvasPageSink sink(&s.canvas);
+            p.PrintPages(sink, "", 1, -1, false, nullptr, nullptr);
+        } catch (const Exception& e) {
+            raised = e.Message().c_str();
+        }
+        EXPECT_EQ(raised, c.text);
+        EXPECT_EQ(p.drawn.empty(), *c.text != 0) << "no page is drawn without room";
+        EXPECT_FALSE(p.IsPrinting());
+    }
+}
+
 TEST(Quilprinter, AutoZoomFitsTheContentWidthOnTheSheet) {
     struct Case {
         int contentDmm;

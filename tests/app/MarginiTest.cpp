@@ -1,0 +1,186 @@
+// A template's margins, as a person meets them on the print page: typed in
+// the style dialog of a cell, and stored with a template by a program that
+// took any margin. Margins that leave the page no room are refused in the
+// dialog naming the page's size; a template that holds them says why its
+// print cannot come out, and its style still opens from the menu, where the
+// margins are put right.
+#include "app/Mainnimbra.h"
+#include "app/Style.h"
+#include "components/controls/Zorvandataset.h"
+#include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Menus.h"
+#include "platform/vcl/gui/Stdctrls.h"
+#include "print/Clsstampa.h"
+#include "print/Quilgrid.h"
+#include "tests/app/Finestrastampe.h"
+#include "tests/support/Fileprinter.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/Pdfpages.h"
+#include "tests/support/Shots.h"
+
+#include <QWidget>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using apptest::Clicca;
+
+class Margini : public apptest::FinestraStampe {
+protected:
+    void SetUp() override {
+        FinestraStampe::SetUp();
+        if (HasFatalFailure()) return;
+        w->CreaStampa(); // the window's first build does nothing
+        w->MostraScheda(w->tbsStampe);
+        ASSERT_GE(w->Find<TZorvanDataSet>("tblModuli")
+                      ->FindRowByStrName("Nome", "Tabella di riparto", TZorvanDataSet::dsFindFirst),
+                  0);
+        w->CreaStampa();
+        ASSERT_NE(w->StampaCorrente, nullptr);
+        // The page the messages below name: A4 lying, margins of 5 mm.
+        ASSERT_EQ(w->grdPrint->PageWidthDmm(), 2100);
+        ASSERT_EQ(w->grdPrint->PageHeightDmm(), 2970);
+        ASSERT_EQ(w->grdPrint->PageOrientation(), 1);
+        ASSERT_EQ(w->grdPrint->PageLeftMargin(), 50);
+        ASSERT_EQ(w->grdPrint->PageRightMargin(), 50);
+    }
+
+    // "Stampa su PDF" to name.pdf: the pages written, none when no file.
+    int Pdf(const std::string& name) {
+        saveAs = File((name + ".pdf").c_str());
+        w->Find<TAction>("actPDF")->Execute();
+        saveAs.clear();
+        if (!std::filesystem::exists(File((name + ".pdf").c_str()))) return 0;
+        return testsupport::PdfPageCount(File((name + ".pdf").c_str()));
+    }
+
+    // An item of the main menu, by the captions a person reads.
+    TMenuItem* Voce(const char* menu, const char* caption) {
+        TMenuItem* root = w->MainMenu1->Items();
+        for (int m = 0; m < root->Count(); ++m) {
+            TMenuItem* top = root->Items(m);
+            if (top->Caption() != menu) continue;
+            for (int i = 0; i < top->Count(); ++i)
+                if (top->Items(i)->Caption() == caption) return top->Items(i);
+        }
+        return nullptr;
+    }
+
+    // In the style dialog: the margin typed on the page "Pagina", then Salva.
+    static void Margine(TfrmStyle& d, const char* typed) {
+        d.pag->SetActivePage(d.tbsPagina);
+        d.txtLeft->SetText(typed);
+        Clicca(d.cmdSalva);
+    }
+
+    void Foto(const std::string& name) {
+        Application->ProcessMessages();
+        w->Widget()->grab().toImage().save(
+            QString::fromStdString(testsupport::ShotPath(name + ".png")));
+    }
+
+    int Risposta(TModalRequest& r) {
+        switch (r.Kind) {
+        case mkMessageBox:
+            boxes.push_back(r.Text.Str());
+            return MessageBoxDefault(r.Flags);
+        case mkSaveDialog:
+            if (saveAs.empty()) return IDCANCEL;
+            r.Value = saveAs.c_str();
+            return IDOK;
+        case mkPrintDialog:
+            return IDOK;
+        default:
+            return IDCANCEL;
+        }
+    }
+
+    std::vector<std::string> boxes;
+    std::string saveAs;
+    testsupport::OpenerRecorder opener{File("opener")};
+
+private:
+    TModalHookScope hook_{[this](TModalRequest& r) { return Risposta(r); }};
+};
+
+// A left margin of 3000 typed in the style dialog of a cell on a page 2970
+// wide (A4 lying): the dialog says the page has no room and why, and stays open on the
+// margin for correction; closed without Salva, the template prints as it did.
+// Before, the margin was taken and every print of the template came out blank.
+TEST_F(Margini, AMarginThatLeavesNoRoomIsRefusedInTheStyleDialog) {
+    bool open = false;
+    const int shown = ConStile([&] { DoppioClicSuCella(); },
+                               [&](TfrmStyle& d) {
+                                   Margine(d, "3000");
+                                   open = d.Visible();
+                                   EXPECT_EQ(d.pag->ActivePage(), d.tbsPagina);
+                                   EXPECT_EQ(d.txtLeft->Text(), "3000");
+                                   Clicca(d.cmdAnnulla);
+                               },
+                               [this](TModalRequest& r) { return Risposta(r); });
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(open) << "the dialog stays for correction";
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "I margini sinistro (3000) e destro (50) non lasciano spazio alla "
+                         "stampa: la pagina orizzontale di 2970 x 2100 decimi di mm \xE8 larga "
+                         "2970."}));
+    boxes.clear();
+    EXPECT_EQ(w->grdPrint->PageLeftMargin(), 50);
+    EXPECT_TRUE(w->grdPrint->DrawFailure().IsEmpty()) << w->grdPrint->DrawFailure().ToStd();
+    EXPECT_GT(Pdf("tabella"), 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A template whose stored margins leave no room (as a program that took any
+// margin left it): the preview gives its place to the line saying why, PDF
+// and paper refuse with the same words and write nothing, and with no cell
+// on the page to double-click, "Stampe > Stile del modulo..." opens its
+// style, where the margin is put right and the print comes back. Before,
+// the preview and every print were blank, the PDF was reported as written,
+// and the style could no longer be reached.
+TEST_F(Margini, ATemplateWithoutRoomSaysWhyAndItsStyleOpensFromTheMenu) {
+    w->grdPrint->SetPageLeftMargin(3000);
+    ASSERT_TRUE(w->StampaCorrente->SaveConfiguration());
+    const std::string why = "Pagina di 297 x 210 mm non stampata: i margini sinistro e destro "
+                            "(300 + 5 mm) non lasciano spazio alla stampa.\n\nLa pagina e i "
+                            "suoi margini si cambiano con \"Stile del modulo...\" nel menu "
+                            "Stampe.";
+    Clicca(w->cmdRefresh);
+    EXPECT_TRUE(boxes.empty()) << "said in the preview's place, not at every build";
+    EXPECT_EQ(w->NessunaStampa().Str(), why);
+    EXPECT_TRUE(w->lblNessunaStampa->Visible());
+    EXPECT_FALSE(w->grdPrint->Visible()) << "no page, so no cell to double-click";
+    Foto("margini-senza-spazio");
+
+    EXPECT_EQ(Pdf("senza-spazio"), 0);
+    EXPECT_EQ(boxes, (std::vector<std::string>{why}));
+    boxes.clear();
+    {
+        testsupport::FilePrinter paper(File("carta.pdf"), 100);
+        w->Find<TAction>("actStampa")->Execute();
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{why}));
+    EXPECT_FALSE(std::filesystem::exists(File("carta.pdf")));
+
+    boxes.clear();
+    TMenuItem* stile = Voce("&Stampe", "Stile del modulo...");
+    ASSERT_NE(stile, nullptr) << "no command opens the template's style";
+    const int shown = ConStile([&] { stile->Click(); }, [&](TfrmStyle& d) { Margine(d, "50"); },
+                               [this](TModalRequest& r) { return Risposta(r); });
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(w->grdPrint->PageLeftMargin(), 50);
+    EXPECT_TRUE(w->NessunaStampa().IsEmpty()) << w->NessunaStampa().Str();
+    EXPECT_TRUE(w->grdPrint->Visible());
+    EXPECT_GE(CellaConStile().x, 0) << "the cells are on the page again";
+    Foto("margini-rimessi");
+    EXPECT_GT(Pdf("rimessa"), 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+} // namespace
