@@ -145,6 +145,9 @@ namespace {
 template <class T, class Read, class Write>
 T QueryValue(clsArchivio& archive, const clsString& statement, const T& value, bool writeBack,
              Read read, Write write) {
+    // A single value is read: a statement that would change data is not run
+    // at all, whatever the write-back asks (only a select's row is written).
+    if (!clsRowSet::IsSelect(statement)) return value;
     const clsQueryHandle handle(archive, statement, 1);
     if (!handle.Valid()) return value;
     clsRowSet* result = archive.GetQueryRowSet(handle.Get());

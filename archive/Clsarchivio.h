@@ -257,8 +257,9 @@ public:
                                    const quilbase::clsString& where);
     quilbase::clsString SqlGetQuery(int handle) const;
     quilbase::clsString SqlGetQueryWhere(int handle) const;
-    // Column 0 of row 0 (0, 0.0 or empty for no rows); value when the
-    // statement fails. With writeBack the value is written there.
+    // Column 0 of row 0 (0, 0.0 or empty for no rows) of a select; value
+    // when the statement fails or is no select (which is not run: these
+    // only read). With writeBack the value is written into that cell.
     int QueryInt(const quilbase::clsString& statement, int value = 0, bool writeBack = false);
     double QueryDouble(const quilbase::clsString& statement, double value = 0.0,
                        bool writeBack = false);

@@ -362,4 +362,8 @@ bool IsSelect(const clsString& statement) {
     return Normalised(statement).StartsWith("select ", false);
 }
 
+bool clsSqlStatements::IsSelect(const clsString& statement) const {
+    return zorvan::IsSelect(statement);
+}
+
 } // namespace zorvan
