@@ -818,6 +818,15 @@ private:
     clsRowSet* HandleForWrite(int handle);
     // SqlClose of a result whatever session opened it.
     int CloseResult(int handle);
+    // Runs the statement into result in a variable scope of the current
+    // session (mode 1: a select stops at its first row); true for an empty
+    // statement, which runs nothing.
+    bool RunQuery(clsRowSet& result, const quilbase::clsString& statement, int mode);
+    // QueryInt and its twins: read reads column 0 of row 0, write writes the
+    // value back there.
+    template <class T, class Read, class Write>
+    T QueryValue(const quilbase::clsString& statement, const T& value, bool writeBack, Read read,
+                 Write write);
     // Drops the row set at the slot, which no session lists any more, and
     // trims trailing empty slots.
     void DestroyRowSet(int slot);
