@@ -407,7 +407,8 @@ TEST_F(ZorvanServerTest, ASingleValueQueryThatWouldWriteIsAnsweredAsAFailedSelec
         q.value(packet);
         packet.Pack_bool(writeBack);
         EXPECT_EQ(client.Call(packet), 0);
-        return packet.ToStd();
+        // The values after the code: the header holds the time of the reply.
+        return packet.ToStd().substr(static_cast<std::size_t>(packet.Position()));
     };
     for (const Query& q : queries) {
         for (const char* sql : {"delete from Clienti where Nome='Bruno'",
