@@ -43,6 +43,25 @@ bool AllZero(const unsigned char* p, int n) {
     return true;
 }
 
+// The zlib stream PackStored makes of up to 65535 bytes, and nothing after
+// it: header 78 01, one final stored block (01, length and its complement,
+// little-endian, the bytes), the bytes' Adler-32, most significant byte
+// first. Answers the bytes' length when the stream is exactly that and its
+// checksum holds, else -1 (inflate then reads it, or refuses it).
+std::int64_t StoredStreamLength(const unsigned char* z, std::uint32_t size) {
+    constexpr std::uint32_t kFrame = 2 + 5 + 4;
+    if (size < kFrame || z[0] != 0x78 || z[1] != 0x01 || z[2] != 0x01) return -1;
+    const std::uint32_t n = z[3] | static_cast<std::uint32_t>(z[4]) << 8;
+    const std::uint32_t complement = z[5] | static_cast<std::uint32_t>(z[6]) << 8;
+    if ((n ^ 0xFFFFu) != complement || size != kFrame + n) return -1;
+    const unsigned char* check = z + 7 + n;
+    const std::uint32_t stated = static_cast<std::uint32_t>(check[0]) << 24 |
+                                 static_cast<std::uint32_t>(check[1]) << 16 |
+                                 static_cast<std::uint32_t>(check[2]) << 8 | check[3];
+    if (adler32(adler32(0, nullptr, 0), z + 7, n) != stated) return -1;
+    return n;
+}
+
 } // namespace
 
 clsBuffer::~clsBuffer() {
@@ -206,6 +225,13 @@ bool clsCompressLZ::UnpackTo(const void* data, std::int32_t length, std::uint32_
     const std::uint32_t outRoom = std::min(stated + kUnpackSlack, cap);
     unsigned char* out = outRoom > 0 ? room(outRoom) : nullptr;
     if (outRoom > 0 && !out) return false;
+    // A short packet's stream, as PackStored makes it, is copied out: what
+    // inflate would answer for it, without its state and its passes.
+    if (const std::int64_t n = StoredStreamLength(in + header, payload); n >= 0 && n <= outRoom) {
+        if (n > 0) std::memcpy(out, in + header + 7, static_cast<std::size_t>(n));
+        resultLength_ = static_cast<std::int32_t>(n);
+        return true;
+    }
     if (!MakeStreams()) return false;
 
     // What uncompress does, on a kept state: the whole stream must end

@@ -38,6 +38,10 @@
 //      Pack and Unpack and resets them for the next: kept for a stream of
 //      blocks (a socket's frames), it builds no new state per block. The
 //      blocks are byte for byte those of a new object.
+//   6. A block whose stream is one final stored block with nothing after it
+//      (as PackStored makes it for up to 65535 bytes) is unpacked by a copy
+//      and its checksum, with the answer inflate gives for it; every other
+//      stream goes through inflate.
 #pragma once
 
 #include "QuilBase/Basesettings.h" // UnpackLimit(), the largest unpacked length

@@ -46,6 +46,11 @@ clsRowSet* clsArchivio::HandleForWrite(int handle) {
 
 // --- Statements ------------------------------------------------------------------
 
+bool clsArchivio::RunQuery(clsRowSet& result, const clsString& statement, int mode) {
+    const clsVariableScope scope(current_);
+    return statement.Length() == 0 || result.Execute(statement, 0, mode == 1) >= 0;
+}
+
 int clsArchivio::SqlQuery(const clsString& statement, int mode, const clsString& name) {
     if (debugFlags_ & kLogStatements) Log(statement);
     if (!current_) return -1;
@@ -56,8 +61,7 @@ int clsArchivio::SqlQuery(const clsString& statement, int mode, const clsString&
         return -1;
     }
     clsUser* user = current_;
-    clsVariableScope scope(user);
-    if (statement.Length() != 0 && result->Execute(statement, 0, mode == 1) < 0) return -1;
+    if (!RunQuery(*result, statement, mode)) return -1;
     result->SetName(name);
     const int handle =
         name.IsEmpty() ? AppendRowSet(result.release()) : AddNamedRowSet(name, result.release());
@@ -140,32 +144,33 @@ clsString clsArchivio::SqlGetQueryWhere(int handle) const {
 
 // --- Single values ---------------------------------------------------------------
 
-namespace {
-
 template <class T, class Read, class Write>
-T QueryValue(clsArchivio& archive, const clsString& statement, const T& value, bool writeBack,
-             Read read, Write write) {
-    const clsQueryHandle handle(archive, statement, 1);
-    if (!handle.Valid()) return value;
-    clsRowSet* result = archive.GetQueryRowSet(handle.Get());
+T clsArchivio::QueryValue(const clsString& statement, const T& value, bool writeBack, Read read,
+                          Write write) {
+    if (debugFlags_ & kLogStatements) Log(statement);
+    // A single value is read: a statement that would change data is not run
+    // at all, whatever the write-back asks (only a select's row is written).
+    if (!current_ || !clsRowSet::IsSelect(statement)) return value;
+    // In a result of its own that no handle names: made and listed on the
+    // heap for each value, a result cost more than its select.
+    clsSqlRowSet result(this);
+    if (!RunQuery(result, statement, 1)) return value;
     T answer{};
-    if (result->GetRow(0)) answer = read(*result, result->GetFieldArrayIndex(0));
-    if (writeBack) write(*result);
+    if (result.GetRow(0)) answer = read(result, result.GetFieldArrayIndex(0));
+    if (writeBack) write(result);
     return answer;
 }
 
-} // namespace
-
 int clsArchivio::QueryInt(const clsString& statement, int value, bool writeBack) {
     return QueryValue<int>(
-        *this, statement, value, writeBack,
+        statement, value, writeBack,
         [](clsRowSet& rs, int index) { return rs.GetIntField(0, 0, index); },
         [&](clsRowSet& rs) { rs.SetIntField(0, value, 0, 0); });
 }
 
 double clsArchivio::QueryDouble(const clsString& statement, double value, bool writeBack) {
     return QueryValue<double>(
-        *this, statement, value, writeBack,
+        statement, value, writeBack,
         [](clsRowSet& rs, int index) {
             return static_cast<double>(rs.GetDoubleField(0, 0, index));
         },
@@ -175,7 +180,7 @@ double clsArchivio::QueryDouble(const clsString& statement, double value, bool w
 clsString clsArchivio::QueryStr(const clsString& statement, const clsString& value,
                                 bool writeBack) {
     return QueryValue<clsString>(
-        *this, statement, value, writeBack,
+        statement, value, writeBack,
         [](clsRowSet& rs, int index) { return rs.GetTextField(0, 0, index); },
         [&](clsRowSet& rs) { rs.SetTextField(0, value, 0, 0); });
 }

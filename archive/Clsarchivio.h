@@ -257,8 +257,9 @@ public:
                                    const quilbase::clsString& where);
     quilbase::clsString SqlGetQuery(int handle) const;
     quilbase::clsString SqlGetQueryWhere(int handle) const;
-    // Column 0 of row 0 (0, 0.0 or empty for no rows); value when the
-    // statement fails. With writeBack the value is written there.
+    // Column 0 of row 0 (0, 0.0 or empty for no rows) of a select; value
+    // when the statement fails or is no select (which is not run: these
+    // only read). With writeBack the value is written into that cell.
     int QueryInt(const quilbase::clsString& statement, int value = 0, bool writeBack = false);
     double QueryDouble(const quilbase::clsString& statement, double value = 0.0,
                        bool writeBack = false);
@@ -817,6 +818,15 @@ private:
     clsRowSet* HandleForWrite(int handle);
     // SqlClose of a result whatever session opened it.
     int CloseResult(int handle);
+    // Runs the statement into result in a variable scope of the current
+    // session (mode 1: a select stops at its first row); true for an empty
+    // statement, which runs nothing.
+    bool RunQuery(clsRowSet& result, const quilbase::clsString& statement, int mode);
+    // QueryInt and its twins: read reads column 0 of row 0, write writes the
+    // value back there.
+    template <class T, class Read, class Write>
+    T QueryValue(const quilbase::clsString& statement, const T& value, bool writeBack, Read read,
+                 Write write);
     // Drops the row set at the slot, which no session lists any more, and
     // trims trailing empty slots.
     void DestroyRowSet(int slot);

@@ -32,6 +32,14 @@ inline double ThreadCpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+// The processor seconds the whole process has taken so far, every thread's,
+// user and system.
+inline double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The minor page faults the calling thread has taken so far (each first
 // write to a fresh page of memory is one).
 inline long ThreadMinorFaults() {

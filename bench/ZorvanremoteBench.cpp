@@ -2,7 +2,8 @@
 // TZorvanServer of this process over 127.0.0.1, and on a TZorvanClient in
 // local mode over a twin archive: a table's id (the cheapest read),
 // QueryInt, an insert (SqlExecute) and SqlGetRecords of 10^4 rows of 10
-// fields. Run each case first in a process of its own
+// fields; and a fresh client's QueryInt of one row by a where beside a raw
+// echo. Run each case first in a process of its own
 // (--benchmark_filter=BM_RemoteCheapRead): the later cases of one process
 // meet a heap the earlier ones shaped. Each side makes a fixed number of
 // calls, each timed alone; the counters are operations per second, the
@@ -12,6 +13,7 @@
 // bytes over the loopback, measured in the same run. A call that fails on
 // either side stops its case with an error: a refused call is quick.
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Clscompresslz.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
@@ -21,10 +23,9 @@
 #include "components/data/Zorvanarchive.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
-#include "remote/Zorvancommands.h"
-#include "QuilBase/Clscompresslz.h"
 #include "remote/Quiltcpclient.h"
 #include "remote/Zorvanclient.h"
+#include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -235,6 +237,126 @@ void BM_RemoteCallBesideEcho(benchmark::State& state) {
         sides.remote.QueryInt("select Numero from Poche where Numero=5", -1, false);
 }
 BENCHMARK(BM_RemoteCallBesideEcho)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// --- The cheap read by a where ---------------------------------------------------------------
+
+constexpr int kWhereRows = 2000;
+constexpr int kWhereRow = 5;
+constexpr const char* kWhereRead = "select N0 from Righe where T0='t5'";
+
+// N0 of the row whose T0 is "t<r>": no two rows share it, so a read of
+// another row answers another number.
+int WhereValue(int r) {
+    return 100000 + 7 * r;
+}
+
+// An archive file with the table Righe of kWhereRows rows: T0 "t<r>", N0
+// WhereValue(r), and eight more fields as the big Righe has them.
+void WriteWhereArchive(const std::string& path) {
+    zorvan::clsArchivio engine;
+    zorvan::clsRowSet* table =
+        testsupport::AddTable(engine, "Righe", "T0,T1,T2,T3,T4,N0,N1,N2,N3,N4", "TTTTTLLLLL");
+    for (int r = 0; r < kWhereRows && table; ++r) {
+        const int row = table->NewRow(false);
+        for (int f = 0; f < kFields; ++f) {
+            std::string text = f == 0 ? "t" : f < 5 ? "text " : "";
+            text += std::to_string(f == 0 ? r : f == 5 ? WhereValue(r) : f < 5 ? r * 7 + f : r + f);
+            table->SetTextField(f, text.c_str(), row, 0);
+        }
+    }
+    engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, {}, "");
+}
+
+// A fresh client of a server of its own on that archive, and the same
+// archive in this process.
+struct WhereSides {
+    WhereSides() {
+        const std::string folder = benchsupport::ScratchFolder() + "/where";
+        std::filesystem::create_directories(folder);
+        WriteWhereArchive(folder + "/served.qvx");
+        WriteWhereArchive(folder + "/local.qvx");
+        const clsString address =
+            benchsupport::ServeOnLoopback(served, server, folder, folder + "/served.qvx");
+        remote.ImpostaClient(&tcp, address, benchsupport::kBenchUser, benchsupport::kBenchPassword);
+        local.BlobFolder = clsString(folder.c_str());
+        local.SetArchive(clsString((folder + "/local.qvx").c_str()));
+        local.SetConnected(true);
+    }
+    ~WhereSides() {
+        remote.SetQuilTcpClient(nullptr);
+        server.SetConnected(false);
+    }
+
+    TZorvanArchive served{nullptr};
+    TZorvanServer server{nullptr};
+    TQuilTcpClient tcp{nullptr};
+    TZorvanClient remote{nullptr};
+    TZorvanClient local{nullptr};
+};
+
+// The cheap read a client makes most: one row's value found by a where
+// (QueryInt of N0 where T0='t5', over 2,000 rows) by a fresh client, beside
+// a raw echo of 100 bytes over the loopback, the two measured in turns of
+// 1000 calls so that both meet the machine in the same state. ratio_echo is
+// the read's median over the echo's; local_p50_us is the same read in this
+// process. The processor time of one call, on the calling thread and on the
+// process's others (the server's connection, the echo's thread), says where
+// a call's time goes beyond the echo's. Every read must answer row t5's N0:
+// another row's value, or the default of a read that failed, stops the case
+// with an error.
+void BM_RemoteReadByWhereBesideEcho(benchmark::State& state) {
+    WhereSides sides;
+    benchsupport::RawEcho echo;
+    const std::string bytes(100, 'e');
+    const int expected = WhereValue(kWhereRow);
+    std::vector<double> read, raw;
+    // Processor seconds of the turns: the calling thread's, then the rest
+    // of the process's.
+    double readOwn = 0, readOthers = 0, echoOwn = 0, echoOthers = 0;
+    const auto timed = [](double& own, double& others, const std::function<void()>& turn) {
+        const double thread0 = benchsupport::ThreadCpuSeconds();
+        const double process0 = benchsupport::ProcessCpuSeconds();
+        turn();
+        const double thread = benchsupport::ThreadCpuSeconds() - thread0;
+        own += thread;
+        others += benchsupport::ProcessCpuSeconds() - process0 - thread;
+    };
+    bool rightRow = sides.remote.GetConnected(), echoed = true;
+    Figures local{};
+    constexpr int kTurns = 10, kCalls = 1000;
+    const auto readOnce = [&] {
+        rightRow = sides.remote.QueryInt(kWhereRead, -1, false) == expected && rightRow;
+    };
+    const auto echoOnce = [&] { echoed = echo.RoundTrip(bytes) == bytes.size() && echoed; };
+    for (auto _ : state) {
+        for (int turn = 0; turn < kTurns && rightRow; ++turn) {
+            timed(readOwn, readOthers, [&] { read.push_back(Measure(kCalls, readOnce).p50Us); });
+            timed(echoOwn, echoOthers, [&] { raw.push_back(Measure(kCalls, echoOnce).p50Us); });
+        }
+        local = Measure(kCalls, [&] {
+            rightRow = sides.local.QueryInt(kWhereRead, -1, false) == expected && rightRow;
+        });
+    }
+    if (!benchsupport::Succeeded(state, rightRow, "a read answered another row than t5's") ||
+        !benchsupport::Succeeded(state, echoed, "an echo failed"))
+        return;
+    const auto median = [](std::vector<double>& figures) {
+        std::sort(figures.begin(), figures.end());
+        return figures[figures.size() / 2];
+    };
+    const double readUs = median(read);
+    const double rawUs = median(raw);
+    const double perCall = 1e6 / (kTurns * kCalls);
+    state.counters["read_p50_us"] = readUs;
+    state.counters["raw_echo_p50_us"] = rawUs;
+    state.counters["local_p50_us"] = local.p50Us;
+    state.counters["ratio_echo"] = rawUs > 0 ? readUs / rawUs : 0;
+    state.counters["read_client_cpu_us"] = readOwn * perCall;
+    state.counters["read_server_cpu_us"] = readOthers * perCall;
+    state.counters["echo_client_cpu_us"] = echoOwn * perCall;
+    state.counters["echo_server_cpu_us"] = echoOthers * perCall;
+}
+BENCHMARK(BM_RemoteReadByWhereBesideEcho)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The cheapest read there is: a table's id by its name, one lookup on the
 // server. Its remote figures are those of a round trip.

@@ -102,6 +102,71 @@ clsString SplitStatement(const clsString& statement, clsStrings& out) {
     return compact;
 }
 
+namespace {
+
+// A statement as Execute reads it: normalised, and a select also cut into
+// its clauses, with the compacted text its row set keeps.
+struct ReadStatement {
+    clsString raw;
+    clsString text;
+    clsString compact;
+    clsStrings clauses;
+};
+
+// The statements this thread read last. A client reads by the same few
+// statements over and over (a value by its key, a name by its id), and
+// reading one again cost more than running it; the text alone decides what
+// reading it gives, so what this keeps never goes stale. An entry in use
+// stays whole while a statement run inside it (a formula of its where)
+// pushes it out.
+class RecentStatements {
+public:
+    std::shared_ptr<const ReadStatement> Read(const clsString& statement) {
+        for (const std::shared_ptr<const ReadStatement>& kept : kept_)
+            if (kept && kept->raw.Length() == statement.Length() &&
+                kept->raw.View() == statement.View())
+                return kept;
+        const quilbase::ShortageWatch shortage;
+        auto read = std::make_shared<ReadStatement>();
+        read->text = Normalised(statement);
+        if (read->text.Length() > 0 && (read->text.First() | 0x20) == 's')
+            read->compact = SplitStatement(read->text, read->clauses);
+        // A long text is read each time rather than kept; so is one read
+        // while the heap refused memory, which may have left a clause out.
+        if (statement.Length() <= kLongest && !shortage.Met()) {
+            read->raw = statement;
+            kept_[next_] = read;
+            next_ = (next_ + 1) % kKept;
+        }
+        return read;
+    }
+
+private:
+    static constexpr int kKept = 16;
+    static constexpr int kLongest = 1024;
+    std::shared_ptr<const ReadStatement> kept_[kKept];
+    int next_ = 0;
+};
+
+std::shared_ptr<const ReadStatement> Read(const clsString& statement) {
+    thread_local RecentStatements recent;
+    return recent.Read(statement);
+}
+
+// ExecuteSelect's steps after the cut.
+int SelectClauses(clsRowSet& rowSet, const clsString& compact, const clsStrings& clauses,
+                  SelectOptions options, std::vector<clsRowData*>* picked) {
+    rowSet.SetStatement(compact);
+    if (clauses.Count() < 2) return -1;
+    clsString joinPart;
+    FirstWord(Trimmed(clauses.ValueOf("from ")), &joinPart);
+    if (Trimmed(joinPart).Length() != 0)
+        return SelectWithJoins(rowSet, clauses, Trimmed(joinPart), options);
+    return SelectInto(rowSet, clauses, options, picked);
+}
+
+} // namespace
+
 clsString JoinStatement(const clsStrings& clauses) {
     clsString out;
     const clsCStrings& keys = SelectKeywords();
@@ -120,10 +185,12 @@ int clsSqlStatements::Execute(clsRowSet& rowSet, const clsString& statement, int
                               bool firstOnly) {
     if (statement.Length() == 0) return -1;
     try {
-        const clsString text = Normalised(statement);
+        const std::shared_ptr<const ReadStatement> read = Read(statement);
+        const clsString& text = read->text;
         switch (text.Length() > 0 ? text.First() | 0x20 : 0) {
         case 's':
-            return ExecuteSelect(rowSet, text, {.firstOnly = firstOnly});
+            return SelectClauses(rowSet, read->compact, read->clauses, {.firstOnly = firstOnly},
+                                 nullptr);
         case 'd':
             return ExecuteDelete(rowSet, text);
         case 'i':
@@ -142,13 +209,8 @@ int clsSqlStatements::Execute(clsRowSet& rowSet, const clsString& statement, int
 int ExecuteSelect(clsRowSet& rowSet, const clsString& statement, SelectOptions options,
                   std::vector<clsRowData*>* picked) {
     clsStrings clauses;
-    rowSet.SetStatement(SplitStatement(statement, clauses));
-    if (clauses.Count() < 2) return -1;
-    clsString joinPart;
-    FirstWord(Trimmed(clauses.ValueOf("from ")), &joinPart);
-    if (Trimmed(joinPart).Length() != 0)
-        return SelectWithJoins(rowSet, clauses, Trimmed(joinPart), options);
-    return SelectInto(rowSet, clauses, options, picked);
+    const clsString compact = SplitStatement(statement, clauses);
+    return SelectClauses(rowSet, compact, clauses, options, picked);
 }
 
 int SelectPicking(clsRowSet& rowSet, const clsString& statement, std::vector<clsRowData*>& picked) {
@@ -359,7 +421,12 @@ int clsSqlStatements::Reload(clsRowSet& rowSet) {
 }
 
 bool IsSelect(const clsString& statement) {
-    return Normalised(statement).StartsWith("select ", false);
+    static const clsString kSelect("select ");
+    return Read(statement)->text.StartsWith(kSelect, false);
+}
+
+bool clsSqlStatements::IsSelect(const clsString& statement) const {
+    return zorvan::IsSelect(statement);
 }
 
 } // namespace zorvan

@@ -51,6 +51,8 @@ public:
     int Join(clsRowSet& rowSet, int kind, const quilbase::clsString& selectList,
              const quilbase::clsString& leftFields, const quilbase::clsString& rightFields,
              const quilbase::clsString& table) override;
+    // The free IsSelect below. (Sqlselect.cpp)
+    bool IsSelect(const quilbase::clsString& statement) const override;
 };
 
 // --- Select, delete and the statement's clauses (Sqlselect.cpp) --------------

@@ -435,6 +435,19 @@ bool clsSocket::ReadAheadWithin(bool longWait) {
     return true;
 }
 
+bool clsSocket::ReadBlock(int n) {
+    // Grows as the bytes arrive, never ahead of them by more than a piece.
+    constexpr int kPiece = 64 * 1024;
+    for (int got = 0; got < n;) {
+        const int piece = std::min(kPiece, n - got);
+        if (blockIn_.size() < static_cast<std::size_t>(got + piece))
+            blockIn_.resize(static_cast<std::size_t>(got + piece));
+        if (!ReadExact(blockIn_.data() + got, piece, true)) return false;
+        got += piece;
+    }
+    return true;
+}
+
 clsString clsSocket::ReadText(int n, bool longWait) {
     // Grows as the bytes arrive, never ahead of them by more than a piece.
     constexpr int kPiece = 64 * 1024;
@@ -534,12 +547,15 @@ bool clsSocket::SendFrame(clsTcpPacket* packet) {
         if (blockLength > FrameCap()) return false;
         // One write for length and block: two small writes would wait for
         // the peer's delayed acknowledgement before the second goes out.
-        clsString frame;
+        // The frame's buffer is kept for the next, as the packer's is.
+        clsString& frame = frameOut_;
+        frame.Clear();
         frame.Reserve(kMaxLengthBytes + packer_.ResultLength());
         frame.AppendVarUInt32(blockLength);
         frame.Append(reinterpret_cast<const char*>(packer_.Result()), packer_.ResultLength());
         packer_.Shrink(kKeptBuffer);
         sent = WriteAll(frame.c_str(), frame.Length(), true);
+        if (frame.Capacity() > static_cast<int>(kKeptBuffer)) frame.Clear(true);
     }
     if (!sent) {
         // The peer cannot find the next frame after a cut one.
@@ -595,12 +611,14 @@ bool clsSocket::ReceiveFrameBytes(clsTcpPacket& packet) {
         packet.SetData(clsString());
         return IsValid();
     }
-    const clsString block = ReadText(static_cast<int>(length), true);
-    if (!IsValid()) return false;
+    if (!ReadBlock(static_cast<int>(length)) || !IsValid()) return false;
     const std::uint32_t unpacked =
         Tighter(quilbase::GetRemoteSettings().unpackedCap, unpackedLimit_);
     // Into the packet at once: the unpacked bytes are written once.
-    if (!packet.Decompress(unpacker_, block.c_str(), block.Length(), unpacked)) {
+    const bool whole =
+        packet.Decompress(unpacker_, blockIn_.data(), static_cast<int>(length), unpacked);
+    if (blockIn_.capacity() > kKeptBuffer) blockIn_ = std::vector<char>();
+    if (!whole) {
         Close();
         return false;
     }

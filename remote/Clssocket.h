@@ -48,9 +48,9 @@
 //      frame time-out set, a received frame must be whole within it from its
 //      first byte, or the socket closes: a peer that sends a byte now and
 //      then cannot hold a reader either.
-//   9. A socket packs and unpacks its frames with compressors of its own,
-//      kept from frame to frame; packing holds the write lock, unpacking is
-//      the reader's.
+//   9. A socket packs and unpacks its frames with compressors and buffers
+//      of its own, kept from frame to frame up to 4 MiB; packing holds the
+//      write lock, unpacking is the reader's.
 //  10. A read that wants fewer bytes than the receive buffer holds takes
 //      what the connection has (up to 32 KiB) and keeps the rest for the
 //      next read: ReadExact, ReadAvailable and WaitRead see those bytes
@@ -300,6 +300,8 @@ private:
     bool WithinTimeout(int& microseconds, std::chrono::steady_clock::time_point lastByte,
                        int timeoutMs, bool reading);
     bool ReceiveFrameBytes(clsTcpPacket& packet);
+    // A frame's block of n bytes into blockIn_, within the long wait.
+    bool ReadBlock(int n);
     // Waits for the next frame by reading what comes into the bytes read
     // ahead; true when bytes are there.
     bool ReadAheadWithin(bool longWait);
@@ -337,6 +339,11 @@ private:
         std::chrono::steady_clock::time_point::max().time_since_epoch().count()};
     quilbase::clsCompressLZ packer_{9};
     quilbase::clsCompressLZ unpacker_{9};
+    // A frame as it goes out, under the write lock, and a block as it came
+    // in, the reader's: kept from frame to frame as the compressors'
+    // buffers are, up to the same size.
+    quilbase::clsString frameOut_;
+    std::vector<char> blockIn_;
     std::vector<char> receiveBuffer_;
     // Bytes read ahead of the reader (invariant 10): [aheadAt_, aheadEnd_).
     std::vector<char> ahead_;

@@ -11,6 +11,7 @@
 #include "table/Clstableinfo.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace qsockets {
@@ -31,6 +32,22 @@ constexpr int kRecordBytes = 1 + kIntBytes; // 07 02 00
 
 // The login request's command: its texts are credentials.
 constexpr int kLoginCommand = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Login));
+
+// The local time a header carries, to the second as it is packed: converted
+// once a second on each thread rather than for every packet, since each
+// conversion takes the process's local-time lock and a request and its reply
+// make three headers.
+const quilbase::clsDateTime& HeaderTime() {
+    thread_local std::time_t converted = -1;
+    thread_local quilbase::clsDateTime local;
+    const std::time_t now = std::time(nullptr);
+    if (now != converted) {
+        local.SetNow();
+        // A conversion that gave no date is tried again at the next header.
+        converted = local.HasNoDate() ? -1 : now;
+    }
+    return local;
+}
 
 } // namespace
 
@@ -62,9 +79,7 @@ void clsTcpPacket::Reset() {
     Clear();
     Rewind();
     Pack_int(kHeaderCode);
-    quilbase::clsDateTime now;
-    now.SetNow();
-    Pack_datetime(now);
+    Pack_datetime(HeaderTime());
 }
 
 void clsTcpPacket::ReadHeader() {

@@ -574,8 +574,11 @@ int clsRowSet::SetAutoInc(int col, int value) {
 
 void clsRowSet::SetupLinkedFields() {
     linkedFields_.Clear(true);
+    const clsString own = GetLinkedFieldsText();
+    // Most results have none: nothing to cut.
+    if (own.IsEmpty() && extraLinkedFields_.IsEmpty()) return;
     quilbase::clsStrings pieces;
-    clsLinkedField::SplitDefinitions(GetLinkedFieldsText() + "," + extraLinkedFields_, pieces);
+    clsLinkedField::SplitDefinitions(own + "," + extraLinkedFields_, pieces);
     for (int i = 0; i < pieces.Count(); ++i) {
         auto* field = new clsLinkedField(this, pieces.ValueAt(i));
         if (linkedFields_.Set(field->GetName(), field) < 0) delete field;

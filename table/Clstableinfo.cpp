@@ -277,25 +277,31 @@ void clsTableInfo::Set(clsRowSet* owner, const char* name, const char* fieldList
     }
 
     // A name given again takes the later definition in its first place; the
-    // names are looked up by hash, so a long list costs its length.
-    NameIndex linkedNames(0);
-    int pos = 0;
-    while (pos >= 0 && pos < linkedText.Length()) {
-        const clsString linkName = quilbase::GetToken(linkedText, '=', pos);
-        if (pos < 0) break;
-        const clsString definition = quilbase::GetToken(linkedText, ',', pos, true, false, '\'');
-        if (!linkName.IsEmpty() && !definition.IsEmpty())
-            SetFiled(linkedFields_, linkedNames, linkName, definition);
+    // names are looked up by hash, so a long list costs its length. A query's
+    // result has neither list: no index is made for an empty one.
+    if (!linkedText.IsEmpty()) {
+        NameIndex linkedNames(0);
+        int pos = 0;
+        while (pos >= 0 && pos < linkedText.Length()) {
+            const clsString linkName = quilbase::GetToken(linkedText, '=', pos);
+            if (pos < 0) break;
+            const clsString definition =
+                quilbase::GetToken(linkedText, ',', pos, true, false, '\'');
+            if (!linkName.IsEmpty() && !definition.IsEmpty())
+                SetFiled(linkedFields_, linkedNames, linkName, definition);
+        }
     }
 
     const clsString formulas = OrEmpty(formulasText);
-    NameIndex formulaNames(0);
-    pos = 0;
-    while (pos >= 0 && pos < formulas.Length()) {
-        const clsString formulaName = quilbase::GetToken(formulas, '=', pos);
-        if (pos < 0) break;
-        const clsString formula = quilbase::GetToken(formulas, kCR, pos);
-        if (!formulaName.IsEmpty()) SetFiled(formulas_, formulaNames, formulaName, formula);
+    if (!formulas.IsEmpty()) {
+        NameIndex formulaNames(0);
+        int pos = 0;
+        while (pos >= 0 && pos < formulas.Length()) {
+            const clsString formulaName = quilbase::GetToken(formulas, '=', pos);
+            if (pos < 0) break;
+            const clsString formula = quilbase::GetToken(formulas, kCR, pos);
+            if (!formulaName.IsEmpty()) SetFiled(formulas_, formulaNames, formulaName, formula);
+        }
     }
 
     if (typeLetters_.Length() != fieldNames_.Count()) {
@@ -325,21 +331,21 @@ void clsTableInfo::Clear() {
     autoIncColumn_ = -1;
     damaged_ = 0;
     userTable_ = false;
-    name_ = "";
-    filter_ = "";
+    name_.Clear();
+    filter_.Clear();
     filterOn_ = 0;
     removeDeleted_ = false;
-    odbcDatabase_ = "";
+    odbcDatabase_.Clear();
     odbcStatement_ = false;
     linkedFields_.Clear(true);
     formulas_.Clear(true);
     fieldNames_.Clear(true);
     extraFields_.Clear(true);
-    typeLetters_ = "";
-    defaultOrder_ = "";
+    typeLetters_.Clear();
+    defaultOrder_.Clear();
     widths_.Clear({.deleteItems = true});
-    keyFields_ = "";
-    extraText_ = "";
+    keyFields_.Clear();
+    extraText_.Clear();
 }
 
 void clsTableInfo::Assign(const clsTableInfo& other) {

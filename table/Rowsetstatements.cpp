@@ -51,6 +51,10 @@ int clsRowSet::Execute(const clsString& statement, int reserved, bool firstOnly)
     return Statements().Execute(*this, statement, reserved, firstOnly);
 }
 
+bool clsRowSet::IsSelect(const clsString& statement) {
+    return Statements().IsSelect(statement);
+}
+
 int clsRowSet::Reload() {
     return Statements().Reload(*this);
 }

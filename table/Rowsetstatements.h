@@ -3,7 +3,7 @@
 // archive (its sessions, linked databases and named results), one floor
 // above: the SQL floor (query/) implements this face and installs its one
 // implementation while the program starts, and clsRowSet's Execute, Reload,
-// ReloadFromMasterSources and Join pass their calls to it.
+// ReloadFromMasterSources, Join and IsSelect pass their calls to it.
 //
 // Invariants:
 //   1. At most one implementation is installed; installing another replaces
@@ -32,6 +32,8 @@ public:
                      const quilbase::clsString& leftFields,
                      const quilbase::clsString& rightFields,
                      const quilbase::clsString& table) = 0;
+    // Whether Execute runs the statement as a select, one that only reads.
+    virtual bool IsSelect(const quilbase::clsString& statement) const = 0;
 
     // Installs the statements every row set runs from now on.
     static void Install(clsRowSetStatements& statements);

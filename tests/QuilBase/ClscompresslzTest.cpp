@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <vector>
 #include <zlib.h>
 
 using namespace quilbase;
@@ -114,6 +115,50 @@ TEST(Clscompresslz, StoredBlocksUnpackAsPackedOnesDo) {
     std::string damaged = Bytes(packer);
     damaged[16 + 2 + 5 + 2] ^= 1;
     EXPECT_FALSE(Unpacks(unpacker, damaged));
+}
+
+// A short packet's stored stream is read without inflate; whatever its bytes,
+// the answer is inflate's: every byte of the stream changed, the stream cut
+// or lengthened by one byte, each is taken or refused as zlib takes it.
+TEST(Clscompresslz, AStoredStreamIsAnsweredAsInflateAnswersItWhateverItsBytes) {
+    const std::string packet = "a short packet of a few words and numbers 12345";
+    clsCompressLZ packer(9), unpacker(9);
+    ASSERT_TRUE(packer.PackStored(packet.data(), static_cast<std::int32_t>(packet.size())));
+    const std::string block = Bytes(packer);
+    // zlib on a fresh stream, with the room Unpack gives: the stated length
+    // and 64 bytes more.
+    const auto inflated = [&](const std::string& variant, std::string& out) {
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) return false;
+        out.assign(packet.size() + 64, '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(variant.data() + 16));
+        z.avail_in = static_cast<uInt>(variant.size() - 16);
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        const bool ended = inflate(&z, Z_FINISH) == Z_STREAM_END;
+        out.resize(ended ? z.total_out : 0);
+        inflateEnd(&z);
+        return ended;
+    };
+    std::vector<std::string> variants = {block, block.substr(0, block.size() - 1), block + "x"};
+    for (std::size_t at = 16; at < block.size(); ++at) {
+        for (const int bit : {0x01, 0x80}) {
+            std::string changed = block;
+            changed[at] = static_cast<char>(changed[at] ^ bit);
+            variants.push_back(changed);
+        }
+    }
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+        SCOPED_TRACE(i);
+        std::string want;
+        const bool zlibTakes = inflated(variants[i], want);
+        ASSERT_EQ(Unpacks(unpacker, variants[i]), zlibTakes);
+        if (zlibTakes) {
+            EXPECT_EQ(Bytes(unpacker), want);
+        }
+    }
+    ASSERT_TRUE(Unpacks(unpacker, block));
+    EXPECT_EQ(Bytes(unpacker), packet);
 }
 
 TEST(Clscompresslz, LevelsAreClampedToZeroAndNine) {

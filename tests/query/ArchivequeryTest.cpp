@@ -120,6 +120,39 @@ TEST_F(ArchiveQueryTest, SingleValuesAndTheirDefaults) {
     EXPECT_EQ(archive.GetRowSetCount(), tables);
 }
 
+// The single-value queries read: a statement that would change data runs not
+// at all and answers the given value, whatever the write-back flag says.
+TEST_F(ArchiveQueryTest, SingleValuesRunOnlyASelectAndAnswerTheDefaultForAnyOther) {
+    const std::string before = testsupport::DumpTables(archive, false);
+    const char* const notSelects[] = {
+        "delete from Persone where Nome='Bruno'",
+        "update Persone set Eta=555 where Nome='Anna'",
+        "insert into Persone (Id,Nome,Eta) values(4,'Dario',60)",
+        "DELETE FROM Valori",
+        // Blanks before the keyword hide nothing.
+        "  update Valori set Valore=9",
+        "selectx Eta from Persone",
+        "",
+    };
+    for (const char* sql : notSelects) {
+        for (const bool writeBack : {false, true}) {
+            SCOPED_TRACE(std::string(sql) + (writeBack ? " (write-back)" : ""));
+            archive.ClearModified();
+            EXPECT_EQ(archive.QueryInt(sql, -7, writeBack), -7);
+            EXPECT_DOUBLE_EQ(archive.QueryDouble(sql, -7.5, writeBack), -7.5);
+            EXPECT_EQ(archive.QueryStr(sql, "nulla", writeBack).ToStd(), "nulla");
+            EXPECT_EQ(testsupport::DumpTables(archive, false), before);
+            EXPECT_FALSE(archive.GetModified());
+            EXPECT_EQ(archive.GetRowSetCount(), tables);
+        }
+    }
+    // A select reads in any letter case and after blanks.
+    EXPECT_EQ(archive.QueryInt("SELECT Eta FROM Persone WHERE Nome='Bruno'", -7), 40);
+    EXPECT_EQ(archive.QueryStr("  select Nome from Persone where Id=3", "").ToStd(), "Carla");
+    // The subset has no aggregates: a count is a statement that fails.
+    EXPECT_EQ(archive.QueryInt("select count(*) from Persone", -7), -7);
+}
+
 TEST_F(ArchiveQueryTest, WriteBackChangesTheTableTheSelectRead) {
     EXPECT_EQ(archive.QueryInt("select Eta from Persone where Nome='Anna'", 31, true), 30);
     EXPECT_EQ(persone->GetIntField(2, 0), 31);

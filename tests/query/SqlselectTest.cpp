@@ -1,4 +1,5 @@
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Slotarray.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "query/Sqlstatements.h"
@@ -194,6 +195,65 @@ TEST_F(SqlSelectTest, FormulaConstantsSeeTheRowsFields) {
     EXPECT_EQ(
         rs.Execute("select * from Letture where Valore = {(Letture.Code - 9) * 100}", 0, false), 4);
     EXPECT_EQ(rs.Execute("select * from Letture where Valore = {1 + 1", 0, false), -1);
+}
+
+// A statement run again reads its table as the table is at that moment:
+// what the earlier run learnt of the statement's text holds nothing of the
+// table's names or rows.
+TEST_F(SqlSelectTest, AStatementRunAgainMeetsItsTableAsItIsNow) {
+    const clsString byName = "select Nome from Usi where idUso=2";
+    // Longer than what is kept of a statement: read anew each time.
+    const clsString padded = byName + clsString(std::string(2000, ' '));
+    for (const clsString& statement : {byName, padded}) {
+        SCOPED_TRACE(statement.Length());
+        usi.SetTextField(1, "Bagno", 1);
+        EXPECT_TRUE(zorvan::IsSelect(statement));
+        clsSqlRowSet rs(&archive);
+        EXPECT_EQ(rs.Execute(statement, 0, false), 1);
+        EXPECT_EQ(Column(rs), "Bagno");
+        usi.SetTextField(1, "Bagno grande", 1);
+        EXPECT_EQ(rs.Execute(statement, 0, false), 1);
+        EXPECT_EQ(Column(rs), "Bagno grande");
+        ASSERT_TRUE(usi.RenameField("Nome", "Descrizione"));
+        EXPECT_EQ(rs.Execute(statement, 0, false), -1);
+        EXPECT_EQ(rs.Execute("select Descrizione from Usi where idUso=2", 0, false), 1);
+        EXPECT_EQ(Column(rs), "Bagno grande");
+        ASSERT_TRUE(usi.RenameField("Descrizione", "Nome"));
+    }
+}
+
+// A statement read while the heap refused memory may have lost a clause: it
+// is read again at its next run, which finds its row.
+TEST_F(SqlSelectTest, AStatementReadWhileMemoryWasRefusedIsReadAgain) {
+    const clsString statement = "select Nome from Usi where idUso=2 order by Nome";
+    for (const int skip : {0, 1, 2, 3, 5, 8, 13}) {
+        SCOPED_TRACE(skip);
+        clsSqlRowSet rs(&archive);
+        quilbase::SimulateSlotFailures(skip, 1000);
+        static_cast<void>(rs.Execute(statement, 0, false));
+        quilbase::SimulateSlotFailures(0, 0);
+        EXPECT_EQ(rs.Execute(statement, 0, false), 1);
+        EXPECT_EQ(Column(rs), "Bagno");
+    }
+}
+
+// Selects run by the where's formulas of a select, more of them than a
+// thread keeps read, each row again: the select around them stays whole.
+TEST_F(SqlSelectTest, StatementsRunInsideASelectLeaveItRight) {
+    std::string where;
+    for (int k = 0; k < 20; ++k) {
+        // Blanks inside the quotes make twenty texts of one statement.
+        if (k > 0) where += " or ";
+        where += "Valore = {FGET('select" + std::string(static_cast<std::size_t>(k + 1), ' ') +
+                 "Valore from Letture where Code=11')}";
+    }
+    const clsString statement = clsString(("select Code from Letture where " + where).c_str());
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        clsSqlRowSet rs(&archive);
+        EXPECT_EQ(rs.Execute(statement, 0, false), 1);
+        EXPECT_EQ(Column(rs), "11");
+    }
 }
 
 TEST_F(SqlSelectTest, ReloadRunsTheStoredSelectInAnyCase) {

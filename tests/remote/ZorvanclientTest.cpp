@@ -183,6 +183,57 @@ TEST_F(ZorvanClientTest, EveryCommandAnswersAsTheLocalCallOnATwin) {
         ADD_FAILURE() << "differs: " << d;
 }
 
+// QueryInt, QueryDouble and QueryStr read, over the wire as here: a statement
+// that would change data changes nothing on either side and answers the
+// given value, and every answer is the twin's.
+TEST_F(ZorvanClientTest, SingleValueQueriesOnlyReadAndAnswerAsTheLocalCallOnATwin) {
+    testsupport::WriteFixtureArchive(dir.File("twin.qvx"));
+    TZorvanClient twin(nullptr);
+    twin.BlobFolder = clsString(dir.Path().c_str());
+    twin.SetArchive(clsString(dir.File("twin.qvx").c_str()));
+    twin.SetConnected(true);
+    ASSERT_TRUE(twin.GetConnected());
+    Connected remote(served->Address());
+    ASSERT_TRUE(remote.client.GetConnected());
+    const std::string served = testsupport::DumpTables(*Served()->GetEngine(), false);
+    const std::string local = testsupport::DumpTables(*twin.GetEngine(), false);
+    ASSERT_EQ(served, local);
+
+    struct Case {
+        const char* sql;
+        bool writes;
+    };
+    const Case cases[] = {
+        {"delete from Clienti where Nome='Bruno'", true},
+        {"update Clienti set Eta=555 where Nome='Anna'", true},
+        {"insert into Clienti (Nome,Eta) values('Dario',60)", true},
+        {"select Eta from Clienti where Nome='Carla'", false},
+        {"select Nome from Clienti where Eta=31", false},
+        // No aggregates in the subset: the given value, on both sides.
+        {"select count(*) from Clienti", false},
+    };
+    for (const Case& c : cases) {
+        // A select's write-back writes, as it does here: only the writes try it.
+        for (const bool writeBack : c.writes ? std::vector{false, true} : std::vector{false}) {
+            SCOPED_TRACE(std::string(c.sql) + (writeBack ? " (write-back)" : ""));
+            const int there = remote.client.QueryInt(c.sql, -7, writeBack);
+            EXPECT_EQ(there, twin.QueryInt(c.sql, -7, writeBack));
+            const double thereDouble = remote.client.QueryDouble(c.sql, -7.5, writeBack);
+            EXPECT_DOUBLE_EQ(thereDouble, twin.QueryDouble(c.sql, -7.5, writeBack));
+            const std::string thereText = remote.client.QueryStr(c.sql, "nulla", writeBack).ToStd();
+            EXPECT_EQ(thereText, twin.QueryStr(c.sql, "nulla", writeBack).ToStd());
+            if (c.writes) {
+                EXPECT_EQ(there, -7);
+                EXPECT_DOUBLE_EQ(thereDouble, -7.5);
+                EXPECT_EQ(thereText, "nulla");
+            }
+        }
+    }
+    EXPECT_EQ(remote.client.QueryInt("select Eta from Clienti where Nome='Carla'", -7, false), 32);
+    EXPECT_EQ(testsupport::DumpTables(*Served()->GetEngine(), false), served);
+    EXPECT_EQ(testsupport::DumpTables(*twin.GetEngine(), false), local);
+}
+
 // Every write of field values through a handle answers across the wire what
 // the server's engine answered: a refused write is never taken as made.
 TEST_F(ZorvanClientTest, EveryWriteThroughAHandleAnswersWhetherItWasMade) {

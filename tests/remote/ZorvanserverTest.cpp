@@ -382,6 +382,47 @@ TEST_F(ZorvanServerTest, AReplyBeyondTheFrameCapIsAnsweredAsAFailure) {
     EXPECT_EQ(client.Call(packet), 0);
 }
 
+// A single-value query that would write is answered byte for byte as one
+// whose select fails (a table that is not there), and writes nothing.
+TEST_F(ZorvanServerTest, ASingleValueQueryThatWouldWriteIsAnsweredAsAFailedSelect) {
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    const std::string before = testsupport::DumpTables(*Served()->GetEngine(), false);
+    struct Query {
+        int command;
+        std::function<void(clsTcpPacket&)> value;
+    };
+    const Query queries[] = {
+        {ZorvanRemoteCommand(static_cast<int>(ZorvanOp::QueryInt)),
+         [](clsTcpPacket& p) { p.Pack_int(-7); }},
+        {ZorvanRemoteCommand(static_cast<int>(ZorvanOp::QueryDouble)),
+         [](clsTcpPacket& p) { p.Pack_double(-7.5); }},
+        {ZorvanRemoteCommand(static_cast<int>(ZorvanOp::QueryStr)),
+         [](clsTcpPacket& p) { p.Pack_string("nulla"); }},
+    };
+    const auto reply = [&](const Query& q, const char* sql, bool writeBack) {
+        clsTcpPacket packet;
+        BeginRequest(packet, q.command);
+        packet.Pack_string(sql);
+        q.value(packet);
+        packet.Pack_bool(writeBack);
+        EXPECT_EQ(client.Call(packet), 0);
+        // The values after the code: the header holds the time of the reply.
+        return packet.ToStd().substr(static_cast<std::size_t>(packet.Position()));
+    };
+    for (const Query& q : queries) {
+        for (const char* sql : {"delete from Clienti where Nome='Bruno'",
+                                "update Clienti set Eta=555 where Nome='Anna'",
+                                "insert into Clienti (Nome,Eta) values('Dario',60)"}) {
+            for (const bool writeBack : {false, true}) {
+                SCOPED_TRACE(std::to_string(q.command) + " " + sql);
+                EXPECT_EQ(reply(q, sql, writeBack), reply(q, "select Eta from Nessuna", writeBack));
+            }
+        }
+    }
+    EXPECT_EQ(testsupport::DumpTables(*Served()->GetEngine(), false), before);
+}
+
 // --- Bad input through a raw socket ----------------------------------------------------------
 
 TEST_F(ZorvanServerTest, BadInputGetsAnErrorReplyOrACloseAndTheServerServesOn) {

@@ -21,6 +21,8 @@ public:
              const quilbase::clsString&, const quilbase::clsString&) override {
         return -1;
     }
+    // Nothing runs here, a select no more than another statement.
+    bool IsSelect(const quilbase::clsString&) const override { return false; }
 };
 
 NoStatements gNone;
