@@ -15,6 +15,7 @@
 #include "app/Modello.h"
 #include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
+#include "app/Scritture.h"
 #include "app/Tariffecaricate.h"
 #include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
@@ -31,19 +32,17 @@
 #include "table/Clstableinfo.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
-#include "win/Winpath.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cmath>
-#include <filesystem>
+#include <cstdint>
 #include <numeric>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -135,42 +134,7 @@ constexpr Genere kGeneriUniti[] = {
 // Whether path names the archive's own file (also through another spelling
 // or a link).
 bool ArchivioAperto(const AnsiString& path, TZorvanArchive& archive) {
-    std::error_code error;
-    return std::filesystem::equivalent(OsPath(ToCls(path).View()),
-                                       OsPath(archive.GetArchive().View()), error);
-}
-
-// What the archive's file dialog makes of the open archive's own file:
-// saving onto it is its ordinary save; a new archive there would empty it.
-enum class FileAperto { Salva, Rifiuta };
-
-// The file the archive's save dialog ends on, empty when it is cancelled.
-// Another file that exists is replaced only after Yes, No the default; No,
-// like a refused file, offers the dialog again (a refused file, on the name
-// it offered first).
-AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, FileAperto aperto) {
-    const AnsiString offerto = dialog.FileName();
-    for (;;) {
-        if (!dialog.Execute()) return AnsiString();
-        const AnsiString path = dialog.FileName();
-        if (path.IsEmpty()) return path;
-        if (archive.WouldOverwriteDamaged(ToCls(path))) {
-            AppWarning("Il file " + path +
-                       " \xE8 l'archivio danneggiato: salvando sopra di esso si perderebbe "
-                       "quello che non si \xE8 potuto leggere. Scegli un altro nome.");
-            dialog.SetFileName(offerto);
-            continue;
-        }
-        if (ArchivioAperto(path, archive)) {
-            if (aperto == FileAperto::Salva) return path;
-            AppWarning("Il file " + path +
-                       " \xE8 l'archivio aperto: il nuovo archivio lo svuoterebbe. Scegli un "
-                       "altro nome.");
-            dialog.SetFileName(offerto);
-            continue;
-        }
-        if (!FileExists(path) || ChiediSostituzione(path)) return path;
-    }
+    return scritture::StessoFile(ToCls(path), archive.GetArchive());
 }
 
 // "<nome>.dat", else "<nome> 2.dat" and on: the first name that no file
@@ -546,7 +510,7 @@ void TfrmMainNimbra::MostraArchivio() {
 // The dialog offers a file beside the open archive, never that one.
 void TfrmMainNimbra::actNuovoExecute(TObject*) {
     dlgSave->SetFileName(NomeNuovoArchivio(archivio->GetArchive()));
-    const AnsiString chosen = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Rifiuta);
+    const AnsiString chosen = scritture::Scegli(*this, "actNuovo");
     if (chosen.IsEmpty()) return;
     const clsString path = ToCls(chosen);
     // The open archive keeps what was typed since its last save: the
@@ -627,7 +591,7 @@ bool TfrmMainNimbra::SalvaConNome() {
     const clsString current = archivio->GetArchive();
     dlgSave->SetFileName(archivio->WouldOverwriteDamaged(current) ? NomeRecuperato(current)
                                                                   : ToAnsi(current));
-    const AnsiString path = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Salva);
+    const AnsiString path = scritture::Scegli(*this, "actSalva");
     if (path.IsEmpty()) return false;
     const bool saved = archivio->SaveAs(ToCls(path), false, false);
     if (!saved)
@@ -893,10 +857,16 @@ void TfrmMainNimbra::actRefreshExecute(TObject*) {
 }
 
 void TfrmMainNimbra::actEsportaSuFileExecute(TObject*) {
-    if (!DataSetCorrente || !dlgSaveTxt->Execute()) return;
-    const AnsiString path = dlgSaveTxt->FileName();
+    if (!DataSetCorrente) return;
+    const AnsiString path = scritture::Scegli(*this, "actEsportaSuFile");
+    if (path.IsEmpty()) return;
+    // The engine leaves in errno what the system said to the call that failed.
+    errno = 0;
     if (!DataSetCorrente->SaveToTxt(ToCls(path), false, 0, false, clsCInts(), true)) {
-        AppWarning("Non riesco a scrivere il file " + path + ".");
+        const int error = errno;
+        AppWarning("Non riesco a scrivere il file " + path + ": " +
+                   mainnimbra::PercheNonScritto(error ? SysErrorMessage(error) : AnsiString()) +
+                   ".");
         return;
     }
     const int righe = DataSetCorrente->GetRowCount();
