@@ -372,4 +372,18 @@ TEST_F(Scritture, EveryWriteThatFailsNamesTheFileAndWhy) {
     }
 }
 
+// "Assistenza remota" with no site set says so. Before, it tried to open
+// "/index-assistenza-quil.php", a page of no site, and said it could not.
+TEST_F(Scritture, RemoteAssistanceWithoutASiteSaysNoAddressIsSet) {
+    quilbase::WebSettings web = quilbase::GetWebSettings();
+    web.host = quilbase::clsString();
+    quilbase::SetWebSettings(web);
+    script.answers = {IDYES};
+    Azione("actAssistenzaRemota");
+    EXPECT_EQ(script.messages.back(), "Software di Assistenza non disponibile: l'indirizzo del "
+                                      "sito dell'assistenza non \xE8 impostato.");
+    EXPECT_TRUE(opener.Drain().empty()) << "nothing opened";
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 } // namespace
