@@ -545,11 +545,14 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
     }
     if (!path.IsEmpty()) {
         // A file that is not an archive, whatever its size, never touches
-        // the archive that is open.
-        const bool esiste = FileExists(path);
-        if (!esiste || !zorvan::clsArchivio::IsArchiveFile(ToCls(path))) {
-            AppWarning("Non riesco ad aprire il file " + path +
-                       (esiste ? ": non \xE8 un archivio." : ": non esiste."));
+        // the archive that is open, unless a backup of it is opened instead.
+        if (!FileExists(path)) {
+            AppWarning("Non riesco ad aprire il file " + path + ": non esiste.");
+            AggiornaTitolo();
+            return;
+        }
+        if (!zorvan::clsArchivio::IsArchiveFile(ToCls(path))) {
+            NonUnArchivio(path);
             AggiornaTitolo();
             return;
         }
