@@ -39,6 +39,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <numeric>
 #include <span>
 #include <string>
@@ -877,13 +878,77 @@ void TfrmMainNimbra::actEsportaSuFileExecute(TObject*) {
                    " nel file " + path + ".");
 }
 
+namespace {
+
+// Each row of the data set as its text export writes it, by its key.
+std::map<std::string, std::string> RighePerChiave(TZorvanDataSet& dataSet) {
+    std::map<std::string, std::string> righe;
+    const int chiave = dataSet.GetAutoIncColumn();
+    quilbase::clsStrings linee;
+    if (chiave < 0 || !dataSet.SaveToList(linee, false, 0, false, clsCInts(), false)) return righe;
+    for (int i = 0; i < linee.Count(); ++i) {
+        int pos = 0;
+        const clsString key = quilbase::GetTokenAt(linee.ValueAt(i), '\t', pos, chiave);
+        righe.emplace(key.ToStd(), linee.ValueAt(i).ToStd());
+    }
+    return righe;
+}
+
+// The lines of a file of rows with its names (Esporta su file): how many
+// name a row of righe by its key, and how many name none, which the merge
+// makes rows of.
+struct Linee {
+    int esistenti = 0;
+    int nuove = 0;
+};
+Linee ContaLinee(const AnsiString& path, TZorvanDataSet& dataSet,
+                 const std::map<std::string, std::string>& righe) {
+    Linee conto;
+    clsString testo;
+    if (testo.LoadFromFile(ToCls(path)) <= 0) return conto;
+    const clsCStrings linee(testo);
+    if (linee.Count() == 0) return conto;
+    const int chiave = dataSet.GetAutoIncColumn();
+    const AnsiString nomeChiave = chiave >= 0 ? ToAnsi(dataSet.GetFieldName(chiave)) : AnsiString();
+    quilbase::clsStrings nomi;
+    nomi.Split(linee.ValueAt(0), '\t');
+    int dove = -1;
+    for (int k = 0; k < nomi.Count() && dove < 0; ++k) {
+        clsString nome = nomi.ValueAt(k);
+        if (SameText(ToAnsi(nome.Unquote(true, 0)), nomeChiave)) dove = k;
+    }
+    for (int i = 1; i < linee.Count(); ++i) {
+        clsString linea = linee.ValueAt(i);
+        if (linea.Trim().IsEmpty()) continue;
+        int pos = 0;
+        clsString key =
+            dove >= 0 ? quilbase::GetTokenAt(linee.ValueAt(i), '\t', pos, dove) : clsString();
+        const int id = key.Unquote(true, 0).Trim().ToInt();
+        if (id >= 1 && righe.count(quilbase::Decimal(id).ToStd()))
+            ++conto.esistenti;
+        else
+            ++conto.nuove;
+    }
+    return conto;
+}
+
+// "1 riga cambiata", "2 nuove", "nessuna lasciata com'era".
+AnsiString Conto(int n, const char* una, const char* molte) {
+    if (n == 0) return AnsiString("nessuna ") + una;
+    return Quanti(n) + " " + (n == 1 ? una : molte);
+}
+
+} // namespace
+
 // A file cut short is refused whole by the engine, before any row changes.
 void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
     if (!DataSetCorrente || !dlgLoadTxt->Execute()) return;
     const AnsiString path = dlgLoadTxt->FileName();
-    const int prima = DataSetCorrente->GetRowCount();
+    const std::map<std::string, std::string> prima = RighePerChiave(*DataSetCorrente);
+    const Linee linee = ContaLinee(path, *DataSetCorrente, prima);
     if (!DataSetCorrente->MergeFromTxt(ToCls(path), {.withHeader = true})) {
-        // A line that breaks a field's rule keeps every line out.
+        // A line that breaks a field's rule, or names that are not of this
+        // table, keep every line out.
         if (!DataSetCorrente->MergeRefusal().IsEmpty())
             AppWarning("Non ho importato nulla dal file " + path + ", " +
                        DataSetCorrente->MergeRefusal());
@@ -892,14 +957,19 @@ void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
                        ": manca, non si legge, \xE8 troncato o non ha righe per questa scheda.");
         return;
     }
-    // Lines with the key of a row update it; the others are rows of their own.
-    const int righe = DataSetCorrente->GetRowCount();
-    const int nuove = std::max(0, righe - prima);
-    AppInformation("Ho importato il file " + path + ": la scheda ha ora " + Quanti(righe) +
-                   (righe == 1 ? " riga" : " righe") + ", " +
-                   (nuove == 0 ? AnsiString("nessuna nuova")
-                               : Quanti(nuove) + (nuove == 1 ? " nuova" : " nuove")) +
-                   ".");
+    // Lines with the key of a row update it, or leave it as it was; the
+    // others are rows of their own.
+    const std::map<std::string, std::string> dopo = RighePerChiave(*DataSetCorrente);
+    int cambiate = 0;
+    for (const auto& [chiave, riga] : prima) {
+        const auto ora = dopo.find(chiave);
+        if (ora == dopo.end() || ora->second != riga) ++cambiate;
+    }
+    AppInformation(
+        "Ho importato il file " + path + ": " + Conto(cambiate, "riga cambiata", "righe cambiate") +
+        ", " + Conto(linee.nuove, "nuova", "nuove") + ", " +
+        Conto(std::max(0, linee.esistenti - cambiate), "lasciata com'era", "lasciate com'erano") +
+        ".");
 }
 
 TWinControl* TfrmMainNimbra::ControlloAttivo() {
