@@ -1302,6 +1302,13 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
     const bool found = Applicazione.PrepareArchive();
     // The path the frame prepared: a new archive and the opening both start from it.
     const quilbase::clsString path = archivio->GetArchive();
+    // The per-user archive taken in place of one that is not there is told
+    // of, and kept, in the same way.
+    if (!archivio->GetConnected() && path != asked && FileExists(ToAnsi(path)) &&
+        !zorvan::clsArchivio::IsArchiveFile(path)) {
+        AggiornaTitolo();
+        return NonUnArchivio(ToAnsi(path));
+    }
     if (!found && !path.IsEmpty()) {
         // No model file and no download: a first start still ends on an
         // archive of its own rather than a window over nothing.

@@ -174,6 +174,27 @@ TEST_F(NonArchivio, WithoutBackupsANewArchiveOrAnotherOneIsOffered) {
     }
 }
 
+// Found by hand: the archive the settings name is gone (a backup opened
+// once, then moved away), so the start takes the per-user Nimbra.dat, which
+// a text export had replaced: the window came up empty without a word. That
+// file is named and kept as the one the settings name is.
+TEST_F(NonArchivio, ThePerUserArchiveTakenInPlaceOfAMissingOneIsNamedToo) {
+    const std::string proprio = dir.File("data") + "/QUIL/Nimbra/Nimbra.dat";
+    fs::create_directories(fs::path(proprio).parent_path());
+    testsupport::WriteWholeFile(proprio, kTesto);
+    RegWriteString("\\Software\\Quil\\Nimbra", "Archive", dir.File("sparito.dat").c_str());
+    script.answers = {IDNO};
+    script.shots = "non-archivio-proprio";
+    Avvia();
+    ASSERT_EQ(script.messages.size(), 1u) << "the start said nothing";
+    EXPECT_EQ(script.messages[0].rfind("Il file " + proprio + kNonArchivio, 0), 0u)
+        << script.messages[0];
+    EXPECT_FALSE(w->archivio->GetConnected());
+    Chiudi();
+    EXPECT_EQ(testsupport::ReadWholeFile(proprio), kTesto);
+    EXPECT_FALSE(fs::exists(dir.File("sparito.dat")));
+}
+
 // "Apri archivio..." of the same file with another archive open says the
 // same, offers the backups, and keeps the open archive when they are not
 // wanted.
