@@ -1292,10 +1292,24 @@ void TfrmMainNimbra::ChiudiArchivio() {
 
 bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
     const quilbase::clsString asked = archivio->GetArchive();
+    // A file there that is no archive at all is neither passed over for the
+    // per-user archive nor written: the person hears of it and chooses.
+    if (!archivio->GetConnected() && FileExists(ToAnsi(asked)) &&
+        !zorvan::clsArchivio::IsArchiveFile(asked)) {
+        AggiornaTitolo();
+        return NonUnArchivio(ToAnsi(asked));
+    }
     Applicazione.SetArchive(archivio);
     const bool found = Applicazione.PrepareArchive();
     // The path the frame prepared: a new archive and the opening both start from it.
     const quilbase::clsString path = archivio->GetArchive();
+    // The per-user archive taken in place of one that is not there is told
+    // of, and kept, in the same way.
+    if (!archivio->GetConnected() && path != asked && FileExists(ToAnsi(path)) &&
+        !zorvan::clsArchivio::IsArchiveFile(path)) {
+        AggiornaTitolo();
+        return NonUnArchivio(ToAnsi(path));
+    }
     if (!found && !path.IsEmpty()) {
         // No model file and no download: a first start still ends on an
         // archive of its own rather than a window over nothing.
@@ -1340,6 +1354,28 @@ AnsiString CopiaDiRiserva(const clsString& path) {
     return nome + ", del " + ToAnsi(formati::DataEOra(quando));
 }
 
+// The question that offers the backups beside a file (at least one), after
+// what detto says of it, newest first, then the chooser when there are
+// more; No leaves what altrimenti says. The backup chosen, or empty.
+clsString ScegliCopia(const AnsiString& detto, const AnsiString& altrimenti,
+                      const quilbase::clsStrings& copie) {
+    const AnsiString offerta = copie.Count() == 1
+                                   ? "\r\rAccanto c'\xE8 una copia di riserva (" +
+                                         CopiaDiRiserva(copie.ValueAt(0)) + "). Vuoi aprirla?"
+                                   : "\r\rAccanto ci sono " + mainnimbra::Quanti(copie.Count()) +
+                                         " copie di riserva; la pi\xF9 recente \xE8 " +
+                                         CopiaDiRiserva(copie.ValueAt(0)) + ". Vuoi aprirne una?";
+    if (!mainnimbra::Chiedi(detto + offerta + "\r\rNo: " + altrimenti, true)) return clsString();
+    if (copie.Count() == 1) return copie.ValueAt(0);
+    quilbase::clsCStrings voci;
+    for (int i = 0; i < copie.Count(); ++i)
+        voci.AddValue(ToCls(CopiaDiRiserva(copie.ValueAt(i))), 1);
+    const int scelta = TfrmSceltaLista::ScegliDaLista(
+        "Copie di riserva", "Scegli la copia di riserva da aprire.", voci, false, nullptr);
+    if (scelta < 0 || scelta >= copie.Count()) return clsString();
+    return copie.ValueAt(scelta);
+}
+
 } // namespace
 
 bool TfrmMainNimbra::ApriCopiaDiRiserva() {
@@ -1357,27 +1393,56 @@ bool TfrmMainNimbra::ApriCopiaDiRiserva() {
         AppWarning(detto + "\r\rNon ci sono copie di riserva: " + tieni);
         return false;
     }
-    detto += copie.Count() == 1
-                 ? "\r\rAccanto c'\xE8 una copia di riserva (" + CopiaDiRiserva(copie.ValueAt(0)) +
-                       "). Vuoi aprirla?"
-                 : "\r\rAccanto ci sono " + Quanti(copie.Count()) +
-                       " copie di riserva; la pi\xF9 recente \xE8 " +
-                       CopiaDiRiserva(copie.ValueAt(0)) + ". Vuoi aprirne una?";
-    if (!Chiedi(detto + "\r\rNo: " + tieni, true)) return false;
-    int scelta = 0;
-    if (copie.Count() > 1) {
-        quilbase::clsCStrings voci;
-        for (int i = 0; i < copie.Count(); ++i)
-            voci.AddValue(ToCls(CopiaDiRiserva(copie.ValueAt(i))), 1);
-        scelta = TfrmSceltaLista::ScegliDaLista("Copie di riserva",
-                                                "Scegli la copia di riserva da aprire.", voci,
-                                                false, nullptr);
-        if (scelta < 0 || scelta >= copie.Count()) return false;
+    const clsString copia = ScegliCopia(detto, tieni, copie);
+    return !copia.IsEmpty() && ApriCopia(copia);
+}
+
+bool TfrmMainNimbra::NonUnArchivio(const AnsiString& path) {
+    const AnsiString detto = "Il file " + path +
+                             " non \xE8 un archivio di Nimbra: non si pu\xF2 aprire. Il file "
+                             "resta com'\xE8 e non verr\xE0 scritto.";
+    const bool aperto = archivio->GetConnected();
+    const AnsiString resta = "resta aperto l'archivio " + ToAnsi(archivio->GetArchive()) + ".";
+    quilbase::clsStrings copie;
+    zorvan::clsArchivio::ListBackups(ToCls(path), copie);
+    if (copie.Count() > 0) {
+        const clsString copia = ScegliCopia(
+            detto,
+            aperto ? resta
+                   : AnsiString("la finestra resta senza archivio: puoi crearne uno nuovo "
+                                "(\"Nuovo archivio...\") o aprirne un altro (\"Apri "
+                                "archivio...\")."),
+            copie);
+        // What is open is saved before it gives way.
+        if (copia.IsEmpty() || (aperto && !SalvaArchivio())) return false;
+        return ApriCopia(copia);
     }
-    // The backup becomes the archive; the damaged file stays as it is.
+    if (aperto) {
+        AppWarning(detto + "\r\rResta aperto l'archivio " + ToAnsi(archivio->GetArchive()) + ".");
+        return false;
+    }
+    switch (AppMessageBox(detto + "\r\rNon ci sono copie di riserva.\r\rS\xEC: un nuovo archivio "
+                                  "con un altro nome (\"Nuovo archivio...\").\rNo: un altro "
+                                  "archivio (\"Apri archivio...\").\rAnnulla: la finestra resta "
+                                  "senza archivio.",
+                          false, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES:
+        actNuovoExecute(this);
+        break;
+    case IDNO:
+        actCaricaExecute(nullptr);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+// The backup becomes the archive; the file it stands for stays as it is.
+bool TfrmMainNimbra::ApriCopia(const clsString& copia) {
     Applicazione.SetArchive(archivio);
     if (!Applicazione.CloseArchive()) return false;
-    archivio->SetArchive(copie.ValueAt(scelta));
+    archivio->SetArchive(copia);
     ApriArchivio();
     return true;
 }

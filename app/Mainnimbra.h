@@ -14,7 +14,10 @@
 //   3. After ApriArchivio the archive is connected at the current release
 //      whenever a file could be made and upgraded: a first start without any
 //      file makes a new archive at the per-user path; an upgrade that stops
-//      says why and leaves the file as it was.
+//      says why and leaves the file as it was. A file at the archive's path
+//      that is no archive at all is neither opened, nor passed over for the
+//      per-user archive, nor written: the window says so and offers what
+//      may take its place (NonUnArchivio), or stays without an archive.
 //   4. FormClose saves and disconnects a connected archive, then writes the
 //      six settings, also when the archive was not connected.
 //   5. Registry trouble never stops a start or a close: each value read or
@@ -242,6 +245,11 @@ public:
     // Says what an archive that loaded only in part lacks and offers the
     // backups beside its file; true when one of them was opened instead.
     bool ApriCopiaDiRiserva();
+    // Says that the file at path is no archive, and offers the backups
+    // beside it, newest first; with none, and no archive open, a new
+    // archive or another one. Nothing is written over the file. True when a
+    // backup of it was opened.
+    bool NonUnArchivio(const AnsiString& path);
     void MostraScheda(TTabSheet* sheet);
     // Runs a command; when it changed rows, MostraArchivio (invariant 9).
     void Comando(const std::function<void()>& run);
@@ -390,6 +398,9 @@ private:
     void AssegnaComandi();
     // Gives the print page's components, actions and data sets their handlers.
     void CollegaStampa();
+    // The window over a backup in place of the archive it had, which is
+    // closed first; true when it could be.
+    bool ApriCopia(const quilbase::clsString& copia);
     // Cleared by the first CreaStampa: the window's first build waits for
     // the archive and the page.
     bool stampaIniziale_ = true;

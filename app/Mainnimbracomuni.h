@@ -63,6 +63,13 @@ inline AnsiString Paragrafo(const AnsiString& text) {
     return text.IsEmpty() ? text : "\n\n" + text;
 }
 
+// Why a file was not written, to follow the name of the file in a
+// sentence: the reason kept, or that the write did not succeed.
+inline AnsiString PercheNonScritto(const AnsiString& motivo) {
+    return motivo.IsEmpty() ? AnsiString("la scrittura non \xE8 riuscita")
+                            : WithoutFinalStops(motivo);
+}
+
 inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {
     return w.Find<TZorvanDataSet>(name);
 }

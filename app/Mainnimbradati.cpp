@@ -15,6 +15,7 @@
 #include "app/Modello.h"
 #include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
+#include "app/Scritture.h"
 #include "app/Tariffecaricate.h"
 #include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
@@ -31,19 +32,18 @@
 #include "table/Clstableinfo.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
-#include "win/Winpath.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cmath>
-#include <filesystem>
+#include <cstdint>
+#include <map>
 #include <numeric>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -135,42 +135,7 @@ constexpr Genere kGeneriUniti[] = {
 // Whether path names the archive's own file (also through another spelling
 // or a link).
 bool ArchivioAperto(const AnsiString& path, TZorvanArchive& archive) {
-    std::error_code error;
-    return std::filesystem::equivalent(OsPath(ToCls(path).View()),
-                                       OsPath(archive.GetArchive().View()), error);
-}
-
-// What the archive's file dialog makes of the open archive's own file:
-// saving onto it is its ordinary save; a new archive there would empty it.
-enum class FileAperto { Salva, Rifiuta };
-
-// The file the archive's save dialog ends on, empty when it is cancelled.
-// Another file that exists is replaced only after Yes, No the default; No,
-// like a refused file, offers the dialog again (a refused file, on the name
-// it offered first).
-AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, FileAperto aperto) {
-    const AnsiString offerto = dialog.FileName();
-    for (;;) {
-        if (!dialog.Execute()) return AnsiString();
-        const AnsiString path = dialog.FileName();
-        if (path.IsEmpty()) return path;
-        if (archive.WouldOverwriteDamaged(ToCls(path))) {
-            AppWarning("Il file " + path +
-                       " \xE8 l'archivio danneggiato: salvando sopra di esso si perderebbe "
-                       "quello che non si \xE8 potuto leggere. Scegli un altro nome.");
-            dialog.SetFileName(offerto);
-            continue;
-        }
-        if (ArchivioAperto(path, archive)) {
-            if (aperto == FileAperto::Salva) return path;
-            AppWarning("Il file " + path +
-                       " \xE8 l'archivio aperto: il nuovo archivio lo svuoterebbe. Scegli un "
-                       "altro nome.");
-            dialog.SetFileName(offerto);
-            continue;
-        }
-        if (!FileExists(path) || ChiediSostituzione(path)) return path;
-    }
+    return scritture::StessoFile(ToCls(path), archive.GetArchive());
 }
 
 // "<nome>.dat", else "<nome> 2.dat" and on: the first name that no file
@@ -547,7 +512,7 @@ void TfrmMainNimbra::MostraArchivio() {
 // The dialog offers a file beside the open archive, never that one.
 void TfrmMainNimbra::actNuovoExecute(TObject*) {
     dlgSave->SetFileName(NomeNuovoArchivio(archivio->GetArchive()));
-    const AnsiString chosen = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Rifiuta);
+    const AnsiString chosen = scritture::Scegli(*this, "actNuovo");
     if (chosen.IsEmpty()) return;
     const clsString path = ToCls(chosen);
     // The open archive keeps what was typed since its last save: the
@@ -582,11 +547,14 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
     }
     if (!path.IsEmpty()) {
         // A file that is not an archive, whatever its size, never touches
-        // the archive that is open.
-        const bool esiste = FileExists(path);
-        if (!esiste || !zorvan::clsArchivio::IsArchiveFile(ToCls(path))) {
-            AppWarning("Non riesco ad aprire il file " + path +
-                       (esiste ? ": non \xE8 un archivio." : ": non esiste."));
+        // the archive that is open, unless a backup of it is opened instead.
+        if (!FileExists(path)) {
+            AppWarning("Non riesco ad aprire il file " + path + ": non esiste.");
+            AggiornaTitolo();
+            return;
+        }
+        if (!zorvan::clsArchivio::IsArchiveFile(ToCls(path))) {
+            NonUnArchivio(path);
             AggiornaTitolo();
             return;
         }
@@ -628,7 +596,7 @@ bool TfrmMainNimbra::SalvaConNome() {
     const clsString current = archivio->GetArchive();
     dlgSave->SetFileName(archivio->WouldOverwriteDamaged(current) ? NomeRecuperato(current)
                                                                   : ToAnsi(current));
-    const AnsiString path = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Salva);
+    const AnsiString path = scritture::Scegli(*this, "actSalva");
     if (path.IsEmpty()) return false;
     const bool saved = archivio->SaveAs(ToCls(path), false, false);
     if (!saved)
@@ -894,10 +862,16 @@ void TfrmMainNimbra::actRefreshExecute(TObject*) {
 }
 
 void TfrmMainNimbra::actEsportaSuFileExecute(TObject*) {
-    if (!DataSetCorrente || !dlgSaveTxt->Execute()) return;
-    const AnsiString path = dlgSaveTxt->FileName();
+    if (!DataSetCorrente) return;
+    const AnsiString path = scritture::Scegli(*this, "actEsportaSuFile");
+    if (path.IsEmpty()) return;
+    // The engine leaves in errno what the system said to the call that failed.
+    errno = 0;
     if (!DataSetCorrente->SaveToTxt(ToCls(path), false, 0, false, clsCInts(), true)) {
-        AppWarning("Non riesco a scrivere il file " + path + ".");
+        const int error = errno;
+        AppWarning("Non riesco a scrivere il file " + path + ": " +
+                   mainnimbra::PercheNonScritto(error ? SysErrorMessage(error) : AnsiString()) +
+                   ".");
         return;
     }
     const int righe = DataSetCorrente->GetRowCount();
@@ -905,13 +879,77 @@ void TfrmMainNimbra::actEsportaSuFileExecute(TObject*) {
                    " nel file " + path + ".");
 }
 
+namespace {
+
+// Each row of the data set as its text export writes it, by its key.
+std::map<std::string, std::string> RighePerChiave(TZorvanDataSet& dataSet) {
+    std::map<std::string, std::string> righe;
+    const int chiave = dataSet.GetAutoIncColumn();
+    quilbase::clsStrings linee;
+    if (chiave < 0 || !dataSet.SaveToList(linee, false, 0, false, clsCInts(), false)) return righe;
+    for (int i = 0; i < linee.Count(); ++i) {
+        int pos = 0;
+        const clsString key = quilbase::GetTokenAt(linee.ValueAt(i), '\t', pos, chiave);
+        righe.emplace(key.ToStd(), linee.ValueAt(i).ToStd());
+    }
+    return righe;
+}
+
+// The lines of a file of rows with its names (Esporta su file): how many
+// name a row of righe by its key, and how many name none, which the merge
+// makes rows of.
+struct Linee {
+    int esistenti = 0;
+    int nuove = 0;
+};
+Linee ContaLinee(const AnsiString& path, TZorvanDataSet& dataSet,
+                 const std::map<std::string, std::string>& righe) {
+    Linee conto;
+    clsString testo;
+    if (testo.LoadFromFile(ToCls(path)) <= 0) return conto;
+    const clsCStrings linee(testo);
+    if (linee.Count() == 0) return conto;
+    const int chiave = dataSet.GetAutoIncColumn();
+    const AnsiString nomeChiave = chiave >= 0 ? ToAnsi(dataSet.GetFieldName(chiave)) : AnsiString();
+    quilbase::clsStrings nomi;
+    nomi.Split(linee.ValueAt(0), '\t');
+    int dove = -1;
+    for (int k = 0; k < nomi.Count() && dove < 0; ++k) {
+        clsString nome = nomi.ValueAt(k);
+        if (SameText(ToAnsi(nome.Unquote(true, 0)), nomeChiave)) dove = k;
+    }
+    for (int i = 1; i < linee.Count(); ++i) {
+        clsString linea = linee.ValueAt(i);
+        if (linea.Trim().IsEmpty()) continue;
+        int pos = 0;
+        clsString key =
+            dove >= 0 ? quilbase::GetTokenAt(linee.ValueAt(i), '\t', pos, dove) : clsString();
+        const int id = key.Unquote(true, 0).Trim().ToInt();
+        if (id >= 1 && righe.count(quilbase::Decimal(id).ToStd()))
+            ++conto.esistenti;
+        else
+            ++conto.nuove;
+    }
+    return conto;
+}
+
+// "1 riga cambiata", "2 nuove", "nessuna lasciata com'era".
+AnsiString Conto(int n, const char* una, const char* molte) {
+    if (n == 0) return AnsiString("nessuna ") + una;
+    return Quanti(n) + " " + (n == 1 ? una : molte);
+}
+
+} // namespace
+
 // A file cut short is refused whole by the engine, before any row changes.
 void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
     if (!DataSetCorrente || !dlgLoadTxt->Execute()) return;
     const AnsiString path = dlgLoadTxt->FileName();
-    const int prima = DataSetCorrente->GetRowCount();
+    const std::map<std::string, std::string> prima = RighePerChiave(*DataSetCorrente);
+    const Linee linee = ContaLinee(path, *DataSetCorrente, prima);
     if (!DataSetCorrente->MergeFromTxt(ToCls(path), {.withHeader = true})) {
-        // A line that breaks a field's rule keeps every line out.
+        // A line that breaks a field's rule, or names that are not of this
+        // table, keep every line out.
         if (!DataSetCorrente->MergeRefusal().IsEmpty())
             AppWarning("Non ho importato nulla dal file " + path + ", " +
                        DataSetCorrente->MergeRefusal());
@@ -920,14 +958,19 @@ void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
                        ": manca, non si legge, \xE8 troncato o non ha righe per questa scheda.");
         return;
     }
-    // Lines with the key of a row update it; the others are rows of their own.
-    const int righe = DataSetCorrente->GetRowCount();
-    const int nuove = std::max(0, righe - prima);
-    AppInformation("Ho importato il file " + path + ": la scheda ha ora " + Quanti(righe) +
-                   (righe == 1 ? " riga" : " righe") + ", " +
-                   (nuove == 0 ? AnsiString("nessuna nuova")
-                               : Quanti(nuove) + (nuove == 1 ? " nuova" : " nuove")) +
-                   ".");
+    // Lines with the key of a row update it, or leave it as it was; the
+    // others are rows of their own.
+    const std::map<std::string, std::string> dopo = RighePerChiave(*DataSetCorrente);
+    int cambiate = 0;
+    for (const auto& [chiave, riga] : prima) {
+        const auto ora = dopo.find(chiave);
+        if (ora == dopo.end() || ora->second != riga) ++cambiate;
+    }
+    AppInformation(
+        "Ho importato il file " + path + ": " + Conto(cambiate, "riga cambiata", "righe cambiate") +
+        ", " + Conto(linee.nuove, "nuova", "nuove") + ", " +
+        Conto(std::max(0, linee.esistenti - cambiate), "lasciata com'era", "lasciate com'erano") +
+        ".");
 }
 
 TWinControl* TfrmMainNimbra::ControlloAttivo() {

@@ -20,6 +20,7 @@
 #include "app/Mainnimbracomuni.h"
 #include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
+#include "app/Scritture.h"
 #include "app/Style.h"
 #include "app/Tariffecaricate.h"
 #include "calc/Risposte.h"
@@ -36,6 +37,7 @@
 #include "platform/vcl/gui/Dialogs.h"
 #include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Menus.h"
+#include "platform/vcl/gui/Printers.h"
 #include "platform/vcl/gui/Scrollbar.h"
 #include "print/Pagesink.h"
 #include "print/Quilgrid.h"
@@ -455,6 +457,9 @@ void TfrmMainNimbra::actStampaExecute(TObject*) {
     prnt->SetToPage(grdPrint->TotalPages());
     prnt->SetMaxPage(grdPrint->TotalPages());
     if (!prnt->Execute()) return;
+    // A file chosen in place of a printer is written as any file is.
+    const AnsiString file = Printer()->FileName();
+    if (!file.IsEmpty() && !scritture::Ammessa(*this, "actStampa", file)) return;
     int from = 1, to = -1;
     switch (prnt->PrintRange()) {
     case prAllPages:
@@ -514,11 +519,7 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
 }
 
 AnsiString TfrmMainNimbra::ScegliPdf() {
-    for (;;) {
-        if (!dlgSavePDF->Execute()) return AnsiString();
-        const AnsiString file = ToAnsi(PdfFileName(ToCls(dlgSavePDF->FileName())));
-        if (!FileExists(file) || ChiediSostituzione(file)) return file;
-    }
+    return scritture::Scegli(*this, "actPDF");
 }
 
 AnsiString TfrmMainNimbra::NomePdf() {
@@ -868,17 +869,24 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     moduli->Refresh(nmDataChanged);
 }
 
+// The file holds every template of the archive with its cells.
 void TfrmMainNimbra::actEsportaModuloExecute(TObject*) {
     clsMouseWait wait;
-    if (!dlgExport->Execute()) return;
-    const bool fatto =
-        archivio->ExportArchive(ToCls(dlgExport->FileName()), "ZSYSMODULI,ZSYSCELLEMODULO");
-    Find<TZorvanDataSet>("tblModuli")->Reload(true);
+    const AnsiString file = scritture::Scegli(*this, "actEsportaModulo");
+    if (file.IsEmpty()) return;
+    const bool fatto = archivio->ExportArchive(ToCls(file), "ZSYSMODULI,ZSYSCELLEMODULO");
+    auto* moduli = Find<TZorvanDataSet>("tblModuli");
+    moduli->Reload(true);
     if (!fatto) {
-        AppWarning("Non riesco a esportare il modulo.", Application->Title());
+        AppWarning("Non riesco a esportare i moduli di stampa nel file " + file + ": " +
+                       mainnimbra::PercheNonScritto(ToAnsi(archivio->GetSaveError())) + ".",
+                   Application->Title());
         return;
     }
-    AppInformation("Fatto!");
+    const int n = ContaRighe(*archivio, "ZSYSMODULI");
+    AppInformation("Ho esportato " + Quanti(n) +
+                   (n == 1 ? " modulo di stampa" : " moduli di stampa") + " nel file " + file +
+                   ".");
 }
 
 void TfrmMainNimbra::actImportaModuloExecute(TObject*) {

@@ -19,6 +19,7 @@
 #include "app/Mainnimbracomuni.h"
 #include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
+#include "app/Scritture.h"
 #include "app/Tariffecaricate.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/data/Zorvanscope.h"
@@ -449,13 +450,14 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
 // --- Tariff files ----------------------------------------------------------------------
 
 void TfrmMainNimbra::actSalvaTariffeExecute(TObject*) {
-    auto* dialogo = Find<TSaveDialog>("dlgSalvaTariffe");
-    NellaCartellaUtente(*dialogo, archivio->GetArchive());
-    if (!dialogo->Execute()) return;
+    NellaCartellaUtente(*Find<TSaveDialog>("dlgSalvaTariffe"), archivio->GetArchive());
+    const AnsiString scelto = scritture::Scegli(*this, "actSalvaTariffe");
+    if (scelto.IsEmpty()) return;
     const clsMouseWait wait;
-    const clsString path = ToCls(dialogo->FileName());
+    const clsString path = ToCls(scelto);
     if (!archivio->ExportArchive(path, kTariffTables)) {
-        AppWarning("Non riesco a salvare le tariffe.");
+        AppWarning("Non riesco a salvare le tariffe nel file " + scelto + ": " +
+                   mainnimbra::PercheNonScritto(ToAnsi(archivio->GetSaveError())) + ".");
         return;
     }
     // The file holds the three tables whole.
@@ -528,6 +530,7 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
     ForceDirectories(ToAnsi(folder));
     // A list left from before is never read as the new one.
     const AnsiString list = ToAnsi(folder + "/tariffe.txt");
+    if (!scritture::Ammessa(*this, "actScaricaTariffe", list)) return;
     DeleteFile(list);
     if (service.IsEmpty() || !Applicazione.Download(service + "tariffe.txt", ToCls(list)) ||
         !FileExists(list)) {
@@ -563,6 +566,7 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
         "", false);
     if (file.IsEmpty()) return;
     const AnsiString local = ToAnsi(TempFolder(false)) + "/" + ExtractFileName(ToAnsi(file));
+    if (!scritture::Ammessa(*this, "actScaricaTariffe", local)) return;
     DeleteFile(local);
     const bool fetched =
         Applicazione.Download(service + ToCls(ChangeFileExt(ToAnsi(file), ".zip")), ToCls(local));

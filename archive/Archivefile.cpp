@@ -313,31 +313,49 @@ clsString clsArchivio::BackupName(int n) const {
     return name;
 }
 
-void clsArchivio::ListBackups(const clsString& path, clsStrings& backups) {
-    backups.Clear(true);
-    // The name BackupName makes, up to its numbers: "<name>.~".
+namespace {
+
+// Where the backups of the file at path lie and how their names begin, as
+// BackupName makes them up to their numbers: "<name>.~".
+struct BackupPrefix {
+    std::string folder;
+    std::string start;
+    bool inFolder = false; // the path has a folder part
+};
+
+BackupPrefix BackupPrefixOf(const clsString& path) {
     clsString prefix = path.ReplaceChar('\\', '/');
     prefix.SetExtension(".~");
     const std::string text = prefix.ToStd();
     const std::size_t slash = text.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string(".") : text.substr(0, slash == 0 ? 1 : slash);
-    const std::string start = slash == std::string::npos ? text : text.substr(slash + 1);
-    std::vector<std::string> names;
-    if (start.size() <= 2 || !OsListFolder(folder, start, names)) return;
-    // "<release>_<n>", both decimal.
-    const auto numbered = [](std::string_view rest) {
-        const std::size_t bar = rest.find('_');
-        const auto digits = [](std::string_view d) {
-            return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
-        };
-        return bar != std::string_view::npos && digits(rest.substr(0, bar)) &&
-               digits(rest.substr(bar + 1));
+    BackupPrefix p;
+    p.inFolder = slash != std::string::npos;
+    p.folder = !p.inFolder ? std::string(".") : text.substr(0, slash == 0 ? 1 : slash);
+    p.start = !p.inFolder ? text : text.substr(slash + 1);
+    return p;
+}
+
+// What follows the prefix in a backup's name: "<release>_<n>", both decimal.
+bool BackupNumbers(std::string_view rest) {
+    const std::size_t bar = rest.find('_');
+    const auto digits = [](std::string_view d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
     };
+    return bar != std::string_view::npos && digits(rest.substr(0, bar)) &&
+           digits(rest.substr(bar + 1));
+}
+
+} // namespace
+
+void clsArchivio::ListBackups(const clsString& path, clsStrings& backups) {
+    backups.Clear(true);
+    const BackupPrefix p = BackupPrefixOf(path);
+    std::vector<std::string> names;
+    if (p.start.size() <= 2 || !OsListFolder(p.folder, p.start, names)) return;
     std::vector<std::pair<std::time_t, std::string>> found;
     for (const std::string& name : names) {
-        if (!numbered(std::string_view(name).substr(start.size()))) continue;
-        const std::string file = (slash == std::string::npos ? std::string() : folder + "/") + name;
+        if (!BackupNumbers(std::string_view(name).substr(p.start.size()))) continue;
+        const std::string file = (p.inFolder ? p.folder + "/" : std::string()) + name;
         OsFileInfo info;
         if (OsStat(file, info) && info.isFile) found.emplace_back(info.modified, file);
     }
@@ -346,6 +364,17 @@ void clsArchivio::ListBackups(const clsString& path, clsStrings& backups) {
     });
     for (const auto& [modified, file] : found)
         backups.Add(clsString(file.c_str()));
+}
+
+bool clsArchivio::IsBackupName(const clsString& path, const clsString& name) {
+    const BackupPrefix p = BackupPrefixOf(path);
+    const std::string text = name.ReplaceChar('\\', '/').ToStd();
+    const std::size_t slash = text.rfind('/');
+    const std::string_view base = slash == std::string::npos
+                                      ? std::string_view(text)
+                                      : std::string_view(text).substr(slash + 1);
+    return p.start.size() > 2 && base.size() > p.start.size() &&
+           base.substr(0, p.start.size()) == p.start && BackupNumbers(base.substr(p.start.size()));
 }
 
 bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, SaveOptions options,

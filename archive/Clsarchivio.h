@@ -535,6 +535,10 @@ public:
     // the form of BackupName), newest first; a name of that form that is
     // not a file is left out.
     static void ListBackups(const quilbase::clsString& path, quilbase::clsStrings& backups);
+    // Whether name's last part is a name BackupName gives a backup of the
+    // file at path, whether or not such a file is there; the folders are
+    // the caller's to compare.
+    static bool IsBackupName(const quilbase::clsString& path, const quilbase::clsString& name);
 
     // --- Row and field operations (Archiverows.cpp) -------------------------
     // Each names its row set by handle (Sql...) or by table name and hands

@@ -40,8 +40,7 @@ bool TZorvanDataSet::MergeFromTxt(const clsString& path, zorvan::TextMergeOption
     FMergeRefusal = AnsiString();
     clsString text;
     if (CanChangeRows() && text.LoadFromFile(path) > 0 && text.View().back() == '\n')
-        FMergeRefusal = LinesRefusal(clsCStrings(text), options.withHeader, options.clearFirst,
-                                     options.unpivot);
+        FMergeRefusal = LinesRefusal(clsCStrings(text), options, "file");
     if (!FMergeRefusal.IsEmpty()) return false;
     return WriteAndReload([&] {
         return FZorvanArchive->SqlMergeFromTxt(Handle(), path, options.trim, options.withHeader,
@@ -50,10 +49,7 @@ bool TZorvanDataSet::MergeFromTxt(const clsString& path, zorvan::TextMergeOption
 }
 
 bool TZorvanDataSet::MergeFromList(const clsCStrings& lines, zorvan::TextMergeOptions options) {
-    FMergeRefusal =
-        CanChangeRows()
-            ? LinesRefusal(lines, options.withHeader, options.clearFirst, options.unpivot)
-            : AnsiString();
+    FMergeRefusal = CanChangeRows() ? LinesRefusal(lines, options, "testo") : AnsiString();
     if (!FMergeRefusal.IsEmpty()) return false;
     return WriteAndReload([&] {
         return FZorvanArchive->SqlMergeFromList(Handle(), lines, options.trim, options.withHeader,

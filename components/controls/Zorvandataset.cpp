@@ -733,8 +733,11 @@ int TZorvanDataSet::IncompleteRow() {
     return kNoRow;
 }
 
-AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeader, bool clearFirst,
-                                        bool unpivot) {
+AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMergeOptions options,
+                                        const char* source) {
+    const bool withHeader = options.withHeader;
+    const bool clearFirst = options.clearFirst;
+    const bool unpivot = options.unpivot;
     // Where each column's piece stands in a line, as the engine reads it:
     // by the header's names, or the columns in their order.
     const int columns = GetColCount();
@@ -752,6 +755,10 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeade
             const int c = FTableInfo->FindField(name.Unquote(true, 0));
             if (c >= 0 && c < columns) at[static_cast<std::size_t>(c)] = k;
         }
+        // An unpivoted merge names its columns by the wide line below.
+        if (!unpivot)
+            if (const AnsiString why = ColumnsRefusal(names, at, source); !why.IsEmpty())
+                return why;
     } else {
         at = inOrder;
     }
@@ -826,6 +833,46 @@ AnsiString TZorvanDataSet::WrittenRowRefusal(const int row,
         if (!why.IsEmpty()) return why;
     }
     return AnsiString();
+}
+
+AnsiString TZorvanDataSet::ColumnsRefusal(const clsStrings& names, const std::vector<int>& at,
+                                          const char* source) {
+    // Names as a person reads them: "a", "a e b", "a, b e c".
+    const auto elenco = [](const std::vector<AnsiString>& items) {
+        AnsiString text;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == items.size() ? " e " : ", ") + items[i];
+        return text;
+    };
+    std::vector<AnsiString> estranee, delFile, dellaTabella;
+    for (int k = 0; k < names.Count(); ++k) {
+        clsString name = names.ValueAt(k);
+        name.Unquote(true, 0);
+        if (name.Trim().IsEmpty()) continue;
+        delFile.push_back(ToAnsi(name));
+        if (FTableInfo->FindField(name) < 0) estranee.push_back("\"" + ToAnsi(name) + "\"");
+    }
+    for (int c = 0; c < GetColCount(); ++c)
+        dellaTabella.push_back(ToAnsi(GetFieldName(c)));
+    const int key = GetAutoIncColumn();
+    const bool senzaChiave = key >= 0 && at[static_cast<std::size_t>(key)] < 0;
+    if (estranee.empty() && !senzaChiave) return AnsiString();
+    const AnsiString chiave = senzaChiave ? "\"" + ToAnsi(GetFieldName(key)) + "\"" : AnsiString();
+    AnsiString why = "perch\xE9 ";
+    if (!estranee.empty())
+        why += (estranee.size() == 1 ? "la colonna " : "le colonne ") + elenco(estranee) + " del " +
+               source + (estranee.size() == 1 ? " non \xE8" : " non sono") + " di questa tabella" +
+               (senzaChiave ? " e manca la sua colonna " + chiave : AnsiString());
+    else
+        why += "manca la colonna " + chiave + " di questa tabella";
+    const auto colonne = [&](const std::vector<AnsiString>& items) {
+        AnsiString text;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            text += (i == 0 ? "" : ", ") + items[i];
+        return text;
+    };
+    return why + ". Il " + source + " ha le colonne " + colonne(delFile) +
+           "; questa tabella ha le colonne " + colonne(dellaTabella) + ".";
 }
 
 zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed) const {

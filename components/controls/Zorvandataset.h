@@ -67,7 +67,9 @@
 //      control, grid cell and paste asks it), a setter's value by the
 //      setter (false, Modified as it was, no event; WriteRefusal says why),
 //      a text merge or a grid's paste before anything of it is written
-//      (WrittenRowRefusal, asked of each line). A row made empty
+//      (WrittenRowRefusal, asked of each line); a merge whose names are not
+//      of the table (a name of no field, or the key missing) is refused
+//      whole. A row made empty
 //      (NewDataRow) is posted by the command that confirms it, which asks
 //      IncompleteRow; the engine's own copies of rows (DuplicateRow,
 //      CopyRow) copy rows that already hold their values.
@@ -580,9 +582,18 @@ private:
     AnsiString KeyedRefusal(const int column, const quilbase::clsString& value, const int row);
     AnsiString KeyedRefusal(const int column, const int value, const int row);
     // What invariant 7 says of the lines of a text merge, "riga N: ..."
-    // (counted from 1); empty when every line keeps the rules.
-    AnsiString LinesRefusal(const quilbase::clsCStrings& lines, bool withHeader, bool clearFirst,
-                            bool unpivot);
+    // (counted from 1), or of its names (ColumnsRefusal); empty when every
+    // line keeps the rules.
+    // source names where the lines come from ("file", "testo").
+    AnsiString LinesRefusal(const quilbase::clsCStrings& lines, zorvan::TextMergeOptions options,
+                            const char* source);
+    // What LinesRefusal says of a merge's names (at: the name's place for
+    // each column, -1 for none): a name that is no field of the table, or
+    // the table's key missing, refuses the whole text, which is then of
+    // another table; the refusal lists the text's names and the table's.
+    // Empty when every name is a field and the key is there.
+    AnsiString ColumnsRefusal(const quilbase::clsStrings& names, const std::vector<int>& at,
+                              const char* source);
     // LinkRefusal for a setter's value at a row: a key the row already holds
     // passes, so a row kept from an older archive can still be edited.
     AnsiString LinkRefusalAt(const int column, const quilbase::clsString& value, const int row);

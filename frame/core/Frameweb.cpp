@@ -41,6 +41,7 @@ constexpr const char* kReleaseListPath = "/release/release.txt";
 constexpr const char* kInstallQuestion = "\r\rAvvio l'installazione?";
 constexpr const char* kAssistanceStarted =
     "Ho avviato l'assistenza remota: segui le istruzioni nella sua finestra.";
+constexpr const char* kNoAssistanceSite = "l'indirizzo del sito dell'assistenza non \xE8 impostato";
 constexpr const char* kAssistancePageOpened =
     "\r\rHo aperto nel browser la pagina dell'assistenza.";
 
@@ -301,7 +302,8 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
 // downloaded, and only a package whose SHA-256 is the trusted one is
 // extracted and its program made executable. Every way the tool does not
 // start (a failed download too) opens the assistance page, and the status
-// names what was raised on the way, when something was. A box tells the
+// names what was raised on the way, when something was; with no site set
+// nothing is downloaded or opened, and the status says so. A box tells the
 // outcome: the tool started, or why not and whether the page opened.
 bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
     clsMouseWait hourglass;
@@ -316,6 +318,11 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
         const clsString toolFolder = clsString(GetAppDataFolder()) + "QUIL/Help";
         const clsString program = JoinOnce(toolFolder, tool);
         if (!tool.IsEmpty() && !FileExists(ToAnsi(program))) {
+            // Without a site there is nothing to download from.
+            if (host.IsEmpty()) {
+                why = kNoAssistanceSite;
+                return false;
+            }
             ShowStatus("Scarico l'assistenza remota...");
             ForceDirectories(ToAnsi(toolFolder));
             const clsString packageFile = JoinOnce(toolFolder, tool + ".dat");
@@ -351,6 +358,11 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
     }
     const clsString status = Because("Software di Assistenza non disponibile", why);
     ShowStatus(status);
+    // Nor is there a page to open.
+    if (host.IsEmpty()) {
+        Message(status, true, false);
+        return false;
+    }
     const clsString page = host + "/index-assistenza-quil.php";
     Message(status + (ShellOpen(ToAnsi(page))
                           ? clsString(kAssistancePageOpened)

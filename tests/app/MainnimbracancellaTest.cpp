@@ -426,25 +426,30 @@ TEST_F(Finestra, AFileThatIsNoArchiveIsNamedAndTheOpenArchiveStays) {
     struct Case {
         const char* file;
         std::string content;
-        const char* why;
+        const char* why; // null: no archive at all, said as a start says it
     } cases[] = {
-        {"foto.jpg", std::string(5000, '\xFF'), "non \xE8 un archivio"},
-        {"nota.txt", "Lettura di marzo: 1.500", "non \xE8 un archivio"},
-        {"vuoto.dat", "", "non \xE8 un archivio"},
+        {"foto.jpg", std::string(5000, '\xFF'), nullptr},
+        {"nota.txt", "Lettura di marzo: 1.500", nullptr},
+        {"vuoto.dat", "", nullptr},
         // The magic number of an archive, and nothing after it.
         {"tagliato.dat", std::string("\xBB\xC5\xA8\x8D\x01"), "non \xE8 un archivio"},
         {"mancante.dat", "", "non esiste"},
     };
     for (const Case& c : cases) {
         const std::string other = dir.File(c.file);
-        if (std::string(c.why) != "non esiste") std::ofstream(other) << c.content;
+        if (!c.why || std::string(c.why) != "non esiste") std::ofstream(other) << c.content;
         script.messages.clear();
         script.shots = std::string("non-archivio-") + c.file;
         script.files = {other};
         Azione("actCarica");
-        EXPECT_EQ(script.messages,
-                  Rows{"Non riesco ad aprire il file " + other + ": " + c.why + "."})
-            << c.file;
+        // A file that is no archive at all, with no backup beside it.
+        const std::string detto =
+            c.why ? "Non riesco ad aprire il file " + other + ": " + c.why + "."
+                  : "Il file " + other +
+                        " non \xE8 un archivio di Nimbra: non si pu\xF2 aprire. Il file resta "
+                        "com'\xE8 e non verr\xE0 scritto.\r\rResta aperto l'archivio " +
+                        open + ".";
+        EXPECT_EQ(script.messages, Rows{detto}) << c.file;
         ASSERT_TRUE(w->archivio->GetConnected()) << c.file;
         EXPECT_EQ(w->archivio->GetArchive().ToStd(), open) << c.file;
         EXPECT_EQ(Count("select * from Condomini"), 1) << c.file << ": what was typed is there";

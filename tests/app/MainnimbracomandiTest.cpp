@@ -274,7 +274,8 @@ TEST_F(Finestra, TheCurrentPageGoesToATextFileAndBack) {
     script.files = {file};
     Azione("actImportaDaFile");
     EXPECT_EQ(script.messages,
-              Rows{"Ho importato il file " + file + ": la scheda ha ora 5 righe, nessuna nuova."});
+              Rows{"Ho importato il file " + file +
+                   ": 5 righe cambiate, nessuna nuova, nessuna lasciata com'era."});
     script.messages.clear();
     EXPECT_EQ(Count("select * from Persone"), 5);
     for (int id = 1; id <= 5; ++id)
@@ -294,13 +295,15 @@ TEST_F(Finestra, TheCurrentPageGoesToATextFileAndBack) {
     EXPECT_EQ(Count("select * from Persone where Note='x'"), 5);
     script.messages.clear();
 
-    std::ofstream(dir.File("nuove.txt")) << "Nominativo\tidCondominio\nViola\t1\nAzzurri\t1\n";
+    // An empty key makes a row of its own.
+    std::ofstream(dir.File("nuove.txt"))
+        << "idPersona\tNominativo\tidCondominio\n\tViola\t1\n\tAzzurri\t1\n";
     script.files = {dir.File("nuove.txt")};
     Azione("actImportaDaFile");
     EXPECT_EQ(Count("select * from Persone where Nominativo='Viola'"), 1);
     EXPECT_EQ(Data("tblPersone")->GetRowCount(), 7);
     EXPECT_EQ(script.messages, Rows{"Ho importato il file " + dir.File("nuove.txt") +
-                                    ": la scheda ha ora 7 righe, 2 nuove."});
+                                    ": nessuna riga cambiata, 2 nuove, nessuna lasciata com'era."});
 }
 
 TEST_F(Finestra, TheDataPaneOfThePageIsShownAndHidden) {

@@ -1166,7 +1166,10 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     asked.boxes.clear();
     asked.saveAs = File("moduli.mom");
     w->Find<TAction>("actEsportaModulo")->Execute();
-    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Fatto!"}));
+    // It says what it wrote, and where.
+    EXPECT_EQ(asked.boxes,
+              (std::vector<std::string>{"Ho esportato " + std::to_string(modules + 1) +
+                                        " moduli di stampa nel file " + File("moduli.mom") + "."}));
     ASSERT_TRUE(std::filesystem::exists(File("moduli.mom")));
     asked.open = File("moduli.mom");
     w->Find<TAction>("actImportaModulo")->Execute();

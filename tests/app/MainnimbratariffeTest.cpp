@@ -67,7 +67,8 @@ TEST_F(Finestra, TariffsThatCannotBeSavedAreReportedNotOk) {
     Condominio();
     script.files = {dir.File("manca/tariffe.dat")};
     Azione("actSalvaTariffe");
-    EXPECT_EQ(script.messages, (Rows{"Non riesco a salvare le tariffe."}));
+    EXPECT_EQ(script.messages, (Rows{"Non riesco a salvare le tariffe nel file " +
+                                     dir.File("manca/tariffe.dat") + ": la cartella non esiste."}));
     EXPECT_FALSE(std::filesystem::exists(dir.File("manca/tariffe.dat")));
 }
 

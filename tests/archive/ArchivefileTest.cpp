@@ -303,6 +303,33 @@ TEST_F(ArchiveFile, ABackupThatCannotBeMadeFailsTheSave) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx", "a.~0_1"}));
 }
 
+// A name is a backup's by its form alone, whether the file is there or not:
+// a command that wrote one would make a file the archive counts among its
+// backups.
+TEST(ArchiveBackupNames, AreTheArchivesNameThenTildeReleaseAndNumber) {
+    const struct {
+        const char* archive;
+        const char* name;
+        bool backup;
+    } cases[] = {
+        {"/d/Nimbra.dat", "/d/Nimbra.~44_1", true},
+        {"/d/Nimbra.dat", "/altrove/Nimbra.~3_12", true}, // folders are the caller's
+        {"/d/Nimbra.dat", "Nimbra.~44_1", true},
+        {"C:\\d\\Nimbra.dat", "C:\\d\\Nimbra.~44_1", true},
+        {"/d.old/archivio", "/d.old/archivio.~0_1", true},
+        {"/d/Nimbra.dat", "/d/Nimbra.dat", false},
+        {"/d/Nimbra.dat", "/d/Nimbra.~44_x", false},
+        {"/d/Nimbra.dat", "/d/Nimbra.~44", false},
+        {"/d/Nimbra.dat", "/d/Nimbra.~_1", false},
+        {"/d/Nimbra.dat", "/d/Altro.~44_1", false},
+        {"/d/Nimbra.dat", "/d/Nimbra.~44_1.pdf", false},
+        {"/d/Nimbra.dat", "/d/nimbra.~44_1", false}, // the file system tells cases apart
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clsArchivio::IsBackupName(c.archive, c.name), c.backup)
+            << c.archive << " " << c.name;
+}
+
 // --- A failed save loses nothing ---------------------------------------------------------
 
 TEST_F(ArchiveFile, ASaveIntoAMissingFolderFails) {
