@@ -17,6 +17,15 @@ cmake -S . -B "$build" -G Ninja \
   -DNIMBRA_WERROR=ON \
   -DNIMBRA_BENCH=OFF
 cmake --build "$build" --parallel "$(nproc)"
+# Where clang 16 is installed, the test fuzz.clangbuild builds the fuzz
+# harnesses with it; its first build compiles the engine again and takes
+# longer than a test may, so it is made here, with every core. The verdict
+# stays the test's: it builds again, and a failure shows there.
+clang_started=$SECONDS
+if command -v clang++-16 >/dev/null && command -v clang-16 >/dev/null; then
+  mkdir -p "$build/fuzz"
+  NIMBRA_JOBS=$(nproc) fuzz/build.sh "$build/fuzz/clang" >"$build/fuzz/clangbuild.log" 2>&1 || true
+fi
 built=$SECONDS
 
 # A private Italian locale, so the tests can prove that number text ignores
@@ -50,5 +59,5 @@ if [ -f "$log" ]; then
          print "  " $4 ": " reason; reason = "" }' "$log"
 fi
 
-echo "Wall time: build $((built - started)) s, tests $((tested - built)) s"
+echo "Wall time: build $((built - started)) s (clang $((built - clang_started)) s), tests $((tested - built)) s"
 exit "$status"

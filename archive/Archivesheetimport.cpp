@@ -142,7 +142,6 @@ bool HasLocalName(std::string_view name, const char* local) {
 // (clsXML) or as records (clsXMLNodes, RecordNodes below).
 struct TreeNodes {
     using Node = const clsXML*;
-    static constexpr Node kNone = nullptr;
 
     std::string_view Name(Node node) const { return node->Name().View(); }
     std::string_view Text(Node node) const { return node->Text().View(); }

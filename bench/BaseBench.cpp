@@ -10,6 +10,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "bench/Timing.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstring>
@@ -66,6 +67,27 @@ std::uint64_t PlainVarintRead(const unsigned char* p, const unsigned char* end) 
     return sum;
 }
 
+// The values a plain LEB128 reading gets back from bytes, in order; a value
+// cut off by the end is left out.
+std::vector<std::uint64_t> PlainVarintValues(const clsString& bytes) {
+    std::vector<std::uint64_t> values;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.c_str());
+    const unsigned char* const end = p + bytes.Length();
+    while (p < end) {
+        std::uint64_t value = 0;
+        int shift = 0;
+        unsigned char b = 0x80;
+        while ((b & 0x80) && p < end && shift < 64) {
+            b = *p++;
+            value |= std::uint64_t{b & 0x7Fu} << shift;
+            shift += 7;
+        }
+        if (b & 0x80) break;
+        values.push_back(value);
+    }
+    return values;
+}
+
 // The encoded values and the times of the plain loop and of a memcpy of the
 // same bytes: the baselines both varint benchmarks report against.
 struct VarintCase {
@@ -117,7 +139,13 @@ void BM_VarintWrite(benchmark::State& state) {
             return out.Length();
         });
     }
-    if (!benchsupport::Succeeded(state, out == c.encoded, "the varints were not written")) return;
+    // Read back by the plain loop, not by our reader, which a fault of the
+    // writer's format could share.
+    const std::vector<std::uint64_t> back = PlainVarintValues(out);
+    if (!benchsupport::Succeeded(
+            state, std::equal(back.begin(), back.end(), c.values.begin(), c.values.end()),
+            "the varints written do not read back as the values"))
+        return;
     c.Report(state, ours, c.plainWriteSeconds);
 }
 
@@ -157,17 +185,20 @@ struct NoCaseEqual {
 };
 
 // Lookups of every name, written in another letter case, in a sorted keyed
-// list of n names.
+// list of n names. Each name holds a value of its own, so a lookup that
+// finds another name shows.
 void BM_KeyedListLookup(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     quilbase::clsStrings list;
     std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual> map;
     std::vector<clsString> probes;
     std::vector<std::string> stdProbes;
+    std::vector<std::string> values;
     for (int i = 0; i < n; ++i) {
         const std::string name = "Variable_" + std::to_string(i * 7919 % 100003);
-        list.Put(name.c_str(), "value", false);
-        map.emplace(name, "value");
+        values.push_back("value " + std::to_string(i));
+        list.Put(name.c_str(), values.back().c_str(), false);
+        map.emplace(name, values.back());
         std::string upper = name;
         for (char& c : upper)
             c = static_cast<char>(quilbase::FoldUpper(static_cast<unsigned char>(c)));
@@ -191,7 +222,14 @@ void BM_KeyedListLookup(benchmark::State& state) {
             return found;
         });
     }
-    if (!benchsupport::Succeeded(state, found == n, "a name was not found")) return;
+    // Outside the timing: every name finds its own value.
+    bool right = found == n;
+    for (int i = 0; right && i < n; ++i) {
+        const clsString* value = list.Get(probes[static_cast<std::size_t>(i)]);
+        right = value && value->ToStd() == values[static_cast<std::size_t>(i)];
+    }
+    if (!benchsupport::Succeeded(state, right, "a name was not found, or found another's value"))
+        return;
     state.counters["ns_ours"] = ours / n * 1e9;
     state.counters["ns_map"] = plain / n * 1e9;
     state.counters["ratio"] = plain > 0 ? ours / plain : 0;

@@ -6,13 +6,16 @@
 //    text at 600 dpi, beside measuring the same texts in the same widths
 //    with QFontMetrics.
 // Both sides run in every iteration; the counters give one run of each
-// (ours_ms, qt_ms) and the ratio (ours / Qt).
+// (ours_ms, qt_ms) and the ratio (ours / Qt). Outside the timing, each case
+// checks its work: the page counts of the PDFs, and every row's height
+// beside its texts wrapped by Qt.
 #include "bench/Application.h"
 #include "bench/Sheet.h"
 #include "bench/Timing.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "print/Quilgrid.h"
+#include "print/Quilstyle.h"
 #include "tests/support/Pdfpages.h"
 
 #include <QFont>
@@ -23,8 +26,10 @@
 #include <QPrinter>
 #include <QString>
 #include <QTextDocument>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -150,6 +155,38 @@ std::string WrappingText(int row, int column) {
            " nella scala B, interno " + std::to_string(row % 40);
 }
 
+// Whether each row the layout made is as tall as the tallest of its cells'
+// texts wrapped by Qt in the cell's room, in the style's own font, with the
+// cell's padding and double border above and below: within a quarter of a
+// line, as the two round a line's height apart. A layout that skipped rows,
+// wrapped otherwise or took another cell's height is a line or more out.
+bool RowsAsTallAsTheirTexts(TBenchGrid& grid, const std::vector<QString>& texts,
+                            const QImage& image, int cellWidth) {
+    TQuilStyle* style = grid.GetStyleP(grid.style);
+    if (!style || grid.GetRows() != kRows) return false;
+    TFont font;
+    font.SetPixelsPerInch(600);
+    font.Assign(style->Font());
+    const QFontMetrics metrics(font.QtFont(), &image);
+    const int border = style->DoubleBorderSizeDmm;
+    const int room =
+        cellWidth - 2 * (grid.DmmToPixelX(grid.CellPaddingXDmm) + grid.DmmToPixelX(border));
+    const int above = grid.DmmToPixelY(grid.CellPaddingYDmm) + grid.DmmToPixelY(border);
+    for (int r = 0; r < kRows; ++r) {
+        int tallest = 0;
+        for (int c = 0; c < kColumns; ++c) {
+            const QString& text = texts[static_cast<std::size_t>(r * kColumns + c)];
+            const QRect wrapped =
+                metrics.boundingRect(QRect(0, 0, room, 0), Qt::TextWordWrap, text);
+            tallest = std::max(tallest, wrapped.height());
+        }
+        if (std::abs(grid.Row(r)->GetHeightPixels() - (tallest + 2 * above)) * 4 >
+            metrics.lineSpacing())
+            return false;
+    }
+    return true;
+}
+
 void ComputeBesideFontMetrics(benchmark::State& state) {
     benchsupport::NeedApplication();
     TBenchGrid grid;
@@ -190,7 +227,9 @@ void ComputeBesideFontMetrics(benchmark::State& state) {
         calls += 1;
     }
     if (!benchsupport::Succeeded(state, grid.VerticalPages() > 0 && qtHeight > 0,
-                                 "a side laid out nothing"))
+                                 "a side laid out nothing") ||
+        !benchsupport::Succeeded(state, RowsAsTallAsTheirTexts(grid, texts, image, cellWidth),
+                                 "a row is not as tall as its tallest text wrapped in its cell"))
         return;
     benchsupport::SetPairCounters(state, calls, "ours_ns", oursNs, "qt_ns", qtNs);
     state.counters["pages"] = grid.VerticalPages();

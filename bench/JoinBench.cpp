@@ -4,7 +4,9 @@
 // in-memory database (no index of its own: SQLite picks its plan, an
 // automatic index on the key) and the same join runs there; the counter
 // "rows" shows both give the same rows, and the engine's line carries
-// "x_sqlite", the engine's time of one join over SQLite's.
+// "x_sqlite", the engine's time of one join over SQLite's. Outside the
+// timing, the engine's joined rows are read cell by cell against the rows
+// their tables give, so a join that pairs the wrong rows or sides stops.
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -42,29 +44,98 @@ std::vector<int> JoinKeys(unsigned seed, int rows = kJoinRows) {
     return keys;
 }
 
-void FillJoinTable(clsRowSet& rs, const char* name, const char* fields, unsigned seed, int rows) {
+// A table of the join: its name and columns (a key, a text, a number), the
+// seed of its keys, and what its rows hold beside the key: the text names
+// the side and the number is the key by the side's own factor, so a joined
+// row shows which table each of its halves came from.
+struct JoinTable {
+    const char* name;
+    const char* fields;
+    const char* create; // SQLite's
+    const char* insert;
+    unsigned seed;
+    const char* text;
+    double factor;
+
+    std::string Text(int key) const { return text + std::to_string(key); }
+    double Number(int key) const { return key * factor; }
+};
+
+const JoinTable kLeft{"Sinistra",
+                      "k,Nome,Valore",
+                      "CREATE TABLE Sinistra(k INTEGER, Nome TEXT, Valore REAL)",
+                      "INSERT INTO Sinistra VALUES(?,?,?)",
+                      1,
+                      "text ",
+                      0.5};
+const JoinTable kRight{"Destra",
+                       "k,Descrizione,Peso",
+                       "CREATE TABLE Destra(k INTEGER, Descrizione TEXT, Peso REAL)",
+                       "INSERT INTO Destra VALUES(?,?,?)",
+                       2,
+                       "desc ",
+                       0.25};
+
+void FillJoinTable(clsRowSet& rs, const JoinTable& table, int rows) {
     zorvan::clsTableInfo def;
-    def.Set(nullptr, name, fields, "LTF", "", "", clsString(), false, nullptr, 0, -1, 0, false, 0,
-            clsString(), false, "", "", "", "");
+    def.Set(nullptr, table.name, table.fields, "LTF", "", "", clsString(), false, nullptr, 0, -1, 0,
+            false, 0, clsString(), false, "", "", "", "");
     rs.SetTableInfo(def);
-    for (const int key : JoinKeys(seed, rows)) {
+    for (const int key : JoinKeys(table.seed, rows)) {
         const int at = rs.NewRow(false);
         rs.SetIntField(0, key, at);
-        rs.SetTextField(1, clsString("text ") + clsString().SetInt(key), at);
-        rs.SetDoubleField(2, key * 0.5, at);
+        rs.SetTextField(1, clsString(table.Text(key)), at);
+        rs.SetDoubleField(2, table.Number(key), at);
     }
 }
 
-// The rows of the left join of the tables of seeds 1 and 2 (FillJoinTable):
-// each left row once for every right row of its key, or once without one.
+// Right rows of each key, 0..rows-1.
+std::vector<int> RightPerKey(int rows) {
+    std::vector<int> perKey(static_cast<std::size_t>(rows), 0);
+    for (const int key : JoinKeys(kRight.seed, rows))
+        ++perKey[static_cast<std::size_t>(key)];
+    return perKey;
+}
+
+// The rows of the left join of the two tables (FillJoinTable): each left row
+// once for every right row of its key, or once without one.
 int LeftJoinRows(int rows) {
-    std::vector<int> rightPerKey(static_cast<std::size_t>(rows), 0);
-    for (const int key : JoinKeys(2, rows))
-        ++rightPerKey[static_cast<std::size_t>(key)];
+    const std::vector<int> rightPerKey = RightPerKey(rows);
     int joined = 0;
-    for (const int key : JoinKeys(1, rows))
+    for (const int key : JoinKeys(kLeft.seed, rows))
         joined += std::max(1, rightPerKey[static_cast<std::size_t>(key)]);
     return joined;
+}
+
+// Whether the rows of the left join are those its tables give: every joined
+// row holds a left row and the right row of its key, each cell where the
+// select puts it, and each key has as many joined rows as its left rows
+// times its right rows (each left row once when the key has no right row).
+bool JoinedRowsRight(const clsRowSet& joined, int rows) {
+    if (joined.GetColCount() != 6 || joined.GetRowCount() != LeftJoinRows(rows)) return false;
+    const std::vector<int> rightPerKey = RightPerKey(rows);
+    std::vector<int> leftPerKey(static_cast<std::size_t>(rows), 0);
+    for (const int key : JoinKeys(kLeft.seed, rows))
+        ++leftPerKey[static_cast<std::size_t>(key)];
+    std::vector<int> joinedPerKey(static_cast<std::size_t>(rows), 0);
+    for (int row = 0; row < joined.GetRowCount(); ++row) {
+        const int key = joined.GetIntField(0, row);
+        if (key < 0 || key >= rows) return false;
+        const auto at = static_cast<std::size_t>(key);
+        ++joinedPerKey[at];
+        if (joined.GetTextField(1, row).ToStd() != kLeft.Text(key) ||
+            joined.GetDoubleField(2, row) != kLeft.Number(key))
+            return false;
+        // A key without right rows meets the empty cells of the right side.
+        const bool met = rightPerKey[at] > 0;
+        if (joined.GetIntField(3, row) != (met ? key : 0) ||
+            joined.GetTextField(4, row).ToStd() != (met ? kRight.Text(key) : std::string()) ||
+            joined.GetDoubleField(5, row) != (met ? kRight.Number(key) : 0))
+            return false;
+    }
+    for (std::size_t key = 0; key < joinedPerKey.size(); ++key)
+        if (joinedPerKey[key] != leftPerKey[key] * std::max(1, rightPerKey[key])) return false;
+    return true;
 }
 
 // a over b, or 0 when b is no time at all (a clock too coarse for the call).
@@ -78,11 +149,11 @@ struct EngineJoin {
     clsRowSet left{&archive, clsRowSet::kKindTable};
     clsRowSet right{&archive, clsRowSet::kKindTable};
 
-    explicit EngineJoin(int rows = kJoinRows) {
-        FillJoinTable(left, "Sinistra", "k,Nome,Valore", 1, rows);
-        FillJoinTable(right, "Destra", "k,Descrizione,Peso", 2, rows);
-        archive.GetCurrentUser()->RegisterRowSet("Sinistra", &left);
-        archive.GetCurrentUser()->RegisterRowSet("Destra", &right);
+    explicit EngineJoin(int rows = kJoinRows) : rows(rows) {
+        FillJoinTable(left, kLeft, rows);
+        FillJoinTable(right, kRight, rows);
+        archive.GetCurrentUser()->RegisterRowSet(kLeft.name, &left);
+        archive.GetCurrentUser()->RegisterRowSet(kRight.name, &right);
     }
     EngineJoin(const EngineJoin&) = delete;
     EngineJoin& operator=(const EngineJoin&) = delete;
@@ -91,18 +162,24 @@ struct EngineJoin {
         clsSqlRowSet rs(&archive);
         return rs.Execute(kEngineJoin, 0, false);
     }
+    // Whether one more join gives the rows its tables give, cell by cell.
+    bool RunsRight() {
+        clsSqlRowSet rs(&archive);
+        rs.Execute(kEngineJoin, 0, false);
+        return JoinedRowsRight(rs, rows);
+    }
+    int rows;
 };
 
-void FillSqliteTable(sqlite3* db, const char* create, const char* insertText, unsigned seed,
-                     int rows) {
-    sqlite3_exec(db, create, nullptr, nullptr, nullptr);
+void FillSqliteTable(sqlite3* db, const JoinTable& table, int rows) {
+    sqlite3_exec(db, table.create, nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, insertText, -1, &insert, nullptr);
-    for (const int key : JoinKeys(seed, rows)) {
-        const std::string text = "text " + std::to_string(key);
+    sqlite3_prepare_v2(db, table.insert, -1, &insert, nullptr);
+    for (const int key : JoinKeys(table.seed, rows)) {
+        const std::string text = table.Text(key);
         sqlite3_bind_int(insert, 1, key);
         sqlite3_bind_text(insert, 2, text.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_double(insert, 3, key * 0.5);
+        sqlite3_bind_double(insert, 3, table.Number(key));
         sqlite3_step(insert);
         sqlite3_reset(insert);
     }
@@ -120,10 +197,8 @@ struct SqliteJoin {
             return;
         }
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        FillSqliteTable(db, "CREATE TABLE Sinistra(k INTEGER, Nome TEXT, Valore REAL)",
-                        "INSERT INTO Sinistra VALUES(?,?,?)", 1, rows);
-        FillSqliteTable(db, "CREATE TABLE Destra(k INTEGER, Descrizione TEXT, Peso REAL)",
-                        "INSERT INTO Destra VALUES(?,?,?)", 2, rows);
+        FillSqliteTable(db, kLeft, rows);
+        FillSqliteTable(db, kRight, rows);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     ~SqliteJoin() { sqlite3_close(db); }
@@ -152,10 +227,11 @@ void BM_LeftJoin(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * kJoinRows);
     // After the timed loop: both sides in turn on the same rows.
     const SqliteJoin sqlite;
-    if (!benchsupport::Succeeded(state,
-                                 rows == LeftJoinRows(kJoinRows) &&
-                                     (!sqlite.db || rows == sqlite.Run()),
-                                 "the join did not make all its rows, or not SQLite's"))
+    if (!benchsupport::Succeeded(
+            state, rows == LeftJoinRows(kJoinRows) && (!sqlite.db || rows == sqlite.Run()),
+            "the join did not make all its rows, or not SQLite's") ||
+        !benchsupport::Succeeded(state, engine.RunsRight(),
+                                 "the joined rows do not hold their tables' values"))
         return;
     if (sqlite.db) {
         const double engineTime = benchsupport::SecondsPerCall([&] { return engine.Run(); });

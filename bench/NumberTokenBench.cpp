@@ -120,32 +120,47 @@ BENCHMARK(TokenizeSql);
 
 // --- GetToken over a separated line ----------------------------------------
 
+// Each token of the line, cut at its commas, as GetToken gives it.
+template <class Take> void OurTokens(const clsString& line, Take&& take) {
+    int pos = 0;
+    while (pos >= 0)
+        take(GetToken(line, ',', pos));
+}
+
+// The same with the standard library: each piece between commas as a string.
+template <class Take> void BaselineTokens(std::string_view rest, Take&& take) {
+    while (true) {
+        const std::size_t at = rest.find(',');
+        take(std::string(rest.substr(0, at)));
+        if (at == std::string_view::npos) break;
+        rest.remove_prefix(at + 1);
+    }
+}
+
 void SplitCsv(benchmark::State& state) {
     const std::string baselineLine = CsvLine();
     const clsString line(baselineLine);
-    const auto ours = [&] {
-        int pos = 0;
-        std::size_t total = 0;
-        while (pos >= 0)
-            total += static_cast<std::size_t>(GetToken(line, ',', pos).Length());
-        return total;
-    };
-    const auto baseline = [&] {
-        std::string_view rest(baselineLine);
-        std::size_t total = 0;
-        while (true) {
-            const std::size_t at = rest.find(',');
-            std::string token(rest.substr(0, at));
-            total += token.size();
-            if (at == std::string_view::npos) break;
-            rest.remove_prefix(at + 1);
-        }
-        return total;
-    };
-    if (!Agrees(state, ours() == baseline())) return;
+    // The tokens themselves, not only their lengths: a wrong text of the
+    // right length would pass for the right one.
+    std::vector<std::string> tokens;
+    OurTokens(line, [&](const clsString& token) { tokens.push_back(token.ToStd()); });
+    std::vector<std::string> expected;
+    BaselineTokens(baselineLine, [&](std::string token) { expected.push_back(std::move(token)); });
+    if (!Agrees(state, tokens == expected)) return;
     Measure(
-        state, [&] { benchmark::DoNotOptimize(ours()); },
-        [&] { benchmark::DoNotOptimize(baseline()); });
+        state,
+        [&] {
+            std::size_t total = 0;
+            OurTokens(line, [&](const clsString& token) {
+                total += static_cast<std::size_t>(token.Length());
+            });
+            benchmark::DoNotOptimize(total);
+        },
+        [&] {
+            std::size_t total = 0;
+            BaselineTokens(baselineLine, [&](const std::string& token) { total += token.size(); });
+            benchmark::DoNotOptimize(total);
+        });
 }
 BENCHMARK(SplitCsv);
 

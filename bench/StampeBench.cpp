@@ -8,8 +8,9 @@
 // pages drawn with QPdfWriter and QPainter directly: every cell the print
 // drew, its frame lines and its text in its style's font at the place the
 // grid gave it. The ratio (print / direct) is what the engine costs on top
-// of Qt's own PDF writing. A case whose calculation is refused, or whose
-// print makes nothing, stops with an error saying so.
+// of Qt's own PDF writing. A case whose calculation is refused, whose
+// print makes nothing, or whose PDF (either side's) lacks the text of a
+// sample of the cells where the grid put them, stops with an error saying so.
 #include "app/Clsstampabollettini.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
@@ -33,6 +34,7 @@
 #include <QPdfWriter>
 #include <QPen>
 #include <QRect>
+#include <QRegularExpression>
 #include <QString>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -206,6 +208,8 @@ struct DrawnCell {
     int font;  // index into the fonts of the drawing
     int frame; // the style word's frame lines and alignment
     int penWidth;
+    bool inRow; // a cell of the table's rows (the header, footer and memo
+                // fill in page numbers and the like as they are drawn)
 };
 
 // The cells each page of the print drew, read between the pages: a cell keeps
@@ -218,18 +222,18 @@ public:
         if (static_cast<int>(pages.size()) <= page) pages.resize(page + 1);
         for (int r = 0; r < grid_.GetRows(); ++r)
             for (int c = 0; c < grid_.Row(r)->CellCount(); ++c)
-                Add(grid_.Row(r)->Cells.Get(c), page);
+                Add(grid_.Row(r)->Cells.Get(c), page, true);
         for (int c = 0; c < grid_.Header()->CellCount(); ++c)
-            Add(grid_.Header()->Cells.Get(c), page);
-        Add(grid_.Footer(), page);
-        Add(grid_.Memo(), page);
+            Add(grid_.Header()->Cells.Get(c), page, false);
+        Add(grid_.Footer(), page, false);
+        Add(grid_.Memo(), page, false);
     }
 
     std::vector<std::vector<DrawnCell>> pages;
     std::vector<QFont> fonts;
 
 private:
-    void Add(GTableCell* cell, int page) {
+    void Add(GTableCell* cell, int page, bool inRow) {
         if (!cell || cell->Page != page || cell->Rect.Width() <= 0 || cell->Rect.Height() <= 0)
             return;
         TQuilStyle* style = cell->GetStyleP();
@@ -239,7 +243,7 @@ private:
             if (ch == kLineBreakMark) ch = '\n';
         pages[page].push_back({QRect(r.Left, r.Top, r.Width(), r.Height()),
                                ToQString(AnsiString(text)), FontOf(style), style ? style->Frame : 1,
-                               style && style->Pen() ? style->Pen()->Width() : 1});
+                               style && style->Pen() ? style->Pen()->Width() : 1, inRow});
     }
 
     int FontOf(TQuilStyle* style) {
@@ -285,6 +289,40 @@ void DrawDirectly(const PageCells& cells, const std::string& path, int widthDmm,
                        align | Qt::AlignTop, cell.text);
         }
     }
+}
+
+// Whether the PDF holds, on each page, the text of a sample of the cells of
+// the table's rows the print drew there (every kSampleStep-th), each word
+// inside its cell's rectangle: a print that drew the wrong texts, or none,
+// or in the wrong places, still makes the right number of pages.
+bool PdfHoldsCells(const std::string& pdf, const PageCells& cells, int dpi) {
+    constexpr std::size_t kSampleStep = 23;
+    const auto pages = testsupport::PdfWords(pdf);
+    if (pages.size() != cells.pages.size()) return false;
+    const double points = 72.0 / dpi; // a pixel of the print, in points
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        std::size_t sampled = 0;
+        std::size_t inRows = 0;
+        for (const DrawnCell& cell : cells.pages[page]) {
+            if (!cell.inRow || inRows++ % kSampleStep != 0) continue;
+            ++sampled;
+            const QRect& r = cell.rect;
+            for (const QString& word :
+                 cell.text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
+                const std::string text = word.toStdString();
+                const bool found = std::any_of(
+                    pages[page].begin(), pages[page].end(), [&](const testsupport::PdfWord& w) {
+                        const double x = (w.xMin + w.xMax) / 2 / points;
+                        const double y = (w.yMin + w.yMax) / 2 / points;
+                        return w.text == text && x >= r.left() && x <= r.right() + 1 &&
+                               y >= r.top() && y <= r.bottom() + 1;
+                    });
+                if (!found) return false;
+            }
+        }
+        if (sampled == 0) return false;
+    }
+    return true;
 }
 
 void TableToPdfBesideQPdfWriter(benchmark::State& state) {
@@ -359,7 +397,10 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
     const int pages = testsupport::PdfPageCount(ours);
     const int qtPages = testsupport::PdfPageCount(theirs);
     if (!benchsupport::Succeeded(state, pages > 0 && qtPages == pages,
-                                 "the two sides did not write the same pages"))
+                                 "the two sides did not write the same pages") ||
+        !benchsupport::Succeeded(
+            state, PdfHoldsCells(ours, cells, dpi) && PdfHoldsCells(theirs, cells, dpi),
+            "a side's PDF does not hold the cells' texts where they were drawn"))
         return;
     benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()), "print_ns",
                                   oursNs, "qt_ns", qtNs);

@@ -11,7 +11,9 @@
 # clang refuses or warns about: warnings are errors here, as in the test
 # build. Several builds of one folder may run at once (it is locked).
 # It installs nothing: without clang 16 it says so and answers 77, which
-# ctest reports as a skipped test. NIMBRA_JOBS sets the compiler jobs (3).
+# ctest reports as a skipped test, or 1 where NIMBRA_CLANG_REQUIRED is set
+# (CI installs clang first and sets it, so there the build is never skipped).
+# NIMBRA_JOBS sets the compiler jobs (3).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +26,7 @@ shift
 if ! command -v clang++-16 >/dev/null || ! command -v clang-16 >/dev/null; then
   echo "clang 16 is not installed (fuzz/run.sh installs it with libclang-rt-16-dev):" \
     "the fuzz harnesses were not built with clang" >&2
+  [ -n "${NIMBRA_CLANG_REQUIRED:-}" ] && exit 1
   exit 77
 fi
 targets=()

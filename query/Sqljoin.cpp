@@ -128,7 +128,8 @@ enum class PlainCell : unsigned char { kInt, kDouble, kText };
 bool PlainClassOf(char letter, PlainCell& plain) {
     const std::unique_ptr<clsField> probe(NewFieldForLetter(letter));
     if (!probe) return false;
-    const std::type_info& type = typeid(*probe);
+    const clsField& cell = *probe;
+    const std::type_info& type = typeid(cell);
     if (type == typeid(clsTField<int>)) {
         plain = PlainCell::kInt;
     } else if (type == typeid(clsTField<double>)) {

@@ -184,6 +184,7 @@ struct Heap {
     // that a new page is found at once however many slabs are full.
     Slab* roomy = nullptr;
     Slab* full = nullptr;
+    std::size_t slabs = 0; // in roomy and full together
     bool retired = false;
     // A thread's heap keeps its wholly free slabs for its next objects; the
     // heap of retired threads gives them back at once.
@@ -236,9 +237,9 @@ void PopulatePage(void* slab, std::size_t index) {
 // A new slab aligned to its size, or null when the system refuses one.
 // Twice its size is reserved, the aligned half mapped over it, and the rest
 // given back. Only the header is touched: the pages are made present as
-// classes take them (MakePresent), the whole slab at once where it lies on
-// a huge page.
-Slab* MapSlab() {
+// classes take them (MakePresent), the whole slab at once where it asks for
+// a huge page (huge) and lies on one.
+Slab* MapSlab(bool huge) {
     const std::size_t cap = gMappedCap.load(std::memory_order_relaxed);
     if (cap != 0 && gMapped.load(std::memory_order_relaxed) >= cap) return nullptr;
     constexpr std::size_t kReserve = 2 * kSlabBytes;
@@ -256,7 +257,9 @@ Slab* MapSlab() {
 #if defined(MADV_HUGEPAGE)
     // A huge page where the system has one (invariant 4); without, the
     // slab is made of small pages all the same.
-    madvise(reinterpret_cast<void*>(at), kSlabBytes, MADV_HUGEPAGE);
+    if (huge) madvise(reinterpret_cast<void*>(at), kSlabBytes, MADV_HUGEPAGE);
+#else
+    (void)huge;
 #endif
     if (at > base) munmap(reserved, at - base);
     if (base + kReserve > at + kSlabBytes)
@@ -389,6 +392,7 @@ Slab*& SlabListOf(Heap& heap, const Slab* slab) {
 void Own(Heap& heap, Slab* slab) {
     slab->owner.store(&heap, std::memory_order_relaxed);
     LinkSlab(SlabListOf(heap, slab), slab);
+    ++heap.slabs;
 }
 
 // A page of an owned slab given to a class.
@@ -445,6 +449,7 @@ std::size_t CollectOrphan(Slab* slab) {
 // A wholly free slab leaves its heap for the shared pool.
 void GiveUp(Heap& heap, Slab* slab, bool locked) {
     UnlinkSlab(heap.roomy, slab); // wholly free
+    --heap.slabs;
     Shared& shared = TheShared();
     Unmapping unmapping;
     if (locked) {
@@ -607,7 +612,9 @@ void* AllocateFrom(Heap& heap, std::size_t cls, bool locked) {
             taken = TakeShared(shared, heap);
         }
         if (taken) continue;
-        Slab* slab = MapSlab();
+        // A heap that holds many slabs is filling one after the other: the
+        // next is taken whole, and a huge page pays (invariant 4).
+        Slab* slab = MapSlab(heap.slabs >= kSmallPageSlabs);
         if (!slab) {
             // Counted for the thread, as every refusal (Slotarray.h): the
             // statement that catches this answers a fixed value, and a watch
@@ -661,6 +668,7 @@ struct Retirer {
         std::lock_guard<std::mutex> hold(shared.lock);
         while (Slab* slab = heap.full ? heap.full : heap.roomy) {
             UnlinkSlab(SlabListOf(heap, slab), slab);
+            --heap.slabs;
             for (Page& page : slab->pages) {
                 if (page.state == PageState::kUnassigned) continue;
                 page.before = page.after = nullptr;

@@ -32,13 +32,24 @@
 //      as a remote free while its thread ended: at the next thread's end).
 //   4. A page of a slab is made present in one call the first time a class
 //      takes it, rather than one fault at a time as its objects first touch
-//      it. A slab asks the system for a huge page (transparent huge pages,
-//      where they are on for the memory that asks): then its first page
-//      makes the whole slab present in one fault, and its resident size is
-//      its 2 MiB. On a virtual machine a fault per 4 KiB costs far more than
-//      the bytes (a fresh process importing 10^5 facts spent most of its
-//      time there). Without a huge page the pages no class has taken yet
-//      cost no memory, and a slab's resident size follows the pages in use.
+//      it; the pages no class has taken yet cost no memory, so a slab's
+//      resident size follows the pages in use. A heap that already holds
+//      kSmallPageSlabs slabs (32 MiB) is filling slab after slab, as a large
+//      load or import does, and the slabs it maps then ask the system for a
+//      huge page (transparent huge pages, where they are on for the memory
+//      that asks): their first page makes all 2 MiB present in one fault.
+//      On a virtual machine a fault per 4 KiB costs far more than the bytes:
+//      without huge pages the first load of a 100 MB archive in a fresh
+//      process took two to three times the processor time, and an import of
+//      10^5 facts (78 slabs) spent most of its time there. The trade-off: a
+//      huge slab is resident whole however little of it is used, and the
+//      slab a load ends in is barely used (a 10 MB archive ends 3 pages into
+//      its 12th slab; with every slab huge its peak was 3.48 times the file,
+//      with small pages 3.27). So a heap's first 32 MiB are of small pages
+//      (that load's first run takes about 0.1 s more processor time than
+//      with huge ones), beyond them the untaken pages held are at most one
+//      slab in 16 of the heap's, and a thread that makes few objects (a
+//      connection of the remote server) holds no huge slab.
 //   5. Any thread may allocate and release any object. A thread allocates
 //      from and frees into the slabs of its own heap without a lock. An
 //      object of a slab another live thread owns is pushed, without a lock,
@@ -95,6 +106,9 @@ namespace slabs {
 inline constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
 // Wholly free slabs the shared pool keeps mapped, at most (invariant 3).
 inline constexpr std::size_t kEmptySlabsKept = 4;
+// Slabs a heap holds before the new ones it maps ask for huge pages
+// (invariant 4).
+inline constexpr std::size_t kSmallPageSlabs = 16;
 
 void* Allocate(std::size_t size);
 void Release(void* p, std::size_t size) noexcept;

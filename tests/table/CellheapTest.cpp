@@ -4,6 +4,7 @@
 #include "table/Clsfield.h"
 #include "table/Clsrow.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -15,7 +16,9 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace zorvan;
@@ -441,18 +444,73 @@ std::string MappingFlags(const void* p) {
 
 } // namespace
 
-// A slab asks for huge pages: where the system has them, a slab becomes
-// present in one fault rather than one per small page, and a fresh process
-// that loads or imports many cells does not pay a fault per 4 KiB of them.
-TEST(CellheapSlabs, ASlabAsksForHugePages) {
+namespace {
+
+// The system's small page, in bytes.
+std::size_t SmallPage() {
+    return static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// How many of the small pages of the slab that holds p are resident.
+std::size_t ResidentPagesOfSlab(const void* p) {
+    const std::size_t bytes = cellheap::slabs::kSlabBytes;
+    void* slab = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(p) & ~(bytes - 1));
+    std::vector<unsigned char> resident(bytes / SmallPage());
+    if (mincore(slab, bytes, resident.data()) != 0) return 0;
+    return static_cast<std::size_t>(
+        std::count_if(resident.begin(), resident.end(), [](unsigned char r) { return r & 1; }));
+}
+
+} // namespace
+
+// A heap's first slabs are of small pages, resident only as far as their
+// pages were taken: a heap that ends a little way into a slab, as a load
+// ends in its last one, holds those pages and not the whole 2 MiB. Once a
+// heap holds kSmallPageSlabs slabs it is filling slab after slab, and the
+// slabs it maps then ask for huge pages: each becomes present in one fault
+// rather than one per small page.
+TEST(CellheapSlabs, AHeapAsksForHugePagesOnlyOnceItHoldsManySlabs) {
     if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"))
         GTEST_SKIP() << "the system has no huge pages";
-    OnThread([] {
-        void* p = cellheap::slabs::Allocate(kObject);
-        ASSERT_NE(p, nullptr);
-        const std::string flags = MappingFlags(p);
-        cellheap::slabs::Release(p, kObject);
-        ASSERT_FALSE(flags.empty()) << "no mapping found for the slab";
-        EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+    using cellheap::slabs::kSmallPageSlabs;
+    // A slab the thread mapped itself (not one of the shared pool), as its
+    // first object found it.
+    struct Mapped {
+        std::size_t held; // slabs the heap held before it
+        std::size_t resident;
+        std::string flags;
+    };
+    std::vector<Mapped> mapped;
+    OnThread([&] {
+        const std::size_t pages = cellheap::slabs::kSlabBytes / SmallPage();
+        std::vector<void*> objects;
+        std::set<std::uintptr_t> held;
+        while (held.size() < kSmallPageSlabs + 2) {
+            const std::size_t before = MappedSlabs();
+            void* p = cellheap::slabs::Allocate(kObject);
+            objects.push_back(p);
+            const std::uintptr_t slab =
+                reinterpret_cast<std::uintptr_t>(p) & ~(cellheap::slabs::kSlabBytes - 1);
+            if (!held.insert(slab).second || MappedSlabs() == before) continue;
+            mapped.push_back({held.size() - 1, ResidentPagesOfSlab(p), MappingFlags(p)});
+            EXPECT_LE(mapped.back().resident, pages);
+        }
+        for (void* p : objects)
+            cellheap::slabs::Release(p, kObject);
     });
+    bool small = false, huge = false;
+    for (const Mapped& m : mapped) {
+        ASSERT_FALSE(m.flags.empty()) << "no mapping found for the slab";
+        const bool asks = m.flags.find(" hg ") != std::string::npos;
+        if (m.held < kSmallPageSlabs) {
+            small = true;
+            EXPECT_FALSE(asks) << "slab " << m.held << ": " << m.flags;
+            // The header's page and its first object's.
+            EXPECT_LE(m.resident, 2 * (std::size_t{64} << 10) / SmallPage()) << "slab " << m.held;
+        } else {
+            huge = true;
+            EXPECT_TRUE(asks) << "slab " << m.held << ": " << m.flags;
+        }
+    }
+    EXPECT_TRUE(small && huge) << "the thread mapped no slab on one side of the count";
 }
