@@ -1,5 +1,6 @@
 #include "frame/controls/Quildbedit.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
@@ -14,10 +15,6 @@
 using quilbase::clsString;
 
 namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // The table engine's type letter (table/Fieldtypes) for what a field of the
 // layer holds, by its kind. No letter holds a signed 64-bit whole number: a
@@ -307,7 +304,7 @@ void QuilDbEdit::FormatDate(AnsiString text, AnsiString& display, AnsiString&, i
     std::string s = text.Str();
     for (int i = static_cast<int>(s.size()) - 1; i >= 0; --i) {
         const char c = s[i];
-        if (IsDigit(c) || c == separator || c == ' ' || c == time) continue;
+        if (quilbase::IsAsciiDigit(c) || c == separator || c == ' ' || c == time) continue;
         s.erase(i, 1);
         if (i < caret) --caret;
     }
