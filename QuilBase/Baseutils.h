@@ -1,6 +1,7 @@
 // Baseutils: small routines the whole base library shares.
 //
 // C-string and byte comparison (ASCII-only case folding), the byte-order flag,
+// 32-bit words stored least significant byte first,
 // powers of ten, the library's one way of raising an error, a sleep wrapper,
 // a binary search over sorted integers and the snapping of a value to a grid.
 //
@@ -56,6 +57,16 @@ inline bool IsAsciiDigit(unsigned char c) {
 }
 inline bool IsAsciiAlnum(unsigned char c) {
     return IsAsciiLetter(c) || IsAsciiDigit(c);
+}
+// A 32-bit word as the stored headers hold it, least significant byte
+// first, whatever the machine's own order.
+inline std::uint32_t ReadLe32(const unsigned char* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+inline void WriteLe32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 inline unsigned char FoldUpper(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;

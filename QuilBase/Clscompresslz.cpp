@@ -1,5 +1,6 @@
 #include "QuilBase/Clscompresslz.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
 
 #include <algorithm>
@@ -26,16 +27,6 @@ constexpr std::uint64_t kMaxDeflateRatio = 1032;
 constexpr std::uint64_t kMaxResult = std::numeric_limits<std::int32_t>::max();
 
 static_assert(kMaxUnpackLimit == kMaxResult - kUnpackSlack);
-
-std::uint32_t ReadLe32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void WriteLe32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 bool AllZero(const unsigned char* p, int n) {
     for (int i = 0; i < n; ++i)

@@ -1,5 +1,7 @@
 #include "QuilBase/Numbertext.h"
 
+#include "QuilBase/Baseutils.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -8,10 +10,6 @@
 
 namespace quilbase {
 namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // A number as plain decimal digits: its sign, the digits before the point
 // and those after it.
@@ -31,7 +29,7 @@ bool Split(std::string_view text, Digits& out) {
     if (out.whole.empty() || (point != std::string_view::npos && out.fraction.empty()))
         return false;
     for (char c : out.whole + out.fraction)
-        if (!IsDigit(c)) return false;
+        if (!IsAsciiDigit(c)) return false;
     return true;
 }
 

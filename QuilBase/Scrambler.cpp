@@ -1,6 +1,7 @@
 #include "QuilBase/Scrambler.h"
 
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Baseutils.h"
 
 #include <algorithm>
 #include <bit>
@@ -589,18 +590,6 @@ void UnscrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* 
 }
 
 namespace {
-
-std::uint32_t ReadLe32(const unsigned char* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-           (std::uint32_t{p[3]} << 24);
-}
-
-void WriteLe32(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v);
-    p[1] = static_cast<unsigned char>(v >> 8);
-    p[2] = static_cast<unsigned char>(v >> 16);
-    p[3] = static_cast<unsigned char>(v >> 24);
-}
 
 // Both directions of the state transform. ScrambleWithState feeds its state
 // the bytes it writes; the inverse feeds the bytes it reads, which are the

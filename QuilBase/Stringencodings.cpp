@@ -424,6 +424,19 @@ private:
     std::uint64_t bytes_ = 0;
 };
 
+// A digest's words in hexadecimal, eight digits each: MD5 writes a word's
+// bytes least significant first, SHA-256 most significant first.
+enum class TByteOrder { LittleEndian, BigEndian };
+clsString DigestText(const std::uint32_t* words, int count, TByteOrder order, bool lowerCase) {
+    clsString digest;
+    for (int i = 0; i < count; ++i) {
+        clsString word;
+        word.SetUInt64(words[i], false, 16, 8, false);
+        digest += order == TByteOrder::LittleEndian ? word.ReverseGroups(2) : word;
+    }
+    return lowerCase ? LowerCase(digest) : digest;
+}
+
 // RFC 1321, written for clarity rather than speed.
 class Md5 {
 public:
@@ -502,15 +515,7 @@ clsString Md5Digest(const clsString& text, bool lowerCase) {
     Md5 md5;
     md5.Update(reinterpret_cast<const unsigned char*>(text.c_str()),
                static_cast<std::size_t>(text.Length()));
-    const std::uint32_t* state = md5.Finish();
-    clsString digest;
-    for (int i = 0; i < 4; ++i) {
-        // Eight digits of the word, then its bytes in little-endian order.
-        clsString word;
-        word.SetUInt64(state[i], false, 16, 8, false);
-        digest += word.ReverseGroups(2);
-    }
-    return lowerCase ? LowerCase(digest) : digest;
+    return DigestText(md5.Finish(), 4, TByteOrder::LittleEndian, lowerCase);
 }
 
 namespace {
@@ -585,14 +590,7 @@ clsString Sha256Digest(const clsString& text, bool lowerCase) {
     Sha256 sha;
     sha.Update(reinterpret_cast<const unsigned char*>(text.c_str()),
                static_cast<std::size_t>(text.Length()));
-    const std::uint32_t* state = sha.Finish();
-    clsString digest;
-    for (int i = 0; i < 8; ++i) {
-        clsString word;
-        word.SetUInt64(state[i], false, 16, 8, false);
-        digest += word;
-    }
-    return lowerCase ? LowerCase(digest) : digest;
+    return DigestText(sha.Finish(), 8, TByteOrder::BigEndian, lowerCase);
 }
 
 // --- UTF-8 ----------------------------------------------------------------

@@ -56,10 +56,6 @@ using quilbase::Decimal;
 
 namespace {
 
-std::string Quoted(const std::string& text) {
-    return quilbase::Quote(clsString(std::string_view(text))).ToStd();
-}
-
 constexpr const char* kTariffTables = "Usi,Tariffe,Voci";
 constexpr const char* kNoConnection = "Non riesco a connettermi al sito per scaricare le tariffe "
                                       "aggiornate. Verifica la connessione internet.";
@@ -383,8 +379,8 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
     if (!InputQuery("Creazione Parametro", "Nome del Parametro?", nome) || nome.IsEmpty()) return;
     AnsiString valore = "0";
     if (!InputQuery("Creazione Parametro", "Valore predefinito del Parametro?", valore)) return;
-    const std::string question =
-        "Creo il Parametro " + Quoted(nome.c_str()) + "=" + Quoted(valore.c_str()) + "?";
+    const clsString question = "Creo il Parametro " + quilbase::Quote(ToCls(nome)) + "=" +
+                               quilbase::Quote(ToCls(valore)) + "?";
     if (!Chiedi(question.c_str())) return;
     TZorvanDataSet* interni = DataSet(*this, "tblInterni");
     TZorvanDataSet* parametri = DataSet(*this, "tblParametri");

@@ -24,6 +24,7 @@
 //      the freed tail reads as default size).
 //   3. Counts, positions and fills are bounded by kSheetMaxRow,
 //      kSheetMaxColumn and kSheetMaxFill; an edit beyond them is refused.
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Stringtokens.h"
@@ -55,9 +56,6 @@ const char* SizeField(bool columns) {
 bool IsLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // "[$]letters[$]digits" with at most three letters and seven digits: what a
 // cell address can be. Anything else is not rewritten.
@@ -72,7 +70,7 @@ bool IsCellAddress(const clsString& text) {
     if (i == letters || i - letters > 3) return false;
     if (i < n && p[i] == '$') ++i;
     const int digits = i;
-    while (i < n && IsDigit(p[i]))
+    while (i < n && quilbase::IsAsciiDigit(p[i]))
         ++i;
     return i == n && i > digits && i - digits <= 7;
 }

@@ -24,12 +24,8 @@
 //      a character right after a closed text, or a text opened right after
 //      a name or number: nothing is dropped unread).
 //
-// Folded two-character operators:
-//   | text | code |  | text | code |  | text | code |
-//   | #!   | N    |  | #&   | A    |  | <=   | 9    |
-//   | #<   | S    |  | #|   | O    |  | >=   | ;    |
-//   | #>   | E    |  | #^   | X    |  | <>   | 8    |
-//   | #%   | L    |  |      |      |  | >>   | :    |
+// An operator's code is its character; a two-character operator is folded
+// into a code of its own (kFolded).
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
 #include "expr/Builtins.h"
@@ -54,6 +50,39 @@ constexpr int kLowestBase = -(1 << 29);
 // Codes of the two operators that are never pushed.
 constexpr int kEndOfText = 0;
 constexpr int kBlank = ' ';
+
+// The codes of the two-character operators, one character each in the
+// working text.
+constexpr char kNotContains = 'N';
+constexpr char kStartsWith = 'S';
+constexpr char kEndsWith = 'E';
+constexpr char kLike = 'L';
+constexpr char kBitAnd = 'A';
+constexpr char kBitOr = 'O';
+constexpr char kBitXor = 'X';
+constexpr char kLessOrEqual = '9';
+constexpr char kGreaterOrEqual = ';';
+constexpr char kNotEqual = '8';
+constexpr char kShift = ':';
+
+struct FoldedOperator {
+    char first;
+    char second;
+    char code;
+};
+constexpr FoldedOperator kFolded[] = {
+    {'#', '!', kNotContains}, {'#', '<', kStartsWith},  {'#', '>', kEndsWith},
+    {'#', '%', kLike},        {'#', '&', kBitAnd},      {'#', '|', kBitOr},
+    {'#', '^', kBitXor},      {'<', '=', kLessOrEqual}, {'>', '=', kGreaterOrEqual},
+    {'<', '>', kNotEqual},    {'>', '>', kShift},
+};
+
+// The code of the operator first, second stand for, 0 for none.
+char Folded(char first, char second) {
+    for (const FoldedOperator& op : kFolded)
+        if (op.first == first && op.second == second) return op.code;
+    return 0;
+}
 
 bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -96,20 +125,20 @@ int ScanPriority(int code) {
     case '=':
         return 8;
     case '#':
-    case 'N':
-    case 'S':
-    case 'E':
-    case 'L':
-    case 'A':
-    case 'O':
-    case 'X':
+    case kNotContains:
+    case kStartsWith:
+    case kEndsWith:
+    case kLike:
+    case kBitAnd:
+    case kBitOr:
+    case kBitXor:
         return 9;
     case '<':
     case '>':
-    case '9':
-    case ';':
-    case '8':
-    case ':':
+    case kLessOrEqual:
+    case kGreaterOrEqual:
+    case kNotEqual:
+    case kShift:
         return 10;
     case '&':
         return 12;
@@ -127,27 +156,6 @@ int ScanPriority(int code) {
         return kGroupStep + 130;
     case ')':
         return 2;
-    default:
-        return 0;
-    }
-}
-
-char FoldAfterHash(char c) {
-    switch (c) {
-    case '!':
-        return 'N';
-    case '%':
-        return 'L';
-    case '&':
-        return 'A';
-    case '<':
-        return 'S';
-    case '>':
-        return 'E';
-    case '^':
-        return 'X';
-    case '|':
-        return 'O';
     default:
         return 0;
     }
@@ -234,13 +242,13 @@ bool TextPredicate(int code, const clsString& left, const clsString& right) {
     switch (code) {
     case '#':
         return emptyRight || left.Match(right, clsString::kMatchContains, false) != 0;
-    case 'N':
+    case kNotContains:
         return !(emptyRight || left.Match(right, clsString::kMatchContains, false) != 0);
-    case 'S':
+    case kStartsWith:
         return emptyRight || left.Match(right, clsString::kMatchStarts, false) != 0;
-    case 'E':
+    case kEndsWith:
         return emptyRight || left.Match(right, clsString::kMatchEnds, false) != 0;
-    default: // 'L'
+    default: // kLike
         return left.Match(right, clsString::kMatchLike, false) != 0;
     }
 }
@@ -376,15 +384,7 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
             text[j] = 0;
             next = j + 1;
             if (j + 1 < length) {
-                const char second = text[j + 1];
-                char folded = 0;
-                if (c == '#') {
-                    folded = FoldAfterHash(second);
-                } else if (c == '<') {
-                    folded = second == '=' ? '9' : second == '>' ? '8' : 0;
-                } else if (c == '>') {
-                    folded = second == '=' ? ';' : second == '>' ? ':' : 0;
-                }
+                const char folded = Folded(c, text[j + 1]);
                 if (folded) {
                     text[j + 1] = folded;
                     code = folded;
@@ -554,18 +554,18 @@ int clsParser::ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool a
             return kErrOk;
         case '=':
         case '#':
-        case 'N':
-        case 'S':
-        case 'E':
-        case 'L':
-        case 'A':
-        case 'O':
-        case 'X':
+        case kNotContains:
+        case kStartsWith:
+        case kEndsWith:
+        case kLike:
+        case kBitAnd:
+        case kBitOr:
+        case kBitXor:
         case '<':
         case '>':
-        case '9':
-        case ';':
-        case '8':
+        case kLessOrEqual:
+        case kGreaterOrEqual:
+        case kNotEqual:
         case '&': {
             if (n != 1 || count < 2) return SetError(kErrParameterCount, entry.position);
             const clsOperando& right = stack.Pop();
@@ -579,7 +579,7 @@ int clsParser::ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool a
             case '=':
                 value = left.IsEqual(right);
                 break;
-            case '8':
+            case kNotEqual:
                 value = left.IsNotEqual(right);
                 break;
             case '<':
@@ -588,19 +588,19 @@ int clsParser::ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool a
             case '>':
                 value = left.IsGreater(right);
                 break;
-            case '9':
+            case kLessOrEqual:
                 value = left.IsLessOrEqual(right);
                 break;
-            case ';':
+            case kGreaterOrEqual:
                 value = left.IsGreaterOrEqual(right);
                 break;
-            case 'A':
+            case kBitAnd:
                 value = left.GetUInt64() & right.GetUInt64();
                 break;
-            case 'O':
+            case kBitOr:
                 value = left.GetUInt64() | right.GetUInt64();
                 break;
-            case 'X':
+            case kBitXor:
                 value = left.GetUInt64() ^ right.GetUInt64();
                 break;
             default:
@@ -660,7 +660,7 @@ int clsParser::ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool a
             left.SetNumber(std::isfinite(power) ? power : 0.0);
             break;
         }
-        default: // ">>" and anything unknown
+        default: // kShift and anything unknown
             left.SetText("?");
             break;
         }

@@ -1,5 +1,6 @@
 #include "table/Fieldinput.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Numbertext.h"
@@ -23,10 +24,6 @@ struct TypedNumber {
     std::string whole;
     std::string fraction;
 };
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // The thousands separator of a typed number, 0 for none: of "." and ","
 // both present, the first; one of them present more than once, that one; a
@@ -53,7 +50,7 @@ bool ReadNumber(std::string_view text, TypedNumber& out) {
     if (out.negative) ++i;
     int inGroup = 0; // digits since the start or the last separator
     bool grouped = false;
-    for (; i < text.size() && (IsDigit(text[i]) || (group && text[i] == group)); ++i) {
+    for (; i < text.size() && (quilbase::IsAsciiDigit(text[i]) || (group && text[i] == group)); ++i) {
         if (text[i] != group) {
             out.whole += text[i];
             ++inGroup;
@@ -65,7 +62,7 @@ bool ReadNumber(std::string_view text, TypedNumber& out) {
     }
     if (grouped && inGroup != 3) return false;
     if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
-        for (++i; i < text.size() && IsDigit(text[i]); ++i)
+        for (++i; i < text.size() && quilbase::IsAsciiDigit(text[i]); ++i)
             out.fraction += text[i];
     }
     return i == text.size() && !(out.whole.empty() && out.fraction.empty());
@@ -294,7 +291,7 @@ std::string Shown(const std::string& plain) {
 
 bool AllDigits(std::string_view text) {
     for (char c : text)
-        if (!IsDigit(c)) return false;
+        if (!quilbase::IsAsciiDigit(c)) return false;
     return !text.empty();
 }
 

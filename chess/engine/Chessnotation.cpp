@@ -28,6 +28,7 @@
 // Move text: coordinate form "e2e4", long form "Pe2-e4", "Pe4xPd5",
 // "Ke1-g1" (castling as the king's move); a promotion adds '=' and the
 // lower-case letter ("e7d8=q", "Pe7xRd8=q").
+#include "QuilBase/Baseutils.h"
 #include "chess/engine/Chessengine.h"
 
 #include <bit>
@@ -56,9 +57,6 @@ bool IsRank(char c) {
 }
 bool IsUpper(char c) {
     return c >= 'A' && c <= 'Z';
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 char Lower(char c) {
     return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
@@ -122,7 +120,7 @@ public:
     }
     bool NextIsDigit() {
         SkipBlanks();
-        return IsDigit(At(text_, pos_));
+        return quilbase::IsAsciiDigit(At(text_, pos_));
     }
     std::string_view Rest() const { return text_.substr(pos_); }
 
@@ -135,7 +133,7 @@ private:
 int CounterValue(std::string_view field) {
     long long value = 0;
     for (char c : field) {
-        if (!IsDigit(c)) break;
+        if (!quilbase::IsAsciiDigit(c)) break;
         value = value * 10 + (c - '0');
         if (value > INT_MAX) return INT_MAX;
     }

@@ -1,5 +1,6 @@
 #include "frame/controls/Quildbedit.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
@@ -15,37 +16,28 @@ using quilbase::clsString;
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 // The table engine's type letter (table/Fieldtypes) for what a field of the
-// layer holds. No letter holds a signed 64-bit whole number: a large integer
-// takes the 32-bit range, which refuses a value rather than change it.
+// layer holds, by its kind. No letter holds a signed 64-bit whole number: a
+// large integer takes the 32-bit range, which refuses a value rather than
+// change it. The engine has no letter for a time of day: its field takes a
+// text, which TypedValue reads as the data set does.
 char TypeLetter(TFieldType type) {
-    switch (type) {
-    case ftBoolean:
-        return 'B';
-    case ftSmallint:
-        return 'I';
-    case ftInteger:
-    case ftLargeint:
+    switch (FieldTypeKind(type)) {
+    case TFieldTypeKind::Whole:
+        return type == ftSmallint ? 'I' : type == ftWord ? 'U' : 'L';
+    case TFieldTypeKind::Decimal:
+        return type == ftCurrency ? 'C' : 'F';
+    case TFieldTypeKind::Counter:
         return 'L';
-    case ftWord:
-        return 'U';
-    case ftFloat:
-    case ftBCD:
-    case ftFMTBcd:
-        return 'F';
-    case ftCurrency:
-        return 'C';
-    case ftDate:
-    case ftDateTime:
-    case ftTimeStamp:
+    case TFieldTypeKind::Boolean:
+        return 'B';
+    case TFieldTypeKind::Date:
         return 'D';
-    default:
-        return 'T';
+    case TFieldTypeKind::Time:
+    case TFieldTypeKind::Text:
+        break;
     }
+    return 'T';
 }
 
 // Where the layer holds less than the letter takes: a word has 16 bits, and
@@ -56,6 +48,7 @@ constexpr const char* kWordTakes = "un numero intero da 0 a 65535";
 constexpr double kMoneyBeyond = 1e13;
 constexpr const char* kMoneyTakes =
     "un importo con al massimo 2 decimali, fino a 9.999.999.999.999,99";
+constexpr const char* kTimeTakes = "un orario, come 10:30";
 
 // The value the field gets for what a person typed, or nothing when the
 // field cannot hold it as typed; with warn the refusal is told (one warning,
@@ -71,11 +64,18 @@ std::optional<TFieldValue> TypedValue(const TField& field, const AnsiString& typ
         if (answer.accepted) stored = answer.stored;
     }
     if (!stored) return std::nullopt;
-    if (letter == 'T') return TFieldValue(typed);
+    const bool time = FieldTypeKind(field.DataType()) == TFieldTypeKind::Time;
+    if (letter == 'T' && !time) return TFieldValue(typed);
     if (stored->IsEmpty()) return TFieldValue();
     const char* narrower = nullptr;
     TFieldValue value;
     switch (letter) {
+    case 'T': { // a time, read as the data set reads it, which raises at any other text
+        TDateTime read = 0;
+        if (!TryStrToDateTime(typed, read)) narrower = kTimeTakes;
+        value = read;
+        break;
+    }
     case 'D': {
         const quilbase::clsDateTime date = stored->ToDateTime();
         TDateTime day = 0;
@@ -167,24 +167,20 @@ TField* QuilDbEdit::BoundField() const {
 QuilDbEdit::TKind QuilDbEdit::Kind() const {
     TField* field = BoundField();
     if (!field) return TKind::Other;
-    switch (field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftLargeint:
-    case ftFMTBcd:
+    switch (FieldTypeKind(field->DataType())) {
+    case TFieldTypeKind::Whole:
+    case TFieldTypeKind::Decimal:
         return TKind::Numeric;
-    case ftAutoInc:
+    case TFieldTypeKind::Counter:
         return TKind::AutoInc;
-    case ftDate:
-    case ftDateTime:
+    case TFieldTypeKind::Date:
         return TKind::Date;
-    default:
-        return TKind::Other;
+    case TFieldTypeKind::Boolean:
+    case TFieldTypeKind::Time:
+    case TFieldTypeKind::Text:
+        break;
     }
+    return TKind::Other;
 }
 
 void QuilDbEdit::DataChange(TObject*) {
@@ -308,7 +304,7 @@ void QuilDbEdit::FormatDate(AnsiString text, AnsiString& display, AnsiString&, i
     std::string s = text.Str();
     for (int i = static_cast<int>(s.size()) - 1; i >= 0; --i) {
         const char c = s[i];
-        if (IsDigit(c) || c == separator || c == ' ' || c == time) continue;
+        if (quilbase::IsAsciiDigit(c) || c == separator || c == ' ' || c == time) continue;
         s.erase(i, 1);
         if (i < caret) --caret;
     }

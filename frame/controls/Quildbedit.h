@@ -9,7 +9,8 @@
 // notification (DataChange) tells the control that the field's value changed.
 //
 // What the user types reaches the field only when the field holds it as
-// typed (the table engine's check, through the letter of the field's type):
+// typed (the table engine's check, through the letter of the field's kind;
+// a time, for which the engine has no letter, as the data set reads it):
 // while typing, a text the field cannot hold is not written and the field
 // keeps the value it was loaded with; on leaving, such a text is refused
 // with one warning (components/Zorvaninput). Escape loads the field's value

@@ -8,29 +8,23 @@
 
 namespace {
 
-// The text engine's alignment of a field's value.
+// The text engine's alignment of a field's value, by its kind: a number to
+// the right, a text to the left, any other value in the middle.
 int AlignmentOf(const TField* field) {
     if (!field) return kTsLeft;
-    switch (field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftLargeint:
-    case ftTimeStamp:
+    switch (FieldTypeKind(field->DataType())) {
+    case TFieldTypeKind::Whole:
+    case TFieldTypeKind::Decimal:
         return kTsRight;
-    case ftBoolean:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftAutoInc:
-    case ftFMTBcd:
+    case TFieldTypeKind::Counter:
+    case TFieldTypeKind::Boolean:
+    case TFieldTypeKind::Date:
+    case TFieldTypeKind::Time:
         return kTsCentre;
-    default:
-        return kTsLeft;
+    case TFieldTypeKind::Text:
+        break;
     }
+    return kTsLeft;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "frame/core/Clspackage.h"
 
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscompresslz.h"
 #include "QuilBase/Paths.h"
 #include "win/Winfile.h"
@@ -19,6 +20,8 @@
 
 using quilbase::clsCStrings;
 using quilbase::clsString;
+using quilbase::ReadLe32;
+using quilbase::WriteLe32;
 
 namespace {
 
@@ -29,16 +32,6 @@ constexpr std::uint32_t kFlagNoExtra = 8;
 constexpr int kHeaderBytes = 32;
 // The compressor may write a little past the decoded size it reports.
 constexpr int kStoredSlack = 64;
-
-std::uint32_t ReadLe32(const unsigned char* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
-void WriteLe32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 std::int64_t FileSize(int file) {
     struct stat st = {};

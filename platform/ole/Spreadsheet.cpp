@@ -1,5 +1,6 @@
 #include "platform/ole/Spreadsheet.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Paths.h"
 #include "platform/ole/Comobj.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -305,10 +306,6 @@ private:
     std::shared_ptr<AppState> app_ = std::make_shared<AppState>();
 };
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 } // namespace
 
 std::shared_ptr<IDispatch> NewSpreadsheetApplication() {
@@ -318,12 +315,12 @@ std::shared_ptr<IDispatch> NewSpreadsheetApplication() {
 bool ReadPlainNumber(std::string_view text, double& number) {
     std::size_t i = text.starts_with('-') ? 1 : 0;
     const std::size_t whole = i;
-    while (i < text.size() && IsDigit(text[i]))
+    while (i < text.size() && quilbase::IsAsciiDigit(text[i]))
         ++i;
     if (i == whole) return false;
     if (i < text.size() && text[i] == '.') {
         const std::size_t fraction = ++i;
-        while (i < text.size() && IsDigit(text[i]))
+        while (i < text.size() && quilbase::IsAsciiDigit(text[i]))
             ++i;
         if (i == fraction) return false;
     }
@@ -353,7 +350,7 @@ bool ReadCellAddress(const AnsiString& address, int& row, int& column) {
     if (i == 0) return false;
     const std::size_t digits = i;
     int number = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
+    for (; i < text.size() && quilbase::IsAsciiDigit(text[i]); ++i) {
         number = number * 10 + (text[i] - '0');
         if (number > kSheetRows) return false;
     }

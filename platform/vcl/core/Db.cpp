@@ -9,30 +9,24 @@ namespace {
 enum class TStorage { Integer, Number, Text };
 
 TStorage StorageOf(TFieldType type) {
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftBoolean:
+    switch (FieldTypeKind(type)) {
+    case TFieldTypeKind::Whole:
+    case TFieldTypeKind::Counter:
+    case TFieldTypeKind::Boolean:
         return TStorage::Integer;
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
+    case TFieldTypeKind::Decimal:
+    case TFieldTypeKind::Date:
+    case TFieldTypeKind::Time:
         return TStorage::Number;
-    default:
-        return TStorage::Text;
+    case TFieldTypeKind::Text:
+        break;
     }
+    return TStorage::Text;
 }
 
 bool IsDateType(TFieldType type) {
-    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp;
+    const TFieldTypeKind kind = FieldTypeKind(type);
+    return kind == TFieldTypeKind::Date || kind == TFieldTypeKind::Time;
 }
 
 // Shortest text that reads back as value, with the decimal separator of
@@ -98,6 +92,33 @@ bool SameValue(const TFieldValue& a, const TFieldValue& b, bool caseInsensitive)
 
 } // namespace
 
+TFieldTypeKind FieldTypeKind(TFieldType type) {
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+        return TFieldTypeKind::Whole;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return TFieldTypeKind::Decimal;
+    case ftAutoInc:
+        return TFieldTypeKind::Counter;
+    case ftBoolean:
+        return TFieldTypeKind::Boolean;
+    case ftDate:
+    case ftDateTime:
+    case ftTimeStamp:
+        return TFieldTypeKind::Date;
+    case ftTime:
+        return TFieldTypeKind::Time;
+    default:
+        return TFieldTypeKind::Text;
+    }
+}
+
 // --- Field definitions ------------------------------------------------------------
 
 TFieldDef* TFieldDefs::Items(int index) const {
@@ -133,7 +154,9 @@ int TField::DisplayWidth() const {
 }
 
 bool TField::IsNumeric() const {
-    return StorageOf(type_) != TStorage::Text && !IsDateType(type_) && type_ != ftBoolean;
+    const TFieldTypeKind kind = FieldTypeKind(type_);
+    return kind == TFieldTypeKind::Whole || kind == TFieldTypeKind::Decimal ||
+           kind == TFieldTypeKind::Counter;
 }
 
 TFieldValue TField::Value() const {

@@ -86,6 +86,21 @@ enum TFieldType {
     ftFMTBcd
 };
 
+// What a field of a type holds: the one answer the data set stores a value
+// by and the controls take and show it by (an edit's input rule, a grid's
+// alignment), so that they cannot disagree.
+//
+//   kind     types                                       stored as
+//   Whole    ftSmallint ftInteger ftWord ftLargeint      integer
+//   Decimal  ftFloat ftCurrency ftBCD ftFMTBcd           double
+//   Counter  ftAutoInc: numbered by the data set         integer
+//   Boolean  ftBoolean                                   integer 0 or 1
+//   Date     ftDate ftDateTime ftTimeStamp               double (days)
+//   Time     ftTime                                      double (days)
+//   Text     every other type                            text
+enum class TFieldTypeKind { Whole, Decimal, Counter, Boolean, Date, Time, Text };
+TFieldTypeKind FieldTypeKind(TFieldType type);
+
 enum TFieldKind { fkData, fkCalculated, fkLookup, fkInternalCalc, fkAggregate };
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 enum TDataEvent {

@@ -233,9 +233,11 @@ struct Typed : ::testing::Test {
                    {"DT", ftDate},
                    {"DTM", ftDateTime},
                    {"TXT", ftString, 40},
-                   {"FLAG", ftBoolean}},
+                   {"FLAG", ftBoolean},
+                   {"ORA", ftTime}},
                   {{Null, I(5), I(5), I(5), I(5), 2.5, 10.5, EncodeDate(2024, 1, 15),
-                    EncodeDate(2024, 3, 12) + EncodeTime(10, 30, 0, 0), S("old"), I(0)}});
+                    EncodeDate(2024, 3, 12) + EncodeTime(10, 30, 0, 0), S("old"), I(0),
+                    EncodeTime(8, 0, 0, 0)}});
     TDataSource source{nullptr};
     QuilDbEdit edit{nullptr};
     std::vector<std::string> warned;
@@ -330,6 +332,12 @@ TEST_F(Typed, ATextIsStoredAsTypedOrRefusedOnceWithTheFieldKept) {
         {"TXT", true, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", std::nullopt},
         {"FLAG", true, "vero", I(1)},
         {"FLAG", true, "forse", std::nullopt},
+        // No type letter holds a time: the data set's own reading decides,
+        // and what it cannot read is refused instead of raised at each key.
+        {"ORA", true, "10:30", EncodeTime(10, 30, 0, 0)},
+        {"ORA", true, "25:00", std::nullopt},
+        {"ORA", true, "dopo", std::nullopt},
+        {"ORA", true, "", Null},
         // Unformatted, the text goes as the base library reads numbers.
         {"INT", false, "3.7", std::nullopt},
         {"FLT", false, "1.234,5", 1234.5},

@@ -2,6 +2,7 @@
 
 #include "frame/controls/Quildbedit.h"
 #include "frame/controls/Quiltreeview.h"
+#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "tests/frame/controls/Tables.h"
@@ -11,7 +12,10 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -239,6 +243,109 @@ TEST_F(Grid, ANestedScrollOnTheSameThreadIsSkipped) {
     EXPECT_EQ(grid->ScrollOffset(), 0); // the nested move of the window was dropped
     data->Next();
     EXPECT_EQ(scrolls, 2);
+}
+
+// What a formatted edit does with a person's typing, read from the edit
+// alone: "1234" grouped as a number (written, or never for a counter the
+// data set numbers), given date separators, or kept as typed, and then
+// letters taken as a text or refused.
+enum class Typing { Number, Counter, Date, Value, Text, Raised };
+
+Typing TypingOf(TFieldType type, std::string& raised) {
+    TModalHookScope quiet{[](TModalRequest&) { return IDOK; }};
+    auto data = MakeTable({{"V", type, 20}}, {{Null}});
+    TDataSource source(nullptr);
+    source.SetDataSet(data.get());
+    QuilDbEdit edit(nullptr);
+    edit.SetFormatted(true);
+    edit.SetDataSource(&source);
+    edit.SetDataField("V");
+    TField* field = data->FieldByName("V");
+    try {
+        vcltest::TypeText(&edit, "1234");
+        const std::string shown = edit.Text().c_str();
+        if (shown == "1.234") return field->AsString() == "1234" ? Typing::Number : Typing::Counter;
+        if (shown == "12/34") return Typing::Date;
+        edit.SelectAll();
+        vcltest::TypeText(&edit, "ab");
+        return field->AsString() == "ab" ? Typing::Text : Typing::Value;
+    } catch (const std::exception& e) {
+        raised = e.what();
+        return Typing::Raised;
+    }
+}
+
+enum class Place { Left, Centre, Right };
+
+// Where a striped grid puts the value of a field of the type in a wide
+// cell: by the blank left on either side of its ink.
+Place PlaceOf(TFieldType type) {
+    auto data = MakeTable({{"V", type, 20}}, {{Null}});
+    data->Edit();
+    data->FieldByName("V")->SetValue(I(1)); // "1", "True" or a day of 1899
+    data->Post();
+    TDataSource source(nullptr);
+    source.SetDataSet(data.get());
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 120);
+    auto* grid = new TQuilDBGrid(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 0, 380, 100);
+    grid->SetDataSource(&source);
+    grid->SetColorDefault(kDefault);
+    grid->SetColorRows(kDefault);
+    grid->SetColorText(RGB(0, 0, 0));
+    grid->SetColorHighlight(kDefault); // the value's row is the current one
+    grid->SetColorHighlightText(RGB(0, 0, 0));
+    grid->SetPaintRows(true);
+    grid->SetColWidths(1, 300);
+    form.Show();
+    QCoreApplication::processEvents();
+    const QImage image = grid->ClientWidget()->grab().toImage();
+    const TRect r = grid->CellRect(1, 1);
+    const TRect cell(r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2); // inside the focus dots
+    int first = cell.Right;
+    int last = cell.Left;
+    for (int x = cell.Left; x < cell.Right; ++x)
+        for (int y = cell.Top; y < cell.Bottom; ++y)
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    const int before = first - cell.Left;
+    const int after = cell.Right - 1 - last;
+    if (std::abs(before - after) <= 4) return Place::Centre;
+    return before < after ? Place::Left : Place::Right;
+}
+
+// Whatever a type's value is, the edit takes it as the grid shows it: a
+// number the edit groups stands to the right, a text it takes as typed to
+// the left, and a date, a yes or no, a time or a counter in the middle.
+TEST(FieldKinds, TheEditsInputRuleAndTheGridsPlaceAgreeForEveryFieldType) {
+    TFormatSettings saved = FormatSettings;
+    FormatSettings.ThousandSeparator = '.';
+    FormatSettings.DecimalSeparator = ',';
+    FormatSettings.DateSeparator = '/';
+    FormatSettings.TimeSeparator = ':';
+    const std::map<Typing, Place> agreed = {
+        {Typing::Number, Place::Right}, {Typing::Counter, Place::Centre},
+        {Typing::Date, Place::Centre},  {Typing::Value, Place::Centre},
+        {Typing::Text, Place::Left},
+    };
+    const char* typings[] = {"number", "counter", "date", "value", "text", "raised"};
+    const char* places[] = {"left", "centre", "right"};
+    for (int t = ftUnknown; t <= ftFMTBcd; ++t) { // ftFMTBcd: the last type
+        const auto type = static_cast<TFieldType>(t);
+        std::string raised;
+        const Typing typing = TypingOf(type, raised);
+        const Place place = PlaceOf(type);
+        const auto want = agreed.find(typing);
+        EXPECT_TRUE(want != agreed.end() && want->second == place)
+            << "type " << t << ": the edit takes it as a " << typings[static_cast<int>(typing)]
+            << (raised.empty() ? "" : " (" + raised + ")") << ", the grid puts it "
+            << places[static_cast<int>(place)];
+    }
+    FormatSettings = saved;
 }
 
 // The screenshot: a striped grid beside a tree view and a formatted edit.
