@@ -234,6 +234,9 @@ void TfrmMainNimbra::BuildFrame() {
 void TfrmMainNimbra::BuildActions() {
     act = NewComponent<TActionList>(this, "act");
     act->SetImages(img);
+    // However a command is given (its tool button, the menu, its key),
+    // what is being typed is taken first; a refused entry stops it there.
+    act->OnExecute = [this](TAction*, bool& handled) { handled = !ScriviDigitato(); };
 #define NIMBRA_ACTION(name, category, caption, hint, shortCut)                                     \
     {                                                                                              \
         TAction* a = NewComponent<TAction>(this, #name);                                           \
@@ -1178,6 +1181,9 @@ void TfrmMainNimbra::FormActivate(TObject*) {
 }
 
 void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
+    // Closing is no command of the list: what is being typed is part of the
+    // work it saves.
+    ScriviControlloAttivo();
     ChiudiArchivio();
     SalvaImpostazioni();
 }
@@ -1240,9 +1246,7 @@ void TfrmMainNimbra::AggiornaTitolo() {
 }
 
 bool TfrmMainNimbra::SalvaArchivio() {
-    // What is being typed is part of the work to save; a row left empty is
-    // not.
-    ScriviControlloAttivo();
+    // A row left empty is no work to save.
     TogliRigheVuote();
     if (!archivio->GetConnected() || !archivio->GetModified()) return true;
     // What loaded only in part goes to a file of its own or nowhere, never

@@ -306,6 +306,12 @@ public:
     // The focused bound control writes what is being typed, as leaving it
     // does: the focus goes to the tool bar and comes back. The control.
     TWinControl* ScriviControlloAttivo();
+    // The gate every action of the window passes before its handler (the
+    // action list's OnExecute): what is being typed in the focused control
+    // is written as leaving it writes it. False when the control refused it
+    // (it said why, and keeps the text for correction): the command does
+    // not run. No handler calls it for itself.
+    bool ScriviDigitato();
     // The focus to the first field of the current page's form that takes
     // it, its sheet of the pane shown; with no form shown, to the page's
     // grid. A new row is typed there, wherever the focus stood.

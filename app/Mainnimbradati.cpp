@@ -487,6 +487,23 @@ void TfrmMainNimbra::AssegnaComandi() {
     Find<TZorvanGrid>("grdInterni")->OnRowMoved = [this](TObject* s) { grdInterniRowMoved(s); };
 }
 
+namespace {
+
+// Runs work; each message box it shows is announced to prima, then answered
+// by the hook that was there.
+void AscoltaLeFinestre(const std::function<void()>& work, const std::function<void()>& prima) {
+    const TModalHook fuori = SetModalHook(TModalHook());
+    SetModalHook(fuori);
+    const TModalHookScope ascolta([&](TModalRequest& r) {
+        if (r.Kind == mkMessageBox) prima();
+        const TModalHookScope risponde(fuori);
+        return ModalAnswer(r);
+    });
+    work();
+}
+
+} // namespace
+
 void TfrmMainNimbra::Comando(const std::function<void()>& run) {
     std::uint64_t mostrato = archivio->GetChangeCount();
     // Showing reads the rows, and the print it builds writes its totals: a
@@ -498,18 +515,9 @@ void TfrmMainNimbra::Comando(const std::function<void()>& run) {
         MostraArchivio();
         mostrato = archivio->GetChangeCount();
     };
-    {
-        // A box the command shows ("Fatto!") stands over the rows as they
-        // are by then; the hook that was there answers it.
-        TModalHook fuori = SetModalHook(TModalHook());
-        SetModalHook(fuori);
-        const TModalHookScope prima([&](TModalRequest& r) {
-            if (r.Kind == mkMessageBox) mostra();
-            const TModalHookScope risponde(fuori);
-            return ModalAnswer(r);
-        });
-        run();
-    }
+    // A box the command shows ("Fatto!") stands over the rows as they are
+    // by then.
+    AscoltaLeFinestre(run, mostra);
     mostra();
 }
 
@@ -616,9 +624,7 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
 
 void TfrmMainNimbra::actSalvaExecute(TObject*) {
     if (!archivio->GetConnected()) return;
-    // What is being typed is part of the work to save; a row left empty is
-    // not.
-    ScriviControlloAttivo();
+    // A row left empty is no work to save.
     TogliRigheVuote();
     SalvaConNome();
 }
@@ -774,9 +780,6 @@ bool TfrmMainNimbra::SenzaRigaMadre(TZorvanDataSet& dataSet) {
 void TfrmMainNimbra::actNewExecute(TObject*) {
     if (!DataSetCorrente) return;
     TZorvanGrid* dettaglio = GrigliaDettaglio(*this);
-    // What is being typed belongs to the row it was typed on (Ins is typed
-    // in a field as well as pressed on the tool bar).
-    ScriviControlloAttivo();
     // A data set refuses a new row by raising before it (the template list
     // asks first): its text is the answer, and the window goes on.
     try {
@@ -809,9 +812,6 @@ void TfrmMainNimbra::actNewExecute(TObject*) {
 
 void TfrmMainNimbra::MuoviScheda(int (TZorvanDataSet::*move)()) {
     if (!DataSetCorrente) return;
-    // F11 and F12 are pressed in a field, and the bar's buttons take no
-    // focus: the field has not been left.
-    if (TestoInSospeso(ScriviControlloAttivo())) return;
     const int prima = DataSetCorrente->GetCurrentRow();
     (DataSetCorrente->*move)();
     // Past either end the cursor would stand on no row and the pane go
@@ -943,6 +943,15 @@ void TfrmMainNimbra::TogliRigheVuote(TZorvanDataSet* tranne) {
         if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i)))
             if (std::find(tenute.begin(), tenute.end(), dataSet) == tenute.end())
                 dataSet->TakeBackBlankRow();
+}
+
+bool TfrmMainNimbra::ScriviDigitato() {
+    // A field says something as it is left only to refuse what it held
+    // (said once: left again as it was, it may say nothing).
+    bool detto = false;
+    TWinControl* attivo = nullptr;
+    AscoltaLeFinestre([&] { attivo = ScriviControlloAttivo(); }, [&] { detto = true; });
+    return !detto && !TestoInSospeso(attivo);
 }
 
 // A bound control writes its text back when it loses the focus.

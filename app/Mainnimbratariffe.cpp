@@ -47,7 +47,6 @@ using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
 using mainnimbra::Scrivi;
 using mainnimbra::ScriviInEvento;
-using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
@@ -421,11 +420,9 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
         grdPrint->ShowPage(-1);
         return;
     }
-    // A refused entry stays in its field for correction, said once: the
-    // rows are not shown again over it and nothing else is asked of it.
-    TWinControl* attivo = ScriviControlloAttivo();
-    if (TestoInSospeso(attivo)) return;
-    if (attivo) DataSetCorrente->Refresh(nmCursorChanged);
+    // What was typed is written (the window's gate): the row shows what it
+    // holds now.
+    if (ControlloAttivo()) DataSetCorrente->Refresh(nmCursorChanged);
     // A row is confirmed with every value its data set requires: the row
     // the person is on, or a row made since and left without one. The
     // person is taken to it and to the field.

@@ -365,6 +365,10 @@ public:
     // The window's extended style (GWL_EXSTYLE).
     LONG ExStyle() const { return exStyle_; }
     void SetExStyle(LONG style);
+    // Text a person typed that the control's data has not taken: not yet
+    // written, or refused when the control was left and kept there for
+    // correction. The bound controls answer it; others hold none.
+    virtual bool HoldsUnwrittenEntry() const { return false; }
 
 protected:
     TWinControl(TComponent* owner, QWidget* widget);
