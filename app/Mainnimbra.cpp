@@ -374,7 +374,7 @@ void TfrmMainNimbra::BuildPages() {
     Find<TZorvanDataSet>(#dataSet)->SetEmptyLinkAllowed(field);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_EMPTY_LINK
-#define NIMBRA_REQUIRED(dataSet, field, control, missing)                                          \
+#define NIMBRA_REQUIRED(dataSet, field, control, missing, dropped)                                 \
     Find<TZorvanDataSet>(#dataSet)->SetFieldRequired(field, missing);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_REQUIRED
@@ -1246,8 +1246,9 @@ void TfrmMainNimbra::AggiornaTitolo() {
 }
 
 bool TfrmMainNimbra::SalvaArchivio() {
-    // A row left empty is no work to save.
+    // A row left empty is no work to save, nor one its table refused.
     TogliRigheVuote();
+    LasciaRigheIncomplete();
     if (!archivio->GetConnected() || !archivio->GetModified()) return true;
     // What loaded only in part goes to a file of its own or nowhere, never
     // over the rest (invariant 8).
@@ -1393,6 +1394,9 @@ void TfrmMainNimbra::MostraScheda(TTabSheet* sheet) {
 void TfrmMainNimbra::pagChange(TObject*) {
     TogliRigheVuote();
     TTabSheet* page = pag->ActivePage();
+    // Shown again, a page is not left.
+    if (page != paginaMostrata_) LasciaRigheIncomplete();
+    paginaMostrata_ = page;
     const int tag = page ? page->Tag() : -1;
     DataSetCorrente = tag >= 0 && tag < static_cast<int>(DataSetPagine.size())
                           ? DataSetPagine[static_cast<std::size_t>(tag)]

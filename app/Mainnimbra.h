@@ -267,6 +267,8 @@ public:
     void tblInterniNewRecord(TObject* sender);
     void tblDettagliCursorChanged(TObject* sender);
     void tblDettagliNewRecord(TObject* sender);
+    // A unit written into a value row brings its persons along.
+    void tblDettagliAfterSaveField(TObject* sender, const quilbase::clsString& field);
     void tblModuliCursorChanged(TObject* sender);
     void tblModuliBeforeNewRecord(TObject* sender);
 
@@ -323,6 +325,18 @@ public:
     // deleted may be one); nothing goes while the focused field holds a
     // refused entry.
     void TogliRigheVuote(TZorvanDataSet* tranne = nullptr);
+    // Ins in a grid: in a detail's grid (an apportionment's instalments, a
+    // reading's values, a unit's parameters) a row of that grid; in the
+    // page's own grid "Nuovo", whose "+" and menu item always make a row of
+    // the page's own table.
+    void InserisciRiga(TZorvanGrid* grid);
+    // The rows made for a person that a table requires a value in and that
+    // still lack it go, with the rows that depend on them, and the person
+    // is told of each: the check mark refused them, and they are left (a
+    // page change, a save, the program's end; soloDi: that data set's cursor
+    // moved, the row it stands on stays in its form). Nothing goes while
+    // the focused field holds a refused entry.
+    void LasciaRigheIncomplete(TZorvanDataSet* soloDi = nullptr);
     // A detail whose master stands on no row takes no new row: says so and
     // answers true.
     bool SenzaRigaMadre(TZorvanDataSet& dataSet);
@@ -433,6 +447,11 @@ private:
     AnsiString recuperatoDa_;
     // The next start's word on where the changes of a damaged archive went.
     void DiciRecuperato();
+    // Set while LasciaRigheIncomplete drops rows: their own cursor moves are
+    // no person's leaving.
+    bool lasciando_ = false;
+    // The page pagChange last showed: shown again, it is not left.
+    TTabSheet* paginaMostrata_ = nullptr;
     // Set while a calculation runs: a box it shows (its questions) shows the
     // rows as they are, but builds no print, whose calculation would ask
     // the same question under it; the print is built after the command.

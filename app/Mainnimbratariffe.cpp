@@ -408,7 +408,7 @@ struct CampoObbligatorio {
     const char* control;
 };
 constexpr CampoObbligatorio kCampiObbligatori[] = {
-#define NIMBRA_REQUIRED(dataSet, field, control, missing) {#dataSet, field, #control},
+#define NIMBRA_REQUIRED(dataSet, field, control, missing, dropped) {#dataSet, field, #control},
 #include "app/Mainnimbra.def"
 #undef NIMBRA_REQUIRED
 };

@@ -733,6 +733,24 @@ int TZorvanDataSet::IncompleteRow() {
     return kNoRow;
 }
 
+std::vector<unsigned int> TZorvanDataSet::IncompleteMadeRows() {
+    std::vector<unsigned int> rows;
+    if (FRequired.empty() || !GetConnected()) {
+        FMadeRows.clear();
+        return rows;
+    }
+    for (auto made = FMadeRows.begin(); made != FMadeRows.end();) {
+        const int row = FindRowByIdObj(*made);
+        if (row >= 0 && MissingField(row) >= 0) {
+            rows.push_back(*made);
+            ++made;
+        } else {
+            made = FMadeRows.erase(made);
+        }
+    }
+    return rows;
+}
+
 AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, bool withHeader, bool clearFirst,
                                         bool unpivot) {
     // An unpivoted merge makes its rows from rows of names of its own.

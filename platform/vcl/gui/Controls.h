@@ -369,6 +369,13 @@ public:
     // written, or refused when the control was left and kept there for
     // correction. The bound controls answer it; others hold none.
     virtual bool HoldsUnwrittenEntry() const { return false; }
+    // Layer use: a key the control acts on itself, which its window's short
+    // cuts leave to it while it has the focus (none here).
+    virtual bool KeepsKey(WORD key, TShiftState shift) {
+        (void)key;
+        (void)shift;
+        return false;
+    }
 
 protected:
     TWinControl(TComponent* owner, QWidget* widget);
