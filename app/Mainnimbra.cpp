@@ -366,8 +366,9 @@ void TfrmMainNimbra::BuildPages() {
     tblCondomini = Find<TZorvanDataSet>("tblCondomini");
 
     constexpr double kNessunLimite = std::numeric_limits<double>::infinity();
-#define NIMBRA_RANGE(dataSet, field, lowest, highest)                                              \
-    Find<TZorvanDataSet>(#dataSet)->SetInputRange(field, zorvan::FieldRange{lowest, highest});
+    constexpr bool kIntero = true, kNumero = false;
+#define NIMBRA_RANGE(dataSet, field, lowest, highest, whole)                                       \
+    Find<TZorvanDataSet>(#dataSet)->SetInputRange(field, zorvan::FieldRange{lowest, highest, whole});
 #include "app/Mainnimbra.def"
 #undef NIMBRA_RANGE
 #define NIMBRA_EMPTY_LINK(dataSet, field)                                                          \

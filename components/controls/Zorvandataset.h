@@ -621,6 +621,7 @@ private:
         quilbase::clsString field;
         double lowest;
         double highest;
+        bool whole;
     };
     std::vector<InputRange> FInputRanges;
     // SetInputCheck's checks, by field name.

@@ -771,6 +771,13 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             }
             if (!IsLinked(c)) {
                 const zorvan::FieldInput input = dataSet.CheckInput(field, text);
+                // A value the row already holds stays as it is, as a key
+                // does: a row of an older archive pasted back unchanged.
+                if (!input.accepted && row >= 0 &&
+                    dataSet.GetTextFieldByColumn(field, row, kPlainField).Trim() == text) {
+                    values.emplace_back(text);
+                    continue;
+                }
                 if (!input.accepted) return refuse(TypedRefusal(name, ToAnsi(text), input));
                 values.emplace_back(input.stored);
                 continue;
