@@ -37,6 +37,14 @@
 //      entries aside), every data set reads its rows again on the row it
 //      stood on, and the print page builds its print again: grids, panes
 //      and preview show what the archive holds (Comando, MostraArchivio).
+//  10. Every action of the list passes one gate before its handler
+//      (ScriviDigitato, the list's OnExecute): what is being typed in the
+//      focused field is written first, or refused with its warning and the
+//      command does not run.
+//  11. A new row its table refused for a missing value (Mainnimbra.def,
+//      NIMBRA_REQUIRED) stays in its form; leaving it (another row, another
+//      page, a save, the program's end) drops it with a word, so it never
+//      reaches the file nor another page's list (LasciaRigheIncomplete).
 //
 // The data panes' bound controls and the print page's components are built
 // here too (tables in Mainnimbra.def); the handlers of the pages' buttons,
