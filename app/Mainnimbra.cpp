@@ -234,6 +234,9 @@ void TfrmMainNimbra::BuildFrame() {
 void TfrmMainNimbra::BuildActions() {
     act = NewComponent<TActionList>(this, "act");
     act->SetImages(img);
+    // However a command is given (its tool button, the menu, its key),
+    // what is being typed is taken first; a refused entry stops it there.
+    act->OnExecute = [this](TAction*, bool& handled) { handled = !ScriviDigitato(); };
 #define NIMBRA_ACTION(name, category, caption, hint, shortCut)                                     \
     {                                                                                              \
         TAction* a = NewComponent<TAction>(this, #name);                                           \
@@ -363,15 +366,16 @@ void TfrmMainNimbra::BuildPages() {
     tblCondomini = Find<TZorvanDataSet>("tblCondomini");
 
     constexpr double kNessunLimite = std::numeric_limits<double>::infinity();
-#define NIMBRA_RANGE(dataSet, field, lowest, highest)                                              \
-    Find<TZorvanDataSet>(#dataSet)->SetInputRange(field, zorvan::FieldRange{lowest, highest});
+    constexpr bool kIntero = true, kNumero = false;
+#define NIMBRA_RANGE(dataSet, field, lowest, highest, whole)                                       \
+    Find<TZorvanDataSet>(#dataSet)->SetInputRange(field, zorvan::FieldRange{lowest, highest, whole});
 #include "app/Mainnimbra.def"
 #undef NIMBRA_RANGE
 #define NIMBRA_EMPTY_LINK(dataSet, field)                                                          \
     Find<TZorvanDataSet>(#dataSet)->SetEmptyLinkAllowed(field);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_EMPTY_LINK
-#define NIMBRA_REQUIRED(dataSet, field, control, missing)                                          \
+#define NIMBRA_REQUIRED(dataSet, field, control, missing, dropped)                                 \
     Find<TZorvanDataSet>(#dataSet)->SetFieldRequired(field, missing);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_REQUIRED
@@ -1179,6 +1183,9 @@ void TfrmMainNimbra::FormActivate(TObject*) {
 }
 
 void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
+    // Closing is no command of the list: what is being typed is part of the
+    // work it saves.
+    ScriviControlloAttivo();
     ChiudiArchivio();
     SalvaImpostazioni();
 }
@@ -1241,10 +1248,9 @@ void TfrmMainNimbra::AggiornaTitolo() {
 }
 
 bool TfrmMainNimbra::SalvaArchivio() {
-    // What is being typed is part of the work to save; a row left empty is
-    // not.
-    ScriviControlloAttivo();
+    // A row left empty is no work to save, nor one its table refused.
     TogliRigheVuote();
+    LasciaRigheIncomplete();
     if (!archivio->GetConnected() || !archivio->GetModified()) return true;
     // What loaded only in part goes to a file of its own or nowhere, never
     // over the rest (invariant 8).
@@ -1455,6 +1461,9 @@ void TfrmMainNimbra::MostraScheda(TTabSheet* sheet) {
 void TfrmMainNimbra::pagChange(TObject*) {
     TogliRigheVuote();
     TTabSheet* page = pag->ActivePage();
+    // Shown again, a page is not left.
+    if (page != paginaMostrata_) LasciaRigheIncomplete();
+    paginaMostrata_ = page;
     const int tag = page ? page->Tag() : -1;
     DataSetCorrente = tag >= 0 && tag < static_cast<int>(DataSetPagine.size())
                           ? DataSetPagine[static_cast<std::size_t>(tag)]

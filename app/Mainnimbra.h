@@ -41,6 +41,14 @@
 //      entries aside), every data set reads its rows again on the row it
 //      stood on, and the print page builds its print again: grids, panes
 //      and preview show what the archive holds (Comando, MostraArchivio).
+//  10. Every action of the list passes one gate before its handler
+//      (ScriviDigitato, the list's OnExecute): what is being typed in the
+//      focused field is written first, or refused with its warning and the
+//      command does not run.
+//  11. A new row its table refused for a missing value (Mainnimbra.def,
+//      NIMBRA_REQUIRED) stays in its form; leaving it (another row, another
+//      page, a save, the program's end) drops it with a word, so it never
+//      reaches the file nor another page's list (LasciaRigheIncomplete).
 //
 // The data panes' bound controls and the print page's components are built
 // here too (tables in Mainnimbra.def); the handlers of the pages' buttons,
@@ -277,6 +285,8 @@ public:
     void tblInterniNewRecord(TObject* sender);
     void tblDettagliCursorChanged(TObject* sender);
     void tblDettagliNewRecord(TObject* sender);
+    // A unit written into a value row brings its persons along.
+    void tblDettagliAfterSaveField(TObject* sender, const quilbase::clsString& field);
     void tblModuliCursorChanged(TObject* sender);
     void tblModuliBeforeNewRecord(TObject* sender);
 
@@ -316,6 +326,12 @@ public:
     // The focused bound control writes what is being typed, as leaving it
     // does: the focus goes to the tool bar and comes back. The control.
     TWinControl* ScriviControlloAttivo();
+    // The gate every action of the window passes before its handler (the
+    // action list's OnExecute): what is being typed in the focused control
+    // is written as leaving it writes it. False when the control refused it
+    // (it said why, and keeps the text for correction): the command does
+    // not run. No handler calls it for itself.
+    bool ScriviDigitato();
     // The focus to the first field of the current page's form that takes
     // it, its sheet of the pane shown; with no form shown, to the page's
     // grid. A new row is typed there, wherever the focus stood.
@@ -327,6 +343,18 @@ public:
     // deleted may be one); nothing goes while the focused field holds a
     // refused entry.
     void TogliRigheVuote(TZorvanDataSet* tranne = nullptr);
+    // Ins in a grid: in a detail's grid (an apportionment's instalments, a
+    // reading's values, a unit's parameters) a row of that grid; in the
+    // page's own grid "Nuovo", whose "+" and menu item always make a row of
+    // the page's own table.
+    void InserisciRiga(TZorvanGrid* grid);
+    // The rows made for a person that a table requires a value in and that
+    // still lack it go, with the rows that depend on them, and the person
+    // is told of each: the check mark refused them, and they are left (a
+    // page change, a save, the program's end; soloDi: that data set's cursor
+    // moved, the row it stands on stays in its form). Nothing goes while
+    // the focused field holds a refused entry.
+    void LasciaRigheIncomplete(TZorvanDataSet* soloDi = nullptr);
     // A detail whose master stands on no row takes no new row: says so and
     // answers true.
     bool SenzaRigaMadre(TZorvanDataSet& dataSet);
@@ -449,6 +477,11 @@ private:
     AnsiString recuperatoDa_;
     // The next start's word on where the changes of a damaged archive went.
     void DiciRecuperato();
+    // Set while LasciaRigheIncomplete drops rows: their own cursor moves are
+    // no person's leaving.
+    bool lasciando_ = false;
+    // The page pagChange last showed: shown again, it is not left.
+    TTabSheet* paginaMostrata_ = nullptr;
     // Set while a calculation runs: a box it shows (its questions) shows the
     // rows as they are, but builds no print, whose calculation would ask
     // the same question under it; the print is built after the command.

@@ -40,8 +40,7 @@ inline bool ChiediSostituzione(const AnsiString& path) {
 // taken: typed but unwritten, or refused when it was written. The text is
 // kept in the field, for the row it was typed on.
 inline bool TestoInSospeso(const TWinControl* control) {
-    const auto* campo = dynamic_cast<const TCustomEdit*>(control);
-    return campo && campo->Modified();
+    return control && control->HoldsUnwrittenEntry();
 }
 
 // A count, or any whole number within a sentence (a unit's number, a

@@ -266,18 +266,23 @@ TZorvanGrid* GrigliaAttiva(TfrmMainNimbra& w) {
     return nullptr;
 }
 
-// The grid the focus is in when its rows are a detail of the page's data
+// The rows of the grid's data set when they are a detail of the page's data
 // set (an apportionment's instalments, a reading's values, a unit's
-// parameters): the record bar and its keys work on its rows there. Null
-// elsewhere.
-TZorvanGrid* GrigliaDettaglio(TfrmMainNimbra& w) {
-    TZorvanGrid* grid = GrigliaAttiva(w);
+// parameters); null for the page's own grid and any other.
+TZorvanDataSet* RigheDiDettaglio(const TfrmMainNimbra& w, TZorvanGrid* grid) {
     TZorvanDataSource* source = grid ? grid->GetZorvanDataSource() : nullptr;
     TZorvanDataSet* dataSet = source ? source->GetZorvanDataSet() : nullptr;
     if (!dataSet || dataSet == w.DataSetCorrente) return nullptr;
     for (TZorvanDataSet* d = dataSet->GetMasterSource(); d; d = d->GetMasterSource())
-        if (d == w.DataSetCorrente) return grid;
+        if (d == w.DataSetCorrente) return dataSet;
     return nullptr;
+}
+
+// The grid the focus is in when its rows are a detail of the page's data
+// set: the record bar's delete works on its rows there. Null elsewhere.
+TZorvanGrid* GrigliaDettaglio(TfrmMainNimbra& w) {
+    TZorvanGrid* grid = GrigliaAttiva(w);
+    return RigheDiDettaglio(w, grid) ? grid : nullptr;
 }
 
 // "1 riga cambiata", "3 righe cambiate".
@@ -352,6 +357,18 @@ int WholePersons(double persons) {
     if (!(persons > 0)) return 0;
     return static_cast<int>(std::min(persons, 2147483647.0));
 }
+
+// The tables whose new rows are kept only with a value, and what a person
+// reads when one left without it goes (Mainnimbra.def).
+struct Incompleta {
+    const char* dataSet;
+    const char* detto;
+};
+constexpr Incompleta kIncomplete[] = {
+#define NIMBRA_REQUIRED(dataSet, field, control, missing, dropped) {#dataSet, dropped},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_REQUIRED
+};
 
 } // namespace
 
@@ -440,18 +457,49 @@ void TfrmMainNimbra::AssegnaComandi() {
 
         // Ctrl+Canc in a grid deletes as the command does: after the question
         // naming the rows that depend on the row, and those rows with it.
-        // Ctrl+V pastes as "Incolla dati" does, and says what it did.
+        // Ctrl+V pastes as "Incolla dati" does, and says what it did. Ins in
+        // a detail's grid adds a row there; in the page's own, "Nuovo".
 #define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
     Find<TZorvanGrid>(#name)->OnDeleteRow = [this](TObject* s) {                                   \
         Comando([&] { CancellaRiga(dynamic_cast<TZorvanGrid*>(s)); });                             \
     };                                                                                             \
     Find<TZorvanGrid>(#name)->OnPaste = [this](TObject* s) {                                       \
         Comando([&] { Incolla(dynamic_cast<TZorvanGrid*>(s)); });                                  \
+    };                                                                                             \
+    Find<TZorvanGrid>(#name)->OnInsertRow = [this](TObject* s) {                                   \
+        InserisciRiga(dynamic_cast<TZorvanGrid*>(s));                                              \
     };
 #include "app/Mainnimbra.def"
 #undef NIMBRA_GRID
     Find<TZorvanGrid>("grdInterni")->OnRowMoved = [this](TObject* s) { grdInterniRowMoved(s); };
+
+    // A new row refused for a value its table requires stays in its form;
+    // the cursor leaving it drops it.
+    for (const Incompleta& incompleta : kIncomplete) {
+        TZorvanDataSet* dataSet = DataSet(*this, incompleta.dataSet);
+        dataSet->OnCursorChanged = [this, dataSet, prima = dataSet->OnCursorChanged](TObject* s) {
+            if (prima) prima(s);
+            if (!dataSet->MakingRow()) LasciaRigheIncomplete(dataSet);
+        };
+    }
 }
+
+namespace {
+
+// Runs work; each message box it shows is announced to prima, then answered
+// by the hook that was there.
+void AscoltaLeFinestre(const std::function<void()>& work, const std::function<void()>& prima) {
+    const TModalHook fuori = SetModalHook(TModalHook());
+    SetModalHook(fuori);
+    const TModalHookScope ascolta([&](TModalRequest& r) {
+        if (r.Kind == mkMessageBox) prima();
+        const TModalHookScope risponde(fuori);
+        return ModalAnswer(r);
+    });
+    work();
+}
+
+} // namespace
 
 void TfrmMainNimbra::Comando(const std::function<void()>& run) {
     std::uint64_t mostrato = archivio->GetChangeCount();
@@ -464,18 +512,9 @@ void TfrmMainNimbra::Comando(const std::function<void()>& run) {
         MostraArchivio();
         mostrato = archivio->GetChangeCount();
     };
-    {
-        // A box the command shows ("Fatto!") stands over the rows as they
-        // are by then; the hook that was there answers it.
-        TModalHook fuori = SetModalHook(TModalHook());
-        SetModalHook(fuori);
-        const TModalHookScope prima([&](TModalRequest& r) {
-            if (r.Kind == mkMessageBox) mostra();
-            const TModalHookScope risponde(fuori);
-            return ModalAnswer(r);
-        });
-        run();
-    }
+    // A box the command shows ("Fatto!") stands over the rows as they are
+    // by then.
+    AscoltaLeFinestre(run, mostra);
     mostra();
 }
 
@@ -585,10 +624,9 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
 
 void TfrmMainNimbra::actSalvaExecute(TObject*) {
     if (!archivio->GetConnected()) return;
-    // What is being typed is part of the work to save; a row left empty is
-    // not.
-    ScriviControlloAttivo();
+    // A row left empty is no work to save, nor one its table refused.
     TogliRigheVuote();
+    LasciaRigheIncomplete();
     SalvaConNome();
 }
 
@@ -740,24 +778,30 @@ bool TfrmMainNimbra::SenzaRigaMadre(TZorvanDataSet& dataSet) {
     return true;
 }
 
+void TfrmMainNimbra::InserisciRiga(TZorvanGrid* grid) {
+    TZorvanDataSet* righe = RigheDiDettaglio(*this, grid);
+    if (!righe) {
+        if (auto* nuovo = Find<TAction>("actNew")) nuovo->Execute();
+        return;
+    }
+    if (SenzaRigaMadre(*righe)) return;
+    // Made as Down on the grid's last row makes one; left as it is made, it
+    // goes again.
+    try {
+        quilbase::BestEffort(grid->AppendDataRow());
+    } catch (const Exception& e) {
+        AppWarning(e.Message());
+    }
+}
+
 void TfrmMainNimbra::actNewExecute(TObject*) {
     if (!DataSetCorrente) return;
-    TZorvanGrid* dettaglio = GrigliaDettaglio(*this);
-    // What is being typed belongs to the row it was typed on (Ins is typed
-    // in a field as well as pressed on the tool bar).
-    ScriviControlloAttivo();
     // A data set refuses a new row by raising before it (the template list
     // asks first): its text is the answer, and the window goes on.
     try {
-        // Left as it is made, the row goes again (TogliRigheVuote). In a
-        // detail's grid it is that grid's, made as Down on its last row
-        // makes one.
-        if (dettaglio) {
-            TZorvanDataSource* source = dettaglio->GetZorvanDataSource();
-            TZorvanDataSet* righe = source ? source->GetZorvanDataSet() : nullptr;
-            if (!righe || !SenzaRigaMadre(*righe)) dettaglio->AppendDataRow();
-            return;
-        }
+        // Left as it is made, the row goes again (TogliRigheVuote). A row
+        // of the page's own table, wherever the focus stands: the form then
+        // shows the row being made.
         if (SenzaRigaMadre(*DataSetCorrente)) return;
         if (DataSetCorrente->NewBlankRow() < 0) {
             const AnsiString perche = DataSetCorrente->RowRefusal();
@@ -770,6 +814,8 @@ void TfrmMainNimbra::actNewExecute(TObject*) {
         AppWarning(e.Message());
         return;
     }
+    // A row made before and left without a value its table requires goes.
+    LasciaRigheIncomplete(DataSetCorrente);
     DataSetCorrente->Refresh(nmCursorChanged);
     // Typed next, the row's first field: also after a click on the page's
     // tab, which keeps the focus on the tabs.
@@ -778,9 +824,6 @@ void TfrmMainNimbra::actNewExecute(TObject*) {
 
 void TfrmMainNimbra::MuoviScheda(int (TZorvanDataSet::*move)()) {
     if (!DataSetCorrente) return;
-    // F11 and F12 are pressed in a field, and the bar's buttons take no
-    // focus: the field has not been left.
-    if (TestoInSospeso(ScriviControlloAttivo())) return;
     const int prima = DataSetCorrente->GetCurrentRow();
     (DataSetCorrente->*move)();
     // Past either end the cursor would stand on no row and the pane go
@@ -987,6 +1030,62 @@ void TfrmMainNimbra::TogliRigheVuote(TZorvanDataSet* tranne) {
         if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i)))
             if (std::find(tenute.begin(), tenute.end(), dataSet) == tenute.end())
                 dataSet->TakeBackBlankRow();
+}
+
+void TfrmMainNimbra::LasciaRigheIncomplete(TZorvanDataSet* soloDi) {
+    if (lasciando_ || !archivio->GetConnected()) return;
+    // A refused entry is the person's, for the row it was typed on.
+    if (TestoInSospeso(ControlloAttivo())) return;
+    const quilbase::clsFlagScope lasciando(lasciando_);
+    AnsiString detto;
+    bool dipendentiTolti = false;
+    for (const Incompleta& incompleta : kIncomplete) {
+        TZorvanDataSet* dataSet = DataSet(*this, incompleta.dataSet);
+        if (!dataSet || (soloDi && dataSet != soloDi)) continue;
+        std::vector<unsigned int> righe = dataSet->IncompleteMadeRows();
+        // Only the cursor moved: the row it stands on is the person's now.
+        const unsigned int corrente =
+            dataSet->GetCurrentRow() >= 0 ? static_cast<unsigned int>(dataSet->GetRowIdObj()) : 0;
+        if (soloDi) std::erase(righe, corrente);
+        if (righe.empty()) continue;
+        const std::string tabella = TabellaDi(*archivio, *dataSet);
+        const std::string chiave = nimbra::ChiaveDi(tabella);
+        for (const unsigned int oggetto : righe) {
+            const int row = dataSet->FindRowByIdObj(oggetto);
+            if (row < 0) continue;
+            const int id =
+                chiave.empty() ? 0 : dataSet->GetIntFieldByName(chiave.c_str(), row, kPlainField);
+            const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*archivio, tabella, id);
+            const bool suQuella = dataSet->GetCurrentRow() == row;
+            if (!dataSet->DeleteRow(row)) continue;
+            // The cursor that stood on it goes to the row before, as on a
+            // blank row taken back: the pages under it show rows.
+            if (const int righeRimaste = dataSet->GetRowCount(); suQuella && righeRimaste > 0)
+                dataSet->SetCurrentRow(std::min(std::max(row - 1, 0), righeRimaste - 1));
+            if (!dipendenti.Vuoti()) {
+                dipendentiTolti = true;
+                if (!nimbra::CancellaDipendenti(*archivio, dipendenti))
+                    AppWarning("Non riesco a cancellare tutte le schede collegate.");
+            }
+            detto += (detto.IsEmpty() ? "" : "\n") + AnsiString(incompleta.detto);
+        }
+        if (soloDi && corrente != 0)
+            if (const int row = dataSet->FindRowByIdObj(corrente); row >= 0)
+                dataSet->SetCurrentRow(row);
+    }
+    if (dipendentiTolti)
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i))) dataSet->Reload(true);
+    if (!detto.IsEmpty()) AppWarning(detto);
+}
+
+bool TfrmMainNimbra::ScriviDigitato() {
+    // A field says something as it is left only to refuse what it held
+    // (said once: left again as it was, it may say nothing).
+    bool detto = false;
+    TWinControl* attivo = nullptr;
+    AscoltaLeFinestre([&] { attivo = ScriviControlloAttivo(); }, [&] { detto = true; });
+    return !detto && !TestoInSospeso(attivo);
 }
 
 // A bound control writes its text back when it loses the focus.
@@ -1382,6 +1481,19 @@ void TfrmMainNimbra::tblDettagliNewRecord(TObject*) {
     const int condominio =
         DataSet(*this, "tblLetture")->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
     ScriviInEvento(dettagli, "idCondominio", condominio);
+}
+
+void TfrmMainNimbra::tblDettagliAfterSaveField(TObject*, const clsString& field) {
+    // The row was made with the persons of the unit shown on the units'
+    // page: the unit chosen in it is the one the value is read for. The
+    // written row stands current while this runs.
+    if (!SameText(ToAnsi(field), "idInterno")) return;
+    TZorvanDataSet& dettagli = *DataSet(*this, "tblDettagli");
+    const int interno = dettagli.GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
+    if (interno <= 0) return;
+    const double persone = archivio->QueryDouble(
+        "select NumPersone from Interni where idInterno=" + Decimal(interno), 0, false);
+    ScriviInEvento(dettagli, "NumPersone", persone);
 }
 
 // The current detail's unit and person in the status bar, only while the

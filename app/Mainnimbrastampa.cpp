@@ -849,9 +849,12 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     if (vecchio == 0) return;
     if (!Chiedi("Duplico il Modulo " + nome + "?")) return;
     // The next free number of the name, as a tariff's copy takes. A
-    // cancelled name makes nothing.
+    // cancelled name makes nothing, and so does an empty one, as the
+    // parameter's box: a template is known by its name.
     AnsiString nuovoNome = ToAnsi(NomeCopia(*archivio, "ZSYSMODULI", "idModulo", ToCls(nome), 0));
-    if (!InputQuery("Duplicazione Modulo", "Nuovo nome del modulo?", nuovoNome)) return;
+    if (!InputQuery("Duplicazione Modulo", "Nuovo nome del modulo?", nuovoNome) ||
+        Trim(nuovoNome).IsEmpty())
+        return;
     if (moduli->DuplicateRow(kCurrentRow, {.reload = true}) < 0) return;
     const int nuovo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (nuovo == 0) return;

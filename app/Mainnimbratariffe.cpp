@@ -48,7 +48,6 @@ using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
 using mainnimbra::Scrivi;
 using mainnimbra::ScriviInEvento;
-using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
@@ -406,7 +405,7 @@ struct CampoObbligatorio {
     const char* control;
 };
 constexpr CampoObbligatorio kCampiObbligatori[] = {
-#define NIMBRA_REQUIRED(dataSet, field, control, missing) {#dataSet, field, #control},
+#define NIMBRA_REQUIRED(dataSet, field, control, missing, dropped) {#dataSet, field, #control},
 #include "app/Mainnimbra.def"
 #undef NIMBRA_REQUIRED
 };
@@ -418,11 +417,9 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
         grdPrint->ShowPage(-1);
         return;
     }
-    // A refused entry stays in its field for correction, said once: the
-    // rows are not shown again over it and nothing else is asked of it.
-    TWinControl* attivo = ScriviControlloAttivo();
-    if (TestoInSospeso(attivo)) return;
-    if (attivo) DataSetCorrente->Refresh(nmCursorChanged);
+    // What was typed is written (the window's gate): the row shows what it
+    // holds now.
+    if (ControlloAttivo()) DataSetCorrente->Refresh(nmCursorChanged);
     // A row is confirmed with every value its data set requires: the row
     // the person is on, or a row made since and left without one. The
     // person is taken to it and to the field.

@@ -202,7 +202,9 @@ std::string Segni(TZorvanArchive& archivio, const Nome& nome, int chiave) {
     };
     if (tabella == "Letture") return del(data("Data"));
     if (tabella == "Dettagli") {
-        // The unit and the date of the reading the value belongs to.
+        // The unit and the date of the reading the value belongs to; a row
+        // of no unit is said to be one, so that it is not taken for the
+        // whole reading of its date.
         std::string chi;
         const TZorvanQueryHandle interno(
             archivio, Riga("Interni", archivio.SqlGetIntFieldByName(h, "idInterno", kPlainField)));
@@ -210,7 +212,7 @@ std::string Segni(TZorvanArchive& archivio, const Nome& nome, int chiave) {
             chi = archivio.SqlGetTextFieldByName(interno.Get(), "Interno", kPlainField).ToStd();
         const TZorvanQueryHandle lettura(
             archivio, Riga("Letture", archivio.SqlGetIntFieldByName(h, "idLettura", kPlainField)));
-        return (chi.empty() ? std::string() : " dell'interno " + chi) +
+        return (chi.empty() ? std::string(" senza interno") : " dell'interno " + chi) +
                (Trovata(archivio, lettura) ? del(DataDi(archivio.SqlGetDateFieldByName(
                                                  lettura.Get(), "Data", kPlainField)))
                                            : std::string());
@@ -262,8 +264,13 @@ AnsiString DomandaCancellazione(TZorvanArchive& archivio, const std::string& tab
     const Nome* soggetto = NomeDi(tabella);
     if (!soggetto) return "Cancello la scheda selezionata?";
     // The row, then each kind of row that goes with it, the last after "e".
-    std::vector<std::string> parti{std::string(soggetto->soggetto) +
-                                   Segni(archivio, *soggetto, chiave)};
+    // A reading date still without its date is no "data di lettura senza
+    // data": it is named by what it is, the page's reading of the meters.
+    const std::string segni = Segni(archivio, *soggetto, chiave);
+    const std::string riga = tabella == "Letture" && segni == " senza data"
+                                 ? "la lettura dei contatori senza data"
+                                 : std::string(soggetto->soggetto) + segni;
+    std::vector<std::string> parti{riga};
     for (const auto& [nome, chiavi] : dipendenti.tabelle)
         parti.push_back(Suoi(NomeDi(nome), nome, static_cast<int>(chiavi.size())));
     std::string elenco;

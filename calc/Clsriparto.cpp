@@ -568,11 +568,9 @@ bool clsRiparto::Calcola() {
     // the bill goes out, naming every unit left out. A unit in neither
     // reading (added since) is named by the caller's summary alone.
     if (spaiati)
-        AppInformation(("Mancano le letture di qualche interno: chi non le ha tutte e due resta "
-                        "fuori dal riparto.\n\n" +
-                        ElencoEsclusi() + ".")
-                           .c_str(),
-                       "");
+        Avvisa("Mancano le letture di qualche interno: chi non le ha tutte e due resta fuori dal "
+               "riparto.\n\n",
+               ElencoEsclusi() + ".");
 
     if (!VerificaUsi() || !ConfermaLetture()) return false;
     TrovaVociSenzaInterni();
@@ -919,6 +917,13 @@ bool clsRiparto::Conferma(const clsString& domanda, const clsString& impronta) {
     const bool si = AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) == IDYES;
     if (Risposte) Risposte->Ricorda(idRiparto, domanda, impronta, si);
     return si;
+}
+
+void clsRiparto::Avvisa(const clsString& avviso, const clsString& dati) {
+    // The print page calculates at every build: said once about these data.
+    if (Risposte && Risposte->Data(idRiparto, avviso, dati)) return;
+    AppInformation((avviso + dati).c_str(), "");
+    if (Risposte) Risposte->Ricorda(idRiparto, avviso, dati, true);
 }
 
 bool clsRiparto::RiproporzionaRate(clsPCollection<clsRata>& rate, double somma) {

@@ -57,7 +57,8 @@
 //      share by (no billed consumption, no amounts, no residual reading, or
 //      a rule not known) is shared in equal parts.
 //   9. With Risposte set, a question answered before about the same data
-//      is not asked again: the answer kept there holds (calc/Risposte.h).
+//      is not asked again: the answer kept there holds (calc/Risposte.h);
+//      a notice said before about the same data is not said again.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -299,6 +300,9 @@ private:
     // The question (Yes and No, No the default) unless Risposte holds its
     // answer about these data; the answer is kept there. True for Yes.
     bool Conferma(const quilbase::clsString& domanda, const quilbase::clsString& impronta);
+    // The notice (an information box, its text what followed by the data it
+    // speaks of) unless Risposte holds that it was said about these data.
+    void Avvisa(const quilbase::clsString& avviso, const quilbase::clsString& dati);
     // Rescales the instalments to 100 and stores their new percentages:
     // only when the calculation goes through. False at the first percentage
     // the archive did not take.

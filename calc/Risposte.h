@@ -5,7 +5,8 @@
 // refresh, zoom, template and cell, and asked the same question each time.
 // A question whose answer cannot change until the data it asks about do is
 // asked once; the answer holds for that apportionment until those data
-// change.
+// change. A notice about data (units left out for want of readings) is kept
+// the same way, as said, and said once.
 //
 // Invariants:
 //   1. An answer is kept under its apportionment and its question, with the

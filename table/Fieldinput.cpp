@@ -271,8 +271,9 @@ FieldInput CheckInRange(FieldKind kind, const clsString& text, const FieldRange&
     const char* noun = RangeNoun(kind);
     if (!answer.accepted || !noun || answer.stored.IsEmpty()) return answer;
     const double value = answer.stored.ToDouble(0, false);
-    if (value >= range.lowest && value <= range.highest) return answer;
-    return Refuse(RangeWords(noun, range));
+    const bool whole = !range.whole || value == std::trunc(value);
+    if (whole && value >= range.lowest && value <= range.highest) return answer;
+    return Refuse(RangeWords(range.whole ? "un numero intero" : noun, range));
 }
 
 // A number that reads two ways: "-" or nothing, digits, one ".", exactly

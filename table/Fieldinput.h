@@ -49,7 +49,8 @@
 //
 // A column may also be given a range (FieldRange) that its numbers keep
 // beyond what the type holds: the caller knows what the column means (a
-// rate from 0 to 100); this unit only checks the bounds.
+// rate from 0 to 100, a count of persons that is a whole number); this unit
+// only checks the bounds and the wholeness.
 //
 // Invariants:
 //   1. An accepted text parses, through the cell's own parser, to exactly the
@@ -76,6 +77,8 @@ using quilbase::clsString;
 struct FieldRange {
     double lowest = -std::numeric_limits<double>::infinity();
     double highest = std::numeric_limits<double>::infinity();
+    // Only whole numbers, also in a column of fractions (a count).
+    bool whole = false;
 };
 
 struct FieldInput {

@@ -2,7 +2,39 @@
 
 #include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvaninput.h"
 #include "utilities/core/Utilitiescomuni.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace {
+
+// What the field takes, for the refusal of a typed name: the entries it
+// could be (those that hold it, or that it holds, letter case aside), else
+// the list's first entries.
+AnsiString EntriesTaken(const std::vector<AnsiString>& entries, const AnsiString& typed) {
+    constexpr std::size_t kShown = 8;
+    const AnsiString upper = UpperCase(Trim(typed));
+    std::vector<AnsiString> near;
+    for (const AnsiString& entry : entries) {
+        const AnsiString name = UpperCase(entry);
+        if (!name.IsEmpty() && (name.Pos(upper) > 0 || upper.Pos(name) > 0)) near.push_back(entry);
+    }
+    const std::vector<AnsiString>& shown = near.empty() ? entries : near;
+    if (shown.empty()) return "una voce del suo elenco, che \xE8 vuoto";
+    AnsiString list;
+    const std::size_t count = std::min(shown.size(), kShown);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) list += i + 1 == count && shown.size() <= kShown ? " o " : ", ";
+        list += "\"" + shown[i] + "\"";
+    }
+    if (shown.size() > kShown) list += ", ...";
+    return (near.empty() ? "una voce del suo elenco: " : "una voce del suo elenco, come ") + list;
+}
+
+} // namespace
 
 TZorvanComboBox::TZorvanComboBox(TComponent* owner) : TCustomComboBox(owner) {}
 
@@ -54,6 +86,7 @@ bool TZorvanComboBox::NotifyMe(const clsNotifyMessage* message) {
 void TZorvanComboBox::ShowData() {
     if (FRefreshing) return;
     const quilbase::clsFlagScope refreshing(FRefreshing);
+    FTyped = false;
     quilbase::Quietly([&] {
         AnsiString shown;
         if (TZorvanDataSet* view = FView.ConnectedDataSet()) {
@@ -73,6 +106,7 @@ void TZorvanComboBox::ShowData() {
 void TZorvanComboBox::Clear() {
     SetItemIndex(-1);
     SetText(AnsiString());
+    FTyped = false;
 }
 
 void TZorvanComboBox::DropDown() {
@@ -104,6 +138,51 @@ void TZorvanComboBox::Select() {
     const int row = ItemIndex();
     if (view && row >= 0)
         WriteKey(ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), row, kPlainField)), true);
+}
+
+void TZorvanComboBox::Change() {
+    FTyped = true;
+    TCustomComboBox::Change();
+}
+
+std::optional<AnsiString> TZorvanComboBox::TypedKey(const AnsiString& typed) {
+    const AnsiString name = Trim(typed);
+    if (name.IsEmpty()) return AnsiString();
+    std::vector<AnsiString> entries;
+    if (TZorvanDataSet* view = FView.ConnectedDataSet()) {
+        const int rows = view->GetRowCount();
+        for (int row = 0; row < rows; ++row) {
+            const AnsiString text =
+                Trim(ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), row, kPlainField)));
+            if (SameText(text, name))
+                return ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), row, kPlainField));
+            entries.push_back(text);
+        }
+    }
+    TZorvanDataSet* dataSet = FBinding.DataSet();
+    const AnsiString label = dataSet ? dataSet->FieldLabel(ToCls(FieldName)) : FieldName;
+    AppWarning(TypedRefusal(label, typed, EntriesTaken(entries, typed).c_str()));
+    return std::nullopt;
+}
+
+void TZorvanComboBox::DoExit() {
+    TZorvanDataSet* dataSet = FBinding.DataSet();
+    if (FTyped && dataSet) {
+        const AnsiString typed = Text();
+        if (const std::optional<AnsiString> key = TypedKey(typed)) {
+            // An emptied name empties the key, as Backspace does: only on a
+            // row, which it does not make.
+            if (!key->IsEmpty() || dataSet->GetCurrentRow() >= 0)
+                WriteKey(*key, !key->IsEmpty());
+            else
+                FTyped = false;
+        } else {
+            // Still typed, for correction.
+            if (CanFocus()) SetFocus();
+            SelectAll();
+        }
+    }
+    TCustomComboBox::DoExit();
 }
 
 void TZorvanComboBox::KeyPress(char& key) {

@@ -7,11 +7,16 @@
 // fills its list from the view when it drops down (as many rows showing as
 // the screen holds), and writes the picked row's key into the bound field
 // at once; Backspace writes an empty key.
-// Typing only changes what is shown, and leaving writes nothing. A pick with
-// no current row makes the row first, as the bound edits do on exit, so a
-// choice made on an empty page is kept; a pick the data set does not take
-// is told as theirs are (Zorvanbinding invariant 3) and the combo shows the
-// key the field still holds.
+// A typed name is taken when the combo is left: a text that is exactly the
+// text of one of the view's rows (letter case and blanks at the ends aside)
+// writes that row's key, as its pick would; an emptied text writes the empty
+// key; any other text is refused with one warning naming the field by its
+// label and the entries it could be, and stays, selected and with the
+// focus, for correction (HoldsUnwrittenEntry). A pick with no current row
+// makes the row first, as the bound edits do on exit, so a choice made on
+// an empty page is kept; a pick the data set does not take is told as
+// theirs are (Zorvanbinding invariant 3) and the combo shows the key the
+// field still holds.
 //
 // Invariants:
 //   1. Keys compare without regard to letter case (ASCII), whole texts:
@@ -29,6 +34,8 @@
 #include "QuilBase/Clscstrings.h"
 #include "components/controls/Zorvanbinding.h"
 #include "platform/vcl/gui/Stdctrls.h"
+
+#include <optional>
 
 class TZorvanComboBox : public TCustomComboBox {
 public:
@@ -52,6 +59,8 @@ public:
     void Dispatch(void* message) override;
     bool NotifyMe(const clsNotifyMessage* message);
     void ShowData();
+    // A typed name not taken yet, or refused.
+    bool HoldsUnwrittenEntry() const override { return FTyped && FBinding.DataSet(); }
 
     // The key field of the bound data set.
     AnsiString FieldName;
@@ -63,6 +72,10 @@ protected:
     void DropDown() override;
     // Writes the picked row's key.
     void Select() override;
+    // A person typed into the edit part.
+    void Change() override;
+    // Takes a typed name (see the header).
+    void DoExit() override;
     // Backspace empties the choice and the key, and is swallowed.
     void KeyPress(char& key) override;
     void Notification(TComponent* component, TOperation operation) override;
@@ -75,6 +88,11 @@ private:
 
     clsBinding FBinding{this};
     clsBoundLink FView{"FViewDataSource", nmConnected};
+    // The typed name's key among the view's rows; the refusal's warning when
+    // it names none.
+    std::optional<AnsiString> TypedKey(const AnsiString& typed);
     quilbase::clsCStrings FKeys;
     bool FRefreshing = false;
+    // The edit part holds what a person typed since the field was shown.
+    bool FTyped = false;
 };

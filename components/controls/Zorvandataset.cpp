@@ -590,16 +590,17 @@ void TZorvanDataSet::SetInputRange(const clsString& field, const zorvan::FieldRa
         if (SameText(ToAnsi(kept.field), ToAnsi(field))) {
             kept.lowest = range.lowest;
             kept.highest = range.highest;
+            kept.whole = range.whole;
             return;
         }
-    FInputRanges.push_back({field, range.lowest, range.highest});
+    FInputRanges.push_back({field, range.lowest, range.highest, range.whole});
 }
 
 zorvan::FieldRange TZorvanDataSet::GetInputRange(const int column) const {
     const AnsiString field = ToAnsi(GetFieldName(column));
     if (field.IsEmpty()) return {};
     for (const InputRange& kept : FInputRanges)
-        if (SameText(ToAnsi(kept.field), field)) return {kept.lowest, kept.highest};
+        if (SameText(ToAnsi(kept.field), field)) return {kept.lowest, kept.highest, kept.whole};
     return {};
 }
 
@@ -684,7 +685,7 @@ AnsiString TZorvanDataSet::ValueRefusal(const int column, const clsString& value
     // A number written as text keeps its range as a number written as one.
     if (FInputRanges.empty() || value.IsEmpty()) return AnsiString();
     const zorvan::FieldRange range = GetInputRange(column);
-    if (std::isinf(range.lowest) && std::isinf(range.highest)) return AnsiString();
+    if (std::isinf(range.lowest) && std::isinf(range.highest) && !range.whole) return AnsiString();
     return NumberRefusal(column, value.ToDouble(0, false));
 }
 
@@ -701,7 +702,8 @@ AnsiString TZorvanDataSet::KeyedRefusal(const int column, const int value, const
 AnsiString TZorvanDataSet::NumberRefusal(const int column, const double value) const {
     if (column < 0 || FInputRanges.empty()) return AnsiString();
     const zorvan::FieldRange range = GetInputRange(column);
-    if (!(value < range.lowest) && !(value > range.highest)) return AnsiString();
+    const bool whole = !range.whole || value == std::trunc(value);
+    if (whole && !(value < range.lowest) && !(value > range.highest)) return AnsiString();
     // Said as a person's text for the field would be: the number as the
     // forms show it, and what the field takes.
     const char letter = GetFieldTypeByColumn(column);
@@ -731,6 +733,24 @@ int TZorvanDataSet::IncompleteRow() {
         made = FMadeRows.erase(made);
     }
     return kNoRow;
+}
+
+std::vector<unsigned int> TZorvanDataSet::IncompleteMadeRows() {
+    std::vector<unsigned int> rows;
+    if (FRequired.empty() || !GetConnected()) {
+        FMadeRows.clear();
+        return rows;
+    }
+    for (auto made = FMadeRows.begin(); made != FMadeRows.end();) {
+        const int row = FindRowByIdObj(*made);
+        if (row >= 0 && MissingField(row) >= 0) {
+            rows.push_back(*made);
+            ++made;
+        } else {
+            made = FMadeRows.erase(made);
+        }
+    }
+    return rows;
 }
 
 AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMergeOptions options,

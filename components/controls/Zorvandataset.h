@@ -300,6 +300,8 @@ public:
     // tell it (MakingPastedRow) and leave it what the pasted text gives.
     [[nodiscard]] int NewPastedRow();
     bool MakingPastedRow() const { return FMakingPastedRow; }
+    // Set while NewDataRow makes its row: its moves are no person's.
+    bool MakingRow() const { return FMakingRow; }
     // Takes the blank row back when it still holds what it was made with:
     // deleted without OnBeforeDelete (nothing of a person's goes), the rows
     // read again, the cursor on the row it stood on, or on the row before
@@ -522,6 +524,11 @@ public:
     // made since, that lacks a required value; kNoRow when none does. The
     // rows made that hold every value, or are gone, are forgotten.
     int IncompleteRow();
+    // The rows NewDataRow made since that still lack a required value, by
+    // their object ids (GetRowIdObj) in the order made, the current one
+    // among them; the rows made that hold every value, or are gone, are
+    // forgotten.
+    std::vector<unsigned int> IncompleteMadeRows();
 
     // The words a person reads for a field: the label its form shows it
     // with (by name, letter case ignored), which every message about the
@@ -639,6 +646,7 @@ private:
         quilbase::clsString field;
         double lowest;
         double highest;
+        bool whole;
     };
     std::vector<InputRange> FInputRanges;
     // SetInputCheck's checks, by field name.

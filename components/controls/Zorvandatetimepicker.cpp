@@ -55,6 +55,12 @@ void TZorvanDateTimePicker::DoExit() {
     TDateTimePicker::DoExit();
 }
 
+bool TZorvanDateTimePicker::HoldsUnwrittenEntry() const {
+    if (!FBinding.DataSet()) return false;
+    if (Typing()) return true;
+    return Empty() ? !FShownEmpty : FShownEmpty || Date() != FShownDate;
+}
+
 AnsiString TZorvanDateTimePicker::FieldLabel() const {
     const TZorvanDataSet* dataSet = FBinding.DataSet();
     return dataSet ? dataSet->FieldLabel(ToCls(FBinding.FieldName)) : FBinding.FieldName;

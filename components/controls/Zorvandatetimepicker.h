@@ -36,6 +36,8 @@ public:
     void Clear();
     // Writes the shown value back, then the ordinary exit handling.
     void DoExit() override;
+    // A date typed and not read or refused, or one the field does not hold.
+    bool HoldsUnwrittenEntry() const override;
 
 protected:
     void TypedDateRefused(const AnsiString& typed) override;

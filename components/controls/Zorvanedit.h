@@ -42,6 +42,8 @@ public:
     // Writes an edited Text back (invariants 2, 3), then the ordinary exit
     // handling.
     void DoExit() override;
+    // An edited text not written yet, or refused (invariant 3).
+    bool HoldsUnwrittenEntry() const override { return FBinding.DataSet() && Modified(); }
 
 protected:
     // Escape shows the stored value again.

@@ -76,6 +76,10 @@ protected:
         TInplaceEditList::DoExit();
         FGrid->PostEditor();
     }
+    // The text the field's rules refused when the editor closed or was left.
+    bool HoldsUnwrittenEntry() const override {
+        return FGrid->FRefusedText && *FGrid->FRefusedText == Text();
+    }
     // A table on the clipboard goes to the grid's paste; a single value
     // into the text being edited.
     void KeyDown(WORD& key, TShiftState shift) override {

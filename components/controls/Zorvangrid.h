@@ -149,7 +149,9 @@ public:
     // --- Row and column operations (Zorvangridops.cpp) ---------------------------------
     // Keys: Return goes right along the row, then to the first editable
     // column of the next row, and on the last cell only ends the value;
-    // Down on the last row appends a row; Ctrl+Delete deletes one.
+    // Down on the last row appends a row; Ctrl+Delete deletes one; Escape
+    // gives the editor's text back, and on a row appended and still as it
+    // was made takes the row back too.
     //
     // Each of these first writes the open editor's text and does nothing
     // (false, 0) when it is refused.
@@ -227,6 +229,10 @@ public:
     // Runs after a person moved a row and the data set rewrote
     // RowMovingField: the form brings along what keeps that order elsewhere.
     TNotifyEvent OnRowMoved;
+    // When set, Ins (also in an open editor) runs it, whatever the window's
+    // short cuts make of the key elsewhere: the form decides which rows a
+    // new one belongs to.
+    TNotifyEvent OnInsertRow;
 
 protected:
     TInplaceEdit* CreateEditor() override;
@@ -241,11 +247,9 @@ protected:
     void RowHeightsChanged() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char& key) override;
-    // Ctrl+Canc deletes the grid's own row, whatever the window's short
-    // cuts make of it elsewhere.
-    bool KeepsKey(WORD key, TShiftState shift) override {
-        return key == VK_DELETE && shift.Contains(ssCtrl);
-    }
+    // Ctrl+Canc deletes the grid's own row, and Ins with OnInsertRow makes
+    // one, whatever the window's short cuts make of them elsewhere.
+    bool KeepsKey(WORD key, TShiftState shift) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void DblClick() override;
     void ColumnMoved(int fromIndex, int toIndex) override;

@@ -101,8 +101,34 @@ void TZorvanGrid::KeyPress(char& key) {
     TCustomGrid::KeyPress(key);
 }
 
+namespace {
+
+bool NoShift(TShiftState shift) {
+    return !shift.Contains(ssShift) && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt);
+}
+
+} // namespace
+
+bool TZorvanGrid::KeepsKey(WORD key, TShiftState shift) {
+    return (key == VK_DELETE && shift.Contains(ssCtrl)) ||
+           (key == VK_INSERT && NoShift(shift) && OnInsertRow);
+}
+
 void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
     const bool deleteRow = key == VK_DELETE && shift.Contains(ssCtrl) && Row() >= FixedRows();
+    if (key == VK_INSERT && NoShift(shift) && OnInsertRow) {
+        key = 0;
+        OnInsertRow(this);
+        return;
+    }
+    if (key == VK_ESCAPE) {
+        // The text goes back first; a row made and left as it was made goes
+        // with it (a row made by mistake).
+        TCustomGrid::KeyDown(key, shift);
+        TZorvanDataSet* dataSet = DataSet();
+        if (dataSet && dataSet->TakeBackBlankRow()) ShowData();
+        return;
+    }
     if (key == 'V' && shift.Contains(ssCtrl) && OnPaste && !EditorMode()) {
         key = 0;
         OnPaste(this);
@@ -792,6 +818,13 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             }
             if (!IsLinked(c)) {
                 const zorvan::FieldInput input = dataSet.CheckInput(field, text);
+                // A value the row already holds stays as it is, as a key
+                // does: a row of an older archive pasted back unchanged.
+                if (!input.accepted && row >= 0 &&
+                    dataSet.GetTextFieldByColumn(field, row, kPlainField).Trim() == text) {
+                    values.emplace_back(text);
+                    continue;
+                }
                 if (!input.accepted) return refuse(TypedRefusal(name, ToAnsi(text), input));
                 values.emplace_back(input.stored);
                 continue;

@@ -28,6 +28,10 @@ public:
     void Clear();
     // Writes the shown value back, then the ordinary exit handling.
     void DoExit() override;
+    // A text other than the one shown, not written yet or refused.
+    bool HoldsUnwrittenEntry() const override {
+        return FBinding.DataSet() && (Text() != FShownText || !UnheldCharacters().IsEmpty());
+    }
 
 private:
     // The text the last ShowData or write left (invariant 1).

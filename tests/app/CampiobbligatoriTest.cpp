@@ -102,45 +102,51 @@ TEST_F(CampiObbligatori, AUnitsNameEmptiedInItsGridCellIsRefusedAndKept) {
 }
 
 // A reading made with "+" and left without a date: the check mark refuses
-// it, on the row the person is on or once another row was chosen, goes back
-// to it and puts the focus on the picker; dated, it goes through.
+// it, keeps it and puts the focus on the picker; dated, it goes through.
+// Another reading chosen instead leaves it: it goes, with a word (before,
+// the check mark took the person back to it, and a save kept it).
 TEST_F(CampiObbligatori, ANewReadingLeftWithoutADateIsNotConfirmed) {
     TZorvanGrid* grid = Griglia("grdLetture2");
-    const struct {
-        const char* what;
-        std::function<void()> away;
-    } ways[] = {
-        {"the check mark", [] {}},
-        {"another reading chosen, then the check mark",
-         [&] { CliccaCella(grid, grid->FixedCols(), Riga(grid, "tblLetture", "idLettura", 10)); }},
-    };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.what);
-        w->MostraScheda(w->tbsLetture);
-        Clicca(w->Find<TControl>("cmdNew"));
-        const int id = LetturaCorrente();
-        ASSERT_GT(id, 0);
-        ASSERT_NE(id, 10);
-        Clicca(w->Find<TControl>("txtUMLetture"));
-        Scrivi("mc");
-        way.away();
-        script.Dimentica();
-        script.shots = "campi-lettura-senza-data";
-        Clicca(w->Find<TControl>("cmdOk"));
-        script.shots.clear();
-        EXPECT_EQ(script.messages, Rows{kDataVuota});
-        EXPECT_EQ(LetturaCorrente(), id) << "back on the new reading";
-        auto* picker = w->Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2");
-        EXPECT_TRUE(picker->Focused());
-        EXPECT_EQ(Text("select UM from Letture where idLettura=" + std::to_string(id)), "mc");
+    w->MostraScheda(w->tbsLetture);
+    Clicca(w->Find<TControl>("cmdNew"));
+    const int id = LetturaCorrente();
+    ASSERT_GT(id, 0);
+    ASSERT_NE(id, 10);
+    Clicca(w->Find<TControl>("txtUMLetture"));
+    Scrivi("mc");
+    script.Dimentica();
+    script.shots = "campi-lettura-senza-data";
+    Clicca(w->Find<TControl>("cmdOk"));
+    script.shots.clear();
+    EXPECT_EQ(script.messages, Rows{kDataVuota});
+    EXPECT_EQ(LetturaCorrente(), id) << "on the new reading";
+    auto* picker = w->Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2");
+    EXPECT_TRUE(picker->Focused());
+    EXPECT_EQ(Text("select UM from Letture where idLettura=" + std::to_string(id)), "mc");
 
-        Scrivi("01/06/2025");
-        script.Dimentica();
-        Clicca(w->Find<TControl>("cmdOk"));
-        EXPECT_EQ(script.messages, Rows{});
-        EXPECT_EQ(Text("select Data from Letture where idLettura=" + std::to_string(id)),
-                  "01/06/2025");
-    }
+    Scrivi("01/06/2025");
+    script.Dimentica();
+    Clicca(w->Find<TControl>("cmdOk"));
+    EXPECT_EQ(script.messages, Rows{});
+    EXPECT_EQ(Text("select Data from Letture where idLettura=" + std::to_string(id)),
+              "01/06/2025");
+
+    // Another reading chosen: the new one without a date goes.
+    Clicca(w->Find<TControl>("cmdNew"));
+    const int nuova = LetturaCorrente();
+    ASSERT_NE(nuova, id);
+    Clicca(w->Find<TControl>("txtUMLetture"));
+    Scrivi("mc");
+    script.Dimentica();
+    script.shots = "campi-lettura-senza-data-lasciata";
+    CliccaCella(grid, grid->FixedCols(), Riga(grid, "tblLetture", "idLettura", 10));
+    script.shots.clear();
+    EXPECT_EQ(script.messages, Rows{"La nuova lettura senza data non \xE8 stata salvata"});
+    EXPECT_EQ(Count("select idLettura from Letture where idLettura=" + std::to_string(nuova)), 0);
+    EXPECT_EQ(LetturaCorrente(), 10) << "on the reading chosen";
+    script.Dimentica();
+    Clicca(w->Find<TControl>("cmdOk"));
+    EXPECT_EQ(script.messages, Rows{});
 }
 
 // "Incolla dati" on the readings' grid: a new reading without its date, or

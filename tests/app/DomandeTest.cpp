@@ -28,7 +28,9 @@ public:
     using Finestra::Data;
     using Finestra::Fuoco;
     using Finestra::Premi;
+    using Finestra::Rileggi;
     using Finestra::script;
+    using Finestra::Sql;
     using Finestra::Vai;
     using Finestra::w;
 
@@ -72,6 +74,32 @@ const Caso kCasi[] = {
          d.Azione("actDelete");
      },
      {{"Cancello la data di lettura del 30/06/2025?", kSiNoNo}}},
+    // Named by what it is, not as "la data di lettura senza data".
+    {"Cancella scheda, a reading date still without its date",
+     [](Domande& d) {
+         d.Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(13,1,'','mc')");
+         d.Rileggi();
+         d.w->tblCondomini->First();
+         d.w->MostraScheda(d.w->tbsLetture);
+         d.Vai("tblLetture", "idLettura", 13);
+         d.Azione("actDelete");
+     },
+     {{"Cancello la lettura dei contatori senza data?", kSiNoNo}}},
+    // Only the row goes: the question named the reading of that date whole.
+    {"Ctrl+Canc in the values' grid, a row of no unit",
+     [](Domande& d) {
+         d.Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
+               "values(200,1,12,0,5)");
+         d.Rileggi();
+         d.w->tblCondomini->First();
+         d.w->MostraScheda(d.w->tbsLetture);
+         d.Vai("tblLetture", "idLettura", 12);
+         auto* grid = d.Fuoco<TZorvanGrid>(d.w->tbsLetture, "grdDettagli");
+         ASSERT_NE(grid, nullptr);
+         d.Vai("tblDettagli", "idDettaglio", 200);
+         d.Premi(Qt::Key_Delete, Qt::ControlModifier);
+     },
+     {{"Cancello la lettura senza interno del 30/06/2025?", kSiNoNo}}},
     {"Cancella scheda, a person with a unit",
      [](Domande& d) {
          d.w->MostraScheda(d.w->tbsPersone);

@@ -302,6 +302,49 @@ TEST_F(DueInterni, AUnitWithoutItsFinalValueIsNamedAndTheOthersAreBilled) {
     EXPECT_EQ(Rate(), (Rows{"300"})) << "B pays the bill";
 }
 
+// The print page builds its print afresh at every template chosen and every
+// refresh, and each build calculates: the missing reading was said at every
+// one, so the Return meant for one box answered the next. It is said once
+// per calculation, as the lower-reading question is asked; a calculation
+// asked for says it again, and so do changed readings.
+TEST_F(DueInterni, MissingReadingsAreSaidOncePerCalculation) {
+    Sql("delete from Dettagli where idDettaglio=3");
+    Rileggi();
+    const std::string mancano = "Mancano le letture di qualche interno: chi non le ha tutte e due "
+                                "resta fuori dal riparto.\n\n";
+    const auto detti = [&](const std::string& chi) {
+        return std::count(script.messages.begin(), script.messages.end(), mancano + chi + ".");
+    };
+    const std::string a = "A non ha la lettura finale";
+    script.Dimentica();
+    w->CreaStampa(); // the first build of a run waits
+    w->MostraScheda(w->tbsStampe);
+    TZorvanDataSet* moduli = Data("tblModuli");
+    for (const char* modulo : {"Bollettini generici", "Tabella di riparto", "Bollettini postali"}) {
+        ASSERT_GE(moduli->FindRowByStrName("Nome", modulo, TZorvanDataSet::dsFindFirst), 0);
+        w->CreaStampa();
+    }
+    EXPECT_EQ(detti(a), 1) << "said once for the builds";
+    script.Dimentica();
+    Azione("actRicalcola");
+    EXPECT_EQ(detti(a), 1) << "the calculation asked for says it";
+    script.Dimentica();
+    w->CreaStampa();
+    EXPECT_EQ(detti(a), 0);
+    // Another unit left out: said again, once.
+    Sql("insert into Interni(idInterno,idCondominio,Interno,Ordine,NumPersone,idUso) "
+        "values(3,1,'C',3,1,2)");
+    Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura,NumPersone) "
+        "values(5,1,10,3,50,1)");
+    Rileggi();
+    script.Dimentica();
+    w->CreaStampa();
+    w->CreaStampa();
+    EXPECT_EQ(std::count_if(script.messages.begin(), script.messages.end(),
+                            [&](const std::string& m) { return m.rfind(mancano, 0) == 0; }),
+              1);
+}
+
 // Items given the model's use "Ogni uso" reach no unit (no unit has that
 // use). Before, "Calcola riparto" said "voci 271,16" and nothing of them.
 TEST_F(DueInterni, TheSummaryNamesTheItemsThatReachNoUnit) {

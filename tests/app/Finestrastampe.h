@@ -16,7 +16,10 @@
 #include "tests/support/Hangbound.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +27,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 namespace apptest {
 
@@ -39,6 +43,32 @@ inline void Clicca(QWidget* w) {
 
 inline void Clicca(TControl* control) {
     Clicca(control->Widget());
+}
+
+// The menu of the window's bar opened with a click, as a person opens it;
+// null when it did not open.
+inline QMenu* ApriMenu(TForm& form, const char* top) {
+    QMenuBar* bar = form.MenuBar();
+    if (!bar) return nullptr;
+    for (QAction* a : bar->actions()) {
+        if (a->text().remove('&') != top) continue;
+        QTest::mouseClick(WindowOf(bar), Qt::LeftButton, Qt::NoModifier,
+                          bar->mapTo(bar->window(), bar->actionGeometry(a).center()));
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    }
+    return nullptr;
+}
+
+// A click on the open menu's item that reads text (its key after a tab
+// left out); false when there is none.
+inline bool CliccaVoce(QMenu* menu, const std::string& text) {
+    for (QAction* a : menu->actions()) {
+        if (a->text().section('\t', 0, 0).toStdString() != text) continue;
+        QTest::mouseClick(WindowOf(menu), Qt::LeftButton, Qt::NoModifier,
+                          menu->actionGeometry(a).center());
+        return true;
+    }
+    return false;
 }
 
 // The main window on the screen over the sample, its first condominium and

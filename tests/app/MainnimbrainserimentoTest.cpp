@@ -5,6 +5,7 @@
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Stdctrls.h"
+#include "table/Fieldinput.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Input.h"
 #include "tests/support/Typing.h"
@@ -225,6 +226,82 @@ TEST_F(Inserimento, NumbersAFieldCannotTakeAreRefusedWhereTheyAreTypedNamingTheF
     EXPECT_TRUE(grid->EditorMode()) << "the editor stays on the text";
     vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
     EXPECT_EQ(Text("select IVA from Voci where idVoce=1"), "10");
+}
+
+// As found, "Numero Persone" took -5 and 99999999999 without a word. A
+// unit's persons are a whole number up to the bound the refusal states.
+TEST_F(Inserimento, AUnitsPersonsAreAWholeNumberWithinTheirBound) {
+    Condominio();
+    const std::string query = "select NumPersone from Interni where idInterno=3";
+    for (const char* typed : {"-5", "99999999999", "1000", "2,5", "1.500"}) {
+        SCOPED_TRACE(typed);
+        auto* edit = Fuoco<TZorvanEdit>(w->tbsInterni, "txtPersone");
+        ASSERT_NE(edit, nullptr);
+        Vai("tblInterni", "idInterno", 3);
+        script.messages.clear();
+        testsupport::Type(*edit, typed);
+        Tasto(Qt::Key_Tab, "\t");
+        EXPECT_EQ(script.messages,
+                  std::vector<std::string>{"Il campo \"Numero Persone\" non accetta \"" +
+                                           std::string(typed) +
+                                           "\": vi si scrive un numero intero da 0 a 999."});
+        EXPECT_EQ(Text(query), "1") << "as it was";
+        Tasto(Qt::Key_Escape);
+    }
+    for (const char* typed : {"0", "999", "4"}) {
+        auto* edit = Fuoco<TZorvanEdit>(w->tbsInterni, "txtPersone");
+        testsupport::Type(*edit, typed);
+        Tasto(Qt::Key_Tab, "\t");
+        EXPECT_EQ(Text(query), typed);
+    }
+    // Whoever writes the row: a command's write is refused too.
+    TZorvanDataSet* interni = Data("tblInterni");
+    Vai("tblInterni", "idInterno", 3);
+    EXPECT_FALSE(interni->SetDoubleFieldByName("NumPersone", -5, kCurrentRow, kPlainField));
+    EXPECT_FALSE(interni->SetDoubleFieldByName("NumPersone", 2.5, kCurrentRow, kPlainField));
+    EXPECT_EQ(Text(query), "4");
+}
+
+// Every count and amount of the tables the window shows (their number and
+// money fields) has a range: a negative number is refused where it is
+// written, and so are the bounds past what a unit, a share or a rate holds.
+TEST_F(Inserimento, EveryCountAndAmountOfTheWindowsTablesHasItsRange) {
+    Condominio();
+    const char* dataSets[] = {
+#define NIMBRA_DATASET(name, ...) #name,
+#include "app/Mainnimbra.def"
+#undef NIMBRA_DATASET
+    };
+    int fields = 0;
+    for (const char* name : dataSets) {
+        TZorvanDataSet* dataSet = Data(name);
+        ASSERT_NE(dataSet, nullptr) << name;
+        for (int c = 0; c < dataSet->GetColCount(); ++c) {
+            const char letter = dataSet->GetFieldTypeByColumn(c);
+            if (letter != 'F' && letter != 'C') continue;
+            ++fields;
+            SCOPED_TRACE(std::string(name) + "." + dataSet->GetFieldName(c).ToStd());
+            EXPECT_FALSE(dataSet->CheckInput(c, "-1").accepted) << "a negative number";
+            EXPECT_TRUE(dataSet->CheckInput(c, "0").accepted);
+        }
+    }
+    EXPECT_GT(fields, 0);
+    const struct {
+        const char* dataSet;
+        const char* field;
+        const char* refused;
+        const char* taken;
+    } bounds[] = {
+        {"tblInterni", "NumPersone", "1000", "999"}, {"tblDettagli", "NumPersone", "1000", "2,5"},
+        {"tblRate", "Percentuale", "100,5", "100"},  {"tblVoci", "IVA", "101", "100"},
+    };
+    for (const auto& b : bounds) {
+        SCOPED_TRACE(std::string(b.dataSet) + "." + b.field);
+        TZorvanDataSet* dataSet = Data(b.dataSet);
+        const int c = dataSet->GetFieldColumn(b.field);
+        EXPECT_FALSE(dataSet->CheckInput(c, b.refused).accepted);
+        EXPECT_TRUE(dataSet->CheckInput(c, b.taken).accepted);
+    }
 }
 
 // --- A new item over the values of the one before ----------------------------------------------

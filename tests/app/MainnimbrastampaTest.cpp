@@ -38,6 +38,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputDialog>
+#include <QTimer>
 #include <QWidget>
 #include <deque>
 #include <filesystem>
@@ -1115,6 +1117,22 @@ TEST_F(PaginaStampe, ACancelledNameDuplicatesNoModule) {
         EXPECT_EQ(Righe("select * from ZSYSMODULI"), modules);
         EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), cells);
         EXPECT_EQ(Righe(copia), 0);
+        EXPECT_EQ(moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField), current);
+    }
+    // A name emptied, or left blank, and OK: no template without a name, as
+    // the parameter's box makes none. Before, a template with no name came.
+    for (const char* nome : {"", "   "}) {
+        SCOPED_TRACE(std::string("\"") + nome + "\"");
+        apptest::Passi passi({apptest::Bottone("S\xC3\xAC", nullptr), [nome](QWidget* modal) {
+                                  auto* box = qobject_cast<QInputDialog*>(modal);
+                                  ASSERT_NE(box, nullptr);
+                                  box->setTextValue(QString::fromLatin1(nome));
+                                  QTimer::singleShot(0, box, [box] { box->accept(); });
+                              }});
+        w->Find<TAction>("actDuplicaModulo")->Execute();
+        EXPECT_TRUE(passi.Finiti());
+        EXPECT_EQ(Righe("select * from ZSYSMODULI"), modules);
+        EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), cells);
         EXPECT_EQ(moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField), current);
     }
     // OK on the name offered makes the copy, with every cell.

@@ -38,17 +38,7 @@ protected:
 
     // The menu of the bar opened with a click, as a person opens it; null
     // when it did not open.
-    QMenu* Apri(const char* top) {
-        QMenuBar* bar = w->MenuBar();
-        if (!bar) return nullptr;
-        for (QAction* a : bar->actions()) {
-            if (a->text().remove('&') != top) continue;
-            QTest::mouseClick(WindowOf(bar), Qt::LeftButton, Qt::NoModifier,
-                              bar->mapTo(bar->window(), bar->actionGeometry(a).center()));
-            return qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        }
-        return nullptr;
-    }
+    QMenu* Apri(const char* top) { return apptest::ApriMenu(*w, top); }
 
     // The menu's items as they read, "-" for a separator.
     static std::vector<std::string> Voci(QMenu* menu) {

@@ -98,12 +98,16 @@ TEST_F(Numeri, TheShownNumberReadsBackAsTheSameValue) {
     EXPECT_FALSE(Data("tblInterni")->GetModified()) << "shown and left: nothing written";
     EXPECT_EQ(Text("select NumPersone from Interni where idInterno=2"), "2.5");
 
-    persone->SetFocus();
-    persone->SetText("1,75");
-    persone->SetModified(true);
-    w->Find<TWinControl>("ZorvanEdit2")->SetFocus();
-    EXPECT_EQ(Text("select NumPersone from Interni where idInterno=2"), "1.75");
-    EXPECT_EQ(persone->Text().Str(), "1,75");
+    // A unit's persons are whole: a fraction is typed into an amount.
+    auto* totale = Fuoco<TZorvanEdit>(w->tbsRiparti, "txtTotale");
+    ASSERT_NE(totale, nullptr);
+    Vai("tblRiparti", "idRiparto", 1);
+    totale->SetFocus();
+    totale->SetText("1,75");
+    totale->SetModified(true);
+    w->Find<TWinControl>("txtNumero")->SetFocus();
+    EXPECT_EQ(Text("select Totale from Riparti where idRiparto=1"), "1.75");
+    EXPECT_EQ(totale->Text().Str(), "1,75");
     EXPECT_TRUE(script.messages.empty());
 }
 

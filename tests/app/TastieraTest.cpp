@@ -209,33 +209,35 @@ TEST_F(Tastiera, InsAndCtrlCancRunNewAndDeleteFromTheWholeWindow) {
 }
 
 // With the focus in a detail's grid (an apportionment's instalments, a
-// reading's values) Ins and the bar's "+" add a row to that grid, and the
-// bar's red cross deletes that grid's row, as Ctrl+Canc there does, which
-// its hint names. Before, Ins and "+" made a new apportionment, and the
-// cross asked to delete the apportionment with its instalments.
+// reading's values) Ins adds a row to that grid, and the bar's red cross
+// deletes that grid's row, as Ctrl+Canc there does, which its hint names.
+// Before, Ins made a new apportionment, and the cross asked to delete the
+// apportionment with its instalments. The bar's "+" makes what its hint
+// says, a new apportionment ("crea una nuova scheda"), which the form shows.
 TEST_F(Tastiera, InADetailsGridTheRecordBarWorksOnThatGridsRows) {
     auto* rate = Rate({"(1,'01/03/2026',40,1,1)", "(2,'01/06/2026',60,2,1)"});
     ASSERT_NE(rate, nullptr);
-    const struct {
-        const char* what;
-        std::function<void()> add;
-    } ways[] = {
-        {"Ins", [&] { Tasto(Qt::Key_Insert); }},
-        {"a click on +", [&] { apptest::Clicca(w->Find<TControl>("cmdNew")); }},
-    };
-    int rows = 2;
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.what);
-        rate->SetRow(rate->FixedRows());
-        way.add();
-        EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "no apportionment made";
-        EXPECT_EQ(Count("select idRata from Rate where idRiparto=1"), ++rows) << "an instalment";
-        EXPECT_EQ(rate->Row(), rate->RowCount() - 1) << "on the new instalment";
-        EXPECT_TRUE(rate->EditorMode()) << "its date open";
-        Scrivi("01/09/2026");
-        Tasto(Qt::Key_Tab);
-        EXPECT_EQ(Count("select idRata from Rate where Data='01/09/2026'"), rows - 2);
-    }
+    rate->SetRow(rate->FixedRows());
+    Tasto(Qt::Key_Insert);
+    EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "no apportionment made";
+    EXPECT_EQ(Count("select idRata from Rate where idRiparto=1"), 3) << "an instalment";
+    EXPECT_EQ(rate->Row(), rate->RowCount() - 1) << "on the new instalment";
+    EXPECT_TRUE(rate->EditorMode()) << "its date open";
+    Scrivi("01/09/2026");
+    Tasto(Qt::Key_Tab);
+    EXPECT_EQ(Count("select idRata from Rate where Data='01/09/2026'"), 1);
+
+    // "+" from the same grid: a new apportionment, left empty and taken back
+    // as the first one is shown again.
+    apptest::Clicca(w->Find<TControl>("cmdNew"));
+    EXPECT_EQ(Count("select idRiparto from Riparti"), 2) << "an apportionment made";
+    EXPECT_NE(Data("tblRiparti")->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField), 1);
+    EXPECT_EQ(Count("select idRata from Rate"), 3) << "no instalment made";
+    Vai("tblRiparti", "idRiparto", 1);
+    EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "the empty one went";
+    w->Find<TPageControl>("pagDatiRiparti")->SetActivePage(w->Find<TTabSheet>("tbsRateazione"));
+    rate = Fuoco<TZorvanGrid>(w->tbsRiparti, "grdRate");
+    ASSERT_NE(rate, nullptr);
 
     // The cross on the instalment the grid stands on: its own question, then
     // it goes and the apportionment stays.
@@ -245,7 +247,7 @@ TEST_F(Tastiera, InADetailsGridTheRecordBarWorksOnThatGridsRows) {
     apptest::Clicca(w->Find<TControl>("ToolButton16"));
     EXPECT_EQ(script.messages,
               (std::vector<std::string>{"Cancello la rata n. 2 del 01/06/2026 (60 %)?"}));
-    EXPECT_EQ(Count("select idRata from Rate where idRiparto=1"), 3);
+    EXPECT_EQ(Count("select idRata from Rate where idRiparto=1"), 2);
     EXPECT_EQ(Count("select idRata from Rate where idRata=2"), 0) << "the instalment it stood on";
     EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "the apportionment stays";
 

@@ -241,6 +241,12 @@ TEST(FieldInput, ARangeBoundsTheNumbersOfAColumnAndSaysSoWhenRefusing) {
         {'F', {-kAny, 2.5}, "3", "un numero fino a 2,5"},
         {'T', {0, 100}, "-7", nullptr}, // a range speaks of numbers only
         {'D', {0, 100}, "31/12/2024", nullptr},
+        // A count held in a column of fractions: whole numbers only.
+        {'F', {0, 999, true}, "3", nullptr},
+        {'F', {0, 999, true}, "2,5", "un numero intero da 0 a 999"},
+        {'F', {0, 999, true}, "-5", "un numero intero da 0 a 999"},
+        {'F', {0, 999, true}, "99999999999", "un numero intero da 0 a 999"},
+        {'F', {0, kAny, true}, "1,25", "un numero intero non negativo"},
     };
     for (const Case& c : cases) {
         const FieldInput answer = CheckFieldInput(c.letter, c.typed, c.range);

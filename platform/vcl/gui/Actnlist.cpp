@@ -73,6 +73,12 @@ void TActionList::RemoveAction(TAction* action) {
     actions_.erase(std::remove(actions_.begin(), actions_.end(), action), actions_.end());
 }
 
+bool TActionList::ExecuteAction(TAction* action) {
+    bool handled = false;
+    if (OnExecute) OnExecute(action, handled);
+    return handled;
+}
+
 void TActionList::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation == opRemove && component == images_) images_ = nullptr;
@@ -138,7 +144,9 @@ void TAction::SetChecked(bool value) {
 
 bool TAction::Execute() {
     if (!enabled_ || !OnExecute) return false;
-    OnExecute(this);
+    if (list_ && list_->ExecuteAction(this)) return true;
+    // The list's event may have disabled the action or taken its handler.
+    if (OnExecute) OnExecute(this);
     return true;
 }
 

@@ -6,7 +6,11 @@
 //      image, enabled and visible state, and follows every later change of
 //      them; clicking it runs Execute.
 //   2. Execute runs OnExecute and answers true; without a handler, or when
-//      the action is disabled, it does nothing and answers false.
+//      the action is disabled, it does nothing and answers false. The
+//      list's OnExecute runs first, for every action of the list whatever
+//      runs it (a menu item, a tool button, a short cut, code): when it sets
+//      handled, the action's own OnExecute does not run (Execute still
+//      answers true, the action having been dealt with).
 //   3. A short cut is the virtual key in the low byte with scShift, scCtrl
 //      and scAlt above it, as the VCL packs it; 0 is none.
 //   4. Links are plain pointers cleared when either side goes.
@@ -34,6 +38,10 @@ AnsiString ShortCutToText(TShortCut shortCut);
 
 class TAction;
 
+// The list's event before any of its actions runs: handled set true stops
+// the action there.
+using TActionEvent = std::function<void(TAction* action, bool& handled)>;
+
 // What a control keeps of the action it shows.
 class TActionClient {
 public:
@@ -57,6 +65,11 @@ public:
     // Layer use: TAction joins and leaves.
     void AddAction(TAction* action);
     void RemoveAction(TAction* action);
+    // Layer use: OnExecute for the action; true when it handled it.
+    bool ExecuteAction(TAction* action);
+
+    // Invariant 2.
+    TActionEvent OnExecute;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;

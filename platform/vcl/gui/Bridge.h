@@ -181,6 +181,17 @@ protected:
     }
     // The event as the widget class and the control take it.
     bool Deliver(QEvent* e) {
+        // A key the control keeps comes to it before any short cut of its
+        // window.
+        if (e->type() == QEvent::ShortcutOverride)
+            if (TWinControl* wc = WinControl()) {
+                auto* key = static_cast<QKeyEvent*>(e);
+                const WORD vk = VirtualKeyFromQt(key->key(), key->modifiers());
+                if (vk && wc->KeepsKey(vk, ShiftFromQt(key->modifiers(), Qt::NoButton))) {
+                    e->accept();
+                    return true;
+                }
+            }
         if (e->type() == QEvent::KeyPress && control) {
             auto* key = static_cast<QKeyEvent*>(e);
             if (IsTab(*key) && WantsTab()) {

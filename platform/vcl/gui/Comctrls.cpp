@@ -138,6 +138,7 @@ protected:
 public:
     // A date set from code drops what was being typed.
     void DropTyped() { typing_ = false; }
+    bool Typing() const { return typing_; }
 
 private:
     static bool IsSeparator(QChar c) {
@@ -285,6 +286,10 @@ bool TDateTimePicker::TakeTyped(const AnsiString& typed) {
     // As a day picked: the field shows it, and DayPicked keeps the time.
     Field()->setDate(QtDate(day));
     return true;
+}
+
+bool TDateTimePicker::Typing() const {
+    return static_cast<const DateWidget*>(Field())->Typing();
 }
 
 bool ReadTypedDate(const AnsiString& text, TDateTime& day) {

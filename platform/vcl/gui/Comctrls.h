@@ -89,6 +89,8 @@ public:
     // when it was a date and Date holds it now. An empty text is the field
     // the person emptied.
     bool TakeTyped(const AnsiString& typed);
+    // A text typed into the field and not read yet, or refused (invariant 8).
+    bool Typing() const;
 
 protected:
     void WndProc(TMessage& message) override;

@@ -365,6 +365,17 @@ public:
     // The window's extended style (GWL_EXSTYLE).
     LONG ExStyle() const { return exStyle_; }
     void SetExStyle(LONG style);
+    // Text a person typed that the control's data has not taken: not yet
+    // written, or refused when the control was left and kept there for
+    // correction. The bound controls answer it; others hold none.
+    virtual bool HoldsUnwrittenEntry() const { return false; }
+    // Layer use: a key the control acts on itself, which its window's short
+    // cuts leave to it while it has the focus (none here).
+    virtual bool KeepsKey(WORD key, TShiftState shift) {
+        (void)key;
+        (void)shift;
+        return false;
+    }
 
 protected:
     TWinControl(TComponent* owner, QWidget* widget);

@@ -46,33 +46,32 @@ protected:
         TBridge<QAbstractScrollArea>::keyPressEvent(e);
     }
     void PassKey(QKeyEvent* e) override { e->ignore(); }
-    // A key the grid keeps comes to it before any short cut of its window.
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::ShortcutOverride)
-            if (auto* grid = dynamic_cast<TCustomGrid*>(control)) {
-                auto* key = static_cast<QKeyEvent*>(e);
-                const WORD vk = VirtualKeyFromQt(key->key(), key->modifiers());
-                if (vk && grid->KeepsKey(vk, ShiftFromQt(key->modifiers(), Qt::NoButton))) {
-                    e->accept();
-                    return true;
-                }
-            }
-        return TBridge<QAbstractScrollArea>::event(e);
-    }
 };
 
-// Keys of the pick list's popup: Enter takes the item, Escape leaves it.
+// Keys of the pick list's popup: Enter takes the item, Escape leaves it;
+// Tab and Shift+Tab take it and go on to the next cell or the one before
+// (Grids invariant 9).
 class TPopupKeys : public QObject {
 public:
-    TPopupKeys(QObject* parent, std::function<void(bool)> close)
-        : QObject(parent), close_(std::move(close)) {}
+    TPopupKeys(QObject* parent, std::function<void(bool)> close,
+               std::function<void(bool)> tab)
+        : QObject(parent), close_(std::move(close)), tab_(std::move(tab)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() != QEvent::KeyPress) return false;
-        int key = static_cast<QKeyEvent*>(e)->key();
+        const auto* press = static_cast<QKeyEvent*>(e);
+        const int key = press->key();
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
             RunHandler(parent(), [this, key] { close_(key != Qt::Key_Escape); });
+            return true;
+        }
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            const bool back = key == Qt::Key_Backtab || (press->modifiers() & Qt::ShiftModifier);
+            RunHandler(parent(), [this, back] {
+                close_(true);
+                tab_(back);
+            });
             return true;
         }
         return false;
@@ -80,6 +79,7 @@ protected:
 
 private:
     std::function<void(bool)> close_;
+    std::function<void(bool)> tab_;
 };
 
 constexpr int kDefaultDropDownRows = 7;
@@ -129,7 +129,7 @@ void TInplaceEdit::KeyDown(WORD& key, TShiftState shift) {
         default:
             break;
         }
-        if (toGrid) {
+        if (toGrid || grid_->KeepsKey(key, shift)) {
             grid_->EditorKeyDown(key, shift);
             key = 0;
             return;
@@ -153,10 +153,14 @@ void TInplaceEdit::Change() {
     if (grid_ && !quiet_) grid_->EditorChanged(Text());
 }
 
+bool TInplaceEdit::KeepsKey(WORD key, TShiftState shift) {
+    return grid_ && grid_->KeepsKey(key, shift);
+}
+
 void TInplaceEdit::WndProc(TMessage& message) {
     if (message.Msg == WM_GETDLGCODE) {
-        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS |
-                         (grid_ && grid_->Options().Contains(goTabs) ? DLGC_WANTTAB : 0);
+        // Tab moves to the next cell while the editor is open (invariant 9).
+        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (grid_ ? DLGC_WANTTAB : 0);
         return;
     }
     TCustomEdit::WndProc(message);
@@ -181,7 +185,12 @@ TInplaceEditList::TInplaceEditList(TComponent* owner)
     auto* list = static_cast<QListWidget*>(pickList_->Widget());
     list->setWindowFlags(Qt::Popup);
     list->setFocusPolicy(Qt::StrongFocus);
-    list->installEventFilter(new TPopupKeys(list, [this](bool accept) { CloseUp(accept); }));
+    list->installEventFilter(new TPopupKeys(
+        list, [this](bool accept) { CloseUp(accept); },
+        [this](bool back) {
+            WORD key = VK_TAB;
+            if (Grid()) Grid()->EditorKeyDown(key, back ? TShiftState{ssShift} : TShiftState{});
+        }));
     QObject::connect(list, &QListWidget::itemClicked, list,
                      [this, list] { RunHandler(list, [this] { CloseUp(true); }); });
     button_ = new QToolButton(Edit());
@@ -1127,8 +1136,10 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift) {
             MoveBy(ColCount() - 1 - current_.X, 0, shift);
         break;
     case VK_TAB:
-        if (options_.Contains(goTabs) && !shift.Contains(ssAlt)) {
-            // Tab goes along the row and on to the next one.
+        if ((options_.Contains(goTabs) || editorMode_) && !shift.Contains(ssAlt)) {
+            // Tab goes along the row and on to the next one; a value being
+            // typed goes on being typed in the next cell (invariant 9).
+            const bool editing = editorMode_;
             int c = current_.X, r = current_.Y;
             if (shift.Contains(ssShift)) {
                 if (--c < fixedCols_) {
@@ -1139,7 +1150,8 @@ void TCustomGrid::KeyDown(WORD& key, TShiftState shift) {
                 c = fixedCols_;
                 if (++r >= RowCount()) r = fixedRows_;
             }
-            if (c != current_.X || r != current_.Y) FocusCell(c, r, true);
+            if ((c != current_.X || r != current_.Y) && FocusCell(c, r, true) && editing)
+                ShowEditor();
         }
         break;
     case VK_F2:

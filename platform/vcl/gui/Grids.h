@@ -26,9 +26,15 @@
 //      set equal to the present one is no change.
 //   6. Keys reach the grid's KeyDown and KeyPress (the subclass's first, then
 //      the base's navigation); while the editor is open it passes the moving
-//      keys (Up, Down, page keys, Escape, Tab, Ctrl+Delete, Ctrl+Home/End) to
-//      the grid's KeyDown and every character to the grid's KeyPress, so
+//      keys (Up, Down, page keys, Escape, Tab, Ctrl+Delete, Ctrl+Home/End)
+//      and the keys the grid keeps from the window's short cuts (KeepsKey)
+//      to the grid's KeyDown and every character to the grid's KeyPress, so
 //      Enter reaches the grid as #13.
+//   9. Tab and Shift+Tab move cell by cell along the rows with goTabs, and
+//      also without it while the editor is open (from its pick list too,
+//      which then takes its item), the editor then open in the next cell: a
+//      value being typed never sends the focus out of the grid. With the
+//      editor closed and no goTabs, Tab leaves.
 //   7. A moved column or row carries its width or height along; ColumnMoved
 //      and RowMoved run after the move (the texts are the subclass's to
 //      move).
@@ -103,6 +109,9 @@ public:
     // The cell the editor is open on.
     int EditCol() const { return col_; }
     int EditRow() const { return row_; }
+
+    // The keys its grid keeps (invariant 6).
+    bool KeepsKey(WORD key, TShiftState shift) override;
 
 protected:
     void KeyDown(WORD& key, TShiftState shift) override;
@@ -239,13 +248,6 @@ public:
     // Layer use: a key typed on a cell that is not being edited opens its
     // editor emptied, to take what was typed; false when no editor opened.
     bool OpenEditorForTyping();
-    // Layer use: a key the grid acts on itself, which the window's short
-    // cuts leave to it (none here).
-    virtual bool KeepsKey(WORD key, TShiftState shift) {
-        (void)key;
-        (void)shift;
-        return false;
-    }
     // Layer use: the viewport changed size; a scroll bar moved.
     void ViewportResized();
     void BarMoved(bool vertical, int value);

@@ -829,6 +829,10 @@ void TCustomComboBox::SetText(const AnsiString& text) {
     ShowNoItem(Combo(), ToQString(text));
 }
 
+void TCustomComboBox::SelectAll() {
+    Combo()->lineEdit()->selectAll();
+}
+
 int TCustomComboBox::DropDownCount() const {
     return Combo()->maxVisibleItems();
 }

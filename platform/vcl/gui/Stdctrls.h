@@ -223,6 +223,8 @@ public:
     AnsiString Text() const;
     void SetText(const AnsiString& text);
     void SetColor(TColor color) override;
+    // Selects the whole text of the edit part.
+    void SelectAll();
     // The items the list shows before it scrolls; a screen too short for
     // them shows fewer.
     int DropDownCount() const;

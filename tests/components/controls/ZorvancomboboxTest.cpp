@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -144,7 +145,14 @@ TEST_F(LookupCombo, DroppingDownReloadsTheViewAndListsEachRowOnce) {
     EXPECT_EQ(combo.Text(), "");
 }
 
-TEST_F(LookupCombo, APickIsWrittenAtOnceAndLeavingWritesNothing) {
+// A pick is written at once. A typed text only shows until the combo is
+// left; then the name of an entry (any letter case) is that entry, and any
+// other text is refused naming the entries it could be, written nowhere,
+// and kept with the focus for correction. Before, leaving wrote nothing:
+// a typed name the combo showed was never stored.
+TEST_F(LookupCombo, APickIsWrittenAtOnceAndLeavingTakesOnlyAnEntrysName) {
+    std::vector<std::string> told;
+    const TModalHookScope answer([&](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; });
     dataSet->SetCurrentRow(1);
     combo.SetFocus();
     combo.Qt()->showPopup();
@@ -154,17 +162,35 @@ TEST_F(LookupCombo, APickIsWrittenAtOnceAndLeavingWritesNothing) {
     vcltest::SendKey(list, Qt::Key_Return, "\r");
     EXPECT_EQ(FieldText("Sigla", 1), "ce");
     EXPECT_EQ(combo.Text(), "Cedri");
+    EXPECT_FALSE(combo.HoldsUnwrittenEntry());
 
-    // Typing shows, never writes; nor does leaving.
+    // Typing shows, never writes; leaving with no entry's name writes nothing.
     dataSet->SetModified(false);
     combo.SetFocus();
     vcltest::TypeText(&combo, "Zeta");
+    EXPECT_TRUE(combo.HoldsUnwrittenEntry());
+    EXPECT_FALSE(dataSet->GetModified());
     other.SetFocus();
+    EXPECT_EQ(told, (Texts{"Il campo \"Sigla\" non accetta \"CedriZeta\": vi si scrive una voce del "
+                           "suo elenco, come \"Cedri\"."}));
     EXPECT_FALSE(dataSet->GetModified());
     EXPECT_EQ(FieldText("Sigla", 1), "ce");
+    EXPECT_EQ(combo.Text(), "CedriZeta") << "kept for correction";
+    EXPECT_TRUE(combo.Focused());
+    EXPECT_TRUE(combo.HoldsUnwrittenEntry());
+
+    // An entry's name, in any letter case, is that entry.
+    told.clear();
+    combo.Qt()->lineEdit()->selectAll();
+    vcltest::TypeText(&combo, "AURORA");
+    other.SetFocus();
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(FieldText("Sigla", 1), "au");
+    EXPECT_EQ(combo.Text(), "Aurora");
+    EXPECT_FALSE(combo.HoldsUnwrittenEntry());
     dataSet->SetCurrentRow(0);
     dataSet->SetCurrentRow(1);
-    EXPECT_EQ(combo.Text(), "Cedri");
+    EXPECT_EQ(combo.Text(), "Aurora");
 }
 
 TEST_F(LookupCombo, BackspaceWritesAnEmptyKeyAndIsSwallowed) {

@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 TEST(ShortCut, PacksTheKeyAndShiftAndNamesThem) {
     struct Case {
@@ -46,6 +48,44 @@ TEST(Action, ExecuteRunsTheHandlerOnlyWhenEnabled) {
     EXPECT_EQ(runs, 1);
     delete action;
     EXPECT_EQ(list.ActionCount(), 0);
+}
+
+// The list's event comes before every action of the list, however it is run
+// (its button, its menu item, Execute from code), and may stop it there.
+TEST(Action, TheListsEventComesFirstAndMayStopTheAction) {
+    TActionList list(nullptr);
+    TAction save(nullptr), other(nullptr);
+    TAction* actions[] = {&save, &other};
+    for (TAction* a : actions)
+        a->SetActionList(&list);
+    std::vector<std::string> seen;
+    save.OnExecute = [&](TObject*) { seen.push_back("save"); };
+    other.OnExecute = [&](TObject*) { seen.push_back("other"); };
+    bool stop = false;
+    list.OnExecute = [&](TAction* a, bool& handled) {
+        seen.push_back(a == &save ? "list: save" : "list: other");
+        handled = stop;
+    };
+    TToolButton button(nullptr);
+    button.SetAction(&save);
+    TMenuItem item(nullptr);
+    item.SetAction(&other);
+
+    button.Click();
+    item.Click();
+    EXPECT_EQ(seen, (std::vector<std::string>{"list: save", "save", "list: other", "other"}));
+    seen.clear();
+    stop = true;
+    EXPECT_TRUE(save.Execute()) << "dealt with by the list";
+    item.Click();
+    EXPECT_EQ(seen, (std::vector<std::string>{"list: save", "list: other"}));
+    // A disabled action never reaches the list.
+    seen.clear();
+    other.SetEnabled(false);
+    EXPECT_FALSE(other.Execute());
+    EXPECT_TRUE(seen.empty());
+    for (TAction* a : actions)
+        a->SetActionList(nullptr);
 }
 
 TEST(Action, LinkedControlsFollowItAndForgetItWhenItGoes) {

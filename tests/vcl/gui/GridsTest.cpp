@@ -364,15 +364,18 @@ TEST(Grids, OnAWindowTheFocusGoesToTheEditorAndBack) {
     ASSERT_TRUE(grid.EditorMode());
     EXPECT_TRUE(grid.InplaceEditor()->Focused());
     type(Qt::Key_I, "i");
-    type(Qt::Key_Tab, "\t"); // with goTabs: the next cell, the editor closed
+    // Tab while typing: the next cell, the editor open there (invariant 9).
+    type(Qt::Key_Tab, "\t");
     EXPECT_EQ(Cell(grid.Col(), grid.Row()), Cell(2, 1));
-    EXPECT_FALSE(grid.EditorMode());
+    EXPECT_TRUE(grid.EditorMode());
+    EXPECT_TRUE(grid.InplaceEditor()->Focused());
+    type(Qt::Key_Escape, {});
     EXPECT_TRUE(grid.Focused());
     type(Qt::Key_Return, "\r");
     EXPECT_TRUE(grid.InplaceEditor()->Focused());
     type(Qt::Key_Escape, {});
     EXPECT_TRUE(grid.Focused());
-    EXPECT_EQ(grid.edits, (std::vector<std::string>{"h", "hi", "hi", ""}));
+    EXPECT_EQ(grid.edits, (std::vector<std::string>{"h", "hi", "hi", "", ""}));
     EXPECT_EQ(grid.texts[Cell(1, 1)], "hi");
     grid.SetParent(nullptr);
 }
