@@ -370,8 +370,8 @@ public:
 
     // --- Debug log (Archivelog.cpp) -----------------------------------------
     static constexpr int kLogLimit = 100;
-    // Appends the line (dropping the oldest beyond 101) and rewrites
-    // "zorvan_log.txt" in the current directory.
+    // Keeps the line (dropping the oldest beyond 101) and appends it to
+    // "zorvan_log.txt" beside the archive's file.
     void Log(const quilbase::clsString& text);
     const quilbase::clsCStrings& GetLogLines() const { return logLines_; }
     // Logs the formula when the debug flags ask for formulas.

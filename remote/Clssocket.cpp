@@ -631,6 +631,15 @@ bool clsSocket::AppendToTrafficLog(clsTcpPacket& packet) {
     return packet.WriteToLog(trafficLog_);
 }
 
+bool clsSocket::SendReply(clsTcpPacket* packet, std::int32_t failed) {
+    if (!packet) return false;
+    if (SendFrame(packet)) return true;
+    if (!IsValid()) return false;
+    packet->Reset();
+    packet->Pack_int(failed);
+    return SendFrame(packet);
+}
+
 bool clsSocket::ReceiveAndDispatch(clsTcpPacket* packet) {
     if (!packet || !owner_) return false;
     // A packet whose handling raised has no answer the peer could wait for:

@@ -220,6 +220,10 @@ public:
     // the frame cap is not sent. A frame cut by a failed write closes the
     // connection.
     bool SendFrame(clsTcpPacket* packet);
+    // The reply to a request a server evaluated: one too long for a frame
+    // goes as the code `failed` alone, so the peer never waits for a reply
+    // that cannot come. True when either went out.
+    bool SendReply(clsTcpPacket* packet, std::int32_t failed);
     // The next frame into the packet (rewound); false, with the connection
     // closed, for the frames of invariant 1 and when the stream ends.
     bool ReceiveFrame(clsTcpPacket* packet);

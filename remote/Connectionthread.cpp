@@ -99,14 +99,7 @@ void TClientThread::Execute() {
                 login.Follow(packet.UserId() > 0);
                 if (client_->IsValid()) {
                     SetStatus(TH_WRITE_WAIT);
-                    if (!client_->SendFrame(&packet) && client_->IsValid()) {
-                        // A reply beyond the frame cap does not go: the request
-                        // is answered as one that could not be evaluated, so the
-                        // client never waits for it.
-                        packet.Reset();
-                        packet.Pack_int(qsockets::kRemoteFailed);
-                        client_->SendFrame(&packet);
-                    }
+                    client_->SendReply(&packet, qsockets::kRemoteFailed);
                     // The request is answered: its memory need not wait for
                     // the next one.
                     packet.GiveBack();

@@ -3,6 +3,7 @@
 #include "platform/vcl/core/Syncobjs.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
+#include "remote/Zorvancommands.h"
 
 #include <utility>
 
@@ -47,10 +48,8 @@ bool TQuilTcpBase::ReadFromSocket(qsockets::clsSocket* socket, qsockets::clsTcpP
         if (socket->IsValid() && socket->ReceiveFrame(packet)) {
             CountRead(packet->Length());
             packet->Rewind();
-            if (EvaluatePacket(packet)) {
-                socket->SendFrame(packet);
+            if (EvaluatePacket(packet) && socket->SendReply(packet, qsockets::kRemoteFailed))
                 CountWrite(packet->Length());
-            }
         }
     } catch (...) {
         CountError();

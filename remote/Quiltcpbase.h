@@ -63,7 +63,9 @@ public:
     // so nothing here raises.
     virtual void SetConnected(bool value);
     // Serves one request on the socket under the lock: receives it, lets
-    // EvaluatePacket answer and sends the reply. True also when nothing
+    // EvaluatePacket answer and sends the reply (SendReply: one too long
+    // for a frame goes as a failure, as on the server's connections). True
+    // also when nothing
     // came; false without socket or packet, with an error pending on the
     // socket, or when serving raised (counted in ErrorCount).
     virtual bool ReadFromSocket(qsockets::clsSocket* socket, qsockets::clsTcpPacket* packet);

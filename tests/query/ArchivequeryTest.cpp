@@ -377,29 +377,36 @@ TEST_F(ArchiveQueryTest, AddRecordsWritesEachRowAsItsInsertStatement) {
                 << "row " << row << " column " << col;
 }
 
-TEST(ArchiveLog, KeepsTheLast101StatementsWithCrLf) {
-    testsupport::TempDir dir;
+// The debug log keeps its last lines in memory and appends every line to a
+// file beside the archive, never to one of the current folder.
+TEST(ArchiveLog, KeepsTheLast101StatementsAndAppendsEveryLineBesideTheArchive) {
+    testsupport::TempDir here;
+    testsupport::TempDir beside;
     char* old = getcwd(nullptr, 0);
-    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    ASSERT_EQ(chdir(here.Path().c_str()), 0);
     {
+        const std::string log = beside.File("zorvan_log.txt");
         clsArchivio archive;
+        archive.SetFileName(beside.File("Nimbra.dat").c_str());
         archive.SqlQuery("select * from Nessuna", 0);
-        EXPECT_FALSE(std::ifstream("zorvan_log.txt").good()); // flags 0: no file
+        EXPECT_FALSE(std::ifstream(log).good()); // flags 0: no file
         archive.SetDebugFlags(clsArchivio::kLogStatements);
-        for (int i = 0; i < 150; ++i)
-            archive.SqlQuery(("select * from T" + std::to_string(i)).c_str(), 0);
-        std::ifstream in("zorvan_log.txt", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), {});
         std::string expected;
-        for (int i = 49; i < 150; ++i)
+        for (int i = 0; i < 150; ++i) {
+            archive.SqlQuery(("select * from T" + std::to_string(i)).c_str(), 0);
             expected += "select * from T" + std::to_string(i) + "\r\n";
-        EXPECT_EQ(text, expected);
-
+        }
         archive.SetDebugFlags(clsArchivio::kLogStatements | clsArchivio::kLogFormulas);
         archive.Compute("1+2");
         archive.SqlQuery("select * from Z", 0);
+        expected += "1+2\r\nselect * from Z\r\n";
+        std::ifstream in(log, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
+        EXPECT_FALSE(std::ifstream("zorvan_log.txt").good());
+
         const int n = archive.GetLogLines().Count();
         EXPECT_EQ(n, 101);
+        EXPECT_EQ(archive.GetLogLines().ValueAt(0).ToStd(), "select * from T51");
         EXPECT_EQ(archive.GetLogLines().ValueAt(n - 2).ToStd(), "1+2");
         EXPECT_EQ(archive.GetLogLines().ValueAt(n - 1).ToStd(), "select * from Z");
     }

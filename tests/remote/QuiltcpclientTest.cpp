@@ -4,6 +4,7 @@
 #include "components/data/Zorvanarchive.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
+#include "remote/Zorvancommands.h"
 #include "tests/support/Tcplistener.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,41 @@ TEST_F(ServeTest, ARepliedRequestIsCountedBothWays) {
     ASSERT_TRUE(client.GetPacket(reply));
     reply->ReadHeader();
     EXPECT_EQ(reply->UnPack_int(), 4);
+}
+
+// Answers each request with a block far beyond a small frame cap.
+class WordyServer : public TQuilTcpBase {
+public:
+    using TQuilTcpBase::TQuilTcpBase;
+    bool EvaluatePacket(clsTcpPacket* packet) override {
+        packet->Reset();
+        std::string noise(4096, 'x');
+        for (std::size_t i = 0; i < noise.size(); ++i)
+            noise[i] = static_cast<char>(1 + ((i * 2654435761u) >> 13) % 255);
+        packet->Pack_string(noise.c_str());
+        return true;
+    }
+};
+
+// A reply that cannot go in a frame is answered as a request that failed, as
+// the server's connections answer it, so the client never waits for it.
+TEST_F(ServeTest, AReplyBeyondTheFrameCapGoesAsAFailure) {
+    Connect();
+    WordyServer server(nullptr);
+    SendRequest();
+    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+    const quilbase::RemoteSettings saved = settings;
+    settings.frameCap = 120;
+    quilbase::SetRemoteSettings(settings);
+    clsTcpPacket packet;
+    const bool served = server.ReadFromSocket(peer.get(), &packet);
+    quilbase::SetRemoteSettings(saved);
+    EXPECT_TRUE(served);
+    clsTcpPacket* reply = client.GetTcpPacket();
+    ASSERT_TRUE(client.GetPacket(reply));
+    reply->ReadHeader();
+    EXPECT_EQ(reply->UnPack_int(), qsockets::kRemoteFailed);
+    EXPECT_EQ(server.PacketsWrite(), 1);
 }
 
 TEST_F(ServeTest, ARequestThatRaisesIsCountedAndGetsNoReply) {
