@@ -3,6 +3,7 @@
 #include "app/Clsnimbra.h"
 
 #include "QuilBase/Clsstring.h"
+#include "app/Nimbraschema.h"
 #include "archive/Clsarchivio.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Settings.h"

@@ -17,27 +17,6 @@ namespace {
 // bytes of the system's code page.
 const char* const kIntestazione = "#CONDOMINIO#\xA7Riparto del #DATA# (pag.#N#)\xA7#TARIFFA#";
 
-// The fixed headings: first row, then after the TAB the second. Split
-// literals keep a hex escape from swallowing the letter after it.
-const char* const kTitoli[] = {
-    "Persona",
-    "Interno",
-    "Data\xA7iniziale",
-    "Lettura\xA7iniziale\t#um#",
-    "Data\xA7"
-    "finale",
-    "Lettura\xA7"
-    "Finale\t#um#",
-    "Giorni",
-    "Consumo\xA7letto\t#um#",
-    "Consumo\xA7periodo\t#um#",
-    "Consumo\xA7"
-    "fatturato\xA7#periodo#\t#um#",
-    "Consumo\xA7"
-    "annuo\xA7stimato\t#um#",
-    "Numero\xA7Persone",
-};
-constexpr int kColonneFisse = sizeof kTitoli / sizeof kTitoli[0];
 // The two heading rows above the first unit.
 constexpr int kRigheTitoli = 2;
 // The room between a cell's side lines and its text.
@@ -53,20 +32,19 @@ struct StileTabella {
 struct Impostazioni {
     int larghezzaColonne;
     int larghezzaNomi;
-    bool numeroPersone;
-    bool interni;
-    bool giorni;
+    // By fixed column: the template's variable hides it.
+    bool nascosta[stampariparto::kColonneFisse];
 };
 
 // The eight print variables, each with its default when the template has
-// none; the values of the first five.
+// none: the two widths, one for each column that can be hidden, the header's.
 Impostazioni DefinisciVariabili(TQuilPrinter& p) {
     Impostazioni i{};
     i.larghezzaColonne = p.NeedVarInt("LarghezzaColonne", 200);
     i.larghezzaNomi = p.NeedVarInt("LarghezzaNomi", 400);
-    i.numeroPersone = p.NeedVarBool("StampaNumeroPersone", true);
-    i.interni = p.NeedVarBool("StampaInterni", true);
-    i.giorni = p.NeedVarBool("StampaGiorni", true);
+    for (const stampariparto::ColonnaFissa& c : stampariparto::kColonne)
+        if (*c.nascostaDa)
+            i.nascosta[stampariparto::Indice(c.colonna)] = !p.NeedVarBool(c.nascostaDa, true);
     p.NeedVar("Intestazione", kIntestazione);
     p.NeedVar("Logo", "");
     p.NeedVarInt("LogoDmm", 300);
@@ -185,8 +163,8 @@ void clsStampaRiparto::PrintTitles() {
     const clsLettura* lettura = Riparto_.Letture.GetValue(0);
     const clsString um = lettura ? lettura->UM : clsString("mc");
     for (int t = 0; t < 2; ++t) {
-        for (const char* heading : kTitoli)
-            Printer->AddCell(Macro(Titolo(heading, t), um, periodo), StyleTitoli, -1);
+        for (const stampariparto::ColonnaFissa& c : stampariparto::kColonne)
+            Printer->AddCell(Macro(Titolo(c.titolo, t), um, periodo), StyleTitoli, -1);
         for (int i = 0; i < primo->Importi.Count(); ++i) {
             const clsImporto* importo = primo->Importi.Get(i);
             if (!importo) continue;
@@ -209,6 +187,7 @@ void clsStampaRiparto::PrintTitles() {
 }
 
 bool clsStampaRiparto::Print(int) {
+    using namespace stampariparto;
     if (!Printer) return false;
     const Impostazioni impostazioni = DefinisciVariabili(*Printer);
     // Both heading rows stand on every page: the second tells the taxable
@@ -218,38 +197,40 @@ bool clsStampaRiparto::Print(int) {
     Printer->CellPaddingXDmm = kMargineCelleDmm;
     const int n = CountItemColumns();
     Printer->SetColumnsWidthDmm(kColonneFisse + n, impostazioni.larghezzaColonne);
-    Printer->SetColumnWidthDmm(0, impostazioni.larghezzaNomi);
-    if (!impostazioni.interni) Printer->SetColumnWidthDmm(1, 0);
-    if (!impostazioni.numeroPersone) Printer->SetColumnWidthDmm(11, 0);
-    if (!impostazioni.giorni) Printer->SetColumnWidthDmm(6, 0);
+    Printer->SetColumnWidthDmm(Indice(Colonna::Persona), impostazioni.larghezzaNomi);
+    for (int c = 0; c < kColonneFisse; ++c)
+        if (impostazioni.nascosta[c]) Printer->SetColumnWidthDmm(c, 0);
     Printer->SelectFirstCell();
     PrintTitles();
     const std::unordered_map<int, clsString> persone = Nominativi();
-    const stampariparto::StiliCelle stili{StyleTotali, StyleLetture,    StyleDate,
-                                          StyleGiorni, StyleNumPersone, StyleImponibili,
-                                          StyleImporti};
+    const StiliCelle stili{.persone = StylePersone,
+                           .interni = StyleInterni,
+                           .totali = StyleTotali,
+                           .letture = StyleLetture,
+                           .date = StyleDate,
+                           .giorni = StyleGiorni,
+                           .numPersone = StyleNumPersone,
+                           .imponibili = StyleImponibili,
+                           .importi = StyleImporti};
     for (int i = 0; i < Riparto_.Calcoli.Count(); ++i) {
-        clsCalcolo* riga = Riparto_.Calcoli.Get(i);
-        if (!riga) continue;
+        const clsCalcolo* calcolo = Riparto_.Calcoli.Get(i);
+        if (!calcolo) continue;
+        Riga riga{*calcolo, "?", "?"};
         if (i == Riparto_.Calcoli.Count() - 1) {
-            Printer->AddCell("TOTALI", StyleTotali, -1);
-            Printer->AddCell(" ", StyleTotali, -1);
-        } else if (const clsInterno* interno = Riparto_.Interni.Get(riga->idInterno)) {
+            riga.persona = "TOTALI";
+            riga.interno = " ";
+        } else if (const clsInterno* interno = Riparto_.Interni.Get(calcolo->idInterno)) {
             const auto persona = persone.find(interno->idPersona);
-            Printer->AddCell(persona != persone.end() ? persona->second : clsString(), StylePersone,
-                             -1);
-            Printer->AddCell(interno->Interno, StyleInterni, -1);
-        } else {
-            Printer->AddCell("?", StylePersone, -1);
-            Printer->AddCell("?", StyleInterni, -1);
+            riga.persona = persona != persone.end() ? persona->second : clsString();
+            riga.interno = interno->Interno;
         }
-        stampariparto::StampaRiga(*riga, *Printer, stili);
+        StampaRiga(riga, *Printer, stili);
         Printer->SelectNextRow(true, false, 0);
     }
     Printer->Row(Printer->GetSelRowIndex());
     if (Riparto_.Calcoli.Count() > 0) AdattaColonne(kColonneFisse + n);
     // The person and the unit name the amounts on every horizontal page.
-    Printer->SetTitleColumns(2);
+    Printer->SetTitleColumns(Indice(Colonna::Interno) + 1);
     Printer->Preview();
     return true;
 }
@@ -284,26 +265,26 @@ void clsStampaRiparto::AdattaColonne(int colonne) {
 
 namespace stampariparto {
 
-void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid, const StiliCelle& stili) {
-    auto stile = [&](int style) { return riga.IsTotale ? stili.totali : style; };
-    const int letture = stile(stili.letture);
-    const int date = stile(stili.date);
-    // Readings, dates and days add up to nothing: the totals row leaves them
-    // empty and sums only consumptions, persons and amounts.
-    auto valore = [&](const clsString& text) { return riga.IsTotale ? clsString() : text; };
-    const auto testo = [](Formato formato, double value) { return formati::Testo(formato, value); };
-    grid.AddCell(valore(formati::DataBreve(riga.DataIniziale)), date, -1);
-    grid.AddCell(valore(testo(Formato::Lettura, riga.LetturaIniziale)), letture, -1);
-    grid.AddCell(valore(formati::DataBreve(riga.DataFinale)), date, -1);
-    grid.AddCell(valore(testo(Formato::Lettura, riga.LetturaFinale)), letture, -1);
-    grid.AddCell(valore(testo(Formato::Conteggio, riga.Giorni)), stile(stili.giorni), -1);
-    grid.AddCell(testo(Formato::Consumo, riga.Consumo), letture, -1);
-    grid.AddCell(testo(Formato::Consumo, riga.ConsumoInPeriodo), letture, -1);
-    grid.AddCell(testo(Formato::Consumo, riga.ConsumoInFattura), letture, -1);
-    grid.AddCell(testo(Formato::Consumo, riga.ConsumoAnnuo), letture, -1);
-    grid.AddCell(testo(Formato::Conteggio, riga.NumPersone), stile(stili.numPersone), -1);
-    for (int i = 0; i < riga.Importi.Count(); ++i)
-        if (const clsImporto* importo = riga.Importi.Get(i)) StampaCelle(*importo, grid, stili);
+namespace forma {
+clsString TestoNome(const clsString& testo) { return testo; }
+clsString TestoData(const clsDateTime& data) { return formati::DataBreve(data); }
+clsString TestoLettura(double valore) { return formati::Testo(Formato::Lettura, valore); }
+clsString TestoConsumo(double valore) { return formati::Testo(Formato::Consumo, valore); }
+clsString TestoConteggio(double valore) { return formati::Testo(Formato::Conteggio, valore); }
+} // namespace forma
+
+void StampaRiga(const Riga& riga, TQuilGrid& grid, const StiliCelle& stili) {
+    const bool totale = riga.calcolo.IsTotale;
+    for (const ColonnaFissa& c : kColonne) {
+        // Readings, dates and days add up to nothing: the totals row leaves
+        // them empty and sums only consumptions, persons and amounts.
+        const bool vuota = totale && c.totali == Totali::Vuota;
+        grid.AddCell(vuota ? clsString() : c.testo(riga), totale ? stili.totali : stili.*c.stile,
+                     -1);
+    }
+    for (int i = 0; i < riga.calcolo.Importi.Count(); ++i)
+        if (const clsImporto* importo = riga.calcolo.Importi.Get(i))
+            StampaCelle(*importo, grid, stili);
 }
 
 void StampaCelle(const clsImporto& importo, TQuilGrid& grid, const StiliCelle& stili) {

@@ -14,7 +14,8 @@
 //   2. CreateStyles defines the eight print variables as well as the
 //      styles, so the header, which AttachPrinter prints right after it,
 //      reads the template's values or their defaults on the first build too.
-//   3. The table has 12 + CountItemColumns() columns; the heading rows are
+//   3. The table has the fixed columns of Colonneriparto.def (12) and
+//      CountItemColumns() more; the heading rows are
 //      written only when there are calculation rows, and the grid ends with
 //      one empty row after the last written one.
 //   4. A column is at least as wide as the template says ("LarghezzaNomi"
@@ -32,6 +33,7 @@
 #include "calc/Clsriparto.h"
 #include "print/Clsstampa.h"
 
+#include <iterator>
 #include <unordered_map>
 
 class clsStampaRiparto : public clsStampa {
@@ -73,15 +75,67 @@ protected:
     int StyleTotali = -1;
 };
 
-// The cells of the table's calculation rows. Their numbers come from the
-// table of formats (app/Formati), by the kind each column holds.
+// The table's columns and the cells of its rows. The fixed columns are the
+// rows of Colonneriparto.def; their numbers come from the table of formats
+// (app/Formati), by the kind each column holds.
 namespace stampariparto {
 // The styles of the value cells, as the print's CreateStyles made them.
 struct StiliCelle {
-    int totali, letture, date, giorni, numPersone, imponibili, importi;
+    int persone, interni, totali, letture, date, giorni, numPersone, imponibili, importi;
 };
-// The cells of a calculation row from the dates on, at the grid's selection.
-void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid, const StiliCelle& stili);
+
+// One row of the table: its calculation and the names that head it ("TOTALI"
+// on the totals row, "?" for a unit the archive no longer has).
+struct Riga {
+    const clsCalcolo& calcolo;
+    quilbase::clsString persona;
+    quilbase::clsString interno;
+};
+
+// The fixed columns in table order; the items' amounts start at kColonneFisse.
+enum class Colonna {
+#define RIPARTO_COLONNA(name, heading, value, form, totals, style, hiddenBy) name,
+#include "app/Colonneriparto.def"
+#undef RIPARTO_COLONNA
+};
+
+// On the totals row: the column's sum (or name) is written, or left empty.
+enum class Totali { Scritta, Vuota };
+
+struct ColonnaFissa {
+    Colonna colonna;
+    const char* titolo;
+    Totali totali;
+    int StiliCelle::*stile;
+    // The template's yes/no variable that hides the column; "" for none.
+    const char* nascostaDa;
+    // The cell's text on a row, before the totals rule.
+    quilbase::clsString (*testo)(const Riga& riga);
+};
+
+// How a fixed column writes its value: the forms of Colonneriparto.def.
+namespace forma {
+quilbase::clsString TestoNome(const quilbase::clsString& testo);
+quilbase::clsString TestoData(const quilbase::clsDateTime& data);
+quilbase::clsString TestoLettura(double valore);
+quilbase::clsString TestoConsumo(double valore);
+quilbase::clsString TestoConteggio(double valore);
+} // namespace forma
+
+inline constexpr ColonnaFissa kColonne[] = {
+#define RIPARTO_COLONNA(name, heading, value, form, totals, style, hiddenBy)                       \
+    {Colonna::name, heading, Totali::totals, &StiliCelle::style, hiddenBy,                         \
+     [](const Riga& riga) { return forma::form(riga.value); }},
+#include "app/Colonneriparto.def"
+#undef RIPARTO_COLONNA
+};
+inline constexpr int kColonneFisse = static_cast<int>(std::size(kColonne));
+
+// The column's number in the printed table.
+constexpr int Indice(Colonna colonna) { return static_cast<int>(colonna); }
+
+// The cells of a row, the fixed columns then the items', at the grid's selection.
+void StampaRiga(const Riga& riga, TQuilGrid& grid, const StiliCelle& stili);
 // The one or two cells of an item amount at the grid's selection.
 void StampaCelle(const clsImporto& importo, TQuilGrid& grid, const StiliCelle& stili);
 } // namespace stampariparto

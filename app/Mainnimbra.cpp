@@ -10,6 +10,7 @@
 #include "app/Tariffecaricate.h"
 #include "archive/Clsarchivio.h"
 #include "calc/Risposte.h"
+#include "calc/Tipivoce.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandataset.h"
@@ -45,6 +46,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -105,6 +107,17 @@ std::vector<std::string> Pieces(const std::string& list) {
         at = end + 1;
     }
     return out;
+}
+
+// The labels of the item kinds in number order, as their radio group lists them.
+const char* EtichetteTipiVoce() {
+    static const std::string etichette = [] {
+        std::string testo;
+        for (const TipoVoce& tipo : kTipiVoce)
+            testo += (testo.empty() ? "" : "|") + std::string(tipo.etichetta);
+        return testo;
+    }();
+    return etichette.c_str();
 }
 
 // The items of a radio group, in value order ('|'-separated); "" for none.

@@ -18,6 +18,7 @@
 #include "app/Scritture.h"
 #include "app/Tariffecaricate.h"
 #include "archive/Clsarchivio.h"
+#include "calc/Tipivoce.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
@@ -329,28 +330,6 @@ void Incolla(TZorvanGrid* grid) {
     else
         AppWarning(EsitoIncolla(esito));
 }
-
-// The kinds of a tariff item with their descriptions, in value order.
-constexpr const char* kTipiVoce[] = {
-    "A fascia di consumo\tIl costo viene determinato moltiplicando il Prezzo per la quantit\xE0 "
-    "che rientra nella fascia di consumo indicata dai valori Minimo e Massimo:\t\tCosto = Prezzo "
-    "* Max(Consumo - Minimo, Massimo - Minimo)\t\t(NB: con eventuale riproporzionamento basato "
-    "sul periodo)",
-    "A lettura\tIl costo viene determinato moltiplicando il Prezzo per il consumo totale:\t\t"
-    "Prezzo = Prezzo * Consumo\t\t(NB: con eventuale riproporzionamento basato sul periodo)",
-    "Importo fisso\tIl costo \xE8 pari al Prezzo:\t\tCosto = Prezzo\t\t(NB: con eventuale "
-    "riproporzionamento basato sul periodo)",
-    "Variabile in parti uguali\tIl costo viene determinato dividendo il prezzo per il numero di "
-    "Interni:\t\tCosto = Prezzo / Interni\t\t(NB: con eventuale riproporzionamento basato sul "
-    "periodo)",
-    "Variabile proporzionale al consumo\tIl costo viene determinato moltiplicando il Prezzo per "
-    "il consumo e dividendolo per il totale dei consumi di tutti gli interni:\t\tCosto = Prezzo "
-    "* Consumo / Somma(Consumi)\t\t(NB: con eventuale riproporzionamento basato sul periodo)",
-    "Formula\tIl costo viene calcolato in base alla Formula:\t\tCosto = Formula\t\t(NB: con "
-    "eventuale riproporzionamento basato sul periodo)",
-    "Per persona\tIl costo viene moltiplicato per il numero di persone\t\tCosto = Prezzo * "
-    "Persone\t\t(NB: con eventuale riproporzionamento basato sul periodo)",
-};
 
 // A number of persons as a whole number, within what an integer holds.
 int WholePersons(double persons) {
@@ -1189,8 +1168,8 @@ void TfrmMainNimbra::actAssistenzaRemotaExecute(TObject*) {
 
 void TfrmMainNimbra::cmdAiutoClick(TObject*) {
     clsCStrings lines;
-    for (const char* line : kTipiVoce)
-        lines.AddValue(clsString(line), 1);
+    for (const TipoVoce& tipo : kTipiVoce)
+        lines.AddValue(clsString(tipo.etichetta) + "\t" + tipo.aiuto, 1);
     const int chosen = TfrmSceltaLista::ScegliDaLista("Tipo di riparto della Voce",
                                                       "Scegli il tipo di riparto per questa Voce",
                                                       lines, false, nullptr);

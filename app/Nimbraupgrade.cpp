@@ -9,6 +9,7 @@
 // upgrade stops after that step (invariant 5 of Clsnimbra.h).
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
+#include "app/Nimbraschema.h"
 #include "components/data/Clscomponentnotify.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
@@ -32,12 +33,10 @@ constexpr const char* kUsi[] = {
     "Ogni uso",   "Domestico",        "Commerciale", "Artigianale",
     "Zootecnico", "Utenze pubbliche", "Altri usi",   "Domestico non residente"};
 
-// Linked fields of releases 29 to 39: six kinds of item, and the person of a
-// unit chosen among those of its condominium.
-constexpr const char* kVociSixKinds =
-    "idTariffa=Tariffe.idTariffa:Nome,Tipo=|'0':'A fasce'|'1':'A lettura'|'2':'Fisso per "
-    "interno'|'3':'Variabile parti uguali'|'4':'Variabile al consumo'|'5':'Formula',idUso=Usi."
-    "idUso:Nome";
+// Linked fields of releases 29 to 39: the kinds of item before "Per
+// persona", which release 40 brought, and the person of a unit chosen among
+// those of its condominium.
+constexpr auto kVociSixKinds = nimbraschema::CollegamentiVoci<tvPerPersona>();
 constexpr const char* kInterniRestricted =
     "idCondominio=Condomini.idCondominio:Nome,idPersona=Persone.idPersona?idCondominio=#"
     "idCondominio#:Nominativo,idUso=Usi.idUso:Nome";
@@ -142,7 +141,7 @@ void Step28(clsNimbra&, Passi& p) {
 
 void Step29To30(clsNimbra&, Passi& p) {
     if (!p.Ok()) return;
-    p.Archivio().SetLinkedFields("Voci", kVociSixKinds);
+    p.Archivio().SetLinkedFields("Voci", kVociSixKinds.data());
     p.Archivio().SetLinkedFields("Interni", kInterniRestricted);
     p.Tabella(NimbraTable::Rate);
 }

@@ -21,6 +21,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
+#include "calc/Tipivoce.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,20 +41,6 @@ public:
 
 private:
     std::vector<int> colonne_;
-};
-
-// Kinds of tariff items; 7 to 9 exist only in memory.
-enum enmTipoVoce : std::int32_t {
-    tvFascia = 0,
-    tvLettura = 1,
-    tvFisso = 2,
-    tvPartiUguali = 3,
-    tvProporzionale = 4,
-    tvFormula = 5,
-    tvPerPersona = 6,
-    tvResiduo = 7,
-    tvImposta = 8,
-    tvTotale = 9,
 };
 
 // Rounds to cents by money's one rule (quilbase::RoundHalfAway): halves away

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "app/Nimbraschema.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clstableinfo.h"
 

@@ -29,6 +29,9 @@ using apptest::Testi;
 using apptest::Testo;
 using quilbase::clsDateTime;
 using quilbase::clsString;
+using stampariparto::Colonna;
+using stampariparto::Indice;
+using stampariparto::kColonneFisse;
 
 namespace {
 
@@ -262,7 +265,7 @@ TEST_F(StampaRipartoTest, EachColumnPrintsItsKindAsATableOfFormatsWritesIt) {
     const std::vector<std::string> texts = Testi(grid, 2);
     ASSERT_GE(texts.size(), 14u);
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 14), a1);
-    EXPECT_EQ(Testo(grid, 3, 11), "2,5") << "a part of a person";
+    EXPECT_EQ(Testo(grid, 3, Indice(Colonna::NumeroPersone)), "2,5") << "a part of a person";
     EXPECT_EQ(Testo(grid, 4, 3), "1234,5") << "a reading: the decimal comma, not grouped";
     EXPECT_EQ(Testo(grid, 4, 5), "451416,375");
     const std::vector<std::string> consumi = {"450.181,88", "450.181,88", "450.181,88",
@@ -273,7 +276,7 @@ TEST_F(StampaRipartoTest, EachColumnPrintsItsKindAsATableOfFormatsWritesIt) {
     EXPECT_EQ(Testo(grid, 4, 12), "450.181,88") << "a band's quantity, grouped";
     EXPECT_EQ(Testo(grid, 4, 13), "450.181,88") << "its amount";
     EXPECT_EQ(Testo(grid, 5, 7), "450.343,25") << "the consumptions' total";
-    EXPECT_EQ(Testo(grid, 5, 11), "7,5") << "the persons' total";
+    EXPECT_EQ(Testo(grid, 5, Indice(Colonna::NumeroPersone)), "7,5") << "the persons' total";
     stampa.reset();
 }
 
@@ -290,7 +293,7 @@ void EveryRowAddsUp(TQuilGrid& grid, int righe) {
     ASSERT_EQ(Testo(grid, ultima, 0), "TOTALI");
     for (int r = 2; r <= ultima; ++r) {
         long long somma = 0;
-        for (int c = 12; c <= totale; ++c) {
+        for (int c = kColonneFisse; c <= totale; ++c) {
             const long long cella = CentesimiStampati(Testo(grid, r, c));
             if (r < ultima) colonne[c] += cella;
             const std::string titolo = Testo(grid, 1, c);
@@ -298,7 +301,7 @@ void EveryRowAddsUp(TQuilGrid& grid, int righe) {
         }
         ASSERT_EQ(somma, CentesimiStampati(Testo(grid, r, totale))) << "row " << r;
     }
-    for (int c = 12; c <= totale; ++c)
+    for (int c = kColonneFisse; c <= totale; ++c)
         EXPECT_EQ(CentesimiStampati(Testo(grid, ultima, c)), colonne[c]) << "column " << c;
 }
 
@@ -312,7 +315,7 @@ TEST_F(StampaRipartoTest, EveryPrintedRowAddsUpToItsPrintedTotal) {
     ASSERT_EQ(grid.GetColumns(), 20);
     const auto importi = [&](int row) {
         const std::vector<std::string> texts = Testi(grid, row);
-        return std::vector<std::string>(texts.begin() + 12, texts.end());
+        return std::vector<std::string>(texts.begin() + kColonneFisse, texts.end());
     };
     EXPECT_EQ(Testo(grid, 2, 1), "Int. 1");
     EXPECT_EQ(importi(2), (std::vector<std::string>{"93,94", "5,00", "93,94", "9,39", "5,00",
@@ -376,9 +379,17 @@ TEST_F(StampaRipartoTest, AHiddenColumnKeepsItsCellsAndTakesNoRoom) {
     Variabile("StampaGiorni", "n");
     Variabile("StampaNumeroPersone", "0");
     auto stampa = Stampa();
-    for (int c : {1, 6, 11})
-        EXPECT_EQ(grid.GetColumnWidthDmm(c), 0) << c;
-    EXPECT_GE(grid.GetColumnWidthDmm(2), 200);
+    int nascoste = 0;
+    for (const stampariparto::ColonnaFissa& c : stampariparto::kColonne) {
+        const int i = stampariparto::Indice(c.colonna);
+        if (*c.nascostaDa) {
+            EXPECT_EQ(grid.GetColumnWidthDmm(i), 0) << c.nascostaDa;
+            ++nascoste;
+        } else if (c.colonna != Colonna::Persona) {
+            EXPECT_GE(grid.GetColumnWidthDmm(i), 200) << i;
+        }
+    }
+    EXPECT_EQ(nascoste, 3) << "each variable set above hides its column";
     EXPECT_EQ(grid.GetColumnWidthDmm(0), 400);
     EXPECT_EQ(Testo(grid, 0, 1), "Interno");
     EXPECT_EQ(Testo(grid, 2, 1), "A1");

@@ -1,10 +1,12 @@
 // The main window's handlers of units, people, uses, readings, tariffs,
 // items and parameters, driven through its actions, buttons and data sets
 // over one small condominium.
+#include "calc/Tipivoce.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandatetimepicker.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
+#include "components/controls/Zorvanradiogroup.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "tests/app/Finestra.h"
@@ -13,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <deque>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -420,6 +423,35 @@ TEST_F(Finestra, TheItemKindChooserWritesTheChosenKind) {
     };
     w->cmdAiuto->Click();
     EXPECT_EQ(Int("select Tipo from Voci where idVoce=23"), 6);
+}
+
+// Every kind the archive stores, walked from the kinds' table: the item
+// page's radio group shows its label at its number, the help on the kinds
+// lists the label and tells its rule, and choosing it there writes its number.
+TEST_F(Finestra, EveryItemKindIsOfferedExplainedAndWrittenByItsNumber) {
+    Condominio();
+    Vai("tblTariffe", "idTariffa", 2);
+    Vai("tblVoci", "idVoce", 23);
+    auto* gruppo = w->Find<TZorvanRadioGroup>("optVociTipo");
+    ASSERT_NE(gruppo, nullptr);
+    ASSERT_EQ(gruppo->Items()->Count(), static_cast<int>(std::size(kTipiVoce)));
+    for (const TipoVoce& tipo : kTipiVoce) {
+        const int numero = tipo.tipo;
+        EXPECT_EQ(gruppo->Items()->Strings(numero).Str(), tipo.etichetta);
+        std::string aiuto = tipo.aiuto;
+        for (std::size_t at = aiuto.find('\t'); at != std::string::npos; at = aiuto.find('\t', at))
+            aiuto.replace(at, 1, "\r\n");
+        script.choose = [&](TfrmSceltaLista& f) {
+            ASSERT_EQ(f.lst->Items()->Count(), static_cast<int>(std::size(kTipiVoce)));
+            EXPECT_EQ(f.lst->Items()->Strings(numero).Str(), tipo.etichetta);
+            f.lst->SetItemIndex(numero);
+            f.lstClick(nullptr);
+            EXPECT_EQ(f.mem->Text().Str(), aiuto) << tipo.etichetta;
+            f.actOk->Execute();
+        };
+        w->cmdAiuto->Click();
+        EXPECT_EQ(Int("select Tipo from Voci where idVoce=23"), numero) << tipo.etichetta;
+    }
 }
 
 } // namespace

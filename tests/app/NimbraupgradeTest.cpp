@@ -4,6 +4,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "app/Clsnimbra.h"
+#include "app/Nimbraschema.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Modal.h"
 #include "tests/app/Support.h"
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -473,6 +475,21 @@ TEST_F(UpgradeRun, AnArchiveThatDidNotLoadIsLeftAlone) {
     EXPECT_EQ(Disk(path), before);
     EXPECT_TRUE(listener.seen.empty());
     EXPECT_TRUE(archive.executed.empty());
+}
+
+// The kinds of item stored in every archive keep their numbers and names:
+// releases 29 to 39 wrote the first six, later ones write all seven.
+TEST(UpgradeWithoutArchive, TheItemKindsLinksReadAsTheirReleasesStoredThem) {
+    EXPECT_STREQ(
+        nimbraschema::CollegamentiVoci<tvPerPersona>().data(),
+        "idTariffa=Tariffe.idTariffa:Nome,Tipo=|'0':'A fasce'|'1':'A lettura'|'2':'Fisso "
+        "per interno'|'3':'Variabile parti uguali'|'4':'Variabile al consumo'|'5':'Formula',"
+        "idUso=Usi.idUso:Nome");
+    EXPECT_STREQ(NimbraTableLinks(NimbraTable::Voci),
+                 nimbraschema::CollegamentiVoci<tvPerPersona + 1>().data());
+    EXPECT_STREQ(nimbraschema::CollegamentiVoci<100>().data(),
+                 nimbraschema::kCollegamentiVoci.data())
+        << "no kind beyond the table";
 }
 
 TEST(UpgradeWithoutArchive, EveryHookDoesNothing) {
