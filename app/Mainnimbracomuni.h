@@ -5,7 +5,6 @@
 
 #include "QuilBase/Clsstring.h"
 #include "app/Formati.h"
-#include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvaninput.h"
 #include "platform/vcl/core/Modal.h"
@@ -67,10 +66,6 @@ inline AnsiString Paragrafo(const AnsiString& text) {
 inline AnsiString PercheNonScritto(const AnsiString& motivo) {
     return motivo.IsEmpty() ? AnsiString("la scrittura non \xE8 riuscita")
                             : WithoutFinalStops(motivo);
-}
-
-inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {
-    return w.Find<TZorvanDataSet>(name);
 }
 
 // The warning for a write of a command that the data set did not take at

@@ -455,7 +455,7 @@ void TfrmMainNimbra::AssegnaComandi() {
     // A new row refused for a value its table requires stays in its form;
     // the cursor leaving it drops it.
     for (const Incompleta& incompleta : kIncomplete) {
-        TZorvanDataSet* dataSet = DataSet(*this, incompleta.dataSet);
+        TZorvanDataSet* dataSet = Find<TZorvanDataSet>(incompleta.dataSet);
         dataSet->OnCursorChanged = [this, dataSet, prima = dataSet->OnCursorChanged](TObject* s) {
             if (prima) prima(s);
             if (!dataSet->MakingRow()) LasciaRigheIncomplete(dataSet);
@@ -1019,7 +1019,7 @@ void TfrmMainNimbra::LasciaRigheIncomplete(TZorvanDataSet* soloDi) {
     AnsiString detto;
     bool dipendentiTolti = false;
     for (const Incompleta& incompleta : kIncomplete) {
-        TZorvanDataSet* dataSet = DataSet(*this, incompleta.dataSet);
+        TZorvanDataSet* dataSet = Find<TZorvanDataSet>(incompleta.dataSet);
         if (!dataSet || (soloDi && dataSet != soloDi)) continue;
         std::vector<unsigned int> righe = dataSet->IncompleteMadeRows();
         // Only the cursor moved: the row it stands on is the person's now.
@@ -1174,7 +1174,7 @@ void TfrmMainNimbra::cmdAiutoClick(TObject*) {
                                                       "Scegli il tipo di riparto per questa Voce",
                                                       lines, false, nullptr);
     if (chosen < 0 || chosen >= static_cast<int>(std::size(kTipiVoce))) return;
-    TZorvanDataSet* voci = DataSet(*this, "tblVoci");
+    TZorvanDataSet* voci = Find<TZorvanDataSet>("tblVoci");
     if (!Scrivi(*voci, "Tipo", chosen)) return;
     voci->Refresh(nmDataChanged);
 }
@@ -1186,8 +1186,8 @@ void TfrmMainNimbra::cmdAiutoClick(TObject*) {
 void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
     if (condominio == 0) return;
-    TZorvanDataSet* persone = DataSet(*this, "tblPersone");
-    TZorvanDataSet* interni = DataSet(*this, "tblInterni");
+    TZorvanDataSet* persone = Find<TZorvanDataSet>("tblPersone");
+    TZorvanDataSet* interni = Find<TZorvanDataSet>("tblInterni");
     persone->Reload(true);
     // The numbers go on from the units there are: a count that cannot be
     // read would number the new ones from the start.
@@ -1276,7 +1276,7 @@ void ScegliPerInterno(TfrmMainNimbra& w, const char* caption, const char* prompt
     if (w.tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField) == 0) return;
     const int chosen = TfrmSceltaLista::Scegli(w.archivio, caption, prompt, sql.c_str(), key, key);
     if (chosen <= 0) return;
-    TZorvanDataSet* interni = DataSet(w, "tblInterni");
+    TZorvanDataSet* interni = w.Find<TZorvanDataSet>("tblInterni");
     if (!Scrivi(*interni, key, chosen)) return;
     interni->Refresh(nmDataChanged);
 }
@@ -1299,7 +1299,7 @@ void TfrmMainNimbra::cmdIntUsiClick(TObject*) {
 // A new unit comes after the last one of its condominium, in every list
 // and print, whatever order a drag left the others in.
 void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
-    TZorvanDataSet* interni = DataSet(*this, "tblInterni");
+    TZorvanDataSet* interni = Find<TZorvanDataSet>("tblInterni");
     ScriviInEvento(*interni, "NumPersone", 1.0);
     const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
     const int nuovo = interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
@@ -1347,12 +1347,13 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
         AppInformation("Scegli prima un condominio: le letture si creano per i suoi interni.");
         return;
     }
-    const int lettura = DataSet(*this, "tblLetture")->GetIntFieldByName("idLettura", kCurrentRow, kPlainField);
+    const int lettura = Find<TZorvanDataSet>("tblLetture")
+                            ->GetIntFieldByName("idLettura", kCurrentRow, kPlainField);
     if (lettura == 0) {
         AppInformation("Aggiungi prima una lettura: le righe si creano per la lettura scelta.");
         return;
     }
-    TZorvanDataSet* dettagli = DataSet(*this, "tblDettagli");
+    TZorvanDataSet* dettagli = Find<TZorvanDataSet>("tblDettagli");
     auto* grid = Find<TZorvanGrid>("grdDettagli");
     int interni = 0;
     int fatti = 0;
@@ -1447,18 +1448,19 @@ void TfrmMainNimbra::grdInterniRowMoved(TObject*) {
             }
         }
     }
-    DataSet(*this, "tblDettagli")->Reload(true);
+    Find<TZorvanDataSet>("tblDettagli")->Reload(true);
 }
 
 void TfrmMainNimbra::tblDettagliNewRecord(TObject*) {
-    TZorvanDataSet& dettagli = *DataSet(*this, "tblDettagli");
-    const double persone = DataSet(*this, "tblInterni")->GetDoubleFieldByName("NumPersone", kCurrentRow, kPlainField);
+    TZorvanDataSet& dettagli = *Find<TZorvanDataSet>("tblDettagli");
+    const double persone = Find<TZorvanDataSet>("tblInterni")
+                               ->GetDoubleFieldByName("NumPersone", kCurrentRow, kPlainField);
     ScriviInEvento(dettagli, "NumPersone", persone);
     // A value belongs to its reading's condominium, as "Crea letture" makes
     // them: its unit is one of that condominium's, which the grid shows by
     // name.
-    const int condominio =
-        DataSet(*this, "tblLetture")->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
+    const int condominio = Find<TZorvanDataSet>("tblLetture")
+                               ->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
     ScriviInEvento(dettagli, "idCondominio", condominio);
 }
 
@@ -1467,7 +1469,7 @@ void TfrmMainNimbra::tblDettagliAfterSaveField(TObject*, const clsString& field)
     // page: the unit chosen in it is the one the value is read for. The
     // written row stands current while this runs.
     if (!SameText(ToAnsi(field), "idInterno")) return;
-    TZorvanDataSet& dettagli = *DataSet(*this, "tblDettagli");
+    TZorvanDataSet& dettagli = *Find<TZorvanDataSet>("tblDettagli");
     const int interno = dettagli.GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     if (interno <= 0) return;
     const double persone = archivio->QueryDouble(
@@ -1479,7 +1481,8 @@ void TfrmMainNimbra::tblDettagliAfterSaveField(TObject*, const clsString& field)
 // readings page shows it; nothing is written.
 void TfrmMainNimbra::tblDettagliCursorChanged(TObject*) {
     if (pag->ActivePage() != tbsLetture) return;
-    const int interno = DataSet(*this, "tblDettagli")->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
+    const int interno = Find<TZorvanDataSet>("tblDettagli")
+                            ->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     AnsiString text;
     if (interno != 0) {
         const TZorvanQueryHandle query(

@@ -116,16 +116,17 @@ FirmaVoce Firma(TZorvanArchive& archivio, int query, const std::vector<clsString
 void TfrmMainNimbra::tblTariffeCursorChanged(TObject*) {
     Find<TLabel>("lblVoci")->SetCaption(
         "Voci della tariffa: " +
-        ToAnsi(DataSet(*this, "tblTariffe")->GetTextFieldByName("Nome", kCurrentRow, kPlainField)));
+        ToAnsi(Find<TZorvanDataSet>("tblTariffe")
+                   ->GetTextFieldByName("Nome", kCurrentRow, kPlainField)));
 }
 
 // A new item continues the last one made in the tariff: same kind, use and
 // flags, its band starting where that one ended. A pasted item holds what
 // its text gives, nothing of another item.
 void TfrmMainNimbra::tblVociNewRecord(TObject*) {
-    const int tariffa =
-        DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
-    TZorvanDataSet* voci = DataSet(*this, "tblVoci");
+    const int tariffa = Find<TZorvanDataSet>("tblTariffe")
+                            ->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
+    TZorvanDataSet* voci = Find<TZorvanDataSet>("tblVoci");
     if (tariffa == 0 || voci->MakingPastedRow()) return;
     const int nuova = voci->GetIntFieldByName("idVoce", kCurrentRow, kPlainField);
     const TZorvanQueryHandle query(*archivio,
@@ -149,7 +150,7 @@ void TfrmMainNimbra::tblVociNewRecord(TObject*) {
 }
 
 void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
-    TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
+    TZorvanDataSet* tariffe = Find<TZorvanDataSet>("tblTariffe");
     const int vecchia = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     if (vecchia == 0) return;
     if (!Chiedi("Duplico la tariffa " + ToAnsi(tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField)) + "?"))
@@ -179,8 +180,8 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
 // item of every use, the user picks it among the uses the tariff has items
 // of. Every way out that copies nothing says why.
 void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
-    TZorvanDataSet* voci = DataSet(*this, "tblVoci");
-    TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
+    TZorvanDataSet* voci = Find<TZorvanDataSet>("tblVoci");
+    TZorvanDataSet* tariffe = Find<TZorvanDataSet>("tblTariffe");
     const int tariffa = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     if (tariffa == 0) {
         AppInformation(
@@ -356,7 +357,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
 // The window's delete asked its one question, naming the items: a tariff
 // never leaves its items behind.
 void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
-    TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
+    TZorvanDataSet* tariffe = Find<TZorvanDataSet>("tblTariffe");
     for (int i = 0; i < records.Count(); ++i) {
         const int tariffa =
             tariffe->GetIntFieldByName("idTariffa", records.ValueAt(i), kPlainField);
@@ -367,7 +368,7 @@ void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& c
             AppWarning("Non cancello la tariffa: l'archivio non ha cancellato le sue voci.");
             cancel = true;
         }
-        DataSet(*this, "tblVoci")->Reload(true);
+        Find<TZorvanDataSet>("tblVoci")->Reload(true);
         if (cancel) return;
     }
 }
@@ -381,8 +382,8 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
     const clsString question = "Creo il Parametro " + quilbase::Quote(ToCls(nome)) + "=" +
                                quilbase::Quote(ToCls(valore)) + "?";
     if (!Chiedi(question.c_str())) return;
-    TZorvanDataSet* interni = DataSet(*this, "tblInterni");
-    TZorvanDataSet* parametri = DataSet(*this, "tblParametri");
+    TZorvanDataSet* interni = Find<TZorvanDataSet>("tblInterni");
+    TZorvanDataSet* parametri = Find<TZorvanDataSet>("tblParametri");
     for (interni->First(); !interni->Eof(); interni->Next()) {
         if (parametri->NewDataRow({.move = true}) < 0) continue;
         if (!Scrivi(*parametri, "Nome", ToCls(nome)) ||
@@ -430,7 +431,7 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
         AppWarning(dataSet.RequiredRefusal(column));
         const AnsiString field = ToAnsi(dataSet.GetFieldName(column));
         for (const CampoObbligatorio& c : kCampiObbligatori) {
-            if (DataSet(*this, c.dataSet) != &dataSet || !SameText(field, c.field)) continue;
+            if (Find<TZorvanDataSet>(c.dataSet) != &dataSet || !SameText(field, c.field)) continue;
             auto* control = Find<TWinControl>(c.control);
             if (control && control->CanFocus()) control->SetFocus();
         }
