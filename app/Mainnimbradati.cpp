@@ -615,7 +615,7 @@ bool TfrmMainNimbra::SalvaConNome() {
                                                                   : ToAnsi(current));
     const AnsiString path = scritture::Scegli(*this, "actSalva");
     if (path.IsEmpty()) return false;
-    const bool saved = archivio->SaveAs(ToCls(path), false, false);
+    const bool saved = archivio->SaveAs(ToCls(path), {});
     if (!saved)
         AvvisaSalvataggioFallito(path);
     else
@@ -628,7 +628,7 @@ bool TfrmMainNimbra::SalvaConNome() {
 bool TfrmMainNimbra::SalvaRecuperato() {
     const AnsiString danneggiato = ToAnsi(archivio->GetArchive());
     const AnsiString path = NomeRecuperato(archivio->GetArchive());
-    if (!archivio->SaveAs(ToCls(path), false, false)) {
+    if (!archivio->SaveAs(ToCls(path), {})) {
         AvvisaSalvataggioFallito(path);
         return false;
     }

@@ -500,7 +500,7 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
         "tariffe non si calcola.");
     // What cannot be saved stays in the open archive, shown, and nothing is
     // read back from the file over it.
-    if (!archivio->SaveAs(archivio->GetArchive(), false, false)) {
+    if (!archivio->SaveAs(archivio->GetArchive(), {})) {
         AvvisaSalvataggioFallito(ToAnsi(archivio->GetArchive()));
         MostraArchivio();
         return;

@@ -155,8 +155,12 @@ void TQuilGraphic::PaintSerie(TQuilGraphicSerie& serie, int& oldx, int& oldy, in
             const int py = serie.Scale(1, value);
             clsString text;
             text.SetDouble(value);
-            TextDraw(canvas, text, TRect(0, py, labelWidth, 1), kScaleStyle, 1, 1, 1, 1, false, 30,
-                     kScaleShadow, kNoBackground, 0, 0, 0);
+            TextDraw({.canvas = canvas,
+                      .text = text,
+                      .rect = TRect(0, py, labelWidth, 1),
+                      .style = kScaleStyle,
+                      .shadowColour = kScaleShadow,
+                      .background = kNoBackground});
             DrawLine(canvas, xo - 3, py, xo + 3, py);
         }
     }

@@ -112,9 +112,28 @@ bool IsOperatorChar(char c) {
     }
 }
 
+// The operators that compare two operands (the bit operators among them)
+// and answer a number; their priority is the one they have when met.
+struct Comparison {
+    char code;
+    int priority;
+};
+constexpr Comparison kComparisons[] = {
+    {'=', 8},   {'#', 9},           {kNotContains, 9},     {kStartsWith, 9}, {kEndsWith, 9},
+    {kLike, 9}, {kBitAnd, 9},       {kBitOr, 9},           {kBitXor, 9},     {'<', 10},
+    {'>', 10},  {kLessOrEqual, 10}, {kGreaterOrEqual, 10}, {kNotEqual, 10},
+};
+
+const Comparison* FindComparison(int code) {
+    for (const Comparison& comparison : kComparisons)
+        if (comparison.code == code) return &comparison;
+    return nullptr;
+}
+
 // The priority an operator has when it is met (entry priorities equal it,
 // except for the parentheses).
 int ScanPriority(int code) {
+    if (const Comparison* comparison = FindComparison(code)) return comparison->priority;
     switch (code) {
     case kEndOfText:
         return 1;
@@ -122,22 +141,6 @@ int ScanPriority(int code) {
         return 22;
     case ',':
         return 3;
-    case '=':
-        return 8;
-    case '#':
-    case kNotContains:
-    case kStartsWith:
-    case kEndsWith:
-    case kLike:
-    case kBitAnd:
-    case kBitOr:
-    case kBitXor:
-        return 9;
-    case '<':
-    case '>':
-    case kLessOrEqual:
-    case kGreaterOrEqual:
-    case kNotEqual:
     case kShift:
         return 10;
     case '&':
@@ -552,21 +555,10 @@ int clsParser::ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool a
         case '[':
         case ']':
             return kErrOk;
-        case '=':
-        case '#':
-        case kNotContains:
-        case kStartsWith:
-        case kEndsWith:
-        case kLike:
-        case kBitAnd:
-        case kBitOr:
-        case kBitXor:
-        case '<':
-        case '>':
-        case kLessOrEqual:
-        case kGreaterOrEqual:
-        case kNotEqual:
-        case '&': {
+        default:
+            break;
+        }
+        if (code == '&' || FindComparison(code) != nullptr) {
             if (n != 1 || count < 2) return SetError(kErrParameterCount, entry.position);
             const clsOperando& right = stack.Pop();
             clsOperando& left = *stack.Get(count - 2);
@@ -609,9 +601,6 @@ int clsParser::ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool a
             }
             left.SetUInt64(value);
             return kErrOk;
-        }
-        default:
-            break;
         }
 
         // The arithmetic operators.

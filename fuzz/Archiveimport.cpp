@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ignore = archivio.ImportArchive(&merge, items);
     if (!tariffs) return 0;
 
-    if (!archivio.SaveAs(target, false, false)) return 0;
+    if (!archivio.SaveAs(target, {})) return 0;
     archivio.Reload(true);
     if (!archivio.GetConnected()) {
         std::fprintf(stderr, "the archive does not load after the tariffs were imported\n");

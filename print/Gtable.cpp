@@ -297,10 +297,19 @@ int GTableCell::ComputeHeight(TCanvas* canvas) {
         clsPushCanvas saved(canvas);
         ApplyStyle(canvas);
         const clsString text = Text.Length() == 0 ? clsString("M") : Text;
-        const int measured =
-            TextDraw(canvas, text, TRect(0, 0, w, GetHeightPixels()), style ? style->Frame : 1,
-                     m.padX, m.padY, m.bX, m.bY, true, 30, kGridShadowColor, clNone,
-                     style ? style->ExtraFrame : 0, m.padX, 0);
+        const int measured = TextDraw({.canvas = canvas,
+                                       .text = text,
+                                       .rect = TRect(0, 0, w, GetHeightPixels()),
+                                       .style = style ? style->Frame : 1,
+                                       .options = style ? style->ExtraFrame : 0,
+                                       .indent = m.padX,
+                                       .topOffset = m.padY,
+                                       .marginX = m.bX,
+                                       .marginY = m.bY,
+                                       .measureOnly = true,
+                                       .shadowColour = kGridShadowColor,
+                                       .background = clNone,
+                                       .rightInset = m.padX});
         h = measured + 2 * (m.bY + m.padY);
     }
     if (Picture && Picture->Width() > 0) {
@@ -382,8 +391,20 @@ void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page) {
         m.padY + (picture && PictureMode == ppBelowText ? PictureScaledHeight(canvas) : 0);
     const clsString text = FitText(canvas, Text, Rect, frame, left, top, m.bX, m.bY, extra, right,
                                    bottom, kReadablePoints);
-    const int t = TextDraw(canvas, text, Rect, frame, left, top, m.bX, m.bY, false, shadow,
-                           shadowColour, background, extra, right, bottom);
+    const int t = TextDraw({.canvas = canvas,
+                            .text = text,
+                            .rect = Rect,
+                            .style = frame,
+                            .options = extra,
+                            .indent = left,
+                            .topOffset = top,
+                            .marginX = m.bX,
+                            .marginY = m.bY,
+                            .shadowWidth = shadow,
+                            .shadowColour = shadowColour,
+                            .background = background,
+                            .rightInset = right,
+                            .bottomInset = bottom});
     if (picture && PictureMode != ppTopLeft) {
         if (PictureMode == ppBelowText) p = TRect(p.Left, p.Top + t, p.Right, p.Bottom + t);
         canvas->StretchDraw(p, Picture);

@@ -401,8 +401,15 @@ void TQuilPrinter::DecoratePage(TCanvas* canvas) {
         const int h = canvas->TextHeight("M");
         const TRect strip(FMarginPixels.Left, FMarginPixels.Top + FCanvasHeight,
                           FMarginPixels.Left + FCanvasWidth, FMarginPixels.Top + FCanvasHeight + h);
-        TextDraw(canvas, ToCls(remark_), strip, kRemarkFrame, 0, 0, 2, 2, false, 30, 0x808080,
-                 clNone, 0, 0, 0);
+        TextDraw({.canvas = canvas,
+                  .text = ToCls(remark_),
+                  .rect = strip,
+                  .style = kRemarkFrame,
+                  .indent = 0,
+                  .topOffset = 0,
+                  .marginX = 2,
+                  .marginY = 2,
+                  .background = clNone});
     }
     if (drawRuler_) DrawRulerLines(canvas);
 }

@@ -42,8 +42,15 @@ void TQuilStyleEditor::Paint() {
         if (style_->Brush()) canvas->SetBrush(style_->Brush());
         if (style_->Font()) canvas->SetFont(style_->Font());
         if (style_->Pen()) canvas->SetPen(style_->Pen());
-        TextDraw(canvas, ToCls(text_), ClientRect(), style_->Frame, 0, 0, 2, 2, false, 30, 0x808080,
-                 clNone, 0, 0, 0);
+        TextDraw({.canvas = canvas,
+                  .text = ToCls(text_),
+                  .rect = ClientRect(),
+                  .style = style_->Frame,
+                  .indent = 0,
+                  .topOffset = 0,
+                  .marginX = 2,
+                  .marginY = 2,
+                  .background = clNone});
     });
 }
 

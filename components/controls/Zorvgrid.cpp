@@ -130,8 +130,15 @@ bool TZorvGrid::HasRoom() const {
 void TZorvGrid::DrawText(const clsString& text, int style, int Left, int Top, int Right, int Bottom,
                          TColor background) {
     quilbase::Quietly([&] {
-        TextDraw(Canvas(), text, TRect(Left, Top, Right, Bottom), style, InsideMargin, InsideMargin,
-                 0, 0, false, 30, 0x00808080, background, 0, 0, 0);
+        TextDraw({.canvas = Canvas(),
+                  .text = text,
+                  .rect = TRect(Left, Top, Right, Bottom),
+                  .style = style,
+                  .indent = InsideMargin,
+                  .topOffset = InsideMargin,
+                  .marginX = 0,
+                  .marginY = 0,
+                  .background = background});
     });
 }
 

@@ -120,6 +120,13 @@ struct TImportLeftOut {
     int rows = 0;
 };
 
+// How SaveAs writes: partial and changesOnly as the engine's own save
+// options (archive/Clsarchivio.h).
+struct TZorvanSaveOptions {
+    bool partial = false;
+    bool changesOnly = false;
+};
+
 // How a row of Zorvanarchiveops.def is declared by its kind: the answer of a
 // write is for its caller to read. GCC 12 checks [[nodiscard]] only on calls
 // that are not virtual, so a write also carries GCC's own attribute, checked

@@ -122,7 +122,7 @@ bool TZorvanArchive::Save(bool changesOnly) {
     if (!GuardC()) return false;
     return quilbase::KeepingReason(false, SaveError, [&] {
         Log2Tcp("save");
-        return SaveAs(FArchive, false, changesOnly);
+        return SaveAs(FArchive, {.changesOnly = changesOnly});
     });
 }
 
@@ -153,13 +153,13 @@ bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesO
 // replaces a good file with a partial one), so nothing is moved aside; the
 // attempts and the notification mail stay, and the last attempt's reason is
 // kept for the caller. After a failure the engine keeps its own file name too.
-bool TZorvanArchive::SaveAs(const clsString& path, bool partial, bool changesOnly) {
+bool TZorvanArchive::SaveAs(const clsString& path, TZorvanSaveOptions options) {
     if (!GuardC()) return false;
     const clsString fileName = Engine->GetFileName();
     const bool saved = quilbase::KeepingReason(false, SaveError, [&] {
         Log2Tcp("save as " + path);
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (SaveOnce(path, partial, changesOnly, clsString())) {
+            if (SaveOnce(path, options.partial, options.changesOnly, clsString())) {
                 FArchive = path;
                 return true;
             }

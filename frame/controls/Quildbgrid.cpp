@@ -86,8 +86,16 @@ void TQuilDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
                 std::string shown = field ? field->DisplayText().Str() : std::string();
                 for (char& c : shown)
                     if (c == '\xA7') c = ' ';
-                TextDraw(canvas, ToCls(AnsiString(shown)), ARect, AlignmentOf(field) + 1, 0, 0, 3,
-                         3, false, 30, 0xC0C0C0, back, 0, 0, 0);
+                TextDraw({.canvas = canvas,
+                          .text = ToCls(AnsiString(shown)),
+                          .rect = ARect,
+                          .style = AlignmentOf(field) + 1,
+                          .indent = 0,
+                          .topOffset = 0,
+                          .marginX = 3,
+                          .marginY = 3,
+                          .shadowColour = clSilver,
+                          .background = back});
             }
         } catch (...) {
             if (switched) link->SetActiveRecord(savedRecord);

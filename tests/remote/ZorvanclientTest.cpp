@@ -257,7 +257,7 @@ TEST_F(ZorvanClientTest, TheEightFileOperationsRefuseInTcpMode) {
         {"FindRowSet", [](TZorvanClient& c) { c.FindRowSet("Clienti"); }},
         {"DiscardChanges", [](TZorvanClient& c) { c.DiscardChanges(); }},
         {"New", [](TZorvanClient& c) { EXPECT_TRUE(c.New("x.qvx", "")); }},
-        {"SaveAs", [](TZorvanClient& c) { EXPECT_TRUE(c.SaveAs("x.qvx", false, false)); }},
+        {"SaveAs", [](TZorvanClient& c) { EXPECT_TRUE(c.SaveAs("x.qvx", {})); }},
         {"CopyToQvx", [](TZorvanClient& c) { EXPECT_EQ(c.CopyToQvx("x.qvx", false), 1); }},
         {"AddRow", [](TZorvanClient& c) { EXPECT_GE(c.AddRow("Clienti", ""), 0); }},
         {"MergeArchive",

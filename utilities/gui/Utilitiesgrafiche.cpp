@@ -738,7 +738,8 @@ clsString FitText(TCanvas* canvas, const clsString& text, const TRect& rect, int
 
 int TextDraw(const clsTextOutUG& b) {
     return TextDraw(b.canvas, b.text, b.rect, b.style, b.indent, b.topOffset, b.marginX, b.marginY,
-                    b.measureOnly, b.shadowWidth, b.shadowColour, b.background, b.options, 0, 0);
+                    b.measureOnly, b.shadowWidth, b.shadowColour, b.background, b.options, b.rightInset,
+                    b.bottomInset);
 }
 
 int TextBox(TCanvas* canvas, const clsString& text, const TRect& rect, int style, TColor background,

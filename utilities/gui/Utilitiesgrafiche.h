@@ -216,11 +216,11 @@ int SetTabStops(TWinControl* control, int width);
 
 // --- Text drawing engine --------------------------------------------------------
 
-// The parameters of TextDraw with their defaults.
-class clsTextOutUG {
-public:
-    clsTextOutUG() = default;
-
+// The parameters of TextDraw with their defaults. The defaults draw the
+// grey-shadowed label: drawn, not measured, with a 30-wide grey shadow where
+// the style asks for one, no options and no insets; a site names the fields
+// it changes (TextDraw({.canvas = c, .text = t, .rect = r, .marginX = 3})).
+struct clsTextOutUG {
     TCanvas* canvas = nullptr;
     quilbase::clsString text;
     TRect rect;
@@ -234,6 +234,8 @@ public:
     int shadowWidth = 30;
     TColor shadowColour = 0x808080;
     TColor background = clDefault;
+    int rightInset = 0;
+    int bottomInset = 0;
 };
 
 // Draws text into rect (unless measureOnly) and answers the height used:

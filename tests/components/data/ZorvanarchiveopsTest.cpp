@@ -168,7 +168,7 @@ const std::vector<Row>& Operations() {
            FindRowSet("Clienti")),
         OP(14, DiscardChanges, 'C', Slot(&TZorvanArchive::DiscardChanges), -1, DiscardChanges()),
         OP(15, New, 'E', Slot(&TZorvanArchive::New), false, New(o.missing, "")),
-        OP(16, SaveAs, 'C', Slot(&TZorvanArchive::SaveAs), false, SaveAs("Clienti", false, false)),
+        OP(16, SaveAs, 'C', Slot(&TZorvanArchive::SaveAs), false, SaveAs("Clienti", {})),
         OP(17, CopyToQvx, 'C', Slot(&TZorvanArchive::CopyToQvx), -1, CopyToQvx("Clienti", false)),
         OP(18, AddRow, 'C', Slot(&TZorvanArchive::AddRow), -1, AddRow("Clienti", "")),
         OP(19, MergeArchive, 'E', Slot(&TZorvanArchive::MergeArchive), 0,
@@ -710,7 +710,7 @@ TEST_F(ArchiveInterface, EachLoggingOperationSendsExactlyItsLine) {
         {[&] { EXPECT_GE(archive.AddFolder("Nuova", -1, 0), 0); }, {"add folder Nuova"}},
         {[&] { EXPECT_EQ(archive.CopyToQvx(copy, false), 1); }, {"copy to " + copy.ToStd()}},
         {[&] { EXPECT_TRUE(archive.Save(false)); }, {"save", "save as " + a.ToStd()}},
-        {[&] { EXPECT_TRUE(archive.SaveAs(a, false, false)); }, {"save as " + a.ToStd()}},
+        {[&] { EXPECT_TRUE(archive.SaveAs(a, {})); }, {"save as " + a.ToStd()}},
         {[&] { EXPECT_TRUE(archive.ExportArchive(copy, "")); }, {"export"}},
         {[&] { archive.SetOption("a", "b", true); }, {"set option a=b"}},
         // No such file: the merge is refused, after its line.
@@ -889,7 +889,7 @@ TEST_F(Saving, AFailedSaveAsKeepsTheFileAndThePathAndMailsThreeTimes) {
     const std::string good = ReadWholeFile(dir.File("a.qvx"));
     const clsString target = Path("manca/b.qvx");
 
-    EXPECT_FALSE(archive.SaveAs(target, false, false));
+    EXPECT_FALSE(archive.SaveAs(target, {}));
 
     EXPECT_EQ(archive.GetArchive(), Path("a.qvx"));
     EXPECT_EQ(archive.GetEngine()->GetFileName(), Path("a.qvx"));
@@ -905,17 +905,17 @@ TEST_F(Saving, AFailedSaveAsKeepsTheFileAndThePathAndMailsThreeTimes) {
 TEST_F(Saving, NoMailWithoutTheOptionOrWithoutAnAddress) {
     Connect();
     Notify("");
-    EXPECT_FALSE(archive.SaveAs(Path("manca/b.qvx"), false, false));
+    EXPECT_FALSE(archive.SaveAs(Path("manca/b.qvx"), {}));
     Notify("admin@studio.it");
     archive.Options.Exclude(moNotifyBadArchive);
-    EXPECT_FALSE(archive.SaveAs(Path("manca/b.qvx"), false, false));
+    EXPECT_FALSE(archive.SaveAs(Path("manca/b.qvx"), {}));
     EXPECT_TRUE(Mails().empty());
 }
 
 TEST_F(Saving, ASuccessfulSaveAsMovesThePath) {
     Connect();
     Notify("admin@studio.it");
-    EXPECT_TRUE(archive.SaveAs(Path("b.qvx"), false, false));
+    EXPECT_TRUE(archive.SaveAs(Path("b.qvx"), {}));
     EXPECT_EQ(archive.GetArchive(), Path("b.qvx"));
     EXPECT_TRUE(FileExists(dir.File("b.qvx").c_str()));
     EXPECT_TRUE(Mails().empty());
@@ -925,7 +925,7 @@ TEST_F(Saving, NothingIsSavedWhileDisconnected) {
     Notify("admin@studio.it");
     archive.SetArchive(Path("a.qvx"));
     EXPECT_FALSE(archive.Save(false));
-    EXPECT_FALSE(archive.SaveAs(Path("b.qvx"), false, false));
+    EXPECT_FALSE(archive.SaveAs(Path("b.qvx"), {}));
     EXPECT_FALSE(archive.ExportArchive(Path("c.qvx"), ""));
     EXPECT_EQ(archive.CopyToQvx(Path("d.qvx"), false), -1);
     EXPECT_TRUE(FilesIn(dir.Path()) == std::vector<std::string>{"posta"});

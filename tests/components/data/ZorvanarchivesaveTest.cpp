@@ -69,7 +69,7 @@ TEST_F(SaveReason, EachSaveThatFailsTellsWhyAndASaveThatSucceedsClearsIt) {
         fs::remove_all(dir.File("b.qvx"));
         c.make(target);
 
-        EXPECT_FALSE(archive.SaveAs(clsString(target.c_str()), false, false));
+        EXPECT_FALSE(archive.SaveAs(clsString(target.c_str()), {}));
         EXPECT_EQ(archive.GetSaveError().ToStd(), c.reason) << "save as";
         EXPECT_EQ(archive.GetArchive(), Path("a.qvx"));
 
@@ -126,9 +126,9 @@ TEST_F(SaveReason, AFileThatLoadedOnlyInPartIsNeverWrittenOver) {
         std::function<bool()> save;
     } saves[] = {
         {"Save", [&] { return archive.Save(false); }},
-        {"SaveAs onto its path", [&] { return archive.SaveAs(Path("a.qvx"), false, false); }},
+        {"SaveAs onto its path", [&] { return archive.SaveAs(Path("a.qvx"), {}); }},
         {"SaveAs through another spelling of it",
-         [&] { return archive.SaveAs(Path("./a.qvx"), false, false); }},
+         [&] { return archive.SaveAs(Path("./a.qvx"), {}); }},
         {"ExportArchive", [&] { return archive.ExportArchive(Path("a.qvx"), ""); }},
         {"CopyToQvx", [&] { return archive.CopyToQvx(Path("a.qvx"), false) == 1; }},
         {"the due save before a load", [&] {
@@ -144,7 +144,7 @@ TEST_F(SaveReason, AFileThatLoadedOnlyInPartIsNeverWrittenOver) {
         EXPECT_EQ(testsupport::ReadWholeFile(damaged), bytes) << c.what;
     }
     // What was read goes to another file, which is the archive's from then on.
-    ASSERT_TRUE(archive.SaveAs(Path("b.qvx"), false, false));
+    ASSERT_TRUE(archive.SaveAs(Path("b.qvx"), {}));
     EXPECT_EQ(archive.GetArchive(), Path("b.qvx"));
     EXPECT_TRUE(archive.Save(false));
     EXPECT_EQ(testsupport::ReadWholeFile(damaged), bytes);

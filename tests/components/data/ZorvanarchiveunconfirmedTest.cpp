@@ -23,8 +23,7 @@ struct Save {
 
 const Save kSaves[] = {
     {"save", [](TZorvanArchive& a, const clsString&) { return a.Save(false); }},
-    {"save as",
-     [](TZorvanArchive& a, const clsString& other) { return a.SaveAs(other, false, false); }},
+    {"save as", [](TZorvanArchive& a, const clsString& other) { return a.SaveAs(other, {}); }},
     {"export",
      [](TZorvanArchive& a, const clsString& other) { return a.ExportArchive(other, "Clienti"); }},
 };
