@@ -52,7 +52,6 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::ChiediSostituzione;
-using mainnimbra::DataSet;
 using mainnimbra::NonScritto;
 using mainnimbra::Numero;
 using mainnimbra::Paragrafo;

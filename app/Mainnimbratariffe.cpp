@@ -42,7 +42,6 @@
 #include <vector>
 
 using mainnimbra::Chiedi;
-using mainnimbra::DataSet;
 using mainnimbra::NonScritto;
 using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
