@@ -23,7 +23,7 @@ struct TableRow {
 constexpr TableRow kTables[] = {
 #define NIMBRA_TABLE(name, fields, letters, key, index, linked)                                    \
     {#name, fields, letters, key, index, linked},
-#include "app/Nimbraschema.def"
+#include "calc/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
 static_assert(sizeof(kTables) / sizeof(kTables[0]) == kNimbraTableCount);

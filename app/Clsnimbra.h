@@ -38,13 +38,13 @@ class TZorvanArchive;
 // The tables of the schema, in their order of creation.
 enum class NimbraTable : int {
 #define NIMBRA_TABLE(name, fields, letters, key, index, linked) name,
-#include "app/Nimbraschema.def"
+#include "calc/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
 
 inline constexpr int kNimbraTableCount = 0
 #define NIMBRA_TABLE(name, fields, letters, key, index, linked) +1
-#include "app/Nimbraschema.def"
+#include "calc/Nimbraschema.def"
 #undef NIMBRA_TABLE
     ;
 

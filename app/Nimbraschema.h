@@ -1,4 +1,4 @@
-// Nimbraschema: the texts of the schema (Nimbraschema.def) that come from
+// Nimbraschema: the texts of the schema (calc/Nimbraschema.def) that come from
 // the tables below it: the linked fields of Voci name the item kinds of
 // calc/Tipivoce.def by the numbers the archive stores.
 //

@@ -92,77 +92,52 @@ std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
 
 // --- Records ---------------------------------------------------------------------
 
-clsColonne::clsColonne(TZorvanArchive* a, int h, std::initializer_list<const char*> campi) {
-    colonne_.reserve(campi.size());
-    for (const char* campo : campi)
-        colonne_.push_back(a->SqlGetFieldColumn(h, campo));
+clsColonne::clsColonne(TZorvanArchive* a, int h, tabelle::Tabella tabella) : tabella_(tabella) {
+    const std::size_t campi = tabelle::NumeroCampi(tabella);
+    colonne_.reserve(campi);
+    for (std::size_t i = 0; i < campi; ++i)
+        colonne_.push_back(a->SqlGetFieldColumn(h, clsString(tabelle::Campo(tabella, i))));
 }
 
-namespace {
-
-enum CampoInterno : std::size_t {
-    kInternoId,
-    kInternoCondominio,
-    kInternoOrdine,
-    kInternoNome,
-    kInternoNote,
-    kInternoPersona,
-    kInternoUso,
-};
-
-enum CampoDettaglio : std::size_t {
-    kDettaglioId,
-    kDettaglioLettura,
-    kDettaglioOrdine,
-    kDettaglioInterno,
-    kDettaglioValore,
-    kDettaglioPersone,
-    kDettaglioData,
-};
-
-} // namespace
-
 clsColonne clsInterno::Colonne(TZorvanArchive* a, int h) {
-    return clsColonne(
-        a, h, {"idInterno", "idCondominio", "Ordine", "Interno", "Note", "idPersona", "idUso"});
+    return clsColonne(a, h, tabelle::Tabella::Interni);
 }
 
 clsInterno::clsInterno(TZorvanArchive* a, int h) : clsInterno(a, h, Colonne(a, h)) {}
 
 clsInterno::clsInterno(TZorvanArchive* a, int h, const clsColonne& c) {
-    idInterno = a->SqlGetIntFieldByColumn(h, c[kInternoId], kPlainField);
-    idCondominio = a->SqlGetIntFieldByColumn(h, c[kInternoCondominio], kPlainField);
-    Ordine = a->SqlGetIntFieldByColumn(h, c[kInternoOrdine], kPlainField);
-    Interno = a->SqlGetTextFieldByColumn(h, c[kInternoNome], kPlainField);
-    Note = a->SqlGetTextFieldByColumn(h, c[kInternoNote], kPlainField);
-    idPersona = a->SqlGetIntFieldByColumn(h, c[kInternoPersona], kPlainField);
-    idUso = a->SqlGetIntFieldByColumn(h, c[kInternoUso], kPlainField);
+    idInterno = a->SqlGetIntFieldByColumn(h, c[COLONNA(Interni, idInterno)], kPlainField);
+    idCondominio = a->SqlGetIntFieldByColumn(h, c[COLONNA(Interni, idCondominio)], kPlainField);
+    Ordine = a->SqlGetIntFieldByColumn(h, c[COLONNA(Interni, Ordine)], kPlainField);
+    Interno = a->SqlGetTextFieldByColumn(h, c[COLONNA(Interni, Interno)], kPlainField);
+    Note = a->SqlGetTextFieldByColumn(h, c[COLONNA(Interni, Note)], kPlainField);
+    idPersona = a->SqlGetIntFieldByColumn(h, c[COLONNA(Interni, idPersona)], kPlainField);
+    idUso = a->SqlGetIntFieldByColumn(h, c[COLONNA(Interni, idUso)], kPlainField);
 }
 
 clsColonne clsDettaglio::Colonne(TZorvanArchive* a, int h) {
-    return clsColonne(
-        a, h, {"idDettaglio", "idLettura", "Ordine", "idInterno", "Lettura", "NumPersone", "Data"});
+    return clsColonne(a, h, tabelle::Tabella::Dettagli);
 }
 
 clsDettaglio::clsDettaglio(TZorvanArchive* a, int h, const clsColonne& c,
                            const clsDateTime& dataLettura) {
-    idDettaglio = a->SqlGetIntFieldByColumn(h, c[kDettaglioId], kPlainField);
-    idLettura = a->SqlGetIntFieldByColumn(h, c[kDettaglioLettura], kPlainField);
-    Ordine = a->SqlGetIntFieldByColumn(h, c[kDettaglioOrdine], kPlainField);
-    idInterno = a->SqlGetIntFieldByColumn(h, c[kDettaglioInterno], kPlainField);
-    Lettura = a->SqlGetDoubleFieldByColumn(h, c[kDettaglioValore], kPlainField);
-    NumPersone = a->SqlGetDoubleFieldByColumn(h, c[kDettaglioPersone], kPlainField);
-    Data = a->SqlGetDateFieldByColumn(h, c[kDettaglioData], kPlainField);
+    idDettaglio = a->SqlGetIntFieldByColumn(h, c[COLONNA(Dettagli, idDettaglio)], kPlainField);
+    idLettura = a->SqlGetIntFieldByColumn(h, c[COLONNA(Dettagli, idLettura)], kPlainField);
+    Ordine = a->SqlGetIntFieldByColumn(h, c[COLONNA(Dettagli, Ordine)], kPlainField);
+    idInterno = a->SqlGetIntFieldByColumn(h, c[COLONNA(Dettagli, idInterno)], kPlainField);
+    Lettura = a->SqlGetDoubleFieldByColumn(h, c[COLONNA(Dettagli, Lettura)], kPlainField);
+    NumPersone = a->SqlGetDoubleFieldByColumn(h, c[COLONNA(Dettagli, NumPersone)], kPlainField);
+    Data = a->SqlGetDateFieldByColumn(h, c[COLONNA(Dettagli, Data)], kPlainField);
     if (!Data.IsValid()) Data = dataLettura;
 }
 
 clsLettura::clsLettura(TZorvanArchive* a, int h) : Archivio(a) {
     if (a && h >= 0) {
-        idLettura = a->SqlGetIntFieldByName(h, "idLettura", kPlainField);
-        idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", kPlainField);
-        Data = a->SqlGetDateFieldByName(h, "Data", kPlainField);
-        UM = a->SqlGetTextFieldByName(h, "UM", kPlainField);
-        Note = a->SqlGetTextFieldByName(h, "Note", kPlainField);
+        idLettura = a->SqlGetIntFieldByName(h, CAMPO(Letture, idLettura), kPlainField);
+        idCondominio = a->SqlGetIntFieldByName(h, CAMPO(Letture, idCondominio), kPlainField);
+        Data = a->SqlGetDateFieldByName(h, CAMPO(Letture, Data), kPlainField);
+        UM = a->SqlGetTextFieldByName(h, CAMPO(Letture, UM), kPlainField);
+        Note = a->SqlGetTextFieldByName(h, CAMPO(Letture, Note), kPlainField);
     }
     CaricaDettagli();
 }
@@ -170,8 +145,9 @@ clsLettura::clsLettura(TZorvanArchive* a, int h) : Archivio(a) {
 bool clsLettura::CaricaDettagli() {
     Dettagli.Clear({.deleteItems = true});
     if (!Archivio || idLettura == 0) return false;
-    const TZorvanQueryHandle query(*Archivio, "select * from Dettagli where idLettura=" +
-                                                  Decimal(idLettura) + " order by idInterno");
+    const TZorvanQueryHandle query(
+        *Archivio, tabelle::SelezionaTutto(COLONNA(Dettagli, idLettura), idLettura) +
+                       tabelle::OrdinatoPer({COLONNA(Dettagli, idInterno)}));
     const int h = query.Get();
     const clsColonne colonne = clsDettaglio::Colonne(Archivio, h);
     while (!Archivio->SqlEof(h)) {
@@ -183,24 +159,24 @@ bool clsLettura::CaricaDettagli() {
 
 clsVoce::clsVoce(TZorvanArchive* a, int h) : Archivio(a) {
     if (!a || h < 0) return;
-    idVoce = a->SqlGetIntFieldByName(h, "idVoce", kPlainField);
-    idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", kPlainField);
-    Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
-    Tipo = a->SqlGetIntFieldByName(h, "Tipo", kPlainField);
-    Infinito = a->SqlGetIntFieldByName(h, "Infinito", kPlainField) != 0;
-    Riproporziona = a->SqlGetIntFieldByName(h, "Riproporziona", kPlainField) != 0;
-    PerNumPersone = a->SqlGetIntFieldByName(h, "PerNumPersone", kPlainField) != 0;
-    idUso = a->SqlGetIntFieldByName(h, "idUso", kPlainField);
-    Nome = a->SqlGetTextFieldByName(h, "Nome", kPlainField);
-    Formula = a->SqlGetTextFieldByName(h, "Formula", kPlainField);
-    const clsString minimi = a->SqlGetTextFieldByName(h, "Minimi", kPlainField);
-    const clsString massimi = a->SqlGetTextFieldByName(h, "Massimi", kPlainField);
+    idVoce = a->SqlGetIntFieldByName(h, CAMPO(Voci, idVoce), kPlainField);
+    idTariffa = a->SqlGetIntFieldByName(h, CAMPO(Voci, idTariffa), kPlainField);
+    Ordine = a->SqlGetIntFieldByName(h, CAMPO(Voci, Ordine), kPlainField);
+    Tipo = a->SqlGetIntFieldByName(h, CAMPO(Voci, Tipo), kPlainField);
+    Infinito = a->SqlGetIntFieldByName(h, CAMPO(Voci, Infinito), kPlainField) != 0;
+    Riproporziona = a->SqlGetIntFieldByName(h, CAMPO(Voci, Riproporziona), kPlainField) != 0;
+    PerNumPersone = a->SqlGetIntFieldByName(h, CAMPO(Voci, PerNumPersone), kPlainField) != 0;
+    idUso = a->SqlGetIntFieldByName(h, CAMPO(Voci, idUso), kPlainField);
+    Nome = a->SqlGetTextFieldByName(h, CAMPO(Voci, Nome), kPlainField);
+    Formula = a->SqlGetTextFieldByName(h, CAMPO(Voci, Formula), kPlainField);
+    const clsString minimi = a->SqlGetTextFieldByName(h, CAMPO(Voci, Minimi), kPlainField);
+    const clsString massimi = a->SqlGetTextFieldByName(h, CAMPO(Voci, Massimi), kPlainField);
     if (minimi.Length() != 0) Minimi.SetText(minimi, ',', true, 0);
     if (massimi.Length() != 0) Massimi.SetText(massimi, ',', true, 0);
-    Prezzo = a->SqlGetDoubleFieldByName(h, "Prezzo", kPlainField);
-    Minimo = a->SqlGetDoubleFieldByName(h, "Minimo", kPlainField);
-    Massimo = a->SqlGetDoubleFieldByName(h, "Massimo", kPlainField);
-    IVA = a->SqlGetDoubleFieldByName(h, "IVA", kPlainField);
+    Prezzo = a->SqlGetDoubleFieldByName(h, CAMPO(Voci, Prezzo), kPlainField);
+    Minimo = a->SqlGetDoubleFieldByName(h, CAMPO(Voci, Minimo), kPlainField);
+    Massimo = a->SqlGetDoubleFieldByName(h, CAMPO(Voci, Massimo), kPlainField);
+    IVA = a->SqlGetDoubleFieldByName(h, CAMPO(Voci, IVA), kPlainField);
 }
 
 clsVoce::clsVoce(const clsString& nome, int tipo, double iva) : Tipo(tipo), Nome(nome), IVA(iva) {}
@@ -214,8 +190,9 @@ clsString clsVoce::Intestazione() const {
     static const char kEuro[] = "\x80";
     clsString text;
     if (Archivio) {
-        text = idUso != 0 ? Archivio->QueryStr("select Nome from Usi where idUso=" + Decimal(idUso),
-                                               clsString(), false)
+        text = idUso != 0 ? Archivio->QueryStr(
+                                tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), idUso),
+                                clsString(), false)
                           : clsString("ogni uso");
     }
     Accoda(text, Nome, kSezione);
@@ -249,11 +226,11 @@ clsString clsVoce::Intestazione() const {
 
 clsTariffa::clsTariffa(TZorvanArchive* a, int h, InsiemeUsi& usi) : Archivio(a) {
     if (a && h >= 0) {
-        idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", kPlainField);
-        Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
-        Nome = a->SqlGetTextFieldByName(h, "Nome", kPlainField);
-        Data = a->SqlGetDateFieldByName(h, "Data", kPlainField);
-        Note = a->SqlGetTextFieldByName(h, "Note", kPlainField);
+        idTariffa = a->SqlGetIntFieldByName(h, CAMPO(Tariffe, idTariffa), kPlainField);
+        Ordine = a->SqlGetIntFieldByName(h, CAMPO(Tariffe, Ordine), kPlainField);
+        Nome = a->SqlGetTextFieldByName(h, CAMPO(Tariffe, Nome), kPlainField);
+        Data = a->SqlGetDateFieldByName(h, CAMPO(Tariffe, Data), kPlainField);
+        Note = a->SqlGetTextFieldByName(h, CAMPO(Tariffe, Note), kPlainField);
     }
     CaricaVoci(usi);
 }
@@ -262,13 +239,15 @@ bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
     Voci.Clear({.deleteItems = true});
     UsiVoci.clear();
     if (!Archivio || idTariffa == 0) return false;
-    const TZorvanQueryHandle query(*Archivio,
-                                   "select * from Voci where idTariffa=" + Decimal(idTariffa) +
-                                       " order by Ordine,idUso,idVoce");
+    const TZorvanQueryHandle query(
+        *Archivio, tabelle::SelezionaTutto(COLONNA(Voci, idTariffa), idTariffa) +
+                       tabelle::OrdinatoPer(
+                           {COLONNA(Voci, Ordine), COLONNA(Voci, idUso), COLONNA(Voci, idVoce)}));
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
-        const int uso = Archivio->SqlGetIntFieldByName(h, "idUso", kPlainField);
-        UsiVoci.emplace_back(uso, Archivio->SqlGetTextFieldByName(h, "Nome", kPlainField));
+        const int uso = Archivio->SqlGetIntFieldByName(h, CAMPO(Voci, idUso), kPlainField);
+        UsiVoci.emplace_back(uso,
+                             Archivio->SqlGetTextFieldByName(h, CAMPO(Voci, Nome), kPlainField));
         if (uso == 0 || usi.Find(uso) >= 0) Voci.Add(new clsVoce(Archivio, h));
         Archivio->SqlNext(h);
     }

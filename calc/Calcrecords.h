@@ -21,25 +21,30 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
+#include "calc/Tabelle.h"
 #include "calc/Tipivoce.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <utility>
 #include <vector>
 
 class TZorvanArchive;
 
-// The column numbers of a select's fields, looked up once: every row is
-// then read by number, not by its fields' names again. A field the select
-// lacks has -1, which reads as a field lacking by name reads.
+// The column numbers of a select's fields, looked up once for every field
+// the table declares: every row is then read by number, not by its fields'
+// names again. A field the select lacks has -1, which reads as a field
+// lacking by name reads.
 class clsColonne {
 public:
-    clsColonne(TZorvanArchive* archive, int handle, std::initializer_list<const char*> campi);
-    int operator[](std::size_t campo) const { return colonne_[campo]; }
+    clsColonne(TZorvanArchive* archive, int handle, tabelle::Tabella tabella);
+    // A column of another table than the select's reads as lacking.
+    int operator[](const tabelle::Colonna& campo) const {
+        return campo.tabella == tabella_ ? colonne_[campo.posto] : -1;
+    }
 
 private:
+    tabelle::Tabella tabella_;
     std::vector<int> colonne_;
 };
 

@@ -4,6 +4,7 @@
 #include "QuilBase/Numbertext.h"
 #include "QuilBase/Scopes.h"
 #include "calc/Risposte.h"
+#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Modal.h"
@@ -33,23 +34,30 @@ namespace {
 // are; adding up to 0 within it, they leave the whole total to the last.
 constexpr double kTolleranzaRate = 1e-9;
 
-const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
-                                        "Comune", "Provincia", "Telefono",   "Fax",
-                                        "EMail",  "CF",        "Note",       "IBAN"};
+// The condominium's fields a formula reads as cond_<field>.
+constexpr tabelle::Colonna kCampiCondominio[] = {
+    COLONNA(Condomini, Nome),     COLONNA(Condomini, Indirizzo), COLONNA(Condomini, Indirizzo2),
+    COLONNA(Condomini, CAP),      COLONNA(Condomini, Comune),    COLONNA(Condomini, Provincia),
+    COLONNA(Condomini, Telefono), COLONNA(Condomini, Fax),       COLONNA(Condomini, EMail),
+    COLONNA(Condomini, CF),       COLONNA(Condomini, Note),      COLONNA(Condomini, IBAN)};
 
 // Letture 0 and 1 as a person names them.
 const char* const kRuoli[] = {"iniziale", "finale"};
 
-// The fields of an instalment, in the order ScriviRate gives their values.
-const char* const kCampiRate = "idRiparto,idInterno,idPersona,Data,Importo,Ordine";
+// The fields of an instalment, in the order ScriviRate gives their values:
+// every field of TotaliRate after its key.
+const clsString& CampiRate() {
+    static const clsString campi = tabelle::CampiDopoLaChiave(tabelle::Tabella::TotaliRate);
+    return campi;
+}
 
 // The values of an integer column over the rows of a select.
-std::unordered_set<int> Interi(TZorvanArchive& archivio, const char* sql, const char* campo) {
+std::unordered_set<int> Interi(TZorvanArchive& archivio, tabelle::Colonna colonna) {
     std::unordered_set<int> valori;
-    const TZorvanQueryHandle query(archivio, sql);
+    const TZorvanQueryHandle query(archivio, tabelle::Seleziona(colonna));
     const int h = query.Get();
     while (!archivio.SqlEof(h)) {
-        valori.insert(archivio.SqlGetIntFieldByName(h, campo, kPlainField));
+        valori.insert(archivio.SqlGetIntFieldByName(h, colonna.nome, kPlainField));
         archivio.SqlNext(h);
     }
     return valori;
@@ -79,7 +87,7 @@ bool CancellaRighe(TZorvanArchive& archivio, const clsString& sql,
 
 // The instalments of an apportionment.
 clsString RateDi(int idRiparto) {
-    return "select * from TotaliRate where idRiparto=" + Decimal(idRiparto);
+    return tabelle::SelezionaTutto(COLONNA(TotaliRate, idRiparto), idRiparto);
 }
 
 // The instalments of before: the select that found them, held open until the
@@ -103,13 +111,15 @@ bool CancellaVecchie(TZorvanArchive& archivio, int idRiparto, const RateVecchie&
     return righe.Count() == 0 || archivio.SqlDeleteRows(h, righe);
 }
 
-// Writes an apportionment's new instalments (righe: kCampiRate, row after
+// Writes an apportionment's new instalments (righe: CampiRate, row after
 // row), then deletes those of before: whatever write the archive refuses,
 // the instalments of before stay and the new ones go. Whether the new ones
 // took the place of the old.
 bool SostituisciRate(TZorvanArchive& archivio, int idRiparto, const quilbase::clsCStrings& righe,
                      const RateVecchie& vecchie) {
-    if ((righe.Count() == 0 || archivio.AddRecords("TotaliRate", kCampiRate, righe) > 0) &&
+    if ((righe.Count() == 0 ||
+         archivio.AddRecords(clsString(tabelle::Nome(tabelle::Tabella::TotaliRate)), CampiRate(),
+                             righe) > 0) &&
         CancellaVecchie(archivio, idRiparto, vecchie))
         return true;
     // A clean-up after the refusal: what it cannot take back stays beside the
@@ -143,11 +153,11 @@ clsCalcolo::clsCalcolo(clsRiparto* riparto, int id, double letturaIniziale, doub
         idUso = dati->idUso;
         Ordine = dati->Ordine;
     } else if (TZorvanArchive* a = Riparto->Archivio) {
-        const TZorvanQueryHandle interno(*a, "select * from Interni where idInterno=" +
-                                                 Decimal(idInterno));
+        const TZorvanQueryHandle interno(
+            *a, tabelle::SelezionaTutto(COLONNA(Interni, idInterno), idInterno));
         const int h = interno.Get();
-        idUso = a->SqlGetIntFieldByName(h, "idUso", kPlainField);
-        Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
+        idUso = a->SqlGetIntFieldByName(h, CAMPO(Interni, idUso), kPlainField);
+        Ordine = a->SqlGetIntFieldByName(h, CAMPO(Interni, Ordine), kPlainField);
     }
 }
 
@@ -373,28 +383,35 @@ bool clsRiparto::Carica() {
     Residuo = 0;
     Variabili.Clear(true);
     if (Archivio && idRiparto > 0) {
-        const TZorvanQueryHandle riparto(*Archivio, "select * from Riparti where idRiparto=" +
-                                                        Decimal(idRiparto));
+        const TZorvanQueryHandle riparto(
+            *Archivio, tabelle::SelezionaTutto(COLONNA(Riparti, idRiparto), idRiparto));
         const int h = riparto.Get();
         if (h >= 0 && !Archivio->SqlEof(h)) {
-            idRiparto = Archivio->SqlGetIntFieldByName(h, "idRiparto", kPlainField);
-            idCondominio = Archivio->SqlGetIntFieldByName(h, "idCondominio", kPlainField);
-            idTariffa = Archivio->SqlGetIntFieldByName(h, "idTariffa", kPlainField);
-            idLetturaIniziale = Archivio->SqlGetIntFieldByName(h, "idLetturaIniziale", kPlainField);
-            idLetturaFinale = Archivio->SqlGetIntFieldByName(h, "idLetturaFinale", kPlainField);
-            idLetturaResiduo = Archivio->SqlGetIntFieldByName(h, "idLetturaResiduo", kPlainField);
-            Data = Archivio->SqlGetDateFieldByName(h, "Data", kPlainField);
-            DataInizio = Archivio->SqlGetDateFieldByName(h, "DataInizio", kPlainField);
-            DataFine = Archivio->SqlGetDateFieldByName(h, "DataFine", kPlainField);
-            Totale = Archivio->SqlGetDoubleFieldByName(h, "Totale", kPlainField);
-            Qta = Archivio->SqlGetDoubleFieldByName(h, "qta", kPlainField);
-            TipoResiduo = Archivio->SqlGetIntFieldByName(h, "TipoResiduo", kPlainField);
+            idRiparto = Archivio->SqlGetIntFieldByName(h, CAMPO(Riparti, idRiparto), kPlainField);
+            idCondominio =
+                Archivio->SqlGetIntFieldByName(h, CAMPO(Riparti, idCondominio), kPlainField);
+            idTariffa = Archivio->SqlGetIntFieldByName(h, CAMPO(Riparti, idTariffa), kPlainField);
+            idLetturaIniziale =
+                Archivio->SqlGetIntFieldByName(h, CAMPO(Riparti, idLetturaIniziale), kPlainField);
+            idLetturaFinale =
+                Archivio->SqlGetIntFieldByName(h, CAMPO(Riparti, idLetturaFinale), kPlainField);
+            idLetturaResiduo =
+                Archivio->SqlGetIntFieldByName(h, CAMPO(Riparti, idLetturaResiduo), kPlainField);
+            Data = Archivio->SqlGetDateFieldByName(h, CAMPO(Riparti, Data), kPlainField);
+            DataInizio =
+                Archivio->SqlGetDateFieldByName(h, CAMPO(Riparti, DataInizio), kPlainField);
+            DataFine = Archivio->SqlGetDateFieldByName(h, CAMPO(Riparti, DataFine), kPlainField);
+            Totale = Archivio->SqlGetDoubleFieldByName(h, CAMPO(Riparti, Totale), kPlainField);
+            Qta = Archivio->SqlGetDoubleFieldByName(h, CAMPO(Riparti, Qta), kPlainField);
+            TipoResiduo =
+                Archivio->SqlGetIntFieldByName(h, CAMPO(Riparti, TipoResiduo), kPlainField);
             const TZorvanQueryHandle condominio(
-                *Archivio, "select * from Condomini where idCondominio=" + Decimal(idCondominio));
+                *Archivio, tabelle::SelezionaTutto(COLONNA(Condomini, idCondominio), idCondominio));
             const int c = condominio.Get();
-            for (const char* campo : kCampiCondominio)
-                Variabili.Put(clsString("cond_") + campo,
-                              Archivio->SqlGetTextFieldByName(c, campo, kPlainField), false, false);
+            for (const tabelle::Colonna& campo : kCampiCondominio)
+                Variabili.Put(clsString("cond_") + campo.nome,
+                              Archivio->SqlGetTextFieldByName(c, campo.nome, kPlainField), false,
+                              false);
         }
     }
     // A bill that is not there has no reason of its own to give; one that is
@@ -408,16 +425,19 @@ bool clsRiparto::Carica() {
 }
 
 bool clsRiparto::PulisciDettagli() {
-    return Archivio &&
-           Archivio->SqlExecute("delete from Dettagli where idInterno=0 and Lettura=0") == 1;
+    return Archivio && Archivio->SqlExecute("delete from " +
+                                            clsString(tabelle::Nome(tabelle::Tabella::Dettagli)) +
+                                            " where " + CAMPO(Dettagli, idInterno) + "=0 and " +
+                                            CAMPO(Dettagli, Lettura) + "=0") == 1;
 }
 
 bool clsRiparto::CaricaInterni() {
     Interni.Clear(true);
     Usi.Clear(true);
     if (!Archivio || idCondominio == 0) return false;
-    const TZorvanQueryHandle query(*Archivio, "select * from Interni where idCondominio=" +
-                                                  Decimal(idCondominio) + " order by idInterno");
+    const TZorvanQueryHandle query(
+        *Archivio, tabelle::SelezionaTutto(COLONNA(Interni, idCondominio), idCondominio) +
+                       tabelle::OrdinatoPer({COLONNA(Interni, idInterno)}));
     const int h = query.Get();
     const clsColonne colonne = clsInterno::Colonne(Archivio, h);
     while (!Archivio->SqlEof(h)) {
@@ -440,7 +460,7 @@ bool clsRiparto::CaricaLetture() {
     if (!Archivio || idCondominio == 0) return false;
     for (const int id : {idLetturaIniziale, idLetturaFinale, idLetturaResiduo}) {
         const TZorvanQueryHandle lettura(*Archivio,
-                                         "select * from Letture where idLettura=" + Decimal(id));
+                                         tabelle::SelezionaTutto(COLONNA(Letture, idLettura), id));
         Letture.Add(new clsLettura(Archivio, lettura.Get()));
     }
     const int giorni = DataFine.DaysSince(DataInizio) + 1;
@@ -455,8 +475,8 @@ bool clsRiparto::CaricaTariffa() {
         Tariffa = std::make_unique<clsTariffa>(nullptr, -1, Usi);
         return true;
     }
-    const TZorvanQueryHandle tariffa(*Archivio,
-                                     "select * from Tariffe where idTariffa=" + Decimal(idTariffa));
+    const TZorvanQueryHandle tariffa(
+        *Archivio, tabelle::SelezionaTutto(COLONNA(Tariffe, idTariffa), idTariffa));
     Tariffa = std::make_unique<clsTariffa>(Archivio, tariffa.Get(), Usi);
     return true;
 }
@@ -477,14 +497,17 @@ const clsInterno* clsRiparto::DatiDi(int idInterno) const {
 const clsRiparto::Parametri& clsRiparto::ParametriDi(int idInterno) {
     if (Archivio && !parametriLetti_) {
         parametriLetti_ = true;
-        const TZorvanQueryHandle query(*Archivio, "select * from Parametri");
+        const TZorvanQueryHandle query(*Archivio,
+                                       tabelle::SelezionaTutto(tabelle::Tabella::Parametri));
         const int h = query.Get();
-        const clsColonne colonne(Archivio, h, {"idInterno", "Nome", "Valore"});
+        const clsColonne colonne(Archivio, h, tabelle::Tabella::Parametri);
+        const int interno = colonne[COLONNA(Parametri, idInterno)];
+        const int nome = colonne[COLONNA(Parametri, Nome)];
+        const int valore = colonne[COLONNA(Parametri, Valore)];
         while (!Archivio->SqlEof(h)) {
-            parametri_[Archivio->SqlGetIntFieldByColumn(h, colonne[0], kPlainField)].emplace_back(
-                Archivio->SqlGetTextFieldByColumn(h, colonne[1], kPlainField),
-                clsString().SetDouble(
-                    Archivio->SqlGetDoubleFieldByColumn(h, colonne[2], kPlainField)));
+            parametri_[Archivio->SqlGetIntFieldByColumn(h, interno, kPlainField)].emplace_back(
+                Archivio->SqlGetTextFieldByColumn(h, nome, kPlainField),
+                clsString().SetDouble(Archivio->SqlGetDoubleFieldByColumn(h, valore, kPlainField)));
             Archivio->SqlNext(h);
         }
     }
@@ -539,13 +562,15 @@ bool clsRiparto::Calcola() {
 
     clsPCollection<clsRata> rate(1);
     double somma = 0;
-    TZorvanQueryHandle query(*Archivio, "select * from Rate where idRiparto=" + Decimal(idRiparto));
+    TZorvanQueryHandle query(*Archivio,
+                             tabelle::SelezionaTutto(COLONNA(Rate, idRiparto), idRiparto));
     const int h = query.Get();
     for (int riga = 1; !Archivio->SqlEof(h); Archivio->SqlNext(h), ++riga) {
         auto rata = std::make_unique<clsRata>();
-        rata->idRata = Archivio->SqlGetIntFieldByName(h, "idRata", kPlainField);
-        rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", kPlainField);
-        rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", kPlainField);
+        rata->idRata = Archivio->SqlGetIntFieldByName(h, CAMPO(Rate, idRata), kPlainField);
+        rata->Data = Archivio->SqlGetDateFieldByName(h, CAMPO(Rate, Data), kPlainField);
+        rata->Percentuale =
+            Archivio->SqlGetDoubleFieldByName(h, CAMPO(Rate, Percentuale), kPlainField);
         // A row an earlier release left empty would take the last share.
         if (clsRata::Vuota(rata->Data, rata->Percentuale)) continue;
         // A slip without its due date cannot be paid on time. The row is
@@ -671,13 +696,13 @@ bool clsRiparto::VerificaDati() {
     if (!(Totale <= kMassimoImporto))
         return Rifiuta("il totale della bolletta supera i valori che il programma pu\xF2 tenere");
     // The persons there are, read in one select when the first unit names
-    // one: what "select idPersona from Persone where idPersona=<id>" finds.
+    // one: what a select of the person by its key finds.
     std::unordered_set<int> persone;
     bool personeLette = false;
     const auto esiste = [&](int persona) {
         if (!personeLette) {
             personeLette = true;
-            persone = Interi(*Archivio, "select idPersona from Persone", "idPersona");
+            persone = Interi(*Archivio, COLONNA(Persone, idPersona));
         }
         return persone.count(persona) != 0;
     };
@@ -801,8 +826,8 @@ void clsRiparto::TrovaVociSenzaInterni() {
     for (const auto& [uso, nome] : Tariffa->UsiVoci) {
         // Use 0 is every use: such an item reaches every billed unit.
         if (uso == 0 || usiPagati.count(uso) != 0) continue;
-        clsString nomeUso =
-            Archivio->QueryStr("select Nome from Usi where idUso=" + Decimal(uso), "", false);
+        clsString nomeUso = Archivio->QueryStr(
+            tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), uso), "", false);
         if (nomeUso.Length() == 0) nomeUso = "n. " + Decimal(uso);
         auto gruppo = std::find_if(VociSenzaInterni.begin(), VociSenzaInterni.end(),
                                    [&](const VociDiUso& g) { return g.uso == nomeUso; });
@@ -829,7 +854,7 @@ int clsRiparto::ContaVociSenzaInterni() const {
 }
 
 bool clsRiparto::VerificaVoci() {
-    const std::unordered_set<int> usi = Interi(*Archivio, "select idUso from Usi", "idUso");
+    const std::unordered_set<int> usi = Interi(*Archivio, COLONNA(Usi, idUso));
     // Every item of the tariff, also one no unit's use picks up now: the
     // tariff itself names a use that is gone. Use 0 is every use.
     for (const auto& [uso, nome] : Tariffa->UsiVoci)
@@ -859,8 +884,8 @@ bool clsRiparto::VerificaUsi() {
                            " non ha un uso e la tariffa " + tariffa +
                            " non ha voci per ogni uso: scegli l'uso dell'interno o "
                            "un'altra tariffa");
-        clsString uso =
-            Archivio->QueryStr("select Nome from Usi where idUso=" + Decimal(r.idUso), "", false);
+        clsString uso = Archivio->QueryStr(
+            tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), r.idUso), "", false);
         if (uso.Length() == 0) uso = "n. " + Decimal(r.idUso);
         return Rifiuta("L'uso " + uso + " dell'interno " + NomeInterno(r.idInterno) +
                        " non ha voci nella tariffa " + tariffa +
@@ -932,9 +957,10 @@ bool clsRiparto::RiproporzionaRate(clsPCollection<clsRata>& rate, double somma) 
     for (int j = 0; j < rate.Count(); ++j) {
         clsRata* rata = rate.Get(j);
         rata->Percentuale = rata->Percentuale * 100 / somma;
-        if (Archivio->SqlExecute(
-                "update Rate set Percentuale=" + clsString().SetDouble(rata->Percentuale) +
-                " where idRata=" + Decimal(rata->idRata)) != 1)
+        if (Archivio->SqlExecute("update " + clsString(tabelle::Nome(tabelle::Tabella::Rate)) +
+                                 " set " + CAMPO(Rate, Percentuale) + "=" +
+                                 clsString().SetDouble(rata->Percentuale) + " where " +
+                                 CAMPO(Rate, idRata) + "=" + Decimal(rata->idRata)) != 1)
             return false;
     }
     return true;
@@ -1066,10 +1092,11 @@ std::vector<int> clsRiparto::OrdineInterni() const {
 void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate,
                             const TestiRate& testi, quilbase::clsCStrings& righe) {
     const clsInterno* dati = DatiDi(riga.idInterno);
-    const int persona = dati ? dati->idPersona
-                             : Archivio->QueryInt("select idPersona from Interni where idInterno=" +
-                                                      Decimal(riga.idInterno),
-                                                  0, false);
+    const int persona =
+        dati ? dati->idPersona
+             : Archivio->QueryInt(tabelle::Seleziona(COLONNA(Interni, idPersona),
+                                                     COLONNA(Interni, idInterno), riga.idInterno),
+                                  0, false);
     std::vector<double> percentuali;
     double somma = 0;
     for (int j = 0; j < rate.Count(); ++j) {

@@ -1,4 +1,4 @@
-// Nimbratables: the application's own tables (app/Nimbraschema.def), made
+// Nimbratables: the application's own tables (calc/Nimbraschema.def), made
 // in an archive the way a new archive of the program makes them, for the
 // harnesses that read outside bytes into them.
 #pragma once
@@ -22,7 +22,7 @@ inline bool AddNimbraTables(zorvan::clsArchivio& archive,
     static const Row kTables[] = {
 #define NIMBRA_TABLE(name, fields, letters, key, index, linked)                                    \
     {#name, fields, letters, key, index, linked},
-#include "app/Nimbraschema.def"
+#include "calc/Nimbraschema.def"
 #undef NIMBRA_TABLE
     };
     for (const Row& t : kTables) {
