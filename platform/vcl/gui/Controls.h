@@ -365,8 +365,8 @@ public:
     // The window's extended style (GWL_EXSTYLE).
     LONG ExStyle() const { return exStyle_; }
     void SetExStyle(LONG style);
-    // Text a person typed that the control's data has not taken: not yet
-    // written, or refused when the control was left and kept there for
+    // Text a person typed that the control's data has not taken: still
+    // unwritten, or refused when the control was left and kept there for
     // correction. The bound controls answer it; others hold none.
     virtual bool HoldsUnwrittenEntry() const { return false; }
     // Layer use: a key the control acts on itself, which its window's short
