@@ -105,24 +105,16 @@ TEST_F(Digitato, EveryActionTakesWhatIsBeingTypedBeforeItActs) {
 // The faults as a new administrator met them: a value typed into a field and
 // the calculation asked for at once, from the tool button or the menu. The
 // calculation runs over what was typed, and the field shows it after.
-class Calcolo : public apptest::Finestra {
+class Calcolo : public apptest::FinestraAttiva {
 protected:
+    // The three units' apportionment instead of the bare condominium.
     void SetUp() override {
         Finestra::SetUp();
         if (HasFatalFailure()) return;
         RipartoDiTreInterni();
         Rileggi();
         w->tblCondomini->First();
-        QApplication::setActiveWindow(w->Widget());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), testsupport::kHangBoundMs));
-    }
-    QWindow* Window() { return w->Widget()->windowHandle(); }
-    void Tasto(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(Window(), key, modifiers);
-    }
-    void Scrivi(const std::string& text) {
-        for (const char c : text)
-            QTest::keyClick(Window(), c);
+        Attiva();
     }
     // The item of the main menu, opened with a click and clicked.
     void Menu(const char* top, const char* item) {
