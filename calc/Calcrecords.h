@@ -188,11 +188,20 @@ public:
 
 class clsImporto {
 public:
+    // A new cell's values, written by name: clsImporto({.Voce = v, .Importo = 5}).
+    struct Valori {
+        clsVoce* Voce = nullptr;
+        bool DueColonne = true;
+        double Quantita = 0;
+        double Importo = 0;
+        double IVA = 0;
+        bool IsTotale = false;
+    };
+
     clsImporto() = default;
-    clsImporto(clsVoce* voce, bool dueColonne, double quantita, double importo, double iva,
-               bool isTotale)
-        : Voce{voce}, DueColonne{dueColonne}, Quantita{quantita}, Importo{importo}, IVA{iva},
-          IsTotale{isTotale} {}
+    explicit clsImporto(const Valori& v)
+        : Voce{v.Voce}, DueColonne{v.DueColonne}, Quantita{v.Quantita}, Importo{v.Importo},
+          IVA{v.IVA}, IsTotale{v.IsTotale} {}
     clsImporto(const clsImporto&) = default;
     clsImporto& operator=(const clsImporto&) = default;
     virtual ~clsImporto() = default;

@@ -192,7 +192,7 @@ double clsCalcolo::Riproporziona(const clsVoce& voce, double importo) const {
 }
 
 clsImporto clsCalcolo::Calcola(clsVoce& voce) {
-    clsImporto cella(&voce, true, 0, 0, voce.IVA, false);
+    clsImporto cella({.Voce = &voce, .IVA = voce.IVA});
     switch (voce.Tipo) {
     case tvFascia: {
         const double q = voce.Riproporziona ? ConsumoAnnuo : ConsumoInFattura;
@@ -304,8 +304,10 @@ double clsCalcolo::CalcolaImporti() {
                 Importi.AddValue(Calcola(*voce), 1);
             } else {
                 // A zero cell keeps every row's columns the same.
-                Importi.AddValue(clsImporto(voce, voce->Tipo == tvFascia, 0, 0, voce->IVA, false),
-                                 1);
+                Importi.AddValue(
+                    clsImporto(
+                        {.Voce = voce, .DueColonne = voce->Tipo == tvFascia, .IVA = voce->IVA}),
+                    1);
             }
         }
     }
@@ -647,7 +649,8 @@ bool clsRiparto::Calcola() {
         righe.SetCapacity(Calcoli.Count() * rate.Count() * 6);
         for (int i = 0; i < Calcoli.Count(); ++i) {
             clsCalcolo& r = *Calcoli.Get(i);
-            clsImporto c(voceTotale, false, 0, r.Totale, 0, true);
+            clsImporto c(
+                {.Voce = voceTotale, .DueColonne = false, .Importo = r.Totale, .IsTotale = true});
             if (&r == primo) {
                 clsImporto zero = c;
                 zero.Azzera();
@@ -1008,7 +1011,7 @@ void clsRiparto::CalcolaIva(clsCalcolo& riga) {
         for (int g = 0; g < gruppi.Count() && !gruppo; ++g)
             if (gruppi.Get(g)->IVA == cella->IVA) gruppo = gruppi.Get(g);
         if (!gruppo) {
-            gruppo = new clsImporto(nullptr, true, 0, 0, cella->IVA, false);
+            gruppo = new clsImporto({.IVA = cella->IVA});
             gruppi.Add(gruppo);
         }
         gruppo->Imponibile += cella->Importo;
@@ -1074,7 +1077,10 @@ void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, pesi);
     for (size_t k = 0; k < ordine.size(); ++k) {
         clsCalcolo& r = *Calcoli.Get(ordine[k]);
-        r.AggiungiCella(clsImporto(voce, false, basi[ordine[k]], DaCentesimi(parti[k]), 0, false));
+        r.AggiungiCella(clsImporto({.Voce = voce,
+                                    .DueColonne = false,
+                                    .Quantita = basi[ordine[k]],
+                                    .Importo = DaCentesimi(parti[k])}));
     }
 }
 

@@ -208,9 +208,10 @@ TEST_F(BollettiniTest, OnlyNonZeroAmountsAreNumberedAndOnlyBandsAndTaxesHaveQuan
     riga->ConsumoInFattura = 12.5;
     riga->LetturaResiduo = 3;
     riga->Totale = 15.5;
-    riga->Importi.AddValue(clsImporto(&a, false, 4, 10, 0, false), 1);
-    riga->Importi.AddValue(clsImporto(&b, true, 7, 0, 0, false), 1);
-    riga->Importi.AddValue(clsImporto(&c, true, 12.5, 5.5, 0, false), 1);
+    riga->Importi.AddValue(
+        clsImporto({.Voce = &a, .DueColonne = false, .Quantita = 4, .Importo = 10}), 1);
+    riga->Importi.AddValue(clsImporto({.Voce = &b, .Quantita = 7}), 1);
+    riga->Importi.AddValue(clsImporto({.Voce = &c, .Quantita = 12.5, .Importo = 5.5}), 1);
     stampa.Riparto().Calcoli.Add(riga);
     // The totals row matches no unit and gives no slip.
     stampa.Riparto().Calcoli.Add(
@@ -447,11 +448,12 @@ TEST_F(BollettiniTest, WhenVatLinesAloneFillTheRoomTheLastLinesAreSummed) {
     clsVoce a("A", tvFisso, 0);
     std::vector<std::unique_ptr<clsVoce>> imposte;
     auto* riga = new clsCalcolo(&stampa.Riparto(), 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
-    riga->Importi.AddValue(clsImporto(&a, false, 0, 100, 0, false), 1);
+    riga->Importi.AddValue(clsImporto({.Voce = &a, .DueColonne = false, .Importo = 100}), 1);
     riga->Totale = 100;
     for (int aliquota = 1; aliquota <= 9; ++aliquota) {
         imposte.push_back(std::make_unique<clsVoce>("Imposta", tvImposta, aliquota));
-        clsImporto iva(imposte.back().get(), true, 0, aliquota, aliquota, false);
+        const double tasso = aliquota;
+        clsImporto iva({.Voce = imposte.back().get(), .Importo = tasso, .IVA = tasso});
         iva.Imponibile = 100;
         riga->Importi.AddValue(iva, 1);
         riga->Totale += aliquota;

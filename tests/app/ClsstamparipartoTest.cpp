@@ -90,7 +90,11 @@ TEST_F(StampaRipartoTest, ColumnsAreTwelvePlusTheItemsColumnsAtLeastTheTemplates
     clsVoce fascia("Fascia", tvFascia, 0);
     auto* riga = new clsCalcolo(&stampa.Riparto(), 7, 1, 2, clsDateTime(), clsDateTime(), 1, false);
     for (clsVoce* v : {&uno, &due, &fascia, &tre})
-        riga->Importi.AddValue(clsImporto(v, v->Tipo == tvFascia, 12.25, 1234.5, 0, false), 1);
+        riga->Importi.AddValue(clsImporto({.Voce = v,
+                                           .DueColonne = v->Tipo == tvFascia,
+                                           .Quantita = 12.25,
+                                           .Importo = 1234.5}),
+                               1);
     stampa.Riparto().Calcoli.Add(riga);
     EXPECT_EQ(stampa.CountItemColumns(), 5);
     stampa.AttachPrinter(&grid, false, clsString(), 0);
@@ -124,7 +128,7 @@ TEST_F(StampaRipartoTest, WithoutReadingsTheUnitOfMeasureIsMc) {
     clsStampaRiparto stampa(&archive, modulo, 0);
     clsVoce fisso("Fisso", tvFisso, 0);
     auto* riga = new clsCalcolo(&stampa.Riparto(), 1, 1, 2, clsDateTime(), clsDateTime(), 1, false);
-    riga->Importi.AddValue(clsImporto(&fisso, false, 0, 5, 0, false), 1);
+    riga->Importi.AddValue(clsImporto({.Voce = &fisso, .DueColonne = false, .Importo = 5}), 1);
     stampa.Riparto().Calcoli.Add(riga);
     stampa.AttachPrinter(&grid, false, clsString(), 0);
     stampa.Print(0);
@@ -149,7 +153,8 @@ TEST_F(StampaRipartoTest, ABandsBoundsInItsHeadingReadAsTheTableWritesAReading) 
         auto* riga =
             new clsCalcolo(&stampa.Riparto(), 7, 1, 2, clsDateTime(), clsDateTime(), 1, false);
         for (clsVoce* v : {&prima, &seconda})
-            riga->Importi.AddValue(clsImporto(v, true, 12.25, 1234.5, 0, false), 1);
+            riga->Importi.AddValue(clsImporto({.Voce = v, .Quantita = 12.25, .Importo = 1234.5}),
+                                   1);
         stampa.Riparto().Calcoli.Add(riga);
         stampa.AttachPrinter(&grid, false, clsString(), 0);
         EXPECT_TRUE(stampa.Print(0));

@@ -188,14 +188,14 @@ TEST(CalcCells, AnAppendedCellTotalsAsTheWholeRowDoes) {
         clsCalcolo aggiunte(&riparto, 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
         clsCalcolo intere(&riparto, 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
         for (const double importo : c.prima) {
-            aggiunte.Importi.AddValue(clsImporto(nullptr, false, 0, importo, 0, false), 1);
-            intere.Importi.AddValue(clsImporto(nullptr, false, 0, importo, 0, false), 1);
+            aggiunte.Importi.AddValue(clsImporto({.DueColonne = false, .Importo = importo}), 1);
+            intere.Importi.AddValue(clsImporto({.DueColonne = false, .Importo = importo}), 1);
         }
         aggiunte.CalcolaTotale();
         intere.CalcolaTotale();
         for (const double importo : c.aggiunte) {
             SCOPED_TRACE(std::to_string(importo));
-            const clsImporto cella(nullptr, false, 0, importo, 0, false);
+            const clsImporto cella({.DueColonne = false, .Importo = importo});
             aggiunte.AggiungiCella(cella);
             intere.Importi.AddValue(cella, 1);
             intere.CalcolaTotale();
@@ -209,7 +209,12 @@ TEST(CalcCells, AnAppendedCellTotalsAsTheWholeRowDoes) {
 
 TEST(CalcCells, SumAddsAllFourNumbersAndZeroKeepsItemAndFlags) {
     clsVoce voce("Imposta", tvImposta, 10);
-    clsImporto a(&voce, false, 1, 2, 10, true);
+    clsImporto a({.Voce = &voce,
+                  .DueColonne = false,
+                  .Quantita = 1,
+                  .Importo = 2,
+                  .IVA = 10,
+                  .IsTotale = true});
     a.Imponibile = 3;
     clsImporto b = a;
     b.Somma(a);
@@ -222,7 +227,7 @@ TEST(CalcCells, SumAddsAllFourNumbersAndZeroKeepsItemAndFlags) {
     EXPECT_EQ(b.Voce, &voce);
     EXPECT_FALSE(b.DueColonne);
     EXPECT_TRUE(b.IsTotale);
-    clsImporto c(&voce, false, 0, 2.345, 0, false);
+    clsImporto c({.Voce = &voce, .DueColonne = false, .Importo = 2.345});
     EXPECT_DOUBLE_EQ(c.Arrotonda(), 2.35);
     EXPECT_DOUBLE_EQ(c.Importo, 2.35);
 }
