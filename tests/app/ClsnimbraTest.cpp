@@ -179,9 +179,10 @@ std::vector<std::string> Results(TZorvanArchive& archive, int idRiparto) {
     return out;
 }
 
-// The worked apportionment gives the same values on the application's own
-// tables as on the tables the calculation's tests define by hand, so the
-// schema and the calculation name the same fields.
+// The worked apportionment gives the same values on an archive the
+// application made and upgraded as on the bare declared tables the
+// calculation's tests build (no links, no order), so the upgrade leaves the
+// calculation every field it names, with its type.
 TEST_F(Schema, TheWorkedApportionmentComputesAlikeOnTheApplicationsTables) {
     std::vector<std::string> messages;
     TModalHookScope modal{[&](TModalRequest& r) {
