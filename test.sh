@@ -15,8 +15,10 @@ cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DNIMBRA_SANITIZE=ON \
   -DNIMBRA_WERROR=ON \
-  -DNIMBRA_BENCH=OFF
-cmake --build "$build" --parallel "$(nproc)"
+  -DNIMBRA_BENCH=ON
+# The benchmarks are built here too, never run: a call changed under one
+# fails this build instead of the next benchmark run.
+cmake --build "$build" --parallel "$(nproc)" --target all bench
 # Where clang 16 is installed, the test fuzz.clangbuild builds the fuzz
 # harnesses with it; its first build compiles the engine again and takes
 # longer than a test may, so it is made here, with every core. The verdict
