@@ -16,9 +16,7 @@
 #include "print/Quilgrid.h"
 #include "tests/app/Finestrastampe.h"
 #include "tests/support/Fileprinter.h"
-#include "tests/support/Openerrecorder.h"
 #include "tests/support/Pdfpages.h"
-#include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
 
 #include <QImage>
@@ -31,10 +29,10 @@ namespace {
 
 using apptest::Clicca;
 
-class Logo : public apptest::FinestraStampe {
+class Logo : public apptest::FinestraStampeRisposte {
 protected:
     void SetUp() override {
-        FinestraStampe::SetUp();
+        FinestraStampeRisposte::SetUp();
         if (HasFatalFailure()) return;
         w->CreaStampa(); // the window's first build does nothing
         w->MostraScheda(w->tbsStampe);
@@ -105,34 +103,6 @@ protected:
     }
 
     std::string Stato() { return w->lblStato->Panels(0)->Text.Str(); }
-    void Foto(const std::string& name) {
-        Application->ProcessMessages();
-        w->Widget()->grab().toImage().save(
-            QString::fromStdString(testsupport::ShotPath(name + ".png")));
-    }
-
-    std::vector<std::string> boxes;
-    std::string saveAs;
-    testsupport::OpenerRecorder opener{File("opener")};
-
-private:
-    int Risposta(TModalRequest& r) {
-        switch (r.Kind) {
-        case mkMessageBox:
-            boxes.push_back(r.Text.Str());
-            return MessageBoxDefault(r.Flags);
-        case mkSaveDialog:
-            if (saveAs.empty()) return IDCANCEL;
-            r.Value = saveAs.c_str();
-            return IDOK;
-        case mkPrintDialog:
-            return IDOK;
-        default:
-            return IDCANCEL;
-        }
-    }
-
-    TModalHookScope hook_{[this](TModalRequest& r) { return Risposta(r); }};
 };
 
 bool Uguali(const std::vector<QImage>& a, const std::vector<QImage>& b) {
