@@ -1,8 +1,9 @@
 // Finestrastampe: the main window shown over the sample apportionment of
 // Stampe.h, and the input a person gives it through Qt's window-system queue
 // (so a window Qt counts as blocked by a modal one does not get it); the
-// style dialog met as a person meets it; the same window with a print's
-// boxes and dialogs answered as a person who prints answers them.
+// style dialog met as a person meets it; the same window on the
+// apportionment's table with a print's boxes and dialogs answered as a
+// person who prints answers them.
 #pragma once
 
 #include "app/Mainnimbra.h"
@@ -121,6 +122,17 @@ protected:
         ASSERT_NE(w->StampaCorrente, nullptr);
     }
 
+    // The print of the template of that name, chosen among the print
+    // page's templates.
+    void Modulo(const char* nome) {
+        ASSERT_GE(w->Find<TZorvanDataSet>("tblModuli")
+                      ->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst),
+                  0)
+            << nome;
+        w->CreaStampa();
+        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
+    }
+
     // A point of the preview over a cell that has a style, as the style
     // dialog needs; (-1, -1) when there is none.
     TPoint CellaConStile() {
@@ -173,13 +185,22 @@ protected:
     std::unique_ptr<TfrmMainNimbra> w;
 };
 
-// The same window whose boxes and dialogs are answered as a person who
+// The same window on its print page showing the apportionment's table
+// ("Tabella di riparto"), its boxes and dialogs answered as a person who
 // prints answers them: each box's text kept in boxes and its default button
 // taken, the save dialog given saveAs (cancelled while it is empty), the
 // print dialog confirmed, anything else cancelled. What the program hands
 // the desktop to open is recorded, never opened.
-class FinestraStampeRisposte : public FinestraStampe {
+class FinestraTabella : public FinestraStampe {
 protected:
+    void SetUp() override {
+        FinestraStampe::SetUp();
+        if (HasFatalFailure()) return;
+        w->CreaStampa(); // the window's first build does nothing
+        w->MostraScheda(w->tbsStampe);
+        Modulo("Tabella di riparto");
+    }
+
     int Risposta(TModalRequest& r) {
         switch (r.Kind) {
         case mkMessageBox:

@@ -6,7 +6,6 @@
 // program's words, and stops paper and PDF with the same words.
 #include "app/Mainnimbra.h"
 #include "app/Style.h"
-#include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Comctrls.h"
@@ -29,25 +28,8 @@ namespace {
 
 using apptest::Clicca;
 
-class Logo : public apptest::FinestraStampeRisposte {
+class Logo : public apptest::FinestraTabella {
 protected:
-    void SetUp() override {
-        FinestraStampeRisposte::SetUp();
-        if (HasFatalFailure()) return;
-        w->CreaStampa(); // the window's first build does nothing
-        w->MostraScheda(w->tbsStampe);
-        Modulo("Tabella di riparto");
-    }
-
-    void Modulo(const char* nome) {
-        ASSERT_GE(w->Find<TZorvanDataSet>("tblModuli")
-                      ->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst),
-                  0)
-            << nome;
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
-    }
-
     // "Logo" typed in the style dialog of a cell of the preview, Salva, then
     // "rileggi", as a person sets it.
     void ImpostaLogo(const std::string& file) {

@@ -6,7 +6,6 @@
 // margins are put right.
 #include "app/Mainnimbra.h"
 #include "app/Style.h"
-#include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Comctrls.h"
@@ -27,18 +26,11 @@ namespace {
 
 using apptest::Clicca;
 
-class Margini : public apptest::FinestraStampeRisposte {
+class Margini : public apptest::FinestraTabella {
 protected:
     void SetUp() override {
-        FinestraStampeRisposte::SetUp();
+        FinestraTabella::SetUp();
         if (HasFatalFailure()) return;
-        w->CreaStampa(); // the window's first build does nothing
-        w->MostraScheda(w->tbsStampe);
-        ASSERT_GE(w->Find<TZorvanDataSet>("tblModuli")
-                      ->FindRowByStrName("Nome", "Tabella di riparto", TZorvanDataSet::dsFindFirst),
-                  0);
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr);
         // The page the messages below name: A4 lying, margins of 5 mm.
         ASSERT_EQ(w->grdPrint->PageWidthDmm(), 2100);
         ASSERT_EQ(w->grdPrint->PageHeightDmm(), 2970);
