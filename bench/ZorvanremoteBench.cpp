@@ -66,19 +66,20 @@ void WriteArchive(const std::string& path) {
     engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, {}, "");
 }
 
+// The two sides of a case, in folder: a server of this process on the
+// archive file that write makes, with a fresh client of it, and a client in
+// local mode over a twin file that write makes too.
 struct Sides {
-    Sides() {
-        const std::string folder = benchsupport::ScratchFolder();
-        WriteArchive(folder + "/served.qvx");
-        WriteArchive(folder + "/local.qvx");
+    Sides(const std::string& folder, void (*write)(const std::string& path)) {
+        std::filesystem::create_directories(folder);
+        write(folder + "/served.qvx");
+        write(folder + "/local.qvx");
         const clsString address =
             benchsupport::ServeOnLoopback(served, server, folder, folder + "/served.qvx");
         remote.ImpostaClient(&tcp, address, benchsupport::kBenchUser, benchsupport::kBenchPassword);
-
         local.BlobFolder = clsString(folder.c_str());
         local.SetArchive(clsString((folder + "/local.qvx").c_str()));
         local.SetConnected(true);
-        local.Login(benchsupport::kBenchUser, benchsupport::kBenchUser, benchsupport::kBenchPassword);
     }
     ~Sides() {
         remote.SetQuilTcpClient(nullptr);
@@ -92,8 +93,16 @@ struct Sides {
     TZorvanClient local{nullptr};
 };
 
+// The sides over WriteArchive's file, the local one logged in as the remote
+// one is, shared by the cases of one process.
 Sides& TheSides() {
-    static Sides sides;
+    struct LoggedIn : Sides {
+        LoggedIn() : Sides(benchsupport::ScratchFolder(), WriteArchive) {
+            local.Login(benchsupport::kBenchUser, benchsupport::kBenchUser,
+                        benchsupport::kBenchPassword);
+        }
+    };
+    static LoggedIn sides;
     return sides;
 }
 
@@ -115,6 +124,12 @@ Figures Measure(int calls, const std::function<void()>& call) {
     std::sort(us.begin(), us.end());
     const auto at = [&](double q) { return us[static_cast<std::size_t>(q * (us.size() - 1))]; };
     return {calls / seconds, at(0.50), at(0.99)};
+}
+
+// The middle of a case's figures (the upper one of an even count).
+double Median(std::vector<double>& figures) {
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 2];
 }
 
 void Report(benchmark::State& state, const Figures& remote, const Figures& local) {
@@ -190,13 +205,9 @@ void BM_RemoteCallBesideEcho(benchmark::State& state) {
     if (!benchsupport::Succeeded(state, answered && echoed && tableId > 0,
                                  "a call or an echo failed"))
         return;
-    const auto median = [](std::vector<double>& figures) {
-        std::sort(figures.begin(), figures.end());
-        return figures[figures.size() / 2];
-    };
-    const double cheapUs = median(cheap);
-    const double callUs = median(call);
-    const double rawUs = median(raw);
+    const double cheapUs = Median(cheap);
+    const double callUs = Median(call);
+    const double rawUs = Median(raw);
     state.counters["cheap_p50_us"] = cheapUs;
     state.counters["call_p50_us"] = callUs;
     state.counters["raw_echo_p50_us"] = rawUs;
@@ -267,33 +278,6 @@ void WriteWhereArchive(const std::string& path) {
     engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, {}, "");
 }
 
-// A fresh client of a server of its own on that archive, and the same
-// archive in this process.
-struct WhereSides {
-    WhereSides() {
-        const std::string folder = benchsupport::ScratchFolder() + "/where";
-        std::filesystem::create_directories(folder);
-        WriteWhereArchive(folder + "/served.qvx");
-        WriteWhereArchive(folder + "/local.qvx");
-        const clsString address =
-            benchsupport::ServeOnLoopback(served, server, folder, folder + "/served.qvx");
-        remote.ImpostaClient(&tcp, address, benchsupport::kBenchUser, benchsupport::kBenchPassword);
-        local.BlobFolder = clsString(folder.c_str());
-        local.SetArchive(clsString((folder + "/local.qvx").c_str()));
-        local.SetConnected(true);
-    }
-    ~WhereSides() {
-        remote.SetQuilTcpClient(nullptr);
-        server.SetConnected(false);
-    }
-
-    TZorvanArchive served{nullptr};
-    TZorvanServer server{nullptr};
-    TQuilTcpClient tcp{nullptr};
-    TZorvanClient remote{nullptr};
-    TZorvanClient local{nullptr};
-};
-
 // The cheap read a client makes most: one row's value found by a where
 // (QueryInt of N0 where T0='t5', over 2,000 rows) by a fresh client, beside
 // a raw echo of 100 bytes over the loopback, the two measured in turns of
@@ -305,7 +289,9 @@ struct WhereSides {
 // another row's value, or the default of a read that failed, stops the case
 // with an error.
 void BM_RemoteReadByWhereBesideEcho(benchmark::State& state) {
-    WhereSides sides;
+    // A fresh client of a server of its own on that archive, and the same
+    // archive in this process.
+    Sides sides(benchsupport::ScratchFolder() + "/where", WriteWhereArchive);
     benchsupport::RawEcho echo;
     const std::string bytes(100, 'e');
     const int expected = WhereValue(kWhereRow);
@@ -340,12 +326,8 @@ void BM_RemoteReadByWhereBesideEcho(benchmark::State& state) {
     if (!benchsupport::Succeeded(state, rightRow, "a read answered another row than t5's") ||
         !benchsupport::Succeeded(state, echoed, "an echo failed"))
         return;
-    const auto median = [](std::vector<double>& figures) {
-        std::sort(figures.begin(), figures.end());
-        return figures[figures.size() / 2];
-    };
-    const double readUs = median(read);
-    const double rawUs = median(raw);
+    const double readUs = Median(read);
+    const double rawUs = Median(raw);
     const double perCall = 1e6 / (kTurns * kCalls);
     state.counters["read_p50_us"] = readUs;
     state.counters["raw_echo_p50_us"] = rawUs;

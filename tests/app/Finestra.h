@@ -20,6 +20,7 @@
 #include "app/Mainnimbra.h"
 #include "app/Sceltalista.h"
 #include "app/Splash.h"
+#include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Comctrls.h"
@@ -168,6 +169,19 @@ private:
     TModalHookScope scope_;
     int drawn_ = 0;
 };
+
+// The condominiums an archive file holds, read from the disk as the next
+// start reads them; "<non si apre>" when it does not load.
+inline std::vector<std::string> CondominiNelFile(const std::string& file) {
+    zorvan::clsArchivio saved;
+    if (saved.Open(file.c_str()) != zorvan::clsArchivio::kLoadOk) return {"<non si apre>"};
+    std::vector<std::string> names;
+    const int h = saved.SqlQuery("select Nome from Condomini", 0);
+    for (; h >= 0 && !saved.SqlEof(h); saved.SqlNext(h))
+        names.push_back(saved.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
+    if (h >= 0) saved.SqlClose(h);
+    return names;
+}
 
 // Picks the chooser's row whose key field is key, then OK.
 inline std::function<void(TfrmSceltaLista&)> Scegli(const char* keyField, int key) {

@@ -1,7 +1,9 @@
 // Finestrastampe: the main window shown over the sample apportionment of
 // Stampe.h, and the input a person gives it through Qt's window-system queue
 // (so a window Qt counts as blocked by a modal one does not get it); the
-// style dialog met as a person meets it.
+// style dialog met as a person meets it; the same window on the
+// apportionment's table with a print's boxes and dialogs answered as a
+// person who prints answers them.
 #pragma once
 
 #include "app/Mainnimbra.h"
@@ -14,6 +16,8 @@
 #include "print/Quilgrid.h"
 #include "tests/app/Stampe.h"
 #include "tests/support/Hangbound.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/Shots.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <QAction>
@@ -28,6 +32,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace apptest {
 
@@ -117,6 +122,17 @@ protected:
         ASSERT_NE(w->StampaCorrente, nullptr);
     }
 
+    // The print of the template of that name, chosen among the print
+    // page's templates.
+    void Modulo(const char* nome) {
+        ASSERT_GE(w->Find<TZorvanDataSet>("tblModuli")
+                      ->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst),
+                  0)
+            << nome;
+        w->CreaStampa();
+        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
+    }
+
     // A point of the preview over a cell that has a style, as the style
     // dialog needs; (-1, -1) when there is none.
     TPoint CellaConStile() {
@@ -167,6 +183,53 @@ protected:
     }
 
     std::unique_ptr<TfrmMainNimbra> w;
+};
+
+// The same window on its print page showing the apportionment's table
+// ("Tabella di riparto"), its boxes and dialogs answered as a person who
+// prints answers them: each box's text kept in boxes and its default button
+// taken, the save dialog given saveAs (cancelled while it is empty), the
+// print dialog confirmed, anything else cancelled. What the program hands
+// the desktop to open is recorded, never opened.
+class FinestraTabella : public FinestraStampe {
+protected:
+    void SetUp() override {
+        FinestraStampe::SetUp();
+        if (HasFatalFailure()) return;
+        w->CreaStampa(); // the window's first build does nothing
+        w->MostraScheda(w->tbsStampe);
+        Modulo("Tabella di riparto");
+    }
+
+    int Risposta(TModalRequest& r) {
+        switch (r.Kind) {
+        case mkMessageBox:
+            boxes.push_back(r.Text.Str());
+            return MessageBoxDefault(r.Flags);
+        case mkSaveDialog:
+            if (saveAs.empty()) return IDCANCEL;
+            r.Value = saveAs.c_str();
+            return IDOK;
+        case mkPrintDialog:
+            return IDOK;
+        default:
+            return IDCANCEL;
+        }
+    }
+
+    // The window as shown, into the shots as name.png.
+    void Foto(const std::string& name) {
+        Application->ProcessMessages();
+        w->Widget()->grab().toImage().save(
+            QString::fromStdString(testsupport::ShotPath(name + ".png")));
+    }
+
+    std::vector<std::string> boxes;
+    std::string saveAs;
+    testsupport::OpenerRecorder opener{File("opener")};
+
+private:
+    TModalHookScope hook_{[this](TModalRequest& r) { return Risposta(r); }};
 };
 
 } // namespace apptest

@@ -6,7 +6,6 @@
 // program's words, and stops paper and PDF with the same words.
 #include "app/Mainnimbra.h"
 #include "app/Style.h"
-#include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Comctrls.h"
@@ -16,9 +15,7 @@
 #include "print/Quilgrid.h"
 #include "tests/app/Finestrastampe.h"
 #include "tests/support/Fileprinter.h"
-#include "tests/support/Openerrecorder.h"
 #include "tests/support/Pdfpages.h"
-#include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
 
 #include <QImage>
@@ -31,25 +28,8 @@ namespace {
 
 using apptest::Clicca;
 
-class Logo : public apptest::FinestraStampe {
+class Logo : public apptest::FinestraTabella {
 protected:
-    void SetUp() override {
-        FinestraStampe::SetUp();
-        if (HasFatalFailure()) return;
-        w->CreaStampa(); // the window's first build does nothing
-        w->MostraScheda(w->tbsStampe);
-        Modulo("Tabella di riparto");
-    }
-
-    void Modulo(const char* nome) {
-        ASSERT_GE(w->Find<TZorvanDataSet>("tblModuli")
-                      ->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst),
-                  0)
-            << nome;
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
-    }
-
     // "Logo" typed in the style dialog of a cell of the preview, Salva, then
     // "rileggi", as a person sets it.
     void ImpostaLogo(const std::string& file) {
@@ -105,34 +85,6 @@ protected:
     }
 
     std::string Stato() { return w->lblStato->Panels(0)->Text.Str(); }
-    void Foto(const std::string& name) {
-        Application->ProcessMessages();
-        w->Widget()->grab().toImage().save(
-            QString::fromStdString(testsupport::ShotPath(name + ".png")));
-    }
-
-    std::vector<std::string> boxes;
-    std::string saveAs;
-    testsupport::OpenerRecorder opener{File("opener")};
-
-private:
-    int Risposta(TModalRequest& r) {
-        switch (r.Kind) {
-        case mkMessageBox:
-            boxes.push_back(r.Text.Str());
-            return MessageBoxDefault(r.Flags);
-        case mkSaveDialog:
-            if (saveAs.empty()) return IDCANCEL;
-            r.Value = saveAs.c_str();
-            return IDOK;
-        case mkPrintDialog:
-            return IDOK;
-        default:
-            return IDCANCEL;
-        }
-    }
-
-    TModalHookScope hook_{[this](TModalRequest& r) { return Risposta(r); }};
 };
 
 bool Uguali(const std::vector<QImage>& a, const std::vector<QImage>& b) {

@@ -6,7 +6,6 @@
 // margins are put right.
 #include "app/Mainnimbra.h"
 #include "app/Style.h"
-#include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Comctrls.h"
@@ -16,11 +15,8 @@
 #include "print/Quilgrid.h"
 #include "tests/app/Finestrastampe.h"
 #include "tests/support/Fileprinter.h"
-#include "tests/support/Openerrecorder.h"
 #include "tests/support/Pdfpages.h"
-#include "tests/support/Shots.h"
 
-#include <QWidget>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -30,18 +26,11 @@ namespace {
 
 using apptest::Clicca;
 
-class Margini : public apptest::FinestraStampe {
+class Margini : public apptest::FinestraTabella {
 protected:
     void SetUp() override {
-        FinestraStampe::SetUp();
+        FinestraTabella::SetUp();
         if (HasFatalFailure()) return;
-        w->CreaStampa(); // the window's first build does nothing
-        w->MostraScheda(w->tbsStampe);
-        ASSERT_GE(w->Find<TZorvanDataSet>("tblModuli")
-                      ->FindRowByStrName("Nome", "Tabella di riparto", TZorvanDataSet::dsFindFirst),
-                  0);
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr);
         // The page the messages below name: A4 lying, margins of 5 mm.
         ASSERT_EQ(w->grdPrint->PageWidthDmm(), 2100);
         ASSERT_EQ(w->grdPrint->PageHeightDmm(), 2970);
@@ -77,35 +66,6 @@ protected:
         d.txtLeft->SetText(typed);
         Clicca(d.cmdSalva);
     }
-
-    void Foto(const std::string& name) {
-        Application->ProcessMessages();
-        w->Widget()->grab().toImage().save(
-            QString::fromStdString(testsupport::ShotPath(name + ".png")));
-    }
-
-    int Risposta(TModalRequest& r) {
-        switch (r.Kind) {
-        case mkMessageBox:
-            boxes.push_back(r.Text.Str());
-            return MessageBoxDefault(r.Flags);
-        case mkSaveDialog:
-            if (saveAs.empty()) return IDCANCEL;
-            r.Value = saveAs.c_str();
-            return IDOK;
-        case mkPrintDialog:
-            return IDOK;
-        default:
-            return IDCANCEL;
-        }
-    }
-
-    std::vector<std::string> boxes;
-    std::string saveAs;
-    testsupport::OpenerRecorder opener{File("opener")};
-
-private:
-    TModalHookScope hook_{[this](TModalRequest& r) { return Risposta(r); }};
 };
 
 // A left margin of 3000 typed in the style dialog of a cell on a page 2970

@@ -2,7 +2,6 @@
 // free name beside it, refuses the open archive's own file and replaces
 // another file only after Yes; the new archive's uses and templates show at
 // once.
-#include "archive/Clsarchivio.h"
 #include "platform/vcl/core/Modal.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/TempDir.h"
@@ -14,6 +13,7 @@
 
 namespace {
 
+using apptest::CondominiNelFile;
 using Rows = std::vector<std::string>;
 
 class NuovoArchivio : public apptest::Finestra {
@@ -25,17 +25,6 @@ protected:
         mio = dir.File("mio.dat");
         ASSERT_NO_FATAL_FAILURE(SalvaCome(mio));
         script.Dimentica();
-    }
-    // The condominiums the file holds, read from the disk.
-    static Rows CondominiNelFile(const std::string& file) {
-        zorvan::clsArchivio saved;
-        if (saved.Open(file.c_str()) != zorvan::clsArchivio::kLoadOk) return {"<non si apre>"};
-        Rows names;
-        const int h = saved.SqlQuery("select Nome from Condomini", 0);
-        for (; h >= 0 && !saved.SqlEof(h); saved.SqlNext(h))
-            names.push_back(saved.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
-        if (h >= 0) saved.SqlClose(h);
-        return names;
     }
     std::string mio;
 };

@@ -32,6 +32,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using apptest::CondominiNelFile;
 using Rows = std::vector<std::string>;
 
 // A command that writes a file, as Mainnimbra.def lists it.
@@ -50,19 +51,6 @@ const Scrittura kScritture[] = {
 #include "app/Mainnimbra.def"
 #undef NIMBRA_WRITE
 };
-
-// The condominiums a file holds, read from the disk; "<non si apre>" when
-// it does not load.
-Rows CondominiNelFile(const std::string& file) {
-    zorvan::clsArchivio saved;
-    if (saved.Open(file.c_str()) != zorvan::clsArchivio::kLoadOk) return {"<non si apre>"};
-    Rows names;
-    const int h = saved.SqlQuery("select Nome from Condomini", 0);
-    for (; h >= 0 && !saved.SqlEof(h); saved.SqlNext(h))
-        names.push_back(saved.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
-    if (h >= 0) saved.SqlClose(h);
-    return names;
-}
 
 // The box's text goes to said; then its OK is clicked, or Sì when it has
 // none: a question answered as it was when the fault was found.
