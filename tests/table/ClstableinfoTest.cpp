@@ -14,9 +14,15 @@ namespace {
 void Define(clsTableInfo& def, const char* fields, const char* letters, const char* order = "",
             const char* keys = "", const char* linked = "", const char* formulas = "",
             const int* widths = nullptr) {
-    def.Set(reinterpret_cast<zorvan::clsRowSet*>(&def), "Tab", fields, letters, keys, order,
-            clsString(), false, widths, 3, -1, 0, false, 0, clsString(), false, "", linked, "",
-            formulas);
+    def.Set(reinterpret_cast<zorvan::clsRowSet*>(&def), {.name = "Tab",
+                                                         .fields = fields,
+                                                         .letters = letters,
+                                                         .keyFields = keys,
+                                                         .defaultOrder = order,
+                                                         .widths = widths,
+                                                         .folder = 3,
+                                                         .linkedFields = linked,
+                                                         .formulas = formulas});
 }
 
 } // namespace
