@@ -76,6 +76,44 @@ TEST(Clstableinfo, DefinitionsFromFieldListsWithInlineTypes) {
     }
 }
 
+// A definition names only what differs from an empty one: whatever it leaves
+// out, and every null text, is as Clear leaves it.
+TEST(Clstableinfo, WhatADefinitionLeavesOutIsAsAnEmptyDefinitionHasIt) {
+    clsTableInfo empty;
+    empty.Clear();
+    const clsTableInfo shortest(nullptr, {.fields = "a,b", .letters = "TL"});
+    const clsTableInfo nulls(nullptr, {.name = nullptr,
+                                       .fields = "a,b",
+                                       .letters = "TL",
+                                       .keyFields = nullptr,
+                                       .defaultOrder = nullptr,
+                                       .extraFields = nullptr,
+                                       .linkedFields = nullptr,
+                                       .extraText = nullptr,
+                                       .formulas = nullptr});
+    for (const clsTableInfo* def : {&shortest, &nulls}) {
+        EXPECT_EQ(Str(def->GetFieldsText()), "a,b");
+        EXPECT_EQ(Str(def->GetTypeLetters()), "TL");
+        EXPECT_EQ(def->GetWidth(0), clsTableInfo::kDefaultWidth);
+        EXPECT_EQ(def->GetWidth(1), clsTableInfo::kDefaultWidth);
+        EXPECT_EQ(Str(def->GetName()), Str(empty.GetName()));
+        EXPECT_EQ(Str(def->GetKeyFields()), Str(empty.GetKeyFields()));
+        EXPECT_EQ(Str(def->GetDefaultOrder()), Str(empty.GetDefaultOrder()));
+        EXPECT_EQ(Str(def->GetFilter()), Str(empty.GetFilter()));
+        EXPECT_EQ(def->GetFilterOn(), empty.GetFilterOn());
+        EXPECT_EQ(def->GetFolder(), empty.GetFolder());
+        EXPECT_EQ(def->GetAutoIncColumn(), empty.GetAutoIncColumn());
+        EXPECT_EQ(def->GetAutoIncCounter(), empty.GetAutoIncCounter());
+        EXPECT_EQ(def->GetRemoveDeleted(), empty.GetRemoveDeleted());
+        EXPECT_EQ(Str(def->GetOdbcDatabase()), Str(empty.GetOdbcDatabase()));
+        EXPECT_EQ(def->GetOdbcStatement(), empty.GetOdbcStatement());
+        EXPECT_EQ(Str(def->GetExtraFieldsText()), Str(empty.GetExtraFieldsText()));
+        EXPECT_EQ(Str(def->GetLinkedFieldsText()), Str(empty.GetLinkedFieldsText()));
+        EXPECT_EQ(Str(def->GetExtraText()), Str(empty.GetExtraText()));
+        EXPECT_EQ(Str(def->GetFormulasText()), Str(empty.GetFormulasText()));
+    }
+}
+
 TEST(Clstableinfo, LinkedFieldsAndFormulasFromTheirTexts) {
     clsTableInfo def;
     Define(def, "idUso,Tipo(T=|'0':'A'|'1':'B'),x", "LT", "", "",
