@@ -49,10 +49,14 @@ const char* NimbraTableLinks(NimbraTable table) {
 // No widths, captions or formulas: each field gets the default width.
 bool CreateNimbraTable(TZorvanArchive& archive, NimbraTable table) {
     const TableRow& t = Row(table);
-    const zorvan::clsTableInfo info(nullptr, t.name, t.fields, t.letters, t.key, t.index,
-                                    quilbase::clsString(), false, nullptr,
-                                    zorvan::clsArchivio::kUserFolder, 0, 0, false, 0,
-                                    quilbase::clsString(), false, "", t.linked, "", "");
+    const zorvan::clsTableInfo info(nullptr, {.name = t.name,
+                                              .fields = t.fields,
+                                              .letters = t.letters,
+                                              .keyFields = t.key,
+                                              .defaultOrder = t.index,
+                                              .folder = zorvan::clsArchivio::kUserFolder,
+                                              .autoIncColumn = 0,
+                                              .linkedFields = t.linked});
     return archive.CreateTable(info);
 }
 

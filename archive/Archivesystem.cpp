@@ -117,10 +117,15 @@ void clsArchivio::CreateSystemTables(const char* only) {
         // finds every system table leaves the archive unmodified.
         if (FindRowSet(system.name)) continue;
         const int counter = system.autoIncColumn < 0 ? -1 : 0;
-        const clsTableInfo definition(nullptr, system.name, system.fields, system.letters,
-                                      system.key, system.order, clsString(), false, nullptr,
-                                      system.folder, system.autoIncColumn, counter, false, 0,
-                                      clsString(), false, "", system.linkedFields, "", "");
+        const clsTableInfo definition(nullptr, {.name = system.name,
+                                                .fields = system.fields,
+                                                .letters = system.letters,
+                                                .keyFields = system.key,
+                                                .defaultOrder = system.order,
+                                                .folder = system.folder,
+                                                .autoIncColumn = system.autoIncColumn,
+                                                .autoIncCounter = counter,
+                                                .linkedFields = system.linkedFields});
         if (!CreateTable(definition)) continue;
         const clsString name = system.name;
         if (name == "ZSYSOPTIONS")

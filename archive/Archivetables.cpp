@@ -88,10 +88,15 @@ bool clsArchivio::CreateTables(const clsStrings& groups) {
         const clsString widthText = ItemOf(groups, start + 5);
         const clsString linked = ItemOf(groups, start + 6);
         const bool autoInc = linked == "+";
-        clsTableInfo definition(nullptr, name.c_str(), fields.c_str(), letters.c_str(), key.c_str(),
-                                order.c_str(), clsString(), false, nullptr, kUserFolder,
-                                autoInc ? 0 : -1, autoInc ? 0 : -1, false, 0, clsString(), false,
-                                "", autoInc ? "" : linked.c_str(), "", "");
+        clsTableInfo definition(nullptr, {.name = name.c_str(),
+                                          .fields = fields.c_str(),
+                                          .letters = letters.c_str(),
+                                          .keyFields = key.c_str(),
+                                          .defaultOrder = order.c_str(),
+                                          .folder = kUserFolder,
+                                          .autoIncColumn = autoInc ? 0 : -1,
+                                          .autoIncCounter = autoInc ? 0 : -1,
+                                          .linkedFields = autoInc ? "" : linked.c_str()});
         if (!widthText.IsEmpty()) {
             clsStrings widths;
             widths.Split(widthText, ',');

@@ -99,9 +99,11 @@ void FillArchive(clsArchivio& archive, int megabytes) {
         const clsString& name = TableNames()[static_cast<std::size_t>(t)];
         auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
         zorvan::clsTableInfo def;
-        def.Set(nullptr, name.c_str(), "id,Codice,Nome,Importo,Prezzo,Giorno,Attivo,Grande,Valori",
-                "LTTFCDBUl", "", "", clsString(), false, nullptr, 1, 0, 0, false, 0, clsString(),
-                false, "", "", "", "");
+        def.Set(nullptr, {.name = name.c_str(),
+                          .fields = "id,Codice,Nome,Importo,Prezzo,Giorno,Attivo,Grande,Valori",
+                          .letters = "LTTFCDBUl",
+                          .folder = 1,
+                          .autoIncColumn = 0});
         table->SetTableInfo(def);
         for (int r = 0; r < rowsPerTable; ++r) {
             seed = seed * 1103515245u + 12345u;

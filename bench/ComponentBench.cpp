@@ -36,8 +36,11 @@ const clsString& ArchiveFile() {
         clsArchivio archive;
         auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
         zorvan::clsTableInfo def;
-        def.Set(nullptr, "Letture", "Codice,Lettura,Nome", "LFT", "", "", clsString(), false,
-                nullptr, 1, 0, 0, false, 0, clsString(), false, "", "", "", "");
+        def.Set(nullptr, {.name = "Letture",
+                          .fields = "Codice,Lettura,Nome",
+                          .letters = "LFT",
+                          .folder = 1,
+                          .autoIncColumn = 0});
         table->SetTableInfo(def);
         for (int r = 0; r < kRows; ++r) {
             const int at = table->NewRow(false);

@@ -26,8 +26,8 @@ constexpr int kSmall = 5000;
 std::unique_ptr<clsRowSet> MakeTable(clsArchivio& archive, const char* name, int rows) {
     auto rs = std::make_unique<clsRowSet>(&archive, clsRowSet::kKindTable);
     zorvan::clsTableInfo def;
-    def.Set(nullptr, name, "Key,Code,Amount", "LTF", "", "", clsString(), false, nullptr, 0, 0, 0,
-            false, 0, clsString(), false, "", "", "", "");
+    def.Set(nullptr,
+            {.name = name, .fields = "Key,Code,Amount", .letters = "LTF", .autoIncColumn = 0});
     rs->SetTableInfo(def);
     for (int i = 0; i < rows; ++i) {
         const int at = rs->NewRow(false);

@@ -78,8 +78,7 @@ const JoinTable kRight{"Destra",
 
 void FillJoinTable(clsRowSet& rs, const JoinTable& table, int rows) {
     zorvan::clsTableInfo def;
-    def.Set(nullptr, table.name, table.fields, "LTF", "", "", clsString(), false, nullptr, 0, -1, 0,
-            false, 0, clsString(), false, "", "", "", "");
+    def.Set(nullptr, {.name = table.name, .fields = table.fields, .letters = "LTF"});
     rs.SetTableInfo(def);
     for (const int key : JoinKeys(table.seed, rows)) {
         const int at = rs.NewRow(false);

@@ -23,7 +23,6 @@
 #include <string>
 #include <utility>
 
-using quilbase::clsString;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
@@ -72,8 +71,7 @@ struct EngineData {
 
     explicit EngineData(int rows) {
         zorvan::clsTableInfo def;
-        def.Set(nullptr, "T", "id,Code,Name,Amount", "LLTF", "", "", clsString(), false, nullptr, 0,
-                -1, 0, false, 0, clsString(), false, "", "", "", "");
+        def.Set(nullptr, {.name = "T", .fields = "id,Code,Name,Amount", .letters = "LLTF"});
         table.SetTableInfo(def);
         unsigned seed = 12345;
         for (int i = 0; i < rows; ++i) {

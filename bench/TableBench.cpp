@@ -25,8 +25,9 @@ constexpr int kRows = 100000;
 std::unique_ptr<clsRowSet> MakeTable(clsArchivio& archive, bool ordered) {
     auto rs = std::make_unique<clsRowSet>(&archive, clsRowSet::kKindTable);
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "Bench", "id,Code,Name,Amount,Price,Day,Flag,Big", "LTTFCDBU", "", "",
-            clsString(), false, nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+    def.Set(nullptr, {.name = "Bench",
+                      .fields = "id,Code,Name,Amount,Price,Day,Flag,Big",
+                      .letters = "LTTFCDBU"});
     rs->SetTableInfo(def);
     unsigned seed = 12345;
     for (int i = 0; i < kRows; ++i) {

@@ -30,8 +30,8 @@ quilbase::clsString SaveTableFile(const char* fileName, const char* table, const
     zorvan::clsArchivio archive;
     auto* rowSet = new zorvan::clsRowSet(&archive, zorvan::clsRowSet::kKindTable);
     zorvan::clsTableInfo def;
-    def.Set(nullptr, table, fields, letters, "", "", quilbase::clsString(), false, nullptr, 1, 0, 0,
-            false, 0, quilbase::clsString(), false, "", "", "", "");
+    def.Set(nullptr,
+            {.name = table, .fields = fields, .letters = letters, .folder = 1, .autoIncColumn = 0});
     rowSet->SetTableInfo(def);
     for (int r = 0; r < rows; ++r)
         fill(*rowSet, r, rowSet->NewRow(false));

@@ -64,8 +64,7 @@ clsString Letters(int n) {
 
 void Define(clsTableInfo& def, const char* table, const clsString& fields,
             const clsString& letters) {
-    def.Set(nullptr, table, fields.c_str(), letters.c_str(), "", "", clsString(), false, nullptr, 0,
-            -1, 0, false, 0, clsString(), false, "", "", "", "");
+    def.Set(nullptr, {.name = table, .fields = fields.c_str(), .letters = letters.c_str()});
 }
 
 // --- The engine alone ------------------------------------------------------------------

@@ -30,10 +30,14 @@ inline bool AddNimbraTables(zorvan::clsArchivio& archive,
         for (std::string_view n : names)
             wanted = wanted || n == t.name;
         if (!wanted) continue;
-        const zorvan::clsTableInfo info(nullptr, t.name, t.fields, t.letters, t.key, t.index,
-                                        quilbase::clsString(), false, nullptr,
-                                        zorvan::clsArchivio::kUserFolder, 0, 0, false, 0,
-                                        quilbase::clsString(), false, "", t.linked, "", "");
+        const zorvan::clsTableInfo info(nullptr, {.name = t.name,
+                                                  .fields = t.fields,
+                                                  .letters = t.letters,
+                                                  .keyFields = t.key,
+                                                  .defaultOrder = t.index,
+                                                  .folder = zorvan::clsArchivio::kUserFolder,
+                                                  .autoIncColumn = 0,
+                                                  .linkedFields = t.linked});
         if (!archive.CreateTable(info)) return false;
     }
     return true;

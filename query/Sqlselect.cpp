@@ -276,9 +276,10 @@ int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, SelectOptions optio
         rowSet.GetColumnMap().AddValue(col, 1);
         rowSet.GetArrayIndexes().AddValue(index, 1);
     }
-    rowSet.GetDefinition().Set(&rowSet, rowSet.GetName().c_str(), fields.c_str(), letters.c_str(),
-                               "", order.c_str(), clsString(), false, nullptr, 0, -1, 0, false, 0,
-                               clsString(), false, "", "", "", "");
+    rowSet.GetDefinition().Set(&rowSet, {.name = rowSet.GetName().c_str(),
+                                         .fields = fields.c_str(),
+                                         .letters = letters.c_str(),
+                                         .defaultOrder = order.c_str()});
     rowSet.SetSource(source);
 
     if (!SelectRows(rowSet, where,

@@ -443,10 +443,23 @@ void clsTcpPacket::UnPack_tableinfo(zorvan::clsTableInfo& value) {
     UnPack_string(extraText);
     UnPack_string(formulas);
 
-    value.Set(value.GetOwner(), name.c_str(), fields.c_str(), letters.c_str(), keys.c_str(),
-              order.c_str(), filter, filterOn != 0, nullptr, folder, autoIncColumn, autoIncCounter,
-              removeDeleted, 0, odbcDatabase, odbcStatement, extraFields.c_str(), linked.c_str(),
-              extraText.c_str(), formulas.c_str());
+    value.Set(value.GetOwner(), {.name = name.c_str(),
+                                 .fields = fields.c_str(),
+                                 .letters = letters.c_str(),
+                                 .keyFields = keys.c_str(),
+                                 .defaultOrder = order.c_str(),
+                                 .filter = filter,
+                                 .filterOn = filterOn != 0,
+                                 .folder = folder,
+                                 .autoIncColumn = autoIncColumn,
+                                 .autoIncCounter = autoIncCounter,
+                                 .removeDeleted = removeDeleted,
+                                 .odbcDatabase = odbcDatabase,
+                                 .odbcStatement = odbcStatement,
+                                 .extraFields = extraFields.c_str(),
+                                 .linkedFields = linked.c_str(),
+                                 .extraText = extraText.c_str(),
+                                 .formulas = formulas.c_str()});
     value.SetRowCount(rowCount);
     value.SetDamaged(damaged != 0);
     for (int i = 0; i < widths.Count() && i < value.GetFieldCount(); ++i)

@@ -245,9 +245,13 @@ bool TZorvanClient::StressPasses(int passes, int rows) {
         const int r = std::rand() % n;
         const clsString name = clsString(std::string(1, letter).c_str()) + Decimal(r) + "_" +
                                Decimal(i) + "_DUMMY_STRESS_" + Decimal(seed);
-        const zorvan::clsTableInfo info(nullptr, name.c_str(), "idTest,Testo,Numero", "LTD",
-                                        "idTest", "Testo", clsString(), false, nullptr, 6, 0, 0,
-                                        false, 0, clsString(), false, "", "", "", "");
+        const zorvan::clsTableInfo info(nullptr, {.name = name.c_str(),
+                                                  .fields = "idTest,Testo,Numero",
+                                                  .letters = "LTD",
+                                                  .keyFields = "idTest",
+                                                  .defaultOrder = "Testo",
+                                                  .folder = 6,
+                                                  .autoIncColumn = 0});
         if (CreateTable(info)) {
             int j = 0;
             names.Add(name);

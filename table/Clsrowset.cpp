@@ -102,12 +102,24 @@ bool clsRowSet::SetTableInfo(const clsTableInfo& def) {
     const clsString fields = def.GetFieldsText();
     const clsString linked = def.GetLinkedFieldsText();
     const clsString formulas = def.GetFormulasText();
-    definition_.Set(this, def.GetName().c_str(), fields.c_str(), def.GetTypeLetters().c_str(),
-                    def.GetKeyFields().c_str(), def.GetDefaultOrder().c_str(), def.GetFilter(),
-                    def.GetFilterOn(), widths.empty() ? nullptr : widths.data(), def.GetFolder(),
-                    def.GetAutoIncColumn(), def.GetAutoIncCounter(), def.GetRemoveDeleted(), 0,
-                    def.GetOdbcDatabase(), def.GetOdbcStatement(), extra.c_str(), linked.c_str(),
-                    def.GetExtraText().c_str(), formulas.c_str());
+    definition_.Set(this, {.name = def.GetName().c_str(),
+                           .fields = fields.c_str(),
+                           .letters = def.GetTypeLetters().c_str(),
+                           .keyFields = def.GetKeyFields().c_str(),
+                           .defaultOrder = def.GetDefaultOrder().c_str(),
+                           .filter = def.GetFilter(),
+                           .filterOn = def.GetFilterOn(),
+                           .widths = widths.empty() ? nullptr : widths.data(),
+                           .folder = def.GetFolder(),
+                           .autoIncColumn = def.GetAutoIncColumn(),
+                           .autoIncCounter = def.GetAutoIncCounter(),
+                           .removeDeleted = def.GetRemoveDeleted(),
+                           .odbcDatabase = def.GetOdbcDatabase(),
+                           .odbcStatement = def.GetOdbcStatement(),
+                           .extraFields = extra.c_str(),
+                           .linkedFields = linked.c_str(),
+                           .extraText = def.GetExtraText().c_str(),
+                           .formulas = formulas.c_str()});
     definition_.SetDamaged(damaged);
     definition_.SetRowCount(rowCount);
     return true;

@@ -216,40 +216,26 @@ int LongestItem(const clsString& list) {
 
 clsTableInfo::clsTableInfo(clsRowSet* owner) : owner_(owner) {}
 
-clsTableInfo::clsTableInfo(clsRowSet* owner, const char* name, const char* fieldList,
-                           const char* typeLetters, const char* keyFields, const char* defaultOrder,
-                           const clsString& filter, bool filterOn, const int* widths,
-                           std::int32_t folder, std::int32_t autoIncColumn,
-                           std::int32_t autoIncCounter, bool removeDeleted, int reserved,
-                           const clsString& odbcDatabase, bool odbcStatement,
-                           const char* extraFields, const char* linkedFieldsText,
-                           const char* extraText, const char* formulasText)
-    : owner_(owner) {
-    Set(owner, name, fieldList, typeLetters, keyFields, defaultOrder, filter, filterOn, widths,
-        folder, autoIncColumn, autoIncCounter, removeDeleted, reserved, odbcDatabase, odbcStatement,
-        extraFields, linkedFieldsText, extraText, formulasText);
+clsTableInfo::clsTableInfo(clsRowSet* owner, const Definition& from) : owner_(owner) {
+    Set(owner, from);
 }
 
 clsTableInfo::~clsTableInfo() = default;
 
-void clsTableInfo::Set(clsRowSet* owner, const char* name, const char* fieldList,
-                       const char* typeLetters, const char* keyFields, const char* defaultOrder,
-                       const clsString& filter, bool filterOn, const int* widths,
-                       std::int32_t folder, std::int32_t autoIncColumn, std::int32_t autoIncCounter,
-                       bool removeDeleted, int /*reserved*/, const clsString& odbcDatabase,
-                       bool odbcStatement, const char* extraFields, const char* linkedFieldsText,
-                       const char* extraText, const char* formulasText) {
+void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
+    std::int32_t autoIncColumn = from.autoIncColumn;
+    std::int32_t autoIncCounter = from.autoIncCounter;
     Clear();
     owner_ = owner;
-    name_ = OrEmpty(name);
-    folder_ = folder;
-    extraText_ = OrEmpty(extraText);
-    SplitNames(extraFields_, OrEmpty(extraFields));
-    typeLetters_ = OrEmpty(typeLetters);
-    clsString linkedText = OrEmpty(linkedFieldsText);
+    name_ = OrEmpty(from.name);
+    folder_ = from.folder;
+    extraText_ = OrEmpty(from.extraText);
+    SplitNames(extraFields_, OrEmpty(from.extraFields));
+    typeLetters_ = OrEmpty(from.letters);
+    clsString linkedText = OrEmpty(from.linkedFields);
 
     clsStrings pieces;
-    SplitFieldList(OrEmpty(fieldList), pieces);
+    SplitFieldList(OrEmpty(from.fields), pieces);
     for (int i = 0; i < pieces.Count(); ++i) {
         clsString fieldName = pieces.ValueAt(i);
         const int open = fieldName.Find('(');
@@ -292,7 +278,7 @@ void clsTableInfo::Set(clsRowSet* owner, const char* name, const char* fieldList
         }
     }
 
-    const clsString formulas = OrEmpty(formulasText);
+    const clsString formulas = OrEmpty(from.formulas);
     if (!formulas.IsEmpty()) {
         NameIndex formulaNames(0);
         int pos = 0;
@@ -308,19 +294,19 @@ void clsTableInfo::Set(clsRowSet* owner, const char* name, const char* fieldList
         Clear();
         return;
     }
-    keyFields_ = OrEmpty(keyFields);
-    defaultOrder_ = OrEmpty(defaultOrder);
+    keyFields_ = OrEmpty(from.keyFields);
+    defaultOrder_ = OrEmpty(from.defaultOrder);
     autoIncCounter_ = autoIncCounter;
     autoIncColumn_ = autoIncColumn;
     damaged_ = 0;
     userTable_ = false;
     for (int i = 0; i < fieldNames_.Count(); ++i)
-        widths_.AddValue(widths ? widths[i] : kDefaultWidth, 1);
-    filter_ = filter;
-    filterOn_ = filterOn ? 1 : 0;
-    removeDeleted_ = removeDeleted;
-    odbcDatabase_ = odbcDatabase;
-    odbcStatement_ = odbcStatement;
+        widths_.AddValue(from.widths ? from.widths[i] : kDefaultWidth, 1);
+    filter_ = from.filter;
+    filterOn_ = from.filterOn ? 1 : 0;
+    removeDeleted_ = from.removeDeleted;
+    odbcDatabase_ = from.odbcDatabase;
+    odbcStatement_ = from.odbcStatement;
 }
 
 void clsTableInfo::Clear() {

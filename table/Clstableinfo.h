@@ -63,27 +63,44 @@ public:
     // The longest name or key or order item SetPrefix makes, in bytes.
     static constexpr int kMaxPrefixedName = 256;
 
+    // What Set builds a definition from, each member named at the call:
+    // def.Set(owner, {.name = "Tab", .fields = "Id,Nome", .letters = "LT"}).
+    // A member left out has the value an empty definition has. The texts
+    // are read during the call only; a null text reads as empty.
+    struct Definition {
+        const char* name = "";
+        // The field list, inline types allowed (see the header).
+        const char* fields = "";
+        // The fields' type letters; inline types add theirs after these.
+        const char* letters = "";
+        const char* keyFields = "";
+        const char* defaultOrder = "";
+        quilbase::clsString filter{};
+        bool filterOn = false;
+        // One entry per field, or null for the default width.
+        const int* widths = nullptr;
+        std::int32_t folder = 0;
+        // An inline "(+)" type overrides both.
+        std::int32_t autoIncColumn = -1;
+        std::int32_t autoIncCounter = 0;
+        bool removeDeleted = false;
+        quilbase::clsString odbcDatabase{};
+        bool odbcStatement = false;
+        const char* extraFields = "";
+        const char* linkedFields = "";
+        const char* extraText = "";
+        const char* formulas = "";
+    };
+
     explicit clsTableInfo(clsRowSet* owner = nullptr);
-    // widths: one entry per field, or null. reserved is not used.
-    clsTableInfo(clsRowSet* owner, const char* name, const char* fieldList, const char* typeLetters,
-                 const char* keyFields, const char* defaultOrder, const quilbase::clsString& filter,
-                 bool filterOn, const int* widths, std::int32_t folder, std::int32_t autoIncColumn,
-                 std::int32_t autoIncCounter, bool removeDeleted, int reserved,
-                 const quilbase::clsString& odbcDatabase, bool odbcStatement,
-                 const char* extraFields, const char* linkedFieldsText, const char* extraText,
-                 const char* formulasText);
+    clsTableInfo(clsRowSet* owner, const Definition& from);
     clsTableInfo(const clsTableInfo&) = delete;
     clsTableInfo& operator=(const clsTableInfo&) = delete;
     ~clsTableInfo();
 
     // Builds the definition from the field list (see the header); an empty
     // definition when the letters do not match the fields.
-    void Set(clsRowSet* owner, const char* name, const char* fieldList, const char* typeLetters,
-             const char* keyFields, const char* defaultOrder, const quilbase::clsString& filter,
-             bool filterOn, const int* widths, std::int32_t folder, std::int32_t autoIncColumn,
-             std::int32_t autoIncCounter, bool removeDeleted, int reserved,
-             const quilbase::clsString& odbcDatabase, bool odbcStatement, const char* extraFields,
-             const char* linkedFieldsText, const char* extraText, const char* formulasText);
+    void Set(clsRowSet* owner, const Definition& from);
     // An empty definition, owner included.
     void Clear();
     // Copies every field, owner included.

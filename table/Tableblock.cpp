@@ -103,8 +103,7 @@ clsString NeedText(clsFile& file, std::uint32_t keyA, std::uint32_t keyB, bool t
 // carry would make the whole file unreadable.
 bool ReadsBack(const clsTableInfo& def, const clsString& names) {
     clsTableInfo back;
-    back.Set(nullptr, "", names.c_str(), def.GetTypeLetters().c_str(), "", "", clsString(), false,
-             nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+    back.Set(nullptr, {.fields = names.c_str(), .letters = def.GetTypeLetters().c_str()});
     if (back.GetFieldCount() != def.GetFieldCount() ||
         !(back.GetTypeLetters() == def.GetTypeLetters()))
         return false;
@@ -229,8 +228,8 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
                 if (letters[i] == 'D' || letters[i] == 'd')
                     letters.Buffer()[i] = letters[i] - 'D' + 'F';
         // The definition is set before the rows so that they get its cells.
-        definition_.Set(this, name.c_str(), names.c_str(), letters.c_str(), "", "", clsString(),
-                        false, nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+        definition_.Set(
+            this, {.name = name.c_str(), .fields = names.c_str(), .letters = letters.c_str()});
         if (definition_.GetFieldCount() != fieldCount || letters.Length() != fieldCount) return 0;
         for (int i = 0; i < letters.Length(); ++i) {
             if (!IsStoredLetter(letters[i])) {
@@ -328,11 +327,22 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
         const int autoCol = definition_.GetAutoIncColumn();
         const int autoCounter = definition_.GetAutoIncCounter();
         const int savedFolder = definition_.GetFolder();
-        definition_.Set(this, name.c_str(), names.c_str(), letters.c_str(), keys.c_str(),
-                        order.c_str(), filter, (flags & kFilterOn) && !filter.IsEmpty(),
-                        widths.data(), savedFolder, autoCol, autoCounter, false, 0, odbc,
-                        (flags & kOdbcStatement) != 0, "", linked.c_str(), extra.c_str(),
-                        formulas.c_str());
+        definition_.Set(this, {.name = name.c_str(),
+                               .fields = names.c_str(),
+                               .letters = letters.c_str(),
+                               .keyFields = keys.c_str(),
+                               .defaultOrder = order.c_str(),
+                               .filter = filter,
+                               .filterOn = (flags & kFilterOn) && !filter.IsEmpty(),
+                               .widths = widths.data(),
+                               .folder = savedFolder,
+                               .autoIncColumn = autoCol,
+                               .autoIncCounter = autoCounter,
+                               .odbcDatabase = odbc,
+                               .odbcStatement = (flags & kOdbcStatement) != 0,
+                               .linkedFields = linked.c_str(),
+                               .extraText = extra.c_str(),
+                               .formulas = formulas.c_str()});
 
         if (NeedVarInt(file) != kEndMarker) {
             definition_.SetDamaged(true);

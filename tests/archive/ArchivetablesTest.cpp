@@ -110,8 +110,7 @@ TEST_F(ArchiveTablesTest, CreateTablesIgnoresBadGroupsAndSpareWidths) {
 
 TEST_F(ArchiveTablesTest, CreateTableRefusesTakenNamesAndSetsModifiedAnyway) {
     clsTableInfo info;
-    info.Set(nullptr, "persone", "A", "T", "", "", clsString(), false, nullptr, 0, -1, -1, false, 0,
-             clsString(), false, "", "", "", "");
+    info.Set(nullptr, {.name = "persone", .fields = "A", .letters = "T", .autoIncCounter = -1});
     const int slots = archive.GetRowSetCount();
     archive.ClearModified();
     EXPECT_FALSE(archive.CreateTable(info));

@@ -59,8 +59,18 @@ inline void FillEveryType(zorvan::clsArchivio& archive) {
     auto* options = new zorvan::clsRowSet(&archive, zorvan::clsRowSet::kKindTable);
     zorvan::clsTableInfo def;
     const int widths[] = {40, 800};
-    def.Set(nullptr, "Opzioni", "id,Nome", "LT", "id", "Nome", clsString("id > 1"), true, widths,
-            4, 0, 3, false, 0, clsString(), false, "", "", "note in coda", "");
+    def.Set(nullptr, {.name = "Opzioni",
+                      .fields = "id,Nome",
+                      .letters = "LT",
+                      .keyFields = "id",
+                      .defaultOrder = "Nome",
+                      .filter = clsString("id > 1"),
+                      .filterOn = true,
+                      .widths = widths,
+                      .folder = 4,
+                      .autoIncColumn = 0,
+                      .autoIncCounter = 3,
+                      .extraText = "note in coda"});
     options->SetTableInfo(def);
     archive.AddNamedRowSet("Opzioni", options);
     AddValues(*options, {"1", "primo"});

@@ -124,9 +124,10 @@ clsRowSet* AddVoci(clsArchivio& archive) {
 // in it counts), as table Nuova.
 clsTableInfo NotaAnd(const std::string& name) {
     const std::string letters = name.find('(') == std::string::npos ? "TT" : "T";
-    return clsTableInfo(nullptr, "Nuova", ("Nota," + name).c_str(), letters.c_str(), "", "",
-                        clsString(), false, nullptr, 1, -1, 0, false, 0, clsString(), false, "", "",
-                        "", "");
+    return clsTableInfo(nullptr, {.name = "Nuova",
+                                  .fields = ("Nota," + name).c_str(),
+                                  .letters = letters.c_str(),
+                                  .folder = 1});
 }
 
 // One way a field name enters an archive: true when the call answered its
@@ -170,9 +171,10 @@ const NameEntry kNameEntries[] = {
      [](clsArchivio& a, const std::string& name) {
          clsTableInfo def;
          a.GetTableInfo("Voci", def);
-         def.Set(nullptr, "Voci", (def.GetFieldsText().ToStd() + "," + name).c_str(), "TLTT", "",
-                 "", clsString(), false, nullptr, 1, -1, 0, false, 0, clsString(), false, "", "",
-                 "", "");
+         def.Set(nullptr, {.name = "Voci",
+                           .fields = (def.GetFieldsText().ToStd() + "," + name).c_str(),
+                           .letters = "TLTT",
+                           .folder = 1});
          return !a.SetTableInfo(def);
      }},
 };

@@ -82,8 +82,8 @@ TEST_F(ArchiveOdbcTest, ASelectOnALinkedTableReadsTheDatabase) {
 
     auto* linked = new clsRowSet(&archive_, clsRowSet::kKindTable);
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "Misure", "Id,Nome", "LT", "", "", quilbase::clsString(), false, nullptr, 0,
-            -1, 0, false, 0, "Dati", false, "", "", "", "");
+    def.Set(nullptr,
+            {.name = "Misure", .fields = "Id,Nome", .letters = "LT", .odbcDatabase = "Dati"});
     ASSERT_TRUE(linked->SetTableInfo(def));
     ASSERT_GE(archive_.AddNamedRowSet("Misure", linked), 0);
 
@@ -109,8 +109,11 @@ TEST_F(ArchiveOdbcTest, ALoadedArchiveWritesToItsLinkedDatabaseAndReportsRefusal
     links_->SetIntFieldByName("Status", 0, link);
     auto* linked = new clsRowSet(&archive_, clsRowSet::kKindTable);
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "Misure", "Id,Nome", "LT", "", "", quilbase::clsString(), false, nullptr, 1,
-            -1, 0, false, 0, "Dati", false, "", "", "", "");
+    def.Set(nullptr, {.name = "Misure",
+                      .fields = "Id,Nome",
+                      .letters = "LT",
+                      .folder = 1,
+                      .odbcDatabase = "Dati"});
     ASSERT_TRUE(linked->SetTableInfo(def));
     ASSERT_GE(archive_.AddNamedRowSet("Misure", linked), 0);
     const std::string path = dir_.File("a.qvx");

@@ -37,8 +37,10 @@ protected:
         AddValues(*fasce, {"11", "20", "alta"});
         voci = new clsRowSet(&archive, clsRowSet::kKindTable);
         zorvan::clsTableInfo def;
-        def.Set(nullptr, "Voci", "Cod,Anno,Nota", "TLT", "Cod, Anno", "", clsString(), false,
-                nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+        def.Set(nullptr, {.name = "Voci",
+                          .fields = "Cod,Anno,Nota",
+                          .letters = "TLT",
+                          .keyFields = "Cod, Anno"});
         ASSERT_TRUE(voci->SetTableInfo(def));
         ASSERT_GE(archive.AddNamedRowSet("Voci", voci), 0);
         AddValues(*voci, {"O'Neil", "2024", ""});
@@ -222,9 +224,10 @@ TEST(ArchiveRowsFormulas, ADuplicatedRowKeepsItsFormulaThroughSaveAndLoad) {
     {
         clsArchivio archive;
         zorvan::clsTableInfo def;
-        def.Set(nullptr, "Letture", "Nome,Valore,Doppio", "TL=", "", "", clsString(), false,
-                nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "",
-                "Doppio=Letture.Valore*2");
+        def.Set(nullptr, {.name = "Letture",
+                          .fields = "Nome,Valore,Doppio",
+                          .letters = "TL=",
+                          .formulas = "Doppio=Letture.Valore*2"});
         ASSERT_TRUE(archive.CreateTable(def));
         clsRowSet* letture = archive.FindRowSet("Letture");
         ASSERT_NE(letture, nullptr);

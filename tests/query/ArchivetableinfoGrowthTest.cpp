@@ -41,8 +41,8 @@ std::string FieldList(int n, const char* last = nullptr) {
 void Define(clsTableInfo& def, const char* table, const std::string& fields) {
     const std::size_t n =
         static_cast<std::size_t>(std::count(fields.begin(), fields.end(), ',')) + 1;
-    def.Set(nullptr, table, fields.c_str(), std::string(n, 'T').c_str(), "", "", clsString(), false,
-            nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+    def.Set(nullptr,
+            {.name = table, .fields = fields.c_str(), .letters = std::string(n, 'T').c_str()});
 }
 
 std::string Fields(clsArchivio& archive, int handle) {

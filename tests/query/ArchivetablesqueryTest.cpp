@@ -39,8 +39,14 @@ TEST_F(ArchiveTablesSqlTest, DefinitionsByNameAndByHandle) {
     ASSERT_TRUE(archive.GetTableInfo("Persone", info));
     EXPECT_EQ(info.GetFieldsText().ToStd(), "Id,Nome");
 
-    info.Set(nullptr, "Persone", "Id,Nome,Eta", "LTL", "Id", "Nome", clsString(), false, nullptr, 2,
-             0, 3, false, 0, clsString(), false, "", "", "", "");
+    info.Set(nullptr, {.name = "Persone",
+                       .fields = "Id,Nome,Eta",
+                       .letters = "LTL",
+                       .keyFields = "Id",
+                       .defaultOrder = "Nome",
+                       .folder = 2,
+                       .autoIncColumn = 0,
+                       .autoIncCounter = 3});
     archive.ClearModified();
     EXPECT_TRUE(archive.SetTableInfo(info));
     EXPECT_TRUE(archive.GetModified());

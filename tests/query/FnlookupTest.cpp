@@ -169,8 +169,8 @@ TEST_F(FnlookupTest, ValuesByTheLeadingFields) {
 TEST_F(FnlookupTest, ConditionHeadsFromTheDefinition) {
     auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "H", "Code,Age,Name", "LLT", "", "", quilbase::clsString(), false, nullptr, 0,
-            -1, 0, false, 0, quilbase::clsString(), false, "", "", "Code=, Age>", "");
+    def.Set(nullptr,
+            {.name = "H", .fields = "Code,Age,Name", .letters = "LLT", .extraText = "Code=, Age>"});
     ASSERT_TRUE(table->SetTableInfo(def));
     ASSERT_GE(archive.AddNamedRowSet("H", table), 0);
     AddValues(*table, {"7", "20", "young"});

@@ -92,8 +92,7 @@ TEST_F(FnsearchTest, FolderPathOfATable) {
     AddValues(*folders, {"Bills", "2", "1"});
     auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "Water", "X", "T", "", "", quilbase::clsString(), false, nullptr, 2, -1, 0,
-            false, 0, quilbase::clsString(), false, "", "", "", "");
+    def.Set(nullptr, {.name = "Water", .fields = "X", .letters = "T", .folder = 2});
     ASSERT_TRUE(table->SetTableInfo(def));
     ASSERT_GE(archive.AddNamedRowSet("Water", table), 0);
     EXPECT_EQ(Compute("FSEARCH('table', 'Water')"), "Root.Bills");
@@ -103,8 +102,7 @@ TEST_F(FnsearchTest, FolderPathOfATable) {
     // Parents forming a cycle end the walk.
     AddValues(*folders, {"Loop", "3", "4"});
     AddValues(*folders, {"Back", "4", "3"});
-    def.Set(nullptr, "Lost", "X", "T", "", "", quilbase::clsString(), false, nullptr, 3, -1, 0,
-            false, 0, quilbase::clsString(), false, "", "", "", "");
+    def.Set(nullptr, {.name = "Lost", .fields = "X", .letters = "T", .folder = 3});
     auto* lost = new clsRowSet(&archive, clsRowSet::kKindTable);
     ASSERT_TRUE(lost->SetTableInfo(def));
     ASSERT_GE(archive.AddNamedRowSet("Lost", lost), 0);

@@ -198,8 +198,11 @@ TEST(SqlInsertTest, UpdateKeepsTheSelectedRowsAndItsVariablesToItself) {
 TEST(SqlInsertTest, UpdateSeesTheTableFilter) {
     World w;
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "Voci", "Code,Riproporziona,a,b", "LLLL", "", "", "\"Code=2\"", true, nullptr,
-            0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+    def.Set(nullptr, {.name = "Voci",
+                      .fields = "Code,Riproporziona,a,b",
+                      .letters = "LLLL",
+                      .filter = "\"Code=2\"",
+                      .filterOn = true});
     ASSERT_TRUE(w.voci.SetTableInfo(def));
     clsSqlRowSet rs(&w.archive);
     EXPECT_EQ(rs.Execute("update Voci set b=8 where Code=1 or Code=2", 0, false), 1);
@@ -220,8 +223,10 @@ TEST(SqlInsertTest, DeleteRemovesRowsOfATableThatSaysSo) {
 TEST(SqlInsertTest, LinkedTableWithoutItsDatabaseFails) {
     World w;
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "Voci", "Code,Riproporziona,a,b", "LLLL", "", "", clsString(), false, nullptr,
-            0, -1, 0, false, 0, clsString("Esterno"), false, "", "", "", "");
+    def.Set(nullptr, {.name = "Voci",
+                      .fields = "Code,Riproporziona,a,b",
+                      .letters = "LLLL",
+                      .odbcDatabase = clsString("Esterno")});
     ASSERT_TRUE(w.voci.SetTableInfo(def));
     for (const char* statement : {"insert into Voci(Code) values(3)", "insert into Voci values(3)",
                                   "update Voci set a=1", "delete from Voci where Code=1"}) {
@@ -294,8 +299,8 @@ TEST(SqlInsertTest, LinkedTableStatementsRunOnTheDatabase) {
 
     auto* linked = new clsRowSet(&archive, clsRowSet::kKindTable);
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "Misure", "Id,Nome", "LT", "", "", clsString(), false, nullptr, 0, -1, 0,
-            false, 0, "Dati", false, "", "", "", "");
+    def.Set(nullptr,
+            {.name = "Misure", .fields = "Id,Nome", .letters = "LT", .odbcDatabase = "Dati"});
     ASSERT_TRUE(linked->SetTableInfo(def));
     ASSERT_GE(archive.AddNamedRowSet("Misure", linked), 0);
 

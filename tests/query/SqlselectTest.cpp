@@ -162,8 +162,11 @@ TEST_F(SqlSelectTest, ResultWritesReachTheTable) {
 
 TEST_F(SqlSelectTest, TableFilterBindsEveryRowEvenWithAnOrInTheWhere) {
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "Usi", "idUso,Nome,Quota", "LTF", "", "", "\"Quota=1\"", true, nullptr, 0, -1,
-            0, false, 0, clsString(), false, "", "", "", "");
+    def.Set(nullptr, {.name = "Usi",
+                      .fields = "idUso,Nome,Quota",
+                      .letters = "LTF",
+                      .filter = "\"Quota=1\"",
+                      .filterOn = true});
     ASSERT_TRUE(usi.SetTableInfo(def));
     clsSqlRowSet rs(&archive);
     EXPECT_EQ(rs.Execute("select * from Usi", 0, false), 2);

@@ -66,8 +66,22 @@ std::string Text(const clsStrings& list) {
 // The definition of the tag-10 row: two fields, the first auto-numbered.
 void DefineTable(zorvan::clsTableInfo& info) {
     const int widths[] = {40, 120};
-    info.Set(nullptr, "T", "Id,Nome", "LT", "Id", "Nome", "Id>0", true, widths, 2, 0, 5, true, 0,
-             "db", false, "Extra", "", "note", "Tot=1");
+    info.Set(nullptr, {.name = "T",
+                       .fields = "Id,Nome",
+                       .letters = "LT",
+                       .keyFields = "Id",
+                       .defaultOrder = "Nome",
+                       .filter = "Id>0",
+                       .filterOn = true,
+                       .widths = widths,
+                       .folder = 2,
+                       .autoIncColumn = 0,
+                       .autoIncCounter = 5,
+                       .removeDeleted = true,
+                       .odbcDatabase = "db",
+                       .extraFields = "Extra",
+                       .extraText = "note",
+                       .formulas = "Tot=1"});
 }
 
 // One writer with its bytes after the header, and its read-back check.

@@ -569,9 +569,8 @@ TEST_F(ZorvanClientTest, EightClientsInsertingAndReadingFindEachRowOnce) {
     constexpr int kClients = 8;
     constexpr int kInserts = 250;
     Served()->SetUserId(0);
-    const zorvan::clsTableInfo table(nullptr, "Carico", "Nome", "T", "", "", clsString(), false,
-                                     nullptr, 0, 0, 0, false, 0, clsString(), false, "", "", "",
-                                     "");
+    const zorvan::clsTableInfo table(
+        nullptr, {.name = "Carico", .fields = "Nome", .letters = "T", .autoIncColumn = 0});
     ASSERT_TRUE(Served()->CreateTable(table));
     std::vector<std::thread> threads;
     std::vector<int> found(kClients, 0);

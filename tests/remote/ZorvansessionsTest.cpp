@@ -112,8 +112,8 @@ std::string Contents(const zorvan::clsRowSet* rowSet) {
 
 // A definition of the table named, with the fields of Clienti renamed.
 void PackRenamed(clsTcpPacket& p, const char* table) {
-    zorvan::clsTableInfo info(nullptr, table, "Cognome,Anni", "TL", "", "", clsString(), false,
-                              nullptr, 0, -1, -1, false, 0, clsString(), false, "", "", "", "");
+    zorvan::clsTableInfo info(
+        nullptr, {.name = table, .fields = "Cognome,Anni", .letters = "TL", .autoIncCounter = -1});
     p.Pack_tableinfo(info);
 }
 

@@ -62,9 +62,9 @@ struct Answer {
 
 Answer SetTableInfo(RawClient& client, const std::string& fields, int count) {
     clsTableInfo def;
-    def.Set(nullptr, "Clienti", fields.c_str(),
-            std::string(static_cast<std::size_t>(count), 'T').c_str(), "", "", clsString(), false,
-            nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+    def.Set(nullptr, {.name = "Clienti",
+                      .fields = fields.c_str(),
+                      .letters = std::string(static_cast<std::size_t>(count), 'T').c_str()});
     EXPECT_EQ(def.GetFieldCount(), count);
     clsTcpPacket packet;
     BeginRequest(packet, kSetTableInfo);

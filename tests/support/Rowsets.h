@@ -16,8 +16,12 @@ namespace testsupport {
 inline bool Define(zorvan::clsRowSet& rs, const char* name, const char* fields, const char* letters,
                    int autoIncCol = -1, int counter = 0, bool removeDeleted = false) {
     zorvan::clsTableInfo def;
-    def.Set(nullptr, name, fields, letters, "", "", quilbase::clsString(), false, nullptr, 0,
-            autoIncCol, counter, removeDeleted, 0, quilbase::clsString(), false, "", "", "", "");
+    def.Set(nullptr, {.name = name,
+                      .fields = fields,
+                      .letters = letters,
+                      .autoIncColumn = autoIncCol,
+                      .autoIncCounter = counter,
+                      .removeDeleted = removeDeleted});
     return rs.SetTableInfo(def);
 }
 

@@ -26,9 +26,10 @@ class FormulaFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         zorvan::clsTableInfo def;
-        def.Set(nullptr, "T", "Nome,Doppio,Valore,Rinvio", "T=L=", "", "", clsString(), false,
-                nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "",
-                "Doppio=T.Valore*2\rRinvio=T.Doppio");
+        def.Set(nullptr, {.name = "T",
+                          .fields = "Nome,Doppio,Valore,Rinvio",
+                          .letters = "T=L=",
+                          .formulas = "Doppio=T.Valore*2\rRinvio=T.Doppio"});
         ASSERT_TRUE(t.SetTableInfo(def));
         for (int v : {21, 5, -1}) {
             const int at = t.NewRow(false);
@@ -91,8 +92,10 @@ TEST_F(FormulaFieldTest, AFailingOrUnboundFormulaReadsEmpty) {
     clsTFormulaField<clsString> free(nullptr, "1+1");
     EXPECT_EQ(free.GetString(0).ToStd(), "");
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "T", "Nome,Doppio,Valore,Rinvio", "T=L=", "", "", clsString(), false, nullptr,
-            0, -1, 0, false, 0, clsString(), false, "", "", "", "Doppio=(1+\rRinvio=");
+    def.Set(nullptr, {.name = "T",
+                      .fields = "Nome,Doppio,Valore,Rinvio",
+                      .letters = "T=L=",
+                      .formulas = "Doppio=(1+\rRinvio="});
     ASSERT_TRUE(t.SetTableInfo(def));
     const int at = t.NewRow(false);
     EXPECT_EQ(t.GetTextField(1, at).ToStd(), "");

@@ -36,8 +36,7 @@ clsString Bytes(const std::string& hex) {
 // A free row with the cells of the letters, id 5.
 std::unique_ptr<clsRowData> MakeRow(const char* fields, const char* letters) {
     clsTableInfo def;
-    def.Set(nullptr, "Tab", fields, letters, "", "", clsString(), false, nullptr, 0, -1, 0, false,
-            0, clsString(), false, "", "", "", "");
+    def.Set(nullptr, {.name = "Tab", .fields = fields, .letters = letters});
     auto row = std::make_unique<clsRowData>(nullptr, false);
     row->BuildFields(def);
     row->SetId(5);

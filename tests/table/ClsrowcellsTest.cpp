@@ -53,8 +53,9 @@ std::string FieldNames(std::size_t n) {
 
 std::unique_ptr<clsTableInfo> Definition(const std::string& letters) {
     auto def = std::make_unique<clsTableInfo>();
-    def->Set(nullptr, "Tab", FieldNames(letters.size()).c_str(), letters.c_str(), "", "", clsString(),
-            false, nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+    def->Set(
+        nullptr,
+        {.name = "Tab", .fields = FieldNames(letters.size()).c_str(), .letters = letters.c_str()});
     return def;
 }
 

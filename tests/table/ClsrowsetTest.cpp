@@ -103,8 +103,7 @@ TEST_F(RowSetTest, DefinitionAccess) {
     EXPECT_EQ(table.GetColWidth(1), 80);
 
     zorvan::clsTableInfo bad;
-    bad.Set(nullptr, "Bad", "a,b", "T", "", "", clsString(), false, nullptr, 0, -1, 0, false, 0,
-            clsString(), false, "", "", "", "");
+    bad.Set(nullptr, {.name = "Bad", .fields = "a,b", .letters = "T"});
     EXPECT_FALSE(table.SetTableInfo(bad) && bad.GetFieldCount() != 0);
 }
 
@@ -315,8 +314,9 @@ TEST(RowSetCopies, CopiedRowsKeepTheirFormulaCells) {
     TableHost host;
     const auto define = [](clsRowSet& rs, const char* formula) {
         zorvan::clsTableInfo def;
-        def.Set(nullptr, "T", "Nome,Valore,Doppio", "TL=", "", "", clsString(), false, nullptr, 0,
-                -1, 0, false, 0, clsString(), false, "", "", "", formula);
+        def.Set(
+            nullptr,
+            {.name = "T", .fields = "Nome,Valore,Doppio", .letters = "TL=", .formulas = formula});
         return rs.SetTableInfo(def);
     };
     clsRowSet t(&host, clsRowSet::kKindTable);

@@ -14,9 +14,15 @@ namespace {
 void Define(clsTableInfo& def, const char* fields, const char* letters, const char* order = "",
             const char* keys = "", const char* linked = "", const char* formulas = "",
             const int* widths = nullptr) {
-    def.Set(reinterpret_cast<zorvan::clsRowSet*>(&def), "Tab", fields, letters, keys, order,
-            clsString(), false, widths, 3, -1, 0, false, 0, clsString(), false, "", linked, "",
-            formulas);
+    def.Set(reinterpret_cast<zorvan::clsRowSet*>(&def), {.name = "Tab",
+                                                         .fields = fields,
+                                                         .letters = letters,
+                                                         .keyFields = keys,
+                                                         .defaultOrder = order,
+                                                         .widths = widths,
+                                                         .folder = 3,
+                                                         .linkedFields = linked,
+                                                         .formulas = formulas});
 }
 
 } // namespace
@@ -67,6 +73,44 @@ TEST(Clstableinfo, DefinitionsFromFieldListsWithInlineTypes) {
             EXPECT_EQ(def.GetOwner(), reinterpret_cast<zorvan::clsRowSet*>(&def));
             EXPECT_EQ(def.GetAutoIncCounter(), 0);
         }
+    }
+}
+
+// A definition names only what differs from an empty one: whatever it leaves
+// out, and every null text, is as Clear leaves it.
+TEST(Clstableinfo, WhatADefinitionLeavesOutIsAsAnEmptyDefinitionHasIt) {
+    clsTableInfo empty;
+    empty.Clear();
+    const clsTableInfo shortest(nullptr, {.fields = "a,b", .letters = "TL"});
+    const clsTableInfo nulls(nullptr, {.name = nullptr,
+                                       .fields = "a,b",
+                                       .letters = "TL",
+                                       .keyFields = nullptr,
+                                       .defaultOrder = nullptr,
+                                       .extraFields = nullptr,
+                                       .linkedFields = nullptr,
+                                       .extraText = nullptr,
+                                       .formulas = nullptr});
+    for (const clsTableInfo* def : {&shortest, &nulls}) {
+        EXPECT_EQ(Str(def->GetFieldsText()), "a,b");
+        EXPECT_EQ(Str(def->GetTypeLetters()), "TL");
+        EXPECT_EQ(def->GetWidth(0), clsTableInfo::kDefaultWidth);
+        EXPECT_EQ(def->GetWidth(1), clsTableInfo::kDefaultWidth);
+        EXPECT_EQ(Str(def->GetName()), Str(empty.GetName()));
+        EXPECT_EQ(Str(def->GetKeyFields()), Str(empty.GetKeyFields()));
+        EXPECT_EQ(Str(def->GetDefaultOrder()), Str(empty.GetDefaultOrder()));
+        EXPECT_EQ(Str(def->GetFilter()), Str(empty.GetFilter()));
+        EXPECT_EQ(def->GetFilterOn(), empty.GetFilterOn());
+        EXPECT_EQ(def->GetFolder(), empty.GetFolder());
+        EXPECT_EQ(def->GetAutoIncColumn(), empty.GetAutoIncColumn());
+        EXPECT_EQ(def->GetAutoIncCounter(), empty.GetAutoIncCounter());
+        EXPECT_EQ(def->GetRemoveDeleted(), empty.GetRemoveDeleted());
+        EXPECT_EQ(Str(def->GetOdbcDatabase()), Str(empty.GetOdbcDatabase()));
+        EXPECT_EQ(def->GetOdbcStatement(), empty.GetOdbcStatement());
+        EXPECT_EQ(Str(def->GetExtraFieldsText()), Str(empty.GetExtraFieldsText()));
+        EXPECT_EQ(Str(def->GetLinkedFieldsText()), Str(empty.GetLinkedFieldsText()));
+        EXPECT_EQ(Str(def->GetExtraText()), Str(empty.GetExtraText()));
+        EXPECT_EQ(Str(def->GetFormulasText()), Str(empty.GetFormulasText()));
     }
 }
 

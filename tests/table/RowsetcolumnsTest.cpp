@@ -10,7 +10,6 @@
 #include <vector>
 
 using quilbase::clsCInts;
-using quilbase::clsString;
 using testsupport::ColumnText;
 using testsupport::Define;
 using zorvan::clsRowSet;
@@ -112,8 +111,13 @@ TEST_F(RowsetColumnsTest, ExchangeAndMoveKeepNamesCellsAndTheCounterColumnTogeth
 
 TEST_F(RowsetColumnsTest, RenameFieldKeepsWholeNamesAndFormulas) {
     zorvan::clsTableInfo def;
-    def.Set(nullptr, "U", "idUso,Uso,Calcolo", "LT=", "Uso,idUso", "idUso,Uso", clsString(), false,
-            nullptr, 0, 0, 0, false, 0, clsString(), false, "", "", "", "Calcolo=1+1");
+    def.Set(nullptr, {.name = "U",
+                      .fields = "idUso,Uso,Calcolo",
+                      .letters = "LT=",
+                      .keyFields = "Uso,idUso",
+                      .defaultOrder = "idUso,Uso",
+                      .autoIncColumn = 0,
+                      .formulas = "Calcolo=1+1"});
     clsRowSet u(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(u.SetTableInfo(def));
     EXPECT_TRUE(u.RenameField("uso", "Impiego"));

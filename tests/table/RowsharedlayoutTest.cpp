@@ -61,8 +61,7 @@ std::unique_ptr<zorvan::clsTableInfo> Definition(const std::string& letters) {
     for (std::size_t i = 0; i < letters.size(); ++i)
         names += (i ? ",c" : "c") + std::to_string(i);
     auto def = std::make_unique<zorvan::clsTableInfo>();
-    def->Set(nullptr, "Tab", names.c_str(), letters.c_str(), "", "", clsString(), false, nullptr, 0,
-             -1, 0, false, 0, clsString(), false, "", "", "", "");
+    def->Set(nullptr, {.name = "Tab", .fields = names.c_str(), .letters = letters.c_str()});
     return def;
 }
 

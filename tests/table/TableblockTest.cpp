@@ -107,8 +107,20 @@ TEST_F(TableBlockTest, RoundTripKeepsRowsAndDefinition) {
         clsRowSet rs(&host, clsRowSet::kKindTable);
         zorvan::clsTableInfo def;
         const int widths[] = {0, 701, 700};
-        def.Set(nullptr, "Units", "id,Code,Price", "LTF", "Code", "Code desc", "Price > 1", true,
-                widths, 4, 0, 0, false, 0, "odbc1", true, "", "", "extra", "Calc=1+1");
+        def.Set(nullptr, {.name = "Units",
+                          .fields = "id,Code,Price",
+                          .letters = "LTF",
+                          .keyFields = "Code",
+                          .defaultOrder = "Code desc",
+                          .filter = "Price > 1",
+                          .filterOn = true,
+                          .widths = widths,
+                          .folder = 4,
+                          .autoIncColumn = 0,
+                          .odbcDatabase = "odbc1",
+                          .odbcStatement = true,
+                          .extraText = "extra",
+                          .formulas = "Calc=1+1"});
         ASSERT_TRUE(rs.SetTableInfo(def));
         for (const char* code : {"A", "B", "gone", "hidden", "C"}) {
             const int at = rs.NewRow(false);
@@ -395,8 +407,9 @@ TEST_F(TableBlockTest, RowsReadInBlocksHoldWhatRowsReadOneByOneHold) {
     for (const Case& c : cases) {
         clsRowSet rs(&host, clsRowSet::kKindTable);
         zorvan::clsTableInfo def;
-        def.Set(nullptr, "Tutto", names.c_str(), letters.c_str(), "", "", clsString(), false,
-                nullptr, 1, -1, 0, false, 0, clsString(), false, "", "", "", "");
+        def.Set(
+            nullptr,
+            {.name = "Tutto", .fields = names.c_str(), .letters = letters.c_str(), .folder = 1});
         ASSERT_TRUE(rs.SetTableInfo(def));
         for (int r = 0; r < 40; ++r) {
             const int at = rs.NewRow(false);

@@ -37,9 +37,13 @@ std::string FieldList(int n) {
 void Define(clsTableInfo& def, const std::string& fields, const std::string& letters,
             const char* keys = "", const char* order = "", const std::string& linked = "",
             const std::string& formulas = "") {
-    def.Set(nullptr, "Tab", fields.c_str(), letters.c_str(), keys, order, clsString(), false,
-            nullptr, 0, -1, 0, false, 0, clsString(), false, "", linked.c_str(), "",
-            formulas.c_str());
+    def.Set(nullptr, {.name = "Tab",
+                      .fields = fields.c_str(),
+                      .letters = letters.c_str(),
+                      .keyFields = keys,
+                      .defaultOrder = order,
+                      .linkedFields = linked.c_str(),
+                      .formulas = formulas.c_str()});
 }
 
 void DefineAllText(clsTableInfo& def, const std::string& fields, int n) {
