@@ -377,12 +377,12 @@ int clsArchivio::SqlGetRecords(int handle, const clsString& fields,
 }
 
 int clsArchivio::SqlFindRowByRange(int handle, const clsString& fromField, const clsString& toField,
-                                   int value, bool /*reserved*/, bool makeCurrent) {
+                                   int value, bool makeCurrent) {
     clsRowSet* rowSet = Handle(handle);
     if (!rowSet) return -1;
     clsTIntField probe;
     probe.SetInt(value, 0);
-    return rowSet->FindRowByRange(fromField, toField, &probe, 0, makeCurrent);
+    return rowSet->FindRowByRange(fromField, toField, &probe, makeCurrent);
 }
 
 void clsArchivio::SetIntFields(const clsString& table, const clsString& field,

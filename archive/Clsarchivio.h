@@ -626,10 +626,9 @@ public:
     int SqlGetRecords(int handle, const quilbase::clsString& fields,
                       quilbase::clsCollection<quilbase::clsStrings, quilbase::clsString>& out);
     // The first row with fromField <= value <= toField; -2 when none, -1
-    // without a row set. The flag before makeCurrent is not used.
+    // without a row set.
     int SqlFindRowByRange(int handle, const quilbase::clsString& fromField,
-                          const quilbase::clsString& toField, int value, bool reserved,
-                          bool makeCurrent);
+                          const quilbase::clsString& toField, int value, bool makeCurrent);
     // Joins the other table into the result at the handle (a new named
     // result when the handle is negative); the handle, or -1 with that
     // result closed.

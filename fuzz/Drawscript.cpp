@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int next = 0;
     for (int drawn = 0; drawn < kMaxPages && next >= 0; ++drawn) {
         try {
-            next = DrawScript(page.Canvas(), TRect(0, 0, 210, 297), 0, lines, next, &jpeg);
+            next = DrawScript(page.Canvas(), lines, next, &jpeg);
         } catch (const std::exception&) {
             break;
         }

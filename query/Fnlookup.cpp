@@ -274,7 +274,7 @@ clsString ListRows(const BuiltinCall& call, int handle) {
             const clsString value = archive.SqlGetTextFieldByName(handle, rangeField);
             if (!value.IsEmpty()) {
                 const clsTField<clsString> cell(value);
-                if (ranges->FindRowByRange("X", "Y", &cell, 0, true) < 0) continue;
+                if (ranges->FindRowByRange("X", "Y", &cell, true) < 0) continue;
             }
         }
         for (const int col : columns) {

@@ -257,7 +257,7 @@ public:
                          bool fromCurrent, bool moveCursor);
     // The first row whose fromField cell <= value <= its toField cell.
     int FindRowByRange(const quilbase::clsString& fromField, const quilbase::clsString& toField,
-                       const clsField* value, int reserved, bool moveCursor);
+                       const clsField* value, bool moveCursor);
     // For each text, the id of the first row matching it (in the named
     // column, or in any cell); true when every text was found.
     bool SearchRows(const quilbase::clsString& name, const quilbase::clsCStrings& texts,

@@ -169,7 +169,7 @@ int clsRowSet::FindRowByColumns(const clsCInts& columns, const clsCInts& values,
 }
 
 int clsRowSet::FindRowByRange(const clsString& fromField, const clsString& toField,
-                              const clsField* value, int /*reserved*/, bool moveCursor) {
+                              const clsField* value, bool moveCursor) {
     const int from = FindField(fromField);
     const int to = FindField(toField);
     return FindFirst(false, moveCursor, [&](const clsRow& row) {

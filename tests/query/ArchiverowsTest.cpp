@@ -168,8 +168,7 @@ TEST_F(ArchiveRowsTest, EveryForwarderWithoutARowSetAnswersItsFixedValueAndChang
         {"SqlAddMasterSource",
          [&](clsArchivio& a) { return a.SqlAddMasterSource(closed, zorvan::clsMaster()); }, -1},
         {"SqlFindRowByRange",
-         [&](clsArchivio& a) { return a.SqlFindRowByRange(closed, "Da", "A", 5, false, true); },
-         -1},
+         [&](clsArchivio& a) { return a.SqlFindRowByRange(closed, "Da", "A", 5, true); }, -1},
     };
     for (const NoTargetCase& c : cases) {
         EXPECT_EQ(c.call(archive), c.expected) << c.operation;
@@ -290,9 +289,9 @@ TEST_F(ArchiveRowsTest, RangeLookupFindsBoundsAndInsideValuesAndAnswersMinusTwoO
     const Case cases[] = {{1, 0}, {5, 0}, {10, 0}, {11, 1}, {20, 1}, {0, -2}, {21, -2}};
     for (const Case& c : cases) {
         archive.SqlSetCurrentRow(h, 0);
-        EXPECT_EQ(archive.SqlFindRowByRange(h, "Da", "A", c.value, true, false), c.row) << c.value;
+        EXPECT_EQ(archive.SqlFindRowByRange(h, "Da", "A", c.value, false), c.row) << c.value;
         EXPECT_EQ(archive.SqlGetCurrentRow(h), 0) << c.value;
-        EXPECT_EQ(archive.SqlFindRowByRange(h, "Da", "A", c.value, false, true), c.row) << c.value;
+        EXPECT_EQ(archive.SqlFindRowByRange(h, "Da", "A", c.value, true), c.row) << c.value;
         EXPECT_EQ(archive.SqlGetCurrentRow(h), c.row) << c.value;
     }
     archive.SqlClose(h);

@@ -192,11 +192,11 @@ TEST_F(RowSetSearchTest, FindByRange) {
     };
     for (const Case& c : std::vector<Case>{{0, 0}, {9, 0}, {10, 1}, {25, 2}, {30, -2}, {-1, -2}}) {
         value.SetInt(c.value, 0);
-        EXPECT_EQ(rs.FindRowByRange("From", "To", &value, 0, true), c.row) << c.value;
+        EXPECT_EQ(rs.FindRowByRange("From", "To", &value, true), c.row) << c.value;
         EXPECT_EQ(rs.GetCurrentRow(), c.row);
     }
     value.SetInt(5, 0);
-    EXPECT_EQ(rs.FindRowByRange("From", "Nope", &value, 0, false), -2);
+    EXPECT_EQ(rs.FindRowByRange("From", "Nope", &value, false), -2);
 }
 
 TEST_F(RowSetSearchTest, SearchRowsByText) {

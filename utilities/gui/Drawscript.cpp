@@ -174,8 +174,7 @@ struct ScriptState {
 
 } // namespace
 
-int DrawScript(TCanvas* canvas, const TRect& /*rect*/, int /*reserved*/, const clsCStrings& lines,
-               int first, TGraphic* jpegGraphic) {
+int DrawScript(TCanvas* canvas, const clsCStrings& lines, int first, TGraphic* jpegGraphic) {
     if (!canvas || first < 0) return -1;
     ScriptState state{canvas, jpegGraphic};
     int i = first;

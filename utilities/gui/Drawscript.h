@@ -33,8 +33,8 @@ class TGraphic;
 inline constexpr int kScriptInitialStyle = 0x401;
 
 // Runs lines from first; answers the index after the first P line, or -1
-// when the list ends without one (or the P was its last line). rect and
-// reserved are not read. jpegGraphic receives JPEG files (null: they are not
-// drawn). A picture that cannot be loaded raises the layer's exception.
-int DrawScript(TCanvas* canvas, const TRect& rect, int reserved, const quilbase::clsCStrings& lines,
-               int first, TGraphic* jpegGraphic);
+// when the list ends without one (or the P was its last line). jpegGraphic
+// receives JPEG files (null: they are not drawn). A picture that cannot be
+// loaded raises the layer's exception.
+int DrawScript(TCanvas* canvas, const quilbase::clsCStrings& lines, int first,
+               TGraphic* jpegGraphic);

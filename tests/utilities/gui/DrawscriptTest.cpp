@@ -21,7 +21,7 @@ clsCStrings Lines(std::initializer_list<const char*> lines) {
 }
 
 int RunScript(Surface& s, const clsCStrings& lines, int first = 0) {
-    return DrawScript(&s.canvas, TRect(), 0, lines, first, nullptr);
+    return DrawScript(&s.canvas, lines, first, nullptr);
 }
 
 } // namespace
