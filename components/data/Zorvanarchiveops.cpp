@@ -521,7 +521,7 @@ int TZorvanArchive::SqlMergeLinkedFields(int handle, const clsString& definition
 int TZorvanArchive::SqlExecute(const clsString& sql) {
     return When(GuardC(), -1, [&] {
         Log2Tcp(sql);
-        return Engine->SqlExecute(sql, 0) ? 1 : 0;
+        return Engine->SqlExecute(sql, zorvan::QueryRows::All) ? 1 : 0;
     });
 }
 
@@ -542,7 +542,7 @@ int TZorvanArchive::ExecuteScript(const clsStrings& script, clsStrings& output) 
 int TZorvanArchive::SqlQuery(const clsString& sql, const clsString& name) {
     return When(GuardC(), -1, [&] {
         Log2Tcp(sql);
-        return Engine->SqlQuery(sql, 2, name);
+        return Engine->SqlQuery(sql, zorvan::QueryRows::All, name);
     });
 }
 

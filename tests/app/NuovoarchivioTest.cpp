@@ -31,7 +31,7 @@ protected:
         zorvan::clsArchivio saved;
         if (saved.Open(file.c_str()) != zorvan::clsArchivio::kLoadOk) return {"<non si apre>"};
         Rows names;
-        const int h = saved.SqlQuery("select Nome from Condomini", 0);
+        const int h = saved.SqlQuery("select Nome from Condomini", zorvan::QueryRows::All);
         for (; h >= 0 && !saved.SqlEof(h); saved.SqlNext(h))
             names.push_back(saved.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
         if (h >= 0) saved.SqlClose(h);

@@ -57,7 +57,7 @@ Rows CondominiNelFile(const std::string& file) {
     zorvan::clsArchivio saved;
     if (saved.Open(file.c_str()) != zorvan::clsArchivio::kLoadOk) return {"<non si apre>"};
     Rows names;
-    const int h = saved.SqlQuery("select Nome from Condomini", 0);
+    const int h = saved.SqlQuery("select Nome from Condomini", zorvan::QueryRows::All);
     for (; h >= 0 && !saved.SqlEof(h); saved.SqlNext(h))
         names.push_back(saved.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
     if (h >= 0) saved.SqlClose(h);
