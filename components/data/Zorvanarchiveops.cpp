@@ -546,24 +546,24 @@ int TZorvanArchive::SqlQuery(const clsString& sql, const clsString& name) {
     });
 }
 
-int TZorvanArchive::QueryInt(const clsString& sql, const int value, bool flag) {
+int TZorvanArchive::QueryInt(const clsString& sql, const int value, bool writeBack) {
     return When(GuardC(), 0, [&] {
         Log2Tcp(sql);
-        return Engine->QueryInt(sql, value, flag);
+        return Engine->QueryInt(sql, value, writeBack);
     });
 }
 
-double TZorvanArchive::QueryDouble(const clsString& sql, const double value, bool flag) {
+double TZorvanArchive::QueryDouble(const clsString& sql, const double value, bool writeBack) {
     return When(GuardC(), 0.0, [&] {
         Log2Tcp(sql);
-        return Engine->QueryDouble(sql, value, flag);
+        return Engine->QueryDouble(sql, value, writeBack);
     });
 }
 
-clsString TZorvanArchive::QueryStr(const clsString& sql, const clsString& value, bool flag) {
+clsString TZorvanArchive::QueryStr(const clsString& sql, const clsString& value, bool writeBack) {
     return When(GuardC(), value, [&] {
         Log2Tcp(sql);
-        return Engine->QueryStr(sql, value, flag);
+        return Engine->QueryStr(sql, value, writeBack);
     });
 }
 

@@ -211,9 +211,9 @@ protected:
     }
 
     void Sql(const std::string& sql) { ASSERT_EQ(w->archivio->SqlExecute(sql.c_str()), 1) << sql; }
-    int Int(const std::string& sql) { return w->archivio->QueryInt(sql.c_str(), -99, false); }
+    int Int(const std::string& sql) { return w->archivio->QueryInt(sql.c_str(), -99); }
     std::string Text(const std::string& sql) {
-        return w->archivio->QueryStr(sql.c_str(), "<fail>", false).ToStd();
+        return w->archivio->QueryStr(sql.c_str(), "<fail>").ToStd();
     }
     // The first field of every row, as text. The subset orders only by
     // fields it selects.
