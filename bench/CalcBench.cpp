@@ -228,7 +228,7 @@ void BM_CalcolaFirst(benchmark::State& state) {
     CalcArchive& shared = Shared();
     if (!Computes(state, shared)) return;
     const clsString file((shared.folder / "first.qvx").c_str());
-    if (!benchsupport::Succeeded(state, shared.archive->SaveAs(file, false, false),
+    if (!benchsupport::Succeeded(state, shared.archive->SaveAs(file, {}),
                                  "the archive cannot be saved"))
         return;
     constexpr int kRounds = 7;
