@@ -19,7 +19,7 @@ namespace {
 // The archive's text of a one-value query by key; empty without one.
 clsString Scalare(TZorvanArchive* archive, const char* sql, int key) {
     if (!archive) return clsString();
-    return archive->QueryStr(clsString(sql) + Decimal(key), clsString(), false);
+    return archive->QueryStr(clsString(sql) + Decimal(key), clsString());
 }
 
 // A number of the slip: the variable its template's formulas read, then its

@@ -98,7 +98,7 @@ bool RemapApportionmentReadings(TZorvanArchive& archive, const clsIntegers& map)
             const int old = archive.QueryInt(
                 ("select " + clsString(field) + " from Riparti where idRiparto=" + Decimal(riparto))
                     .c_str(),
-                0, false);
+                0);
             if (old == 0) continue;
             // A reading the merge did not bring is none here: its key would
             // name another reading of this archive.
@@ -1375,7 +1375,7 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
                  "idInterno=" +
                  Decimal(interno) + " and idLettura=" + Decimal(lettura))
                     .c_str(),
-                0, false);
+                0);
             if (existing != 0) continue;
             const std::pair<const char*, int> campi[] = {
                 {"idInterno", interno},
@@ -1472,7 +1472,7 @@ void TfrmMainNimbra::tblDettagliAfterSaveField(TObject*, const clsString& field)
     const int interno = dettagli.GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     if (interno <= 0) return;
     const double persone = archivio->QueryDouble(
-        "select NumPersone from Interni where idInterno=" + Decimal(interno), 0, false);
+        "select NumPersone from Interni where idInterno=" + Decimal(interno), 0);
     ScriviInEvento(dettagli, "NumPersone", persone);
 }
 

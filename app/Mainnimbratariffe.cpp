@@ -218,11 +218,11 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
         if (uso <= 0) return;
     }
     const clsString nome =
-        archivio->QueryStr(("select Nome from Usi where idUso=" + Decimal(uso)).c_str(), "", false);
+        archivio->QueryStr(("select Nome from Usi where idUso=" + Decimal(uso)).c_str(), "");
     // The use is never its own target: its units would pay each item twice.
     // Nor is use 0, every use, the source among them.
     const clsString altri = " from Usi where idUso>0 and idUso<>" + Decimal(uso);
-    if (archivio->QueryInt(("select idUso" + altri).c_str(), 0, false) <= 0) {
+    if (archivio->QueryInt(("select idUso" + altri).c_str(), 0) <= 0) {
         AppInformation(
             ToAnsi("Non c'\xE8 un altro uso su cui duplicare le voci dell'uso " + nome + "."));
         return;
@@ -281,10 +281,11 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     int gia = 0;
     AnsiString nonScritto;
     voci->Last();
-    int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
-                                     Decimal(tariffa) + " order by Ordine desc,idVoce")
-                                        .c_str(),
-                                    0, false);
+    int ordine =
+        archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" + Decimal(tariffa) +
+                            " order by Ordine desc,idVoce")
+                               .c_str(),
+                           0);
     {
         const TZorvanQueryHandle query(*archivio,
                                        ("select * from Voci where idTariffa=" + Decimal(tariffa) +
@@ -321,8 +322,8 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     }
     voci->Reload(true);
     voci->Last();
-    const clsString verso = archivio->QueryStr(
-        ("select Nome from Usi where idUso=" + Decimal(scelto)).c_str(), "", false);
+    const clsString verso =
+        archivio->QueryStr(("select Nome from Usi where idUso=" + Decimal(scelto)).c_str(), "");
     const AnsiString tariffaTesto = ToAnsi("Nella tariffa " + nomeTariffa);
     if (!nonScritto.IsEmpty()) {
         AppWarning(tariffaTesto + " ho duplicato solo " + Quanti(copiate) +
@@ -556,7 +557,7 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
     const clsString file = archivio->QueryStr(
         ("select File,idNuovaTariffa from NuoveTariffe where idNuovaTariffa=" + Decimal(scelta))
             .c_str(),
-        "", false);
+        "");
     if (file.IsEmpty()) return;
     const AnsiString local = ToAnsi(TempFolder(false)) + "/" + ExtractFileName(ToAnsi(file));
     if (!scritture::Ammessa(*this, "actScaricaTariffe", local)) return;

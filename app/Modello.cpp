@@ -286,7 +286,7 @@ bool InserisciModello(TZorvanArchive& archive, const Modello& m) {
                            Decimal(m.tipo) + "," + nome + "," + nome + ")") != 1)
         return false;
     const int key =
-        archive.QueryInt(clsString("select idModulo from ZSYSMODULI where Nome=") + nome, 0, false);
+        archive.QueryInt(clsString("select idModulo from ZSYSMODULI where Nome=") + nome, 0);
     if (key <= 0) return false;
     for (std::size_t i = 0; i < m.celle.size(); ++i) {
         const Cella& c = m.celle[i];

@@ -64,7 +64,7 @@ AnsiString DellArchivio(TZorvanArchive& archivio, const AnsiString& path) {
 
 // The rows of a table of the archive read; 0 when it has none.
 int Righe(zorvan::clsArchivio& archivio, const char* tabella) {
-    const int h = archivio.SqlQuery("select * from " + clsString(tabella), 0);
+    const int h = archivio.SqlQuery("select * from " + clsString(tabella), zorvan::QueryRows::All);
     if (h < 0) return 0;
     int n = 0;
     for (; !archivio.SqlEof(h); archivio.SqlNext(h))

@@ -27,7 +27,7 @@ clsString clsArchivio::GetTablePath(const clsString& table) {
     const clsRowSet* rowSet = FindRowSet(table);
     if (!rowSet) return clsString();
     int code = rowSet->GetFolder();
-    const clsQueryHandle query(*this, clsString("select * from ") + kFolderTable, 0);
+    const clsQueryHandle query(*this, clsString("select * from ") + kFolderTable, QueryRows::All);
     const int handle = query.Get();
     if (handle < 0) return clsString();
     clsString path;

@@ -34,7 +34,7 @@ void clsArchivio::UnlinkODBC() {
 
 bool clsArchivio::LinkODBC() {
     UnlinkODBC();
-    const clsQueryHandle query(*this, "select * from ZSYSODBC order by Name", 0);
+    const clsQueryHandle query(*this, "select * from ZSYSODBC order by Name", QueryRows::All);
     if (const int handle = query.Get(); handle >= 0) {
         for (int row = SqlFirst(handle); row >= 0; row = SqlNext(handle)) {
             SqlSetIntFieldByName(handle, "Status", 0);

@@ -46,12 +46,12 @@ clsRowSet* clsArchivio::HandleForWrite(int handle) {
 
 // --- Statements ------------------------------------------------------------------
 
-bool clsArchivio::RunQuery(clsRowSet& result, const clsString& statement, int mode) {
+bool clsArchivio::RunQuery(clsRowSet& result, const clsString& statement, QueryRows rows) {
     const clsVariableScope scope(current_);
-    return statement.Length() == 0 || result.Execute(statement, 0, mode == 1) >= 0;
+    return statement.Length() == 0 || result.Execute(statement, rows) >= 0;
 }
 
-int clsArchivio::SqlQuery(const clsString& statement, int mode, const clsString& name) {
+int clsArchivio::SqlQuery(const clsString& statement, QueryRows rows, const clsString& name) {
     if (debugFlags_ & kLogStatements) Log(statement);
     if (!current_) return -1;
     std::unique_ptr<clsSqlRowSet> result;
@@ -61,7 +61,7 @@ int clsArchivio::SqlQuery(const clsString& statement, int mode, const clsString&
         return -1;
     }
     clsUser* user = current_;
-    if (!RunQuery(*result, statement, mode)) return -1;
+    if (!RunQuery(*result, statement, rows)) return -1;
     result->SetName(name);
     const int handle =
         name.IsEmpty() ? AppendRowSet(result.release()) : AddNamedRowSet(name, result.release());
@@ -73,10 +73,10 @@ int clsArchivio::SqlQuery(const clsString& statement, int mode, const clsString&
     return handle;
 }
 
-bool clsArchivio::SqlExecute(const clsString& statement, int mode) {
+bool clsArchivio::SqlExecute(const clsString& statement, QueryRows rows) {
     SetModified();
     try {
-        const clsQueryHandle result(*this, statement, mode);
+        const clsQueryHandle result(*this, statement, rows);
         return result.Valid();
     } catch (const std::exception&) {
         return false;
@@ -86,7 +86,7 @@ bool clsArchivio::SqlExecute(const clsString& statement, int mode) {
 int clsArchivio::SqlExecuteCount(const clsString& statement) {
     SetModified();
     try {
-        const clsQueryHandle result(*this, statement, 1);
+        const clsQueryHandle result(*this, statement, QueryRows::First);
         if (!result.Valid()) return -2;
         return Handle(result.Get())->GetRowCount();
     } catch (const std::exception&) {
@@ -127,7 +127,7 @@ int clsArchivio::SqlReloadFromMasterSources(int handle, const clsString& stateme
         return rowSet->ReloadFromMasterSources(statement, where);
     // No result at that handle: the reload runs in a result of its own, which
     // nobody could reach afterwards, so it is closed when the count is known.
-    const clsQueryHandle own(*this, clsString(), 0);
+    const clsQueryHandle own(*this, clsString(), QueryRows::All);
     clsRowSet* rowSet = Handle(own.Get());
     return rowSet ? rowSet->ReloadFromMasterSources(statement, where) : -1;
 }
@@ -154,7 +154,7 @@ T clsArchivio::QueryValue(const clsString& statement, const T& value, bool write
     // In a result of its own that no handle names: made and listed on the
     // heap for each value, a result cost more than its select.
     clsSqlRowSet result(this);
-    if (!RunQuery(result, statement, 1)) return value;
+    if (!RunQuery(result, statement, QueryRows::First)) return value;
     T answer{};
     if (result.GetRow(0)) answer = read(result, result.GetFieldArrayIndex(0));
     if (writeBack) write(result);
@@ -190,7 +190,8 @@ clsString clsArchivio::QueryStr(const clsString& statement, const clsString& val
 bool clsArchivio::AddRecord(const clsString& table, const clsString& fields,
                             const clsString& values) {
     SetModified();
-    return SqlExecute("insert into " + table + "(" + fields + ") values(" + values + ")", 0);
+    return SqlExecute("insert into " + table + "(" + fields + ") values(" + values + ")",
+                      QueryRows::All);
 }
 
 namespace {
@@ -273,7 +274,8 @@ int clsArchivio::AddRecords(const clsString& table, const clsString& fields,
                 const clsString& cell = cells[static_cast<std::size_t>(i)];
                 row += letters[i] == 'T' ? quilbase::Quote(cell) : cell;
             }
-            answer = SqlExecute("insert into " + table + "(" + fields + ") values(" + row + ")", 0);
+            answer = SqlExecute("insert into " + table + "(" + fields + ") values(" + row + ")",
+                                QueryRows::All);
         }
         cells.clear();
     }

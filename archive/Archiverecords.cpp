@@ -27,7 +27,7 @@ int clsArchivio::ListRecords(const clsString& table, const clsString& keyField, 
     ids.Clear({.deleteItems = true});
     clsString statement = "select * from " + table + " where " + keyField + "=" + key;
     if (!order.IsEmpty()) statement += " order by " + order;
-    const clsQueryHandle query(*this, statement, 0);
+    const clsQueryHandle query(*this, statement, QueryRows::All);
     const int handle = query.Get();
     if (handle < 0) return ids.Count();
     for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle))
@@ -39,8 +39,8 @@ int clsArchivio::DuplicateRecords(const clsString& table, const clsString& keyFi
                                   int newKey, const clsString& idField, clsCInts& ids,
                                   const clsString& extraField, int extraValue, bool mark) {
     ids.Clear({.deleteItems = true});
-    const clsQueryHandle query(*this,
-                               "select * from " + table + " where " + keyField + "=" + oldKey, 0);
+    const clsQueryHandle query(
+        *this, "select * from " + table + " where " + keyField + "=" + oldKey, QueryRows::All);
     const int handle = query.Get();
     clsRowSet* rowSet = HandleForWrite(handle);
     if (!rowSet) return 0;

@@ -74,8 +74,8 @@ clsRowSet* TableForWrite(clsArchivio& archive, const clsString& table) {
 template <class Write>
 void ForEachSelected(clsArchivio& archive, const clsString& table, const clsString& field,
                      const clsString& condition, Write write) {
-    const clsQueryHandle query(archive,
-                               "select " + field + " from " + table + " where " + condition, 0);
+    const clsQueryHandle query(
+        archive, "select " + field + " from " + table + " where " + condition, QueryRows::All);
     const int handle = query.Get();
     if (handle < 0) return;
     for (archive.SqlFirst(handle); !archive.SqlEof(handle); archive.SqlNext(handle))
@@ -351,7 +351,7 @@ int clsArchivio::SqlJoin(const clsString& name, int kind, const clsString& field
                          const clsString& ownKeys, const clsString& otherKeys,
                          const clsString& otherTable, int handle) {
     // The caller's result or a new one; a failed join closes it.
-    clsQueryHandle result(*this, handle < 0 ? SqlQuery(clsString(), 2, name) : handle);
+    clsQueryHandle result(*this, handle < 0 ? SqlQuery(clsString(), QueryRows::All, name) : handle);
     clsRowSet* rowSet = Handle(result.Get());
     if (!rowSet) return -1;
     // A failed join empties the result's definition, its name with it; the

@@ -272,7 +272,7 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                                clsString("select * from ZSYST_CELLS where idSheet=") + idSheet +
                                    " and Row>=" + firstRow + " and Column>=" + firstColumn +
                                    " order by Row,Column",
-                               0);
+                               QueryRows::All);
     const int handle = query.Get();
     if (handle < 0) return false;
     const int sheetCol = SqlGetFieldColumn(handle, "idSheet");
@@ -513,7 +513,7 @@ bool clsArchivio::SheetImportValues(const clsCStrings& values) {
     user->AddVariables(values);
 
     const clsQueryHandle query(
-        *this, "select * from ZSYST_CELLS where Reference>' ' order by Row,Column", 0);
+        *this, "select * from ZSYST_CELLS where Reference>' ' order by Row,Column", QueryRows::All);
     const int handle = query.Get();
     for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle))
         SqlSetTextFieldByName(handle, "Value",

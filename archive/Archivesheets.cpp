@@ -55,7 +55,7 @@ bool clsArchivio::ComputeSheets() {
     user->ClearVariables();
 
     clsStrings prefixes;
-    clsQueryHandle sheets(*this, "select * from ZSYST_SHEETS", 0);
+    clsQueryHandle sheets(*this, "select * from ZSYST_SHEETS", QueryRows::All);
     int handle = sheets.Get();
     for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle)) {
         const int id = SqlGetIntFieldByName(handle, "idSheet");
@@ -65,7 +65,7 @@ bool clsArchivio::ComputeSheets() {
 
     clsPCollection<clsComputeCell> cells(1);
     const clsQueryHandle cellRows(*this, "select * from ZSYST_CELLS order by idSheet,Row,Column",
-                                  0);
+                                  QueryRows::All);
     handle = cellRows.Get();
     for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle)) {
         const int row = SqlGetIntFieldByName(handle, "Row");
@@ -116,7 +116,7 @@ bool clsArchivio::ComputeSheets() {
 int clsArchivio::GetSheetFontStyles(int idStyle) {
     const clsQueryHandle query(
         *this, clsString("select * from ZSYST_STYLES where idStyle=") + (idStyle < 1 ? 1 : idStyle),
-        0);
+        QueryRows::All);
     SqlFirst(query.Get());
     return SqlGetSheetFontStyles(query.Get());
 }

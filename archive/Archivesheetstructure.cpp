@@ -162,7 +162,8 @@ bool clsArchivio::ShiftSheetElements(int idSheet, int firstRow, int rowDelta, in
         return false;
 
     const clsString id = clsString() + idSheet;
-    const clsQueryHandle sheetQuery(*this, "select * from ZSYST_SHEETS where idSheet=" + id, 0);
+    const clsQueryHandle sheetQuery(*this, "select * from ZSYST_SHEETS where idSheet=" + id,
+                                    QueryRows::All);
     const int sheet = sheetQuery.Get();
     SqlFirst(sheet);
 
@@ -170,7 +171,7 @@ bool clsArchivio::ShiftSheetElements(int idSheet, int firstRow, int rowDelta, in
     clsQueryHandle cells(*this,
                          "select * from ZSYST_CELLS where idSheet=" + id + " and Row>=" + firstRow +
                              " and Column>=" + firstColumn + " order by Row,Column",
-                         0);
+                         QueryRows::All);
     if (clsRowSet* rowSet = HandleForWrite(cells.Get())) {
         const int rowCol = rowSet->FindField("Row");
         const int columnCol = rowSet->FindField("Column");
@@ -213,7 +214,8 @@ bool clsArchivio::ShiftSheetElements(int idSheet, int firstRow, int rowDelta, in
     // Formulas of every sheet that name this one.
     const clsString prefix = "$" + SqlGetTextFieldByName(sheet, "Code") + ".";
     const clsQueryHandle formulaQuery(
-        *this, "select * from ZSYST_CELLS where Formula#" + quilbase::Quote(prefix, '\''), 0);
+        *this, "select * from ZSYST_CELLS where Formula#" + quilbase::Quote(prefix, '\''),
+        QueryRows::All);
     const int formulas = formulaQuery.Get();
     for (SqlFirst(formulas); !SqlEof(formulas); SqlNext(formulas)) {
         const clsString formula = SqlGetTextFieldByName(formulas, "Formula");
@@ -260,8 +262,8 @@ clsString clsArchivio::UpdateSheetFormula(const clsString& formula, const clsStr
 bool clsArchivio::HideShowSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn,
                                         int columnCount) {
     if (!current_ || (rowCount == 0 && columnCount == 0)) return false;
-    const clsQueryHandle query(*this,
-                               clsString("select * from ZSYST_SHEETS where idSheet=") + idSheet, 0);
+    const clsQueryHandle query(
+        *this, clsString("select * from ZSYST_SHEETS where idSheet=") + idSheet, QueryRows::All);
     const int handle = query.Get();
     if (SqlFirst(handle) >= 0) {
         auto negate = [&](const char* field, int first, int count) {
@@ -325,8 +327,8 @@ void clsArchivio::DefaultSheetColRowDim(int idSheet, bool columns, int size) {
 
 int clsArchivio::FillSheet(int idSheet, int rows, int columns) {
     if (idSheet < 0) return 0;
-    const clsQueryHandle query(*this,
-                               clsString("select * from ZSYST_CELLS where idSheet=") + idSheet, 0);
+    const clsQueryHandle query(
+        *this, clsString("select * from ZSYST_CELLS where idSheet=") + idSheet, QueryRows::All);
     const int handle = query.Get();
     clsRowSet* rowSet = Handle(handle);
     if (!rowSet) return 0;

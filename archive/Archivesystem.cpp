@@ -139,7 +139,7 @@ void clsArchivio::CreateSystemTables(const char* only) {
 void clsArchivio::LoadOptions() {
     if (!owner_) return;
     clsStrings& options = owner_->GetOptions();
-    const clsQueryHandle query(*this, "select Value,Name from ZSYSOPTIONS", 0);
+    const clsQueryHandle query(*this, "select Value,Name from ZSYSOPTIONS", QueryRows::All);
     if (const int handle = query.Get(); handle >= 0) {
         for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle))
             options.Put(SqlGetTextFieldByName(handle, "Name"),

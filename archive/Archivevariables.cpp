@@ -20,7 +20,7 @@ namespace {
 // Calls visit(result handle) for every row of the statement's result, then
 // closes it. Nothing is visited when the statement fails (no such table).
 template <class Visit> void ForEachRow(clsArchivio& archive, const char* statement, Visit visit) {
-    const clsQueryHandle query(archive, statement, 0);
+    const clsQueryHandle query(archive, statement, QueryRows::All);
     const int handle = query.Get();
     if (handle < 0) return;
     for (archive.SqlFirst(handle); !archive.SqlEof(handle); archive.SqlNext(handle))

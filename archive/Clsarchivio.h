@@ -245,9 +245,9 @@ public:
 
     // --- Query handles (Archivequery.cpp) -----------------------------------
     // Runs the statement in a new result; its handle, or -1.
-    int SqlQuery(const quilbase::clsString& statement, int mode,
+    int SqlQuery(const quilbase::clsString& statement, QueryRows rows,
                  const quilbase::clsString& name = quilbase::clsString()) final;
-    bool SqlExecute(const quilbase::clsString& statement, int mode);
+    bool SqlExecute(const quilbase::clsString& statement, QueryRows rows);
     // The result's row count; -2 when the statement failed.
     int SqlExecuteCount(const quilbase::clsString& statement);
     // 1 closed, 0 for an empty slot or one that holds a table.
@@ -822,9 +822,8 @@ private:
     // SqlClose of a result whatever session opened it.
     int CloseResult(int handle);
     // Runs the statement into result in a variable scope of the current
-    // session (mode 1: a select stops at its first row); true for an empty
-    // statement, which runs nothing.
-    bool RunQuery(clsRowSet& result, const quilbase::clsString& statement, int mode);
+    // session; true for an empty statement, which runs nothing.
+    bool RunQuery(clsRowSet& result, const quilbase::clsString& statement, QueryRows rows);
     // QueryInt and its twins: read reads column 0 of row 0, write writes the
     // value back there.
     template <class T, class Read, class Write>

@@ -168,8 +168,7 @@ void BM_CalcQueriesAlone(benchmark::State& state) {
             rows += Walk(a, "select * from Interni where idInterno=" + n, interno);
             for (int f = 0; f < kFormulaItems; ++f)
                 rows += Walk(a, "select * from Parametri where idInterno=" + n, parametro);
-            if (a.QueryInt(("select idPersona from Interni where idInterno=" + n).c_str(), 0,
-                           false) != u)
+            if (a.QueryInt(("select idPersona from Interni where idInterno=" + n).c_str(), 0) != u)
                 rows = -1;
         }
     });

@@ -105,7 +105,7 @@ void BM_TypedReads_Engine(benchmark::State& state) {
         state.SkipWithError("the archive cannot be loaded");
         return;
     }
-    const int handle = engine.SqlQuery("select * from Letture", 2);
+    const int handle = engine.SqlQuery("select * from Letture", zorvan::QueryRows::All);
     EngineTime() = Measure(state, engine, handle);
 }
 BENCHMARK(BM_TypedReads_Engine)->Unit(benchmark::kMillisecond);

@@ -104,8 +104,7 @@ void BM_EqualitySelect(benchmark::State& state) {
     const auto select = [&] {
         zorvan::clsSqlRowSet rs(&archive);
         key = key % 100000 + 7919;
-        const int rows =
-            rs.Execute(("select * from T where Key = " + std::to_string(key)).c_str(), 0, false);
+        const int rows = rs.Execute(("select * from T where Key = " + std::to_string(key)).c_str());
         found = found < 0 || rows < 0 || (key <= 100000 && rows != 1) ? -1 : found + rows;
         return rows;
     };

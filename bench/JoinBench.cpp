@@ -159,12 +159,12 @@ struct EngineJoin {
     // Joined rows.
     int Run() {
         clsSqlRowSet rs(&archive);
-        return rs.Execute(kEngineJoin, 0, false);
+        return rs.Execute(kEngineJoin);
     }
     // Whether one more join gives the rows its tables give, cell by cell.
     bool RunsRight() {
         clsSqlRowSet rs(&archive);
-        rs.Execute(kEngineJoin, 0, false);
+        rs.Execute(kEngineJoin);
         return JoinedRowsRight(rs, rows);
     }
     int rows;

@@ -87,7 +87,7 @@ struct EngineData {
     EngineData(const EngineData&) = delete;
     EngineData& operator=(const EngineData&) = delete;
     // Matching rows.
-    int Run(const char* statement) { return result.Execute(statement, 0, false); }
+    int Run(const char* statement) { return result.Execute(statement); }
 };
 
 // SQLite's in-memory table T with the same rows.

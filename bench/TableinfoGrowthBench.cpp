@@ -94,7 +94,7 @@ double EngineSetTableInfoSeconds(int n) {
 double EngineSetPrefixSeconds(int n, const clsString& prefix, double* madePerByte = nullptr) {
     clsArchivio archive;
     testsupport::AddTable(archive, "T", FieldList(n).c_str(), Letters(n).c_str());
-    const int handle = archive.SqlQuery("select * from T", 0);
+    const int handle = archive.SqlQuery("select * from T", zorvan::QueryRows::All);
     bool set = handle >= 0;
     const double seconds = benchsupport::SecondsPerCall(
         [&] { return set = archive.SqlSetPrefix(handle, prefix, false) == 1 && set; }, 0.3,

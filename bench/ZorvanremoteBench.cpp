@@ -165,10 +165,9 @@ void RunBoth(benchmark::State& state, int calls,
 
 void BM_RemoteQueryInt(benchmark::State& state) {
     RunBoth(state, 2000, [](TZorvanArchive& a, int) {
-        return a.QueryInt("select N0 from Righe where N0=5", -1, false) == 5;
+        return a.QueryInt("select N0 from Righe where N0=5", -1) == 5;
     });
-    state.counters["answer"] =
-        TheSides().remote.QueryInt("select N0 from Righe where N0=5", -1, false);
+    state.counters["answer"] = TheSides().remote.QueryInt("select N0 from Righe where N0=5", -1);
 }
 BENCHMARK(BM_RemoteQueryInt)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -191,9 +190,9 @@ void BM_RemoteCallBesideEcho(benchmark::State& state) {
                 answered = sides.remote.GetTableId("Righe") == tableId && answered;
             });
             const Figures c = Measure(1000, [&] {
-                answered = sides.remote.QueryInt("select Numero from Poche where Numero=5", -1,
-                                                 false) == 5 &&
-                           answered;
+                answered =
+                    sides.remote.QueryInt("select Numero from Poche where Numero=5", -1) == 5 &&
+                    answered;
             });
             const Figures r =
                 Measure(1000, [&] { echoed = echo.RoundTrip(bytes) == bytes.size() && echoed; });
@@ -244,8 +243,7 @@ void BM_RemoteCallBesideEcho(benchmark::State& state) {
     const double zlibUs = 1e6 * benchsupport::SecondsPerCall(packAndUnpack);
     state.counters["frames_zlib_us"] = zlibUs;
     state.counters["ratio_floor_with_zlib"] = rawUs > 0 ? callUs / (rawUs + zlibUs) : 0;
-    state.counters["answer"] =
-        sides.remote.QueryInt("select Numero from Poche where Numero=5", -1, false);
+    state.counters["answer"] = sides.remote.QueryInt("select Numero from Poche where Numero=5", -1);
 }
 BENCHMARK(BM_RemoteCallBesideEcho)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -311,7 +309,7 @@ void BM_RemoteReadByWhereBesideEcho(benchmark::State& state) {
     Figures local{};
     constexpr int kTurns = 10, kCalls = 1000;
     const auto readOnce = [&] {
-        rightRow = sides.remote.QueryInt(kWhereRead, -1, false) == expected && rightRow;
+        rightRow = sides.remote.QueryInt(kWhereRead, -1) == expected && rightRow;
     };
     const auto echoOnce = [&] { echoed = echo.RoundTrip(bytes) == bytes.size() && echoed; };
     for (auto _ : state) {
@@ -320,7 +318,7 @@ void BM_RemoteReadByWhereBesideEcho(benchmark::State& state) {
             timed(echoOwn, echoOthers, [&] { raw.push_back(Measure(kCalls, echoOnce).p50Us); });
         }
         local = Measure(kCalls, [&] {
-            rightRow = sides.local.QueryInt(kWhereRead, -1, false) == expected && rightRow;
+            rightRow = sides.local.QueryInt(kWhereRead, -1) == expected && rightRow;
         });
     }
     if (!benchsupport::Succeeded(state, rightRow, "a read answered another row than t5's") ||

@@ -192,7 +192,7 @@ clsString clsVoce::Intestazione() const {
     if (Archivio) {
         text = idUso != 0 ? Archivio->QueryStr(
                                 tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), idUso),
-                                clsString(), false)
+                                clsString())
                           : clsString("ogni uso");
     }
     Accoda(text, Nome, kSezione);

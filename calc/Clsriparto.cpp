@@ -830,7 +830,7 @@ void clsRiparto::TrovaVociSenzaInterni() {
         // Use 0 is every use: such an item reaches every billed unit.
         if (uso == 0 || usiPagati.count(uso) != 0) continue;
         clsString nomeUso = Archivio->QueryStr(
-            tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), uso), "", false);
+            tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), uso), "");
         if (nomeUso.Length() == 0) nomeUso = "n. " + Decimal(uso);
         auto gruppo = std::find_if(VociSenzaInterni.begin(), VociSenzaInterni.end(),
                                    [&](const VociDiUso& g) { return g.uso == nomeUso; });
@@ -888,7 +888,7 @@ bool clsRiparto::VerificaUsi() {
                            " non ha voci per ogni uso: scegli l'uso dell'interno o "
                            "un'altra tariffa");
         clsString uso = Archivio->QueryStr(
-            tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), r.idUso), "", false);
+            tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), r.idUso), "");
         if (uso.Length() == 0) uso = "n. " + Decimal(r.idUso);
         return Rifiuta("L'uso " + uso + " dell'interno " + NomeInterno(r.idInterno) +
                        " non ha voci nella tariffa " + tariffa +
@@ -1102,7 +1102,7 @@ void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rat
         dati ? dati->idPersona
              : Archivio->QueryInt(tabelle::Seleziona(COLONNA(Interni, idPersona),
                                                      COLONNA(Interni, idInterno), riga.idInterno),
-                                  0, false);
+                                  0);
     std::vector<double> percentuali;
     double somma = 0;
     for (int j = 0; j < rate.Count(); ++j) {

@@ -20,6 +20,8 @@ foreach(line IN LISTS lines)
   set(result "${CMAKE_MATCH_4}")
   set(args "${CMAKE_MATCH_5}")
   set(qual "${CMAKE_MATCH_6}")
+  # The definitions repeat no default, and a parameter's name stays its last word.
+  string(REGEX REPLACE " *ZORVAN_DEFAULT\\([^)]*\\)" "" args "${args}")
   string(REGEX REPLACE "<[^>]*>" "<>" flat "${args}")
   string(REPLACE "," ";" params "${flat}")
   set(names "")

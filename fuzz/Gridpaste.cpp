@@ -75,7 +75,7 @@ std::string MakeArchive() {
         "values(1,3,'B1','terzo; con \"virgolette\"',1,1,3)",
     };
     for (const char* sql : kRows)
-        if (!archive.SqlExecute(sql, 0)) return std::string();
+        if (!archive.SqlExecute(sql, zorvan::QueryRows::All)) return std::string();
     return fuzzing::SavedBytes(archive, 1, quilbase::GetArchiveSettings().defaultKey);
 }
 

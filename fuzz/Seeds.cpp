@@ -744,7 +744,7 @@ void ArchiveImportSeeds() {
         "insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Testo) values(1,10,20,300,40,'Totale')",
     };
     for (const char* row : kRows)
-        archive.SqlExecute(quilbase::clsString(row), 0);
+        archive.SqlExecute(quilbase::clsString(row), zorvan::QueryRows::All);
     const int key = DefaultKey();
     struct {
         const char* name;

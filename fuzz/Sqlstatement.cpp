@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zorvan::clsArchivio archive;
     if (!fuzzing::AddSmallTables(archive)) return 0;
     for (int i = 0; i < statements.Count() && i < kMaxStatements; ++i) {
-        const int handle = archive.SqlQuery(statements.ValueAt(i), (modes >> i) & 1);
+        const int handle =
+            archive.SqlQuery(statements.ValueAt(i),
+                             (modes >> i) & 1 ? zorvan::QueryRows::First : zorvan::QueryRows::All);
         if (handle < 0) continue;
         ReadResult(archive, handle);
         archive.SqlClose(handle);

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int stored = 0;
     LeggiListaTariffe(text, [&](const std::string& insert) {
         ++stored;
-        return archive.SqlExecute(quilbase::clsString(insert.c_str()), 0); // as the window runs it
+        return archive.SqlExecute(quilbase::clsString(insert.c_str()),
+                                  zorvan::QueryRows::All); // as the window runs it
     });
 
     // The lines as the list's table reads them, by number.

@@ -16,8 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     zorvan::clsArchivio archive;
     if (!fuzzing::AddSmallTables(archive)) return 0;
-    const int handle = archive.SqlQuery(
-        (options & 16) ? "select * from Persone where Eta>0" : "select * from Persone", 0);
+    const int handle = archive.SqlQuery((options & 16) ? "select * from Persone where Eta>0"
+                                                       : "select * from Persone",
+                                        zorvan::QueryRows::All);
     if (handle < 0) return 0;
     archive.SqlMergeFromTxt(handle, path, options & 1, options & 2, options & 4, options & 8);
     quilbase::clsStrings lines;

@@ -37,7 +37,7 @@ clsStampa::clsStampa(TZorvanArchive* archive, int idModulo) : idModulo(idModulo)
     if (Archive)
         Nome = Archive->QueryStr(clsString("select Nome from ZSYSMODULI where idModulo=") +
                                      Decimal(idModulo),
-                                 clsString(), false);
+                                 clsString());
 }
 
 clsStampa::~clsStampa() {

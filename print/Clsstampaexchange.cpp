@@ -31,7 +31,7 @@ const char* const kCellTexts[] = {"Stile", "Testo", "Sfondo"};
 } // namespace
 
 clsString clsStampa::ImportRefusal(zorvan::clsArchivio& file, const clsString& fileName) {
-    zorvan::clsQueryHandle sources(file, "select * from ZSYSMODULI", 2);
+    zorvan::clsQueryHandle sources(file, "select * from ZSYSMODULI", zorvan::QueryRows::All);
     if (!sources.Valid()) return clsString();
     const int s = sources.Get();
     for (file.SqlFirst(s); !file.SqlEof(s); file.SqlNext(s)) {
@@ -55,7 +55,8 @@ clsString clsStampa::ImportRefusal(zorvan::clsArchivio& file, const clsString& f
                 return origin + ": configurazione di stampa rifiutata, " + refusal + ".";
         }
         zorvan::clsQueryHandle cells(
-            file, clsString("select * from ZSYSCELLEMODULO where idModulo=") + Decimal(fileKey), 2);
+            file, clsString("select * from ZSYSCELLEMODULO where idModulo=") + Decimal(fileKey),
+            zorvan::QueryRows::All);
         const int r = cells.Get();
         for (file.SqlFirst(r); cells.Valid() && !file.SqlEof(r); file.SqlNext(r)) {
             if (file.SqlGetIntFieldByName(r, "idCellaModulo") == 0) continue;
@@ -120,7 +121,7 @@ int clsStampa::ImportModules(const clsString& fileName) {
     // Nor does one with a template the print would refuse (invariant 6).
     if (const clsString why = ImportRefusal(file, fileName); !why.IsEmpty())
         throw Exception(ToAnsi(why));
-    zorvan::clsQueryHandle sources(file, "select * from ZSYSMODULI", 2);
+    zorvan::clsQueryHandle sources(file, "select * from ZSYSMODULI", zorvan::QueryRows::All);
     if (!sources.Valid()) return 0;
     TZorvanQueryHandle targets(*Archive, "select * from ZSYSMODULI");
     TZorvanQueryHandle cells(*Archive, "select * from ZSYSCELLEMODULO");
@@ -148,7 +149,8 @@ int clsStampa::ImportModules(const clsString& fileName) {
         written(Archive->SqlExecute(clsString("delete from ZSYSCELLEMODULO where idModulo=") +
                                     Decimal(key)) == 1);
         zorvan::clsQueryHandle source(
-            file, clsString("select * from ZSYSCELLEMODULO where idModulo=") + Decimal(fileKey), 2);
+            file, clsString("select * from ZSYSCELLEMODULO where idModulo=") + Decimal(fileKey),
+            zorvan::QueryRows::All);
         const int r = source.Get();
         for (file.SqlFirst(r); source.Valid() && !file.SqlEof(r); file.SqlNext(r)) {
             if (file.SqlGetIntFieldByName(r, "idCellaModulo") == 0) continue;

@@ -33,8 +33,8 @@ clsScriptQuery::clsScriptQuery(clsArchivio* archive, const clsString& select, bo
     // a statement that changes data is never run here.
     if (!archive_ || !IsSelect(select)) return;
     // The reader is closed again when the writer cannot be opened.
-    clsQueryHandle reader(*archive_, select, 0);
-    if (withWriter) writer_ = archive_->SqlQuery(select, 0);
+    clsQueryHandle reader(*archive_, select, QueryRows::All);
+    if (withWriter) writer_ = archive_->SqlQuery(select, QueryRows::All);
     reader_ = reader.Release();
 }
 
@@ -291,7 +291,7 @@ int ExecuteScript(clsParser& parser, const clsStrings& lines, clsStrings& output
 int SetConstantsFromTable(clsParser& parser, const clsString& table) {
     clsArchivio* archive = ArchiveOf(parser.GetArchive());
     if (!archive) return 1;
-    const clsQueryHandle query(*archive, "select * from " + table, 0);
+    const clsQueryHandle query(*archive, "select * from " + table, QueryRows::All);
     const int handle = query.Get();
     if (handle < 0) return 1;
     for (archive->SqlFirst(handle); !archive->SqlEof(handle); archive->SqlNext(handle))

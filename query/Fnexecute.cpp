@@ -40,7 +40,7 @@ constexpr char kPatchBar = static_cast<char>(0xA6);
 // The output reworked by the rows (Tipo, Testo) of the statement; false when
 // the statement gives no handle.
 bool Patch(clsArchivio& archive, const clsString& statement, clsString& output) {
-    const clsQueryHandle query(archive, statement, 0);
+    const clsQueryHandle query(archive, statement, QueryRows::All);
     if (!query.Valid()) return false;
     const int handle = query.Get();
     clsString patched = output;

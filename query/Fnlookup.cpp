@@ -255,7 +255,7 @@ clsString ListRows(const BuiltinCall& call, int handle) {
         statement += "=";
         statement += Quote(call.ArgText(6));
         statement += " order by X,Y";
-        second = std::make_unique<clsQueryHandle>(archive, statement, 0);
+        second = std::make_unique<clsQueryHandle>(archive, statement, QueryRows::All);
         ranges = archive.GetQueryRowSet(second->Get());
     }
 
@@ -334,7 +334,8 @@ int ReadLookup(BuiltinCall& call) {
         return kErrOk;
     }
     clsArchivio& archive = *ArchiveOf(call.parser.GetArchive());
-    const clsQueryHandle handle(archive, lookup.statement, lookup.firstMatch ? 1 : 0);
+    const clsQueryHandle handle(archive, lookup.statement,
+                                lookup.firstMatch ? QueryRows::First : QueryRows::All);
     if (!HasRows(archive, handle)) {
         result.SetError(call.position);
         return kErrOk;
@@ -354,7 +355,7 @@ int ReadLookup(BuiltinCall& call) {
 // as they were when there is none. False when the statement fails.
 bool ReadPoint(clsArchivio& archive, const clsString& statement, const clsString& field,
                clsString& x, clsString& y) {
-    const clsQueryHandle handle(archive, statement, 0);
+    const clsQueryHandle handle(archive, statement, QueryRows::All);
     if (!handle.Valid()) return false;
     if (HasRows(archive, handle)) {
         x = ReadCell(archive, handle.Get(), archive.SqlGetFieldColumn(handle.Get(), "X"));

@@ -52,7 +52,7 @@ clsString TablePath(clsArchivio& archive, const clsString& table) {
     for (int code = rowSet->GetFolder(); code != 0 && seen.IndexOf(code) < 0;) {
         seen.AddValue(code, 1);
         const clsString where = clsString(" from ZSYSFOLDERS where Code=") + code;
-        const clsQueryHandle query(archive, "select Name,Parent" + where, 1);
+        const clsQueryHandle query(archive, "select Name,Parent" + where, QueryRows::First);
         if (!query.Valid()) break;
         const int handle = query.Get();
         if (archive.SqlGetRowCount(handle) == 0) break;

@@ -102,7 +102,7 @@ int Frcount(BuiltinCall& call) {
     clsString statement = "select * from " + call.ArgText(0);
     const clsString condition = call.ArgText(1);
     if (!condition.IsEmpty()) statement += " where " + condition;
-    const clsQueryHandle query(archive, statement, 0);
+    const clsQueryHandle query(archive, statement, QueryRows::All);
     if (!query.Valid()) return call.Fail(kErrParameterCount);
     call.Result().SetInt(archive.SqlGetRowCount(query.Get()));
     return kErrOk;

@@ -873,8 +873,8 @@ int JoinStep(clsRowSet& rowSet, int kind, const clsString& selectList, const cls
         std::vector<clsRowData*> otherPicked;
         clsString statement = "select " + list + " from " + table;
         if (!rightList.IsEmpty() && !rightPlain) statement += " order by " + rightList;
-        if ((rightPlain ? SelectPicking(other, statement, otherPicked)
-                        : other.Execute(statement, 0, false)) < 0) {
+        if ((rightPlain ? SelectPicking(other, statement, otherPicked) : other.Execute(statement)) <
+            0) {
             rowSet.Clear();
             return -1;
         }

@@ -181,16 +181,15 @@ clsString JoinStatement(const clsStrings& clauses) {
     return out;
 }
 
-int clsSqlStatements::Execute(clsRowSet& rowSet, const clsString& statement, int /*reserved*/,
-                              bool firstOnly) {
+int clsSqlStatements::Execute(clsRowSet& rowSet, const clsString& statement, QueryRows rows) {
     if (statement.Length() == 0) return -1;
     try {
         const std::shared_ptr<const ReadStatement> read = Read(statement);
         const clsString& text = read->text;
         switch (text.Length() > 0 ? text.First() | 0x20 : 0) {
         case 's':
-            return SelectClauses(rowSet, read->compact, read->clauses, {.firstOnly = firstOnly},
-                                 nullptr);
+            return SelectClauses(rowSet, read->compact, read->clauses,
+                                 {.firstOnly = rows == QueryRows::First}, nullptr);
         case 'd':
             return ExecuteDelete(rowSet, text);
         case 'i':

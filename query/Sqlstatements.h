@@ -34,8 +34,7 @@ public:
     // The row count of a select or update, 1 for an insert, 0 for a delete;
     // -1 on failure (the row set is emptied when an error is raised).
     // (Sqlselect.cpp)
-    int Execute(clsRowSet& rowSet, const quilbase::clsString& statement, int reserved,
-                bool firstOnly) override;
+    int Execute(clsRowSet& rowSet, const quilbase::clsString& statement, QueryRows rows) override;
     // Runs the row set's stored select again; -1 when it stores none.
     // (Sqlselect.cpp)
     int Reload(clsRowSet& rowSet) override;

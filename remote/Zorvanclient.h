@@ -67,6 +67,8 @@ public:
     ~TZorvanClient() override;
 
     // --- The archive interface, overridden in table order ----------------------
+    // With the interface's defaults, so a call on a client may leave them out too.
+#define ZORVAN_DEFAULT(value) = value
 #define ZORVAN_OP(pos, id, name, result, args, qual, kind)                                         \
     ZORVAN_DECLARE_##kind result name args qual override;
 #include "components/data/Zorvanarchiveops.def"

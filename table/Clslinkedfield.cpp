@@ -50,7 +50,8 @@ void clsLinkedField::LoadTable(int row) {
         if (name.First() == '@') return archive->Compute(name);
         return owner_->GetTextFieldByName(name, row);
     };
-    const clsQueryHandle query(*archive, BuildStatement(FillCondition(condition_, row, valueOf)), 0);
+    const clsQueryHandle query(*archive, BuildStatement(FillCondition(condition_, row, valueOf)),
+                               QueryRows::All);
     if (!query.Valid()) return;
     // Half a list would answer as a whole one: on any failure nothing stays.
     try {

@@ -278,7 +278,7 @@ public:
     //
     // The row count of a select or update, 1 for an insert, 0 for a delete;
     // -1 on failure (the row set is emptied when an error is raised).
-    int Execute(const quilbase::clsString& statement, int reserved, bool firstOnly);
+    int Execute(const quilbase::clsString& statement, QueryRows rows = QueryRows::All);
     // Whether Execute runs the statement as a select, one that only reads.
     static bool IsSelect(const quilbase::clsString& statement);
     // Runs the stored select again; -1 when there is none.

@@ -56,10 +56,10 @@ private:
 class clsQueryHandle : public clsQueryHandleOf<clsTableHost> {
 public:
     using clsQueryHandleOf::clsQueryHandleOf;
-    // Runs the statement as SqlQuery does (same mode and name).
-    clsQueryHandle(clsTableHost& archive, const quilbase::clsString& statement, int mode,
+    // Runs the statement as SqlQuery does (same rows and name).
+    clsQueryHandle(clsTableHost& archive, const quilbase::clsString& statement, QueryRows rows,
                    const quilbase::clsString& name = quilbase::clsString())
-        : clsQueryHandleOf(archive, archive.SqlQuery(statement, mode, name)) {}
+        : clsQueryHandleOf(archive, archive.SqlQuery(statement, rows, name)) {}
 };
 
 } // namespace zorvan

@@ -47,8 +47,8 @@ clsRowSetStatements* clsRowSetStatements::Installed() {
     return installed;
 }
 
-int clsRowSet::Execute(const clsString& statement, int reserved, bool firstOnly) {
-    return Statements().Execute(*this, statement, reserved, firstOnly);
+int clsRowSet::Execute(const clsString& statement, QueryRows rows) {
+    return Statements().Execute(*this, statement, rows);
 }
 
 bool clsRowSet::IsSelect(const clsString& statement) {

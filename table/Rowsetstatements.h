@@ -15,6 +15,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "table/Rowarguments.h"
 
 namespace zorvan {
 
@@ -23,8 +24,8 @@ class clsRowSet;
 class clsRowSetStatements {
 public:
     // The members of clsRowSet of the same names (table/Clsrowset.h).
-    virtual int Execute(clsRowSet& rowSet, const quilbase::clsString& statement, int reserved,
-                        bool firstOnly) = 0;
+    virtual int Execute(clsRowSet& rowSet, const quilbase::clsString& statement,
+                        QueryRows rows) = 0;
     virtual int Reload(clsRowSet& rowSet) = 0;
     virtual int ReloadFromMasterSources(clsRowSet& rowSet, const quilbase::clsString& statement,
                                         const quilbase::clsString& where) = 0;

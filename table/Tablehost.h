@@ -46,7 +46,7 @@ public:
 
     // --- Queries ------------------------------------------------------------
     // Runs the statement in a new result; its handle, or -1.
-    virtual int SqlQuery(const quilbase::clsString& statement, int mode,
+    virtual int SqlQuery(const quilbase::clsString& statement, QueryRows rows,
                          const quilbase::clsString& name = quilbase::clsString()) = 0;
     // 1 closed, 0 for an empty slot or one that holds a table.
     virtual int SqlClose(int handle) = 0;

@@ -171,12 +171,11 @@ void TZorvanSheet::ShowData() {
             }
             const clsString where = clsString(" where idSheet=") + FSheetID;
             SetRowCount(GridCount(
-                archive->QueryInt("select Row from ZSYST_CELLS" + where + " order by Row desc", 0,
-                                  false),
+                archive->QueryInt("select Row from ZSYST_CELLS" + where + " order by Row desc", 0),
                 FixedRows(), zorvan::clsArchivio::kSheetMaxRow));
             SetColCount(GridCount(archive->QueryInt("select Column from ZSYST_CELLS" + where +
                                                         " order by Column desc",
-                                                    0, false),
+                                                    0),
                                   FixedCols(), zorvan::clsArchivio::kSheetMaxColumn));
             ReadSizes(*archive);
         }

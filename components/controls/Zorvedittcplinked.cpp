@@ -29,7 +29,7 @@ AnsiString TZorvEditTcpLinked::GetSourceText() {
     TZorvanDataSet* dataSet = LiveDataSet();
     TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
     if (!archive) return AnsiString();
-    return ToAnsi(archive->QueryStr(ToCls(GetTextFieldQuery()), clsString(), false));
+    return ToAnsi(archive->QueryStr(ToCls(GetTextFieldQuery()), clsString()));
 }
 
 bool TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
@@ -44,7 +44,7 @@ bool TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
                                 ToCls(TextFieldTable) + " where " + ToCls(TextFieldName) + "=" +
                                 quilbase::Quote(ToCls(GetEditText()));
     return StoreTyped(*dataSet, FieldName, kCurrentRow, [&] {
-        FTextId = archive->QueryInt(statement, 0, false);
+        FTextId = archive->QueryInt(statement, 0);
         return dataSet->SetIntFieldByColumn(FColumn, FTextId, kCurrentRow, kPlainField);
     });
 }

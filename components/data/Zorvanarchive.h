@@ -141,6 +141,7 @@ public:
     ~TZorvanArchive() override;
 
     // --- The archive interface (virtual, in table order) ---------------------
+#define ZORVAN_DEFAULT(value) = value
 #define ZORVAN_OP(pos, id, name, result, args, qual, kind)                                         \
     ZORVAN_DECLARE_##kind virtual result name args qual;
 #include "components/data/Zorvanarchiveops.def"

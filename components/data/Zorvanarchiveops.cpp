@@ -521,7 +521,7 @@ int TZorvanArchive::SqlMergeLinkedFields(int handle, const clsString& definition
 int TZorvanArchive::SqlExecute(const clsString& sql) {
     return When(GuardC(), -1, [&] {
         Log2Tcp(sql);
-        return Engine->SqlExecute(sql, 0) ? 1 : 0;
+        return Engine->SqlExecute(sql, zorvan::QueryRows::All) ? 1 : 0;
     });
 }
 
@@ -542,28 +542,28 @@ int TZorvanArchive::ExecuteScript(const clsStrings& script, clsStrings& output) 
 int TZorvanArchive::SqlQuery(const clsString& sql, const clsString& name) {
     return When(GuardC(), -1, [&] {
         Log2Tcp(sql);
-        return Engine->SqlQuery(sql, 2, name);
+        return Engine->SqlQuery(sql, zorvan::QueryRows::All, name);
     });
 }
 
-int TZorvanArchive::QueryInt(const clsString& sql, const int value, bool flag) {
+int TZorvanArchive::QueryInt(const clsString& sql, const int value, bool writeBack) {
     return When(GuardC(), 0, [&] {
         Log2Tcp(sql);
-        return Engine->QueryInt(sql, value, flag);
+        return Engine->QueryInt(sql, value, writeBack);
     });
 }
 
-double TZorvanArchive::QueryDouble(const clsString& sql, const double value, bool flag) {
+double TZorvanArchive::QueryDouble(const clsString& sql, const double value, bool writeBack) {
     return When(GuardC(), 0.0, [&] {
         Log2Tcp(sql);
-        return Engine->QueryDouble(sql, value, flag);
+        return Engine->QueryDouble(sql, value, writeBack);
     });
 }
 
-clsString TZorvanArchive::QueryStr(const clsString& sql, const clsString& value, bool flag) {
+clsString TZorvanArchive::QueryStr(const clsString& sql, const clsString& value, bool writeBack) {
     return When(GuardC(), value, [&] {
         Log2Tcp(sql);
-        return Engine->QueryStr(sql, value, flag);
+        return Engine->QueryStr(sql, value, writeBack);
     });
 }
 

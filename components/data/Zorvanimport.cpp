@@ -108,7 +108,7 @@ bool ImportItem(TZorvanArchive& target, TZorvanArchive& source, const std::vecto
             const clsString key = source.SqlGetTextFieldByName(from.Get(), keyField, kPlainField);
             id = target.QueryInt("select " + idField + " from " + table + " where " + keyField +
                                      "=" + quilbase::Quote(key),
-                                 0, false);
+                                 0);
         }
         const Item* missing =
             id < 1 ? MissingParent(source, from.Get(), info, items, idField, map) : nullptr;

@@ -94,8 +94,7 @@ TEST_F(Schema, CreatingItAgainChangesNothing) {
     const std::string before = SchemaText(archive);
     EXPECT_FALSE(nimbra.CreateArchive()) << "its tables are there already";
     EXPECT_EQ(SchemaText(archive), before);
-    EXPECT_EQ(archive.QueryStr("select Nome from Usi where idUso=1", "?", false).ToStd(),
-              "Domestico");
+    EXPECT_EQ(archive.QueryStr("select Nome from Usi where idUso=1", "?").ToStd(), "Domestico");
 }
 
 // The first row of every table gets key 1, whatever it holds.
@@ -114,7 +113,7 @@ TEST_F(Schema, TheFirstRowOfEveryTableGetsKey1) {
                       ("insert into " + name + "(" + field + ") values(" + value + ")").c_str()),
                   1);
         const std::string key = info.GetFieldName(0).ToStd();
-        EXPECT_EQ(archive.QueryInt(("select " + key + " from " + name).c_str(), -1, false), 1);
+        EXPECT_EQ(archive.QueryInt(("select " + key + " from " + name).c_str(), -1), 1);
     }
 }
 

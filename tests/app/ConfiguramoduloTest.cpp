@@ -65,7 +65,7 @@ protected:
     std::string Testo(int id) {
         const std::string sql =
             "select Testo from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(id);
-        return w->archivio->QueryStr(sql.c_str(), "<fail>", false).ToStd();
+        return w->archivio->QueryStr(sql.c_str(), "<fail>").ToStd();
     }
     // The value the first slip gives a variable of the print.
     std::string Valore(const char* name) {
@@ -133,7 +133,7 @@ TEST_F(ConfiguraModulo, AConfirmedCellEditRedrawsThePreviewAndStaysOnTheCell) {
             const std::string sql =
                 "select " + std::string(c.field) +
                 " from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(id);
-            const int value = w->archivio->QueryInt(sql.c_str(), -1, false) - sign * c.step;
+            const int value = w->archivio->QueryInt(sql.c_str(), -1) - sign * c.step;
             const std::string typed = std::to_string(value);
 
             auto* edit = w->Find<TZorvanEdit>(c.edit);
@@ -144,7 +144,7 @@ TEST_F(ConfiguraModulo, AConfirmedCellEditRedrawsThePreviewAndStaysOnTheCell) {
                 QTest::keyClick(WindowOf(edit->Widget()), digit);
             confirm.leave(*w);
 
-            EXPECT_EQ(w->archivio->QueryInt(sql.c_str(), -1, false), value) << label << ": written";
+            EXPECT_EQ(w->archivio->QueryInt(sql.c_str(), -1), value) << label << ": written";
             EXPECT_EQ(Chiave(), id) << label << ": the fields stay on the edited cell";
             EXPECT_EQ(edit->Text().Str(), typed) << label;
             GTableCell* redrawn = Disegnata(id);
@@ -368,14 +368,14 @@ TEST_F(ConfiguraModulo, TheDrawingGuidesGoWithConfiguraModulo) {
     EXPECT_FALSE(w->hline->Visible());
     EXPECT_FALSE(w->vline->Visible());
     // A drag on the preview draws no cell while the designer is away.
-    const int before = w->archivio->QueryInt("select count(*) from ZSYSCELLEMODULO", -1, false);
+    const int before = w->archivio->QueryInt("select count(*) from ZSYSCELLEMODULO", -1);
     QWidget* preview = w->grdPrint->Widget();
     const QPoint from = preview->mapTo(preview->window(), QPoint(40, 40));
     const QPoint to = preview->mapTo(preview->window(), QPoint(140, 100));
     QTest::mousePress(WindowOf(preview), Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(WindowOf(preview), to);
     QTest::mouseRelease(WindowOf(preview), Qt::LeftButton, Qt::NoModifier, to);
-    EXPECT_EQ(w->archivio->QueryInt("select count(*) from ZSYSCELLEMODULO", -1, false), before);
+    EXPECT_EQ(w->archivio->QueryInt("select count(*) from ZSYSCELLEMODULO", -1), before);
     EXPECT_FALSE(w->hline->Visible());
     EXPECT_FALSE(w->newShape->Visible());
     w->MostraScheda(w->tbsStampe);

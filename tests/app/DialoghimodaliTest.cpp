@@ -259,7 +259,7 @@ TEST_F(DialoghiModali, TheStyleDialogKeepsItsChangesOnlyWithSalva) {
     const std::string configurazione =
         "select Configurazione from ZSYSMODULI where idModulo=" + std::to_string(modulo);
     const auto conservata = [&] {
-        return w->archivio->QueryStr(configurazione.c_str(), "<fail>", false).ToStd();
+        return w->archivio->QueryStr(configurazione.c_str(), "<fail>").ToStd();
     };
     // A click on a check box's square, as a person ticks it.
     const auto Spunta = [](TControl* box) {

@@ -176,7 +176,7 @@ inline std::vector<std::string> CondominiNelFile(const std::string& file) {
     zorvan::clsArchivio saved;
     if (saved.Open(file.c_str()) != zorvan::clsArchivio::kLoadOk) return {"<non si apre>"};
     std::vector<std::string> names;
-    const int h = saved.SqlQuery("select Nome from Condomini", 0);
+    const int h = saved.SqlQuery("select Nome from Condomini", zorvan::QueryRows::All);
     for (; h >= 0 && !saved.SqlEof(h); saved.SqlNext(h))
         names.push_back(saved.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
     if (h >= 0) saved.SqlClose(h);
@@ -225,9 +225,9 @@ protected:
     }
 
     void Sql(const std::string& sql) { ASSERT_EQ(w->archivio->SqlExecute(sql.c_str()), 1) << sql; }
-    int Int(const std::string& sql) { return w->archivio->QueryInt(sql.c_str(), -99, false); }
+    int Int(const std::string& sql) { return w->archivio->QueryInt(sql.c_str(), -99); }
     std::string Text(const std::string& sql) {
-        return w->archivio->QueryStr(sql.c_str(), "<fail>", false).ToStd();
+        return w->archivio->QueryStr(sql.c_str(), "<fail>").ToStd();
     }
     // The first field of every row, as text. The subset orders only by
     // fields it selects.

@@ -109,7 +109,7 @@ protected:
     // give a new print the address of the one just deleted.
     void Segna() { w->grdPrint->Row(0)->Cell(0)->Text = "segno"; }
     bool Ricostruita() const { return w->grdPrint->Row(0)->Cell(0)->Text != "segno"; }
-    int Conta(const std::string& sql) { return w->archivio->QueryInt(sql.c_str(), -1, false); }
+    int Conta(const std::string& sql) { return w->archivio->QueryInt(sql.c_str(), -1); }
     // The rows of a query (the engine's SQL has no aggregates).
     int Righe(const std::string& sql) {
         TZorvanDataSet d(nullptr);
@@ -135,7 +135,7 @@ protected:
             ->QueryStr((std::string("select ") + field +
                         " from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(id))
                            .c_str(),
-                       "<missing>", false)
+                       "<missing>")
             .ToStd();
     }
     // The preview at its natural size, rebuilt.
@@ -288,7 +288,7 @@ TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportio
                   ->QueryStr(("select Configurazione from ZSYSMODULI where idModulo=" +
                               std::to_string(key))
                                  .c_str(),
-                             "", false)
+                             "")
                   .ToStd()
                   .find("scritta"),
               std::string::npos);
@@ -971,7 +971,7 @@ TEST_F(PaginaStampe, ADoubleClickedCellsStyleIsEditedAndStoredWithTheModule) {
             ->QueryStr(
                 ("select Configurazione from ZSYSMODULI where idModulo=" + std::to_string(key))
                     .c_str(),
-                "", false)
+                "")
             .ToStd();
     };
     const std::string before = configurazione();

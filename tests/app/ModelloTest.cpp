@@ -69,7 +69,7 @@ protected:
     clsString Configurazione(int tipo) {
         return archive.QueryStr(clsString("select Configurazione from ZSYSMODULI where idSubKey=") +
                                     clsString().SetInt(tipo),
-                                clsString(), false);
+                                clsString());
     }
     // The text of element name under Module/Page of the configuration.
     std::string Pagina(int tipo, const char* name) {
@@ -89,8 +89,8 @@ TEST_F(ModelloTest, ANewArchiveGetsTheEightUsesAndThreeTemplates) {
         "Zootecnico", "Utenze pubbliche", "Altri usi",   "Domestico non residente"};
     for (int i = 0; i < 8; ++i) {
         const clsString where = clsString(" from Usi where idUso=") + clsString().SetInt(i + 1);
-        EXPECT_EQ(archive.QueryStr(clsString("select Nome") + where, "", false).ToStd(), usi[i]);
-        EXPECT_EQ(archive.QueryInt(clsString("select Ordine") + where, -1, false), i + 1);
+        EXPECT_EQ(archive.QueryStr(clsString("select Nome") + where, "").ToStd(), usi[i]);
+        EXPECT_EQ(archive.QueryInt(clsString("select Ordine") + where, -1), i + 1);
     }
     struct Atteso {
         int tipo;
@@ -101,13 +101,12 @@ TEST_F(ModelloTest, ANewArchiveGetsTheEightUsesAndThreeTemplates) {
                             Atteso{tmBollettini, "Bollettini generici", 49},
                             Atteso{tmBollettiniPostali, "Bollettini postali", 47}}) {
         SCOPED_TRACE(a.nome);
-        const int key = archive.QueryInt(clsString("select idModulo from ZSYSMODULI where Nome=") +
-                                             quilbase::Quote(a.nome),
-                                         0, false);
+        const int key = archive.QueryInt(
+            clsString("select idModulo from ZSYSMODULI where Nome=") + quilbase::Quote(a.nome), 0);
         ASSERT_GT(key, 0);
         EXPECT_EQ(archive.QueryInt(clsString("select idSubKey from ZSYSMODULI where idModulo=") +
                                        clsString().SetInt(key),
-                                   -1, false),
+                                   -1),
                   a.tipo);
         EXPECT_EQ(Conta(archive, clsString("select * from ZSYSCELLEMODULO where idModulo=") +
                                      clsString().SetInt(key)),

@@ -175,7 +175,7 @@ protected:
         if (probe == "added") return joined(archive.added, "");
         if (probe == "deleted") return joined(archive.executed, "delete");
         if (probe == "release") return std::to_string(saved.GetUserRelease());
-        return saved.QueryStr(probe.c_str(), "<refused>", false).ToStd();
+        return saved.QueryStr(probe.c_str(), "<refused>").ToStd();
     }
 };
 

@@ -63,7 +63,7 @@ TEST_F(SalvaArchivio, OntoTheOpenArchiveNothingIsAsked) {
     letto.SetArchive(aperto.c_str());
     letto.SetConnected(true);
     ASSERT_TRUE(letto.GetConnected());
-    EXPECT_EQ(letto.QueryStr("select Nome from Condomini where idCondominio=7", "", false).ToStd(),
+    EXPECT_EQ(letto.QueryStr("select Nome from Condomini where idCondominio=7", "").ToStd(),
               "Salvato");
     letto.SetConnected(false);
 }

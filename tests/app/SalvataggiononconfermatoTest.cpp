@@ -35,7 +35,7 @@ std::string CondominioSalvato(const std::string& path, int id) {
         letto
             .QueryStr(
                 ("select Nome from Condomini where idCondominio=" + std::to_string(id)).c_str(),
-                "<nessuno>", false)
+                "<nessuno>")
             .ToStd();
     letto.SetConnected(false);
     return nome;

@@ -112,21 +112,19 @@ protected:
             std::to_string(tipo) + ",'" + nome + "','" + nome + "')";
         EXPECT_EQ(archive.SqlExecute(sql.c_str()), 1);
         return archive.QueryInt(
-            (std::string("select idModulo from ZSYSMODULI where Nome='") + nome + "'").c_str(), 0,
-            false);
+            (std::string("select idModulo from ZSYSMODULI where Nome='") + nome + "'").c_str(), 0);
     }
 
     // The key of the default template of that name.
     int Predefinito(const char* nome) {
         return archive.QueryInt(
-            (std::string("select idModulo from ZSYSMODULI where Nome='") + nome + "'").c_str(), 0,
-            false);
+            (std::string("select idModulo from ZSYSMODULI where Nome='") + nome + "'").c_str(), 0);
     }
 
     quilbase::clsString Configurazione(int key) {
         return archive.QueryStr(
             ("select Configurazione from ZSYSMODULI where idModulo=" + std::to_string(key)).c_str(),
-            quilbase::clsString(), false);
+            quilbase::clsString());
     }
 
     // The archive saved and closed, and the main window opening it, with the

@@ -43,7 +43,7 @@ protected:
             });
     }
 
-    int Conta(const char* sql) { return archivio->QueryInt(sql, -1, false); }
+    int Conta(const char* sql) { return archivio->QueryInt(sql, -1); }
 
     testsupport::TempDir dir;
     std::unique_ptr<TZorvanArchive> archivio;

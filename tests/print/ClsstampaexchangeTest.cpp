@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(into.GetConnected());
     }
     std::string Into(const std::string& sql) {
-        return into.QueryStr(sql.c_str(), "<none>", false).ToStd();
+        return into.QueryStr(sql.c_str(), "<none>").ToStd();
     }
     int Count(const char* sql) {
         const int h = into.SqlQuery(sql, clsString());

@@ -81,7 +81,7 @@ protected:
             .QueryStr(clsString("select idCellaModulo from ZSYSCELLEMODULO where "
                                 "idModulo=") +
                           Number(modulo) + " and Testo=" + quilbase::Quote(testo),
-                      clsString(), false)
+                      clsString())
             .ToInt();
     }
     // count bands without a key, the print attached to g and run.

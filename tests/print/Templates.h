@@ -124,7 +124,7 @@ protected:
         return archive.QueryStr(quilbase::clsString("select Configurazione from ZSYSMODULI where "
                                                     "idModulo=") +
                                     Number(key),
-                                quilbase::clsString(), false);
+                                quilbase::clsString());
     }
 
     testsupport::TempDir dir;

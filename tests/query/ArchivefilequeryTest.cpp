@@ -144,7 +144,7 @@ const NameEntry kNameEntries[] = {
      }},
     {"SqlAddField",
      [](clsArchivio& a, const std::string& name) {
-         const int h = a.SqlQuery("select * from Voci", 0);
+         const int h = a.SqlQuery("select * from Voci", zorvan::QueryRows::All);
          const bool refused =
              a.SqlAddField(h, name.c_str(), 'T', "", false) == -1 && a.SqlGetColCount(h) == 3;
          a.SqlClose(h);

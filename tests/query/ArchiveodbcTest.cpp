@@ -87,7 +87,8 @@ TEST_F(ArchiveOdbcTest, ASelectOnALinkedTableReadsTheDatabase) {
     ASSERT_TRUE(linked->SetTableInfo(def));
     ASSERT_GE(archive_.AddNamedRowSet("Misure", linked), 0);
 
-    const int h = archive_.SqlQuery("select Nome,Id from Misure where Id>1", 0);
+    const int h =
+        archive_.SqlQuery("select Nome,Id from Misure where Id>1", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     ASSERT_EQ(archive_.SqlGetRowCount(h), 2);
     EXPECT_EQ(archive_.SqlGetTextFieldByColumnRow(h, 0, 0).ToStd(), "due");
@@ -95,7 +96,8 @@ TEST_F(ArchiveOdbcTest, ASelectOnALinkedTableReadsTheDatabase) {
     EXPECT_EQ(linked->GetRowCount(), 0); // the rows stay in the database
 
     // A statement the database refuses fails the select.
-    EXPECT_EQ(archive_.SqlQuery("select Nome from Misure where Nessuno>1", 0), -1);
+    EXPECT_EQ(archive_.SqlQuery("select Nome from Misure where Nessuno>1", zorvan::QueryRows::All),
+              -1);
 }
 
 // The user's archive, loaded with its links, links the databases its
@@ -135,10 +137,10 @@ TEST_F(ArchiveOdbcTest, ALoadedArchiveWritesToItsLinkedDatabaseAndReportsRefusal
           "insert into Misure(Id,Nome) values(2,'due')",
           "insert into Misure(Id,Nome) values(3,'tre')", "update Misure set Nome='UNO' where Id=1",
           "delete from Misure where Id=2"})
-        EXPECT_TRUE(loaded.SqlExecute(statement, 0)) << statement;
+        EXPECT_TRUE(loaded.SqlExecute(statement, zorvan::QueryRows::All)) << statement;
     EXPECT_EQ(table->GetRowCount(), 0); // the rows live in the database
 
-    const int h = loaded.SqlQuery("select Id,Nome from Misure order by Id", 0);
+    const int h = loaded.SqlQuery("select Id,Nome from Misure order by Id", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     ASSERT_EQ(loaded.SqlGetRowCount(h), 2);
     EXPECT_EQ(loaded.SqlGetTextFieldByColumnRow(h, 0, 1).ToStd(), "UNO");
@@ -150,7 +152,7 @@ TEST_F(ArchiveOdbcTest, ALoadedArchiveWritesToItsLinkedDatabaseAndReportsRefusal
     for (const char* statement :
          {"insert into Misure(Nessuno) values(1)", "update Misure set Nessuno=1",
           "delete from Misure where Nessuno=2", "select Nessuno from Misure"})
-        EXPECT_FALSE(loaded.SqlExecute(statement, 0)) << statement;
+        EXPECT_FALSE(loaded.SqlExecute(statement, zorvan::QueryRows::All)) << statement;
     EXPECT_EQ(loaded.SqlExecuteCount("select * from Misure"), 2);
 }
 

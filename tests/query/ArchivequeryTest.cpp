@@ -59,16 +59,16 @@ TEST_F(ArchiveQueryTest, TablesAreFoundByNameInAnyCaseAndById) {
 }
 
 TEST_F(ArchiveQueryTest, HandlesAreSlotsAfterTheTablesAndOnlyTheLastIsReused) {
-    const int a = archive.SqlQuery("select * from Persone", 0);
-    const int b = archive.SqlQuery("select * from Valori", 0);
+    const int a = archive.SqlQuery("select * from Persone", zorvan::QueryRows::All);
+    const int b = archive.SqlQuery("select * from Valori", zorvan::QueryRows::All);
     EXPECT_EQ(a, tables);
     EXPECT_EQ(b, tables + 1);
     EXPECT_EQ(archive.SqlClose(a), 1);
     EXPECT_EQ(archive.SqlClose(a), 0);
-    EXPECT_EQ(archive.SqlQuery("select * from Persone", 0), tables + 2);
+    EXPECT_EQ(archive.SqlQuery("select * from Persone", zorvan::QueryRows::All), tables + 2);
     EXPECT_EQ(archive.SqlClose(tables + 2), 1);
     // Closing the highest handle trims the list: its number comes back.
-    EXPECT_EQ(archive.SqlQuery("select * from Persone", 0), tables + 2);
+    EXPECT_EQ(archive.SqlQuery("select * from Persone", zorvan::QueryRows::All), tables + 2);
     EXPECT_EQ(archive.SqlClose(b), 1);
     EXPECT_EQ(archive.SqlClose(tables + 2), 1);
     EXPECT_EQ(archive.GetRowSetCount(), tables);
@@ -82,7 +82,7 @@ TEST_F(ArchiveQueryTest, ClosingNeverDestroysATable) {
     EXPECT_EQ(archive.FindRowSet("Persone"), persone);
     EXPECT_EQ(archive.SqlGetRowCount(tables - 3), 3);
     // A stale handle whose slot went to a new table.
-    const int h = archive.SqlQuery("select * from Persone", 0);
+    const int h = archive.SqlQuery("select * from Persone", zorvan::QueryRows::All);
     ASSERT_EQ(h, tables);
     EXPECT_EQ(archive.SqlClose(h), 1);
     clsRowSet* later = AddTable(archive, "Dopo", "A", "T");
@@ -93,13 +93,13 @@ TEST_F(ArchiveQueryTest, ClosingNeverDestroysATable) {
 }
 
 TEST_F(ArchiveQueryTest, EmptyStatementGivesAnEmptyResultAndBadOnesNoHandle) {
-    const int h = archive.SqlQuery("", 0);
+    const int h = archive.SqlQuery("", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     EXPECT_EQ(archive.SqlGetRowCount(h), 0);
     EXPECT_TRUE(archive.SqlEof(h));
-    EXPECT_EQ(archive.SqlQuery("select * from Nessuna", 0), -1);
-    EXPECT_EQ(archive.SqlQuery("frobnicate", 0), -1);
-    EXPECT_FALSE(archive.SqlExecute("select * from Nessuna", 0));
+    EXPECT_EQ(archive.SqlQuery("select * from Nessuna", zorvan::QueryRows::All), -1);
+    EXPECT_EQ(archive.SqlQuery("frobnicate", zorvan::QueryRows::All), -1);
+    EXPECT_FALSE(archive.SqlExecute("select * from Nessuna", zorvan::QueryRows::All));
     EXPECT_EQ(archive.SqlExecuteCount("select * from Nessuna"), -2);
     // The count runs in first-match mode: a select without an order stops at
     // its first row, so the answer says whether any row qualifies.
@@ -191,7 +191,8 @@ TEST_F(ArchiveQueryTest, AnEmptyHandleAnswersFixedValuesAndChangesNothing) {
 }
 
 TEST_F(ArchiveQueryTest, TypedAccessThroughAHandle) {
-    const int h = archive.SqlQuery("select Nome,Eta from Persone order by Eta desc", 0);
+    const int h =
+        archive.SqlQuery("select Nome,Eta from Persone order by Eta desc", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     EXPECT_EQ(archive.SqlFirst(h), 0);
     EXPECT_EQ(archive.SqlGetTextFieldByName(h, "Nome").ToStd(), "Carla");
@@ -218,7 +219,7 @@ TEST_F(ArchiveQueryTest, TypedAccessThroughAHandle) {
 // A write through a handle answers 0 only when the value is written: no
 // current row, a column or a name that is no field write nothing and say so.
 TEST_F(ArchiveQueryTest, AWriteThroughAHandleAnswersWhetherItWasMade) {
-    const int h = archive.SqlQuery("select Nome,Eta from Persone", 0);
+    const int h = archive.SqlQuery("select Nome,Eta from Persone", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     ASSERT_EQ(archive.SqlFirst(h), 0);
     EXPECT_EQ(archive.SqlSetIntFieldByColumn(h, 1, 31), 0);
@@ -241,14 +242,15 @@ TEST_F(ArchiveQueryTest, AWriteThroughAHandleAnswersWhetherItWasMade) {
 }
 
 TEST_F(ArchiveQueryTest, NamedResultsAreReachableByNameUntilClosed) {
-    const int h = archive.SqlQuery("select Nome from Persone where Eta>35", 0, "Anziani");
+    const int h = archive.SqlQuery("select Nome from Persone where Eta>35", zorvan::QueryRows::All,
+                                   "Anziani");
     ASSERT_GE(h, 0);
     EXPECT_EQ(archive.FindRowSet("anziani"), archive.GetQueryRowSet(h));
     EXPECT_EQ(archive.SqlExecuteCount("select * from Anziani order by Nome"), 2);
     EXPECT_EQ(archive.SqlClose(h), 1);
     EXPECT_EQ(archive.FindRowSet("Anziani"), nullptr);
     // Also when something cleared the result's own name before the close.
-    const int k = archive.SqlQuery("select Nome from Persone", 0, "Tutti");
+    const int k = archive.SqlQuery("select Nome from Persone", zorvan::QueryRows::All, "Tutti");
     ASSERT_GE(k, 0);
     archive.GetQueryRowSet(k)->SetName("");
     EXPECT_EQ(archive.SqlClose(k), 1);
@@ -257,7 +259,7 @@ TEST_F(ArchiveQueryTest, NamedResultsAreReachableByNameUntilClosed) {
 
 TEST_F(ArchiveQueryTest, SessionsCloseTheHandlesTheyOpened) {
     ASSERT_EQ(archive.Login(), 2);
-    const int h = archive.SqlQuery("select * from Persone", 0);
+    const int h = archive.SqlQuery("select * from Persone", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     EXPECT_EQ(archive.GetCurrentUser()->GetOpenHandles().Count(), 1);
     EXPECT_TRUE(archive.RemoveUser(2));
@@ -266,7 +268,7 @@ TEST_F(ArchiveQueryTest, SessionsCloseTheHandlesTheyOpened) {
     // A handle opened in one session and closed in another is forgotten by
     // the session that opened it.
     ASSERT_TRUE(archive.SetUserId(1));
-    const int k = archive.SqlQuery("select * from Persone", 0);
+    const int k = archive.SqlQuery("select * from Persone", zorvan::QueryRows::All);
     ASSERT_EQ(archive.Login(), 3);
     EXPECT_EQ(archive.SqlClose(k), 1);
     EXPECT_EQ(archive.GetUser(1)->GetOpenHandles().Count(), 0);
@@ -365,7 +367,7 @@ TEST_F(ArchiveQueryTest, AddRecordsWritesEachRowAsItsInsertStatement) {
                                     clsString(id.c_str()) + "," +
                                     quilbase::Quote(clsString(r.testo)) + "," + point(r.numero) +
                                     "," + point(r.giorno) + "," + point(r.conto) + ")";
-        archive.SqlExecute(statement, 0);
+        archive.SqlExecute(statement, zorvan::QueryRows::All);
     }
     archive.AddRecords("Righe", "Id,Testo,Numero,Giorno,Conto", values);
     const clsRowSet* righe = archive.FindRowSet("Righe");
@@ -388,17 +390,18 @@ TEST(ArchiveLog, KeepsTheLast101StatementsAndAppendsEveryLineBesideTheArchive) {
         const std::string log = beside.File("zorvan_log.txt");
         clsArchivio archive;
         archive.SetFileName(beside.File("Nimbra.dat").c_str());
-        archive.SqlQuery("select * from Nessuna", 0);
+        archive.SqlQuery("select * from Nessuna", zorvan::QueryRows::All);
         EXPECT_FALSE(std::ifstream(log).good()); // flags 0: no file
         archive.SetDebugFlags(clsArchivio::kLogStatements);
         std::string expected;
         for (int i = 0; i < 150; ++i) {
-            archive.SqlQuery(("select * from T" + std::to_string(i)).c_str(), 0);
+            archive.SqlQuery(("select * from T" + std::to_string(i)).c_str(),
+                             zorvan::QueryRows::All);
             expected += "select * from T" + std::to_string(i) + "\r\n";
         }
         archive.SetDebugFlags(clsArchivio::kLogStatements | clsArchivio::kLogFormulas);
         archive.Compute("1+2");
-        archive.SqlQuery("select * from Z", 0);
+        archive.SqlQuery("select * from Z", zorvan::QueryRows::All);
         expected += "1+2\r\nselect * from Z\r\n";
         std::ifstream in(log, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), expected);
@@ -417,11 +420,12 @@ TEST(ArchiveLog, KeepsTheLast101StatementsAndAppendsEveryLineBesideTheArchive) {
 TEST_F(ArchiveQueryTest, NewDetailRowsTakeTheMasterKeyAlsoWhenTheQueryOmitsTheField) {
     clsRowSet* detail = AddTable(archive, "Dettagli", "IdPersona,Nota", "LT");
     ASSERT_NE(detail, nullptr);
-    const int master = archive.SqlQuery("select * from Persone order by Id", 0);
+    const int master =
+        archive.SqlQuery("select * from Persone order by Id", zorvan::QueryRows::All);
     ASSERT_GE(master, 0);
     archive.SqlFirst(master);
     archive.SqlNext(master); // Bruno, Id 2
-    const int h = archive.SqlQuery("select Nota from Dettagli", 0);
+    const int h = archive.SqlQuery("select Nota from Dettagli", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     clsRowSet* result = archive.GetQueryRowSet(h);
     ASSERT_GE(result->AddMasterSource(zorvan::clsMaster(master, "Id", "IdPersona")), 0);
@@ -432,21 +436,24 @@ TEST_F(ArchiveQueryTest, NewDetailRowsTakeTheMasterKeyAlsoWhenTheQueryOmitsTheFi
 }
 
 TEST_F(ArchiveQueryTest, AResultStartsOnItsFirstRow) {
-    const int h = archive.SqlQuery("select Nome from Persone where Eta>35", 0);
+    const int h = archive.SqlQuery("select Nome from Persone where Eta>35", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     EXPECT_EQ(archive.SqlGetCurrentRow(h), 0);
     EXPECT_EQ(archive.SqlGetTextFieldByName(h, "Nome").ToStd(), "Bruno");
-    const int none = archive.SqlQuery("select Nome from Persone where Eta>99", 0);
+    const int none =
+        archive.SqlQuery("select Nome from Persone where Eta>99", zorvan::QueryRows::All);
     EXPECT_TRUE(archive.SqlEof(none));
 }
 
 TEST_F(ArchiveQueryTest, NamesThatEndInAKeywordStayNames) {
     ASSERT_NE(AddTable(archive, "Asset", "Datafrom,Somewhere", "TL"), nullptr);
-    EXPECT_TRUE(archive.SqlExecute("insert into Asset(Datafrom,Somewhere) values('x',1)", false));
-    EXPECT_TRUE(archive.SqlExecute("update Asset set Somewhere=2 where Datafrom='x'", false));
+    EXPECT_TRUE(archive.SqlExecute("insert into Asset(Datafrom,Somewhere) values('x',1)",
+                                   zorvan::QueryRows::All));
+    EXPECT_TRUE(archive.SqlExecute("update Asset set Somewhere=2 where Datafrom='x'",
+                                   zorvan::QueryRows::All));
     EXPECT_EQ(archive.QueryInt("select Somewhere from Asset where Datafrom='x'", -1), 2);
     EXPECT_EQ(archive.QueryStr("select Datafrom from Asset where Somewhere=2", "").ToStd(), "x");
-    EXPECT_TRUE(archive.SqlExecute("delete from Asset where Somewhere=2", false));
+    EXPECT_TRUE(archive.SqlExecute("delete from Asset where Somewhere=2", zorvan::QueryRows::All));
     EXPECT_EQ(archive.QueryInt("select Somewhere from Asset where Datafrom='x'", -1), 0);
 }
 

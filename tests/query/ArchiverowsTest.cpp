@@ -190,7 +190,7 @@ TEST_F(ArchiveRowsTest, EveryForwarderWithoutARowSetAnswersItsFixedValueAndChang
 }
 
 TEST_F(ArchiveRowsTest, ForwardersReachTheTableThroughAQueryHandle) {
-    const int h = archive.SqlQuery("select * from Fasce", 0);
+    const int h = archive.SqlQuery("select * from Fasce", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     EXPECT_EQ(archive.SqlGetColWidth(h, 0), 80);
     archive.SqlSetCurrentRow(h, 1);
@@ -231,7 +231,7 @@ TEST(ArchiveRowsFormulas, ADuplicatedRowKeepsItsFormulaThroughSaveAndLoad) {
         clsRowSet* letture = archive.FindRowSet("Letture");
         ASSERT_NE(letture, nullptr);
         AddValues(*letture, {"prima", "21"});
-        const int h = archive.SqlQuery("select * from Letture", 0);
+        const int h = archive.SqlQuery("select * from Letture", zorvan::QueryRows::All);
         ASSERT_GE(h, 0);
         const int copy = archive.SqlDuplicateRow(h, 0, false);
         archive.SqlClose(h);
@@ -243,7 +243,7 @@ TEST(ArchiveRowsFormulas, ADuplicatedRowKeepsItsFormulaThroughSaveAndLoad) {
     clsArchivio loaded;
     ASSERT_EQ(loaded.LoadArchive(path.c_str(), clsArchivio::clsLoadArchive()),
               clsArchivio::kLoadOk);
-    const int h = loaded.SqlQuery("select Valore,Doppio from Letture", 0);
+    const int h = loaded.SqlQuery("select Valore,Doppio from Letture", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     EXPECT_EQ(loaded.SqlGetRowCount(h), 2);
     EXPECT_EQ(loaded.SqlGetTextFieldByColumnRow(h, 0, 1).ToStd(), "42");
@@ -264,7 +264,7 @@ TEST_F(ArchiveRowsTest, AutoIncrementSettersRefuseBadColumnsAndCounters) {
 }
 
 TEST_F(ArchiveRowsTest, RecordsListEveryRowAsPairsAndLeaveTheCursorPastTheEnd) {
-    const int h = archive.SqlQuery("select * from Fasce", 0);
+    const int h = archive.SqlQuery("select * from Fasce", zorvan::QueryRows::All);
     quilbase::clsCollection<clsStrings, clsString> records(true);
     EXPECT_EQ(archive.SqlGetRecords(h, "Nome,A", records), 2);
     ASSERT_EQ(records.Count(), 2);
@@ -273,7 +273,7 @@ TEST_F(ArchiveRowsTest, RecordsListEveryRowAsPairsAndLeaveTheCursorPastTheEnd) {
     EXPECT_TRUE(archive.SqlEof(h));
 
     // An empty result adds nothing to what the list already holds.
-    const int none = archive.SqlQuery("select * from Fasce where Da=99", 0);
+    const int none = archive.SqlQuery("select * from Fasce where Da=99", zorvan::QueryRows::All);
     ASSERT_GE(none, 0);
     EXPECT_EQ(archive.SqlGetRecords(none, "Nome", records), 2);
     archive.SqlClose(none);
@@ -281,7 +281,7 @@ TEST_F(ArchiveRowsTest, RecordsListEveryRowAsPairsAndLeaveTheCursorPastTheEnd) {
 }
 
 TEST_F(ArchiveRowsTest, RangeLookupFindsBoundsAndInsideValuesAndAnswersMinusTwoOutside) {
-    const int h = archive.SqlQuery("select * from Fasce", 0);
+    const int h = archive.SqlQuery("select * from Fasce", zorvan::QueryRows::All);
     struct Case {
         int value;
         int row;
@@ -342,7 +342,7 @@ TEST_F(ArchiveRowsTest, ColumnOperationsByNameAndHandleReachTheTable) {
     EXPECT_TRUE(archive.ExchangeFields("Fasce", 0, 1));
     EXPECT_EQ(std::string(fasce->GetFieldName(0).c_str()), "A");
 
-    const int h = archive.SqlQuery("select * from Fasce", 0);
+    const int h = archive.SqlQuery("select * from Fasce", zorvan::QueryRows::All);
     clsStrings lines;
     EXPECT_TRUE(archive.SqlSaveToList(h, lines, false, 0, false, clsCInts(), false));
     EXPECT_EQ(lines.Count(), 2);
@@ -350,7 +350,7 @@ TEST_F(ArchiveRowsTest, ColumnOperationsByNameAndHandleReachTheTable) {
 }
 
 TEST_F(ArchiveRowsTest, JoinAnswersTheHandleOrClosesTheResult) {
-    const int h = archive.SqlQuery("select * from Voci", 0);
+    const int h = archive.SqlQuery("select * from Voci", zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     EXPECT_EQ(archive.SqlJoin("", 3, "*", "Nessuno", "A", "Fasce", h), -1);
     // The failed join closed the handle the caller passed.
@@ -361,7 +361,7 @@ TEST_F(ArchiveRowsTest, JoinAnswersTheHandleOrClosesTheResult) {
     EXPECT_EQ(archive.FindRowSet("Unione"), nullptr);
     EXPECT_EQ(archive.GetRowSetCount(), slots);
 
-    const int v = archive.SqlQuery("select * from Fasce", 0);
+    const int v = archive.SqlQuery("select * from Fasce", zorvan::QueryRows::All);
     EXPECT_EQ(archive.SqlJoin("", 1, "*", "Da", "Anno", "Voci", v), v);
     EXPECT_EQ(archive.SqlGetColCount(v), 6);
     EXPECT_EQ(archive.SqlGetRowCount(v), 2);

@@ -63,14 +63,14 @@ TEST_F(ArchiveScope, AQueryHandleIsClosedOnEveryWayOut) {
     } cases[] = {
         {"end of block",
          [](clsArchivio& a) {
-             const clsQueryHandle h(a, "select * from Persone", 0);
+             const clsQueryHandle h(a, "select * from Persone", zorvan::QueryRows::All);
              ASSERT_TRUE(h.Valid());
              EXPECT_EQ(a.SqlGetRowCount(h.Get()), 2);
          }},
         {"exception",
          [](clsArchivio& a) {
              try {
-                 const clsQueryHandle h(a, "select * from Persone", 0);
+                 const clsQueryHandle h(a, "select * from Persone", zorvan::QueryRows::All);
                  ASSERT_TRUE(h.Valid());
                  throw std::runtime_error("inside");
              } catch (const std::runtime_error&) {
@@ -78,14 +78,14 @@ TEST_F(ArchiveScope, AQueryHandleIsClosedOnEveryWayOut) {
          }},
         {"closed early, then the block ends",
          [](clsArchivio& a) {
-             clsQueryHandle h(a, "select * from Persone", 0);
+             clsQueryHandle h(a, "select * from Persone", zorvan::QueryRows::All);
              h.Close();
              EXPECT_FALSE(h.Valid());
              h.Close();
          }},
         {"a handle taken over",
          [](clsArchivio& a) {
-             const int opened = a.SqlQuery("select * from Valori", 0);
+             const int opened = a.SqlQuery("select * from Valori", zorvan::QueryRows::All);
              ASSERT_GE(opened, 0);
              const clsQueryHandle h(a, opened);
              EXPECT_EQ(h.Get(), opened);
@@ -93,7 +93,7 @@ TEST_F(ArchiveScope, AQueryHandleIsClosedOnEveryWayOut) {
         // A statement that fails gives no handle, and nothing is closed.
         {"a statement that fails",
          [](clsArchivio& a) {
-             const clsQueryHandle h(a, "select * from Nessuna", 0);
+             const clsQueryHandle h(a, "select * from Nessuna", zorvan::QueryRows::All);
              EXPECT_FALSE(h.Valid());
          }},
     };
@@ -108,7 +108,7 @@ TEST_F(ArchiveScope, AReleasedHandleStaysWithTheCaller) {
     const SessionMarks before = MarksNow();
     int handle = -1;
     {
-        clsQueryHandle h(archive, "select * from Persone", 0);
+        clsQueryHandle h(archive, "select * from Persone", zorvan::QueryRows::All);
         handle = h.Release();
         EXPECT_FALSE(h.Valid());
     }
@@ -203,12 +203,14 @@ TEST(ArchiveScopeThrough, ExceptionsLeaveNoHandleScopeOrLevelBehind) {
          Formula("FRCOUNT('Persone', 'Nome=''Anna''')"), false},
         {"a select with a formula in its where: the rows' scope", "Persone", "Nome",
          Raises([](clsArchivio& a) {
-             const clsQueryHandle h(a, "select * from Persone where Eta>{20}", 0);
+             const clsQueryHandle h(a, "select * from Persone where Eta>{20}",
+                                    zorvan::QueryRows::All);
              EXPECT_FALSE(h.Valid());
          }),
          false},
         {"an update by formulas: the rows' scope", "Persone", "Nome", Raises([](clsArchivio& a) {
-             EXPECT_FALSE(a.SqlExecute("update Persone set Eta=Eta+1 where Id=1", 0));
+             EXPECT_FALSE(
+                 a.SqlExecute("update Persone set Eta=Eta+1 where Id=1", zorvan::QueryRows::All));
          }),
          false},
         {"UpdateField: the rows' scope", "Persone", "Nome", Raises([](clsArchivio& a) {
@@ -235,7 +237,7 @@ TEST(ArchiveScopeThrough, ExceptionsLeaveNoHandleScopeOrLevelBehind) {
         clsArchivio archive;
         ASSERT_NO_FATAL_FAILURE(AddTables(archive));
         if (c.insert) {
-            ASSERT_TRUE(archive.SqlExecute(c.insert, 0));
+            ASSERT_TRUE(archive.SqlExecute(c.insert, zorvan::QueryRows::All));
         }
         ASSERT_TRUE(MakeColumnRaise(*archive.FindRowSet(c.table), c.field));
 

@@ -85,7 +85,7 @@ TEST_F(ArchiveTableinfoGrowthTest, ADefinitionOfVeryManyFieldsIsSetAndARepeatFar
     EXPECT_FALSE(archive.SqlSetTableInfo(-1, repeated));
     EXPECT_LE(clsTableInfo::NameComparisons() - before, static_cast<std::uint64_t>(kFields + 1));
     EXPECT_FALSE(archive.SetTableInfo(repeated));
-    const int handle = archive.SqlQuery("select Campo_000000 from Persone", 0);
+    const int handle = archive.SqlQuery("select Campo_000000 from Persone", zorvan::QueryRows::All);
     ASSERT_GE(handle, 0);
     EXPECT_FALSE(archive.SqlSetSourceTableInfo(handle, repeated));
     archive.SqlClose(handle);
@@ -102,7 +102,7 @@ TEST_F(ArchiveTableinfoGrowthTest, ADefinitionOfVeryManyFieldsIsSetAndARepeatFar
 }
 
 TEST_F(ArchiveTableinfoGrowthTest, APrefixRequestIsRefusedWhenItsNamesWouldPassTheBound) {
-    const int handle = archive.SqlQuery("select * from Persone", 0);
+    const int handle = archive.SqlQuery("select * from Persone", zorvan::QueryRows::All);
     ASSERT_GE(handle, 0);
     EXPECT_EQ(archive.SqlSetPrefix(handle, "Persone.", false), 1);
     EXPECT_EQ(Fields(archive, handle), "Persone.Id,Persone.Nome");

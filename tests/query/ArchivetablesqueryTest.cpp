@@ -52,7 +52,7 @@ TEST_F(ArchiveTablesSqlTest, DefinitionsByNameAndByHandle) {
     EXPECT_TRUE(archive.GetModified());
     EXPECT_EQ(persone->GetFieldsText().ToStd(), "Id,Nome,Eta");
 
-    const int handle = archive.SqlQuery("select Nome from Persone", 0);
+    const int handle = archive.SqlQuery("select Nome from Persone", zorvan::QueryRows::All);
     ASSERT_GE(handle, 0);
     clsTableInfo result;
     ASSERT_TRUE(archive.SqlGetTableInfo(handle, result));
@@ -72,7 +72,7 @@ TEST_F(ArchiveTablesSqlTest, DefinitionsByNameAndByHandle) {
 }
 
 TEST_F(ArchiveTablesSqlTest, RenamingThroughTheSourceDefinition) {
-    const int handle = archive.SqlQuery("select * from Persone", 0);
+    const int handle = archive.SqlQuery("select * from Persone", zorvan::QueryRows::All);
     ASSERT_GE(handle, 0);
     clsTableInfo info;
     ASSERT_TRUE(archive.SqlGetSourceTableInfo(handle, info));

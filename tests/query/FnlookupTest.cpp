@@ -130,7 +130,8 @@ TEST_F(FnlookupTest, GetWithAStatementReadsOnly) {
     EXPECT_EQ(Compute("FGET(\"update T set Valore='0' where X='A'\")"), "error 14");
     EXPECT_EQ(Compute("FT('T', 'A')"), "10");
     // The statements refused above are valid ones.
-    EXPECT_TRUE(archive.SqlExecute("insert into T(X,Valore) values('Z','1')", 0));
+    EXPECT_TRUE(
+        archive.SqlExecute("insert into T(X,Valore) values('Z','1')", zorvan::QueryRows::All));
     EXPECT_EQ(RowCount("T"), 5);
     EXPECT_EQ(Compute("FGET('T', 'Y', \"X='A'\")"), "B");
 }

@@ -59,7 +59,7 @@ protected:
     // A query over every row of Unita with these linked fields.
     int Query(const char* linked) {
         archive.SetLinkedFields("Unita", linked);
-        return archive.SqlQuery("select * from Unita", 0);
+        return archive.SqlQuery("select * from Unita", zorvan::QueryRows::All);
     }
     // The lookup list of the field for the row: "key=description,...".
     std::string Values(int handle, const char* field, int row) {
@@ -112,7 +112,8 @@ TEST_F(LinkedTableLookupTest, TheSheetOfACellIsLookedUpInTheSystemTable) {
     AddValues(*sheets, {"8", "0", "Costi", "C"});
     AddValues(*cells, {"1", "8"});
     AddValues(*cells, {"2", "7"});
-    const int h = archive.SqlQuery("select idCell,idSheet from ZSYST_CELLS order by idCell", 0);
+    const int h = archive.SqlQuery("select idCell,idSheet from ZSYST_CELLS order by idCell",
+                                   zorvan::QueryRows::All);
     ASSERT_GE(h, 0);
     EXPECT_EQ(Str(archive.SqlGetLinkedFieldValue(h, "idSheet", "8")), "Costi");
     EXPECT_EQ(Str(archive.SqlGetLinkedFieldKey(h, "idSheet", "letture")), "7");

@@ -50,7 +50,7 @@ protected:
 
 TEST_F(RowsetColumnsSqlTest, UpdateFieldThroughAQueryWritesTheTablesColumn) {
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select Ordine,Nome from T", 0, false), 3);
+    ASSERT_EQ(rs.Execute("select Ordine,Nome from T"), 3);
     EXPECT_TRUE(rs.UpdateField("Ordine", "7", true, false, false, clsCInts()));
     EXPECT_EQ(ColumnText(t, 3), "7,7,7");
     EXPECT_EQ(ColumnText(t, 0), "1,2,3");
@@ -59,7 +59,7 @@ TEST_F(RowsetColumnsSqlTest, UpdateFieldThroughAQueryWritesTheTablesColumn) {
 TEST_F(RowsetColumnsSqlTest, SplitColumnThroughAQueryCopiesTheTableRowsWhole) {
     t.SetTextField(2, "a;b", 1);
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select Note,Ordine from T where idT=2", 0, false), 1);
+    ASSERT_EQ(rs.Execute("select Note,Ordine from T where idT=2"), 1);
     EXPECT_TRUE(rs.SplitColumn("Note", ';', true, clsCInts()));
     EXPECT_EQ(rs.GetRowCount(), 2);
     ASSERT_EQ(t.GetRowCount(), 4);
@@ -71,7 +71,7 @@ TEST_F(RowsetColumnsSqlTest, SplitColumnThroughAQueryCopiesTheTableRowsWhole) {
 
 TEST_F(RowsetColumnsSqlTest, ExchangeThroughAQueryReachesTheTable) {
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select Note,Nome from T", 0, false), 3);
+    ASSERT_EQ(rs.Execute("select Note,Nome from T"), 3);
     EXPECT_TRUE(rs.ExchangeFields(0, 1));
     EXPECT_EQ(t.GetFieldsText().ToStd(), "idT,Note,Nome,Ordine");
     EXPECT_EQ(rs.GetFieldsText().ToStd(), "Note,Nome");
@@ -80,7 +80,7 @@ TEST_F(RowsetColumnsSqlTest, ExchangeThroughAQueryReachesTheTable) {
 
 TEST_F(RowsetColumnsSqlTest, RemoveFieldGoesToTheTable) {
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select * from T", 0, false), 3);
+    ASSERT_EQ(rs.Execute("select * from T"), 3);
     EXPECT_TRUE(rs.RemoveField("Nome"));
     EXPECT_EQ(t.GetFieldsText().ToStd(), "idT,Note,Ordine");
     EXPECT_EQ(rs.GetFieldsText().ToStd(), "idT,Nome,Note,Ordine");

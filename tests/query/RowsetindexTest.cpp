@@ -54,7 +54,7 @@ protected:
         // Twice: a map is made on the second lookup at unchanged stamps.
         for (int pass = 0; pass < 2; ++pass) {
             clsSqlRowSet rs(&archive);
-            const int count = rs.Execute(statement, 0, false);
+            const int count = rs.Execute(statement);
             out = std::to_string(count) + ":";
             for (int i = 0; i < rs.GetRowCount(); ++i)
                 out += std::to_string(rs.GetRowId(i)) + ",";
@@ -132,8 +132,7 @@ TEST_F(RowsetIndexTest, EqualitySelectsAndFindsMatchTheScanAfterEveryWrite) {
     keys.SetTextField(1, "AB", 8);
     ExpectSameAnswers("cells updated");
 
-    ASSERT_GE(clsSqlRowSet(&archive).Execute("update Keys set Grp = 2 where Code = 'cd'", 0, false),
-              0);
+    ASSERT_GE(clsSqlRowSet(&archive).Execute("update Keys set Grp = 2 where Code = 'cd'"), 0);
     ExpectSameAnswers("update statement");
 
     for (int i = 0; i < 5; ++i) {
@@ -157,7 +156,7 @@ TEST_F(RowsetIndexTest, EqualitySelectsAndFindsMatchTheScanAfterEveryWrite) {
     // A write through a query result reaches the table's rows.
     {
         clsSqlRowSet view(&archive);
-        ASSERT_GT(view.Execute("select * from Keys where Grp = 4", 0, false), 0);
+        ASSERT_GT(view.Execute("select * from Keys where Grp = 4"), 0);
         view.SetIntField(0, 3, 0);
         view.SetTextField(1, "ZZ", 1);
     }
@@ -188,14 +187,14 @@ TEST_F(RowsetIndexTest, EqualitySelectsAndFindsMatchTheScanAfterEveryWrite) {
 // A query over the table answers equality selects through its own map.
 TEST_F(RowsetIndexTest, ASelectOverAQueryMatchesTheScan) {
     clsSqlRowSet view(&archive);
-    ASSERT_GT(view.Execute("select * from Keys where Amount > 0", 0, false), 0);
+    ASSERT_GT(view.Execute("select * from Keys where Amount > 0"), 0);
     archive.GetCurrentUser()->RegisterRowSet("View", &view);
     const auto ids = [&](bool maps) {
         view.SetLookupMaps(maps);
         std::string out;
         for (int pass = 0; pass < 2; ++pass) {
             clsSqlRowSet rs(&archive);
-            out = std::to_string(rs.Execute("select * from View where Code = 'AB'", 0, false));
+            out = std::to_string(rs.Execute("select * from View where Code = 'AB'"));
             for (int i = 0; i < rs.GetRowCount(); ++i)
                 out += "," + std::to_string(rs.GetRowId(i));
         }

@@ -134,8 +134,8 @@ TEST_F(RowsetTextSqlTest, TheArchiveRoundTripsEveryTextValueWithItsOwnLineBreak)
         if (*separator != '\n') archive.SetArraySeparator(separator);
         ASSERT_EQ(archive.GetArraySeparator().ToStd(), separator);
         copia.ClearAll();
-        const int from = archive.SqlQuery("select * from Usi", 0);
-        const int to = archive.SqlQuery("select * from Copia", 0);
+        const int from = archive.SqlQuery("select * from Usi", zorvan::QueryRows::All);
+        const int to = archive.SqlQuery("select * from Copia", zorvan::QueryRows::All);
         ASSERT_GE(from, 0);
         ASSERT_GE(to, 0);
         ASSERT_TRUE(archive.SqlSaveToTxt(from, path, false, 0, false, clsCInts(), true));
@@ -148,7 +148,7 @@ TEST_F(RowsetTextSqlTest, TheArchiveRoundTripsEveryTextValueWithItsOwnLineBreak)
 
 TEST_F(RowsetTextSqlTest, ClearFirstReplacesTheTableBehindAQuery) {
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select * from Usi", 0, false), 4);
+    ASSERT_EQ(rs.Execute("select * from Usi"), 4);
     EXPECT_EQ(rs.MergeFromList(Lines({"idUso\tNome\tQuota", "0\tSolo\t3"}), "§",
                                {.withHeader = true, .clearFirst = true}),
               1);
@@ -158,7 +158,7 @@ TEST_F(RowsetTextSqlTest, ClearFirstReplacesTheTableBehindAQuery) {
 
 TEST_F(RowsetTextSqlTest, AQueryExportsItsOwnColumns) {
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select Quota,idUso from Usi where idUso<3", 0, false), 2);
+    ASSERT_EQ(rs.Execute("select Quota,idUso from Usi where idUso<3"), 2);
     clsStrings lines;
     ASSERT_TRUE(rs.SaveToList(lines, false, 0, "§", false, clsCInts(), true));
     EXPECT_EQ(Texts(lines), (std::vector<std::string>{"\"Quota\"\t\"idUso\"", "0.5\t1", "1\t2"}));

@@ -144,7 +144,7 @@ TEST(SqlInsertTest, GoldenStatements) {
     for (const Case& c : cases) {
         World w;
         clsSqlRowSet rs(&w.archive);
-        EXPECT_EQ(rs.Execute(c.statement, 0, false), c.result) << c.statement;
+        EXPECT_EQ(rs.Execute(c.statement), c.result) << c.statement;
         EXPECT_EQ(Dump(w.usi), c.usi ? c.usi : kUsi) << c.statement;
         EXPECT_EQ(Dump(w.voci), c.voci ? c.voci : kVoci) << c.statement;
     }
@@ -153,11 +153,11 @@ TEST(SqlInsertTest, GoldenStatements) {
 TEST(SqlInsertTest, AutoIncrementCounterAdvancesOnlyForInsertedRows) {
     World w;
     clsSqlRowSet rs(&w.archive);
-    ASSERT_EQ(rs.Execute("insert into Usi(Nome) values('a')", 0, false), 1);
-    ASSERT_EQ(rs.Execute("insert into Usi(Nome) values('b')", 0, false), 1);
+    ASSERT_EQ(rs.Execute("insert into Usi(Nome) values('a')"), 1);
+    ASSERT_EQ(rs.Execute("insert into Usi(Nome) values('b')"), 1);
     EXPECT_EQ(w.usi.GetDefinition().GetAutoIncCounter(), 15);
-    EXPECT_EQ(rs.Execute("insert into Usi(Nome) values('c)", 0, false), -1);
-    EXPECT_EQ(rs.Execute("insert into Usi values('c')", 0, false), -1);
+    EXPECT_EQ(rs.Execute("insert into Usi(Nome) values('c)"), -1);
+    EXPECT_EQ(rs.Execute("insert into Usi values('c')"), -1);
     EXPECT_EQ(w.usi.GetDefinition().GetAutoIncCounter(), 15);
     EXPECT_EQ(w.usi.GetRowCount(), 5);
     // The new row is the table's current row.
@@ -168,10 +168,10 @@ TEST(SqlInsertTest, AutoIncrementCounterAdvancesOnlyForInsertedRows) {
 TEST(SqlInsertTest, RowIdFromDummyRowIdKeepsNewIdsAbove) {
     World w;
     clsSqlRowSet rs(&w.archive);
-    ASSERT_EQ(rs.Execute("insert into Usi(DummyROWID,Nome) values(500,'x')", 0, false), 1);
+    ASSERT_EQ(rs.Execute("insert into Usi(DummyROWID,Nome) values(500,'x')"), 1);
     EXPECT_EQ(w.usi.GetRowId(3), 500);
     EXPECT_EQ(w.usi.FindRowById(500), 3);
-    ASSERT_EQ(rs.Execute("insert into Usi(dummyrowid,Nome) values(0,'y')", 0, false), 1);
+    ASSERT_EQ(rs.Execute("insert into Usi(dummyrowid,Nome) values(0,'y')"), 1);
     EXPECT_GT(w.usi.GetRowId(4), 500);
     EXPECT_GT(w.usi.NewRowId(), 500);
 }
@@ -186,7 +186,7 @@ TEST(SqlInsertTest, InsertRecordAddsToTheNamedTable) {
 TEST(SqlInsertTest, UpdateKeepsTheSelectedRowsAndItsVariablesToItself) {
     World w;
     clsSqlRowSet rs(&w.archive);
-    ASSERT_EQ(rs.Execute("update Voci set a=a*2 where Code=2", 0, false), 1);
+    ASSERT_EQ(rs.Execute("update Voci set a=a*2 where Code=2"), 1);
     EXPECT_EQ(rs.GetIntField(2, 0), 10);
     // The field variables of the rows were published in a scope of the
     // statement's own.
@@ -205,7 +205,7 @@ TEST(SqlInsertTest, UpdateSeesTheTableFilter) {
                       .filterOn = true});
     ASSERT_TRUE(w.voci.SetTableInfo(def));
     clsSqlRowSet rs(&w.archive);
-    EXPECT_EQ(rs.Execute("update Voci set b=8 where Code=1 or Code=2", 0, false), 1);
+    EXPECT_EQ(rs.Execute("update Voci set b=8 where Code=1 or Code=2"), 1);
     EXPECT_EQ(Dump(w.voci), "1|0|1|0;2|0|5|8");
 }
 
@@ -213,7 +213,7 @@ TEST(SqlInsertTest, DeleteRemovesRowsOfATableThatSaysSo) {
     World w;
     ASSERT_TRUE(Define(w.voci, "Voci", "Code,Riproporziona,a,b", "LLLL", -1, 0, true));
     clsSqlRowSet rs(&w.archive);
-    EXPECT_EQ(rs.Execute("delete from Voci where Code=1", 0, false), 0);
+    EXPECT_EQ(rs.Execute("delete from Voci where Code=1"), 0);
     EXPECT_EQ(Dump(w.voci), "-;2|0|5|0");
     EXPECT_EQ(w.voci.GetRowCount(), 2);
 }
@@ -231,7 +231,7 @@ TEST(SqlInsertTest, LinkedTableWithoutItsDatabaseFails) {
     for (const char* statement : {"insert into Voci(Code) values(3)", "insert into Voci values(3)",
                                   "update Voci set a=1", "delete from Voci where Code=1"}) {
         clsSqlRowSet rs(&w.archive);
-        EXPECT_EQ(rs.Execute(statement, 0, false), -1) << statement;
+        EXPECT_EQ(rs.Execute(statement), -1) << statement;
         EXPECT_EQ(Dump(w.voci), kVoci) << statement;
     }
     EXPECT_EQ(zorvan::InsertRecord(w.voci, "Voci", "Code", "3"), -1);
@@ -254,7 +254,8 @@ TEST(SqlInsertTest, ReloadFromMasterSourcesFollowsTheMastersRow) {
     testsupport::AddValues(*persone, {"2", "2", "Bruno"});
     testsupport::AddValues(*persone, {"3", "2", "Carla"});
     testsupport::AddValues(*persone, {"4", "2", "Dario"});
-    const int master = archive.SqlQuery("select * from Condomini where idCondominio = 2", 0);
+    const int master =
+        archive.SqlQuery("select * from Condomini where idCondominio = 2", zorvan::QueryRows::All);
     ASSERT_GE(master, 0);
 
     clsSqlRowSet detail(&archive);
@@ -305,21 +306,21 @@ TEST(SqlInsertTest, LinkedTableStatementsRunOnTheDatabase) {
     ASSERT_GE(archive.AddNamedRowSet("Misure", linked), 0);
 
     clsSqlRowSet rs(&archive);
-    EXPECT_EQ(rs.Execute("insert into Misure(Id,Nome) values(1,'uno')", 0, false), 1);
+    EXPECT_EQ(rs.Execute("insert into Misure(Id,Nome) values(1,'uno')"), 1);
     EXPECT_EQ(zorvan::InsertRecord(*linked, "Misure", "Id,Nome", "2,'due'"), 1);
     EXPECT_EQ(zorvan::InsertRecord(*linked, "Misure", "", "3,'tre'"), 1);
-    EXPECT_EQ(rs.Execute("update Misure set Nome='UNO' where Id=1", 0, false), 1);
-    EXPECT_EQ(rs.Execute("delete from Misure where Id=2", 0, false), 1);
+    EXPECT_EQ(rs.Execute("update Misure set Nome='UNO' where Id=1"), 1);
+    EXPECT_EQ(rs.Execute("delete from Misure where Id=2"), 1);
     EXPECT_EQ(linked->GetRowCount(), 0);
-    EXPECT_EQ(rs.Execute("select * from Misure order by Id", 0, false), 2);
+    EXPECT_EQ(rs.Execute("select * from Misure order by Id"), 2);
     EXPECT_EQ(Dump(rs), "1|UNO;3|tre");
 
     // What the database refuses fails the statement.
-    EXPECT_EQ(rs.Execute("insert into Misure(Nessuno) values(1)", 0, false), -1);
+    EXPECT_EQ(rs.Execute("insert into Misure(Nessuno) values(1)"), -1);
     EXPECT_EQ(zorvan::InsertRecord(*linked, "Misure", "Nessuno", "1"), -1);
-    EXPECT_EQ(rs.Execute("update Misure set Nessuno=1", 0, false), -1);
-    EXPECT_EQ(rs.Execute("delete from Misure where Nessuno=2", 0, false), -1);
-    EXPECT_EQ(rs.Execute("select * from Misure", 0, false), 2);
+    EXPECT_EQ(rs.Execute("update Misure set Nessuno=1"), -1);
+    EXPECT_EQ(rs.Execute("delete from Misure where Nessuno=2"), -1);
+    EXPECT_EQ(rs.Execute("select * from Misure"), 2);
 }
 
 } // namespace

@@ -142,8 +142,7 @@ TEST_P(SqlJoinManyRowsTest, EveryKindGivesThePairsOfEqualKeys) {
         const Rows expected = Joined(kind, tables[0], 0, tables[1], 0, Empty(), Empty());
         clsSqlRowSet rs(&archive);
         const std::string statement = std::string("select * from L ") + kind + " join R on L.k=R.k";
-        ASSERT_EQ(rs.Execute(statement.c_str(), 0, false), static_cast<int>(expected.size()))
-            << statement;
+        ASSERT_EQ(rs.Execute(statement.c_str()), static_cast<int>(expected.size())) << statement;
         EXPECT_EQ(Sorted(RowsOf(rs)), Sorted(expected)) << statement;
     }
 }
@@ -157,8 +156,7 @@ TEST_P(SqlJoinManyRowsTest, ASecondStepJoinsTheRowsOfTheFirst) {
         clsSqlRowSet rs(&archive);
         const std::string statement =
             std::string("select * from L left join R on L.k=R.k ") + kind + " join S on L.k=S.k";
-        ASSERT_EQ(rs.Execute(statement.c_str(), 0, false), static_cast<int>(expected.size()))
-            << statement;
+        ASSERT_EQ(rs.Execute(statement.c_str()), static_cast<int>(expected.size())) << statement;
         EXPECT_EQ(Sorted(RowsOf(rs)), Sorted(expected)) << statement;
     }
 }

@@ -41,7 +41,7 @@ TEST(SqlJoinProjectionTest, AnUnmatchedRowGivesTheRightArrayOneEmptyElement) {
     archive.GetCurrentUser()->RegisterRowSet("Q", &q);
 
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select v,k from P left join Q on P.k=Q.k", 0, false), 2);
+    ASSERT_EQ(rs.Execute("select v,k from P left join Q on P.k=Q.k"), 2);
     // Columns: P.v, P.k, Q.v, Q.k.
     EXPECT_EQ(RowsText(rs), "p|1||0;p|2|q|2");
     ASSERT_NE(rs.GetRow(0), nullptr);

@@ -75,9 +75,9 @@ TEST_F(SqlJoinRunOrderTest, TheKeptSideComesInTheOrderSortGivesIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.join);
         clsSqlRowSet sorted(&archive);
-        ASSERT_EQ(sorted.Execute(c.sorted, 0, false), kRuns * kRunLength);
+        ASSERT_EQ(sorted.Execute(c.sorted), kRuns * kRunLength);
         clsSqlRowSet joined(&archive);
-        ASSERT_EQ(joined.Execute(c.join, 0, false), kRuns * kRunLength);
+        ASSERT_EQ(joined.Execute(c.join), kRuns * kRunLength);
         EXPECT_EQ(ColumnText(joined, c.nColumn), ColumnText(sorted, 2));
     }
 }

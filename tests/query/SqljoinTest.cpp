@@ -76,7 +76,7 @@ TEST_F(SqlJoinTest, EqualKeysOnBothSidesMeetEveryOtherRow) {
         clsSqlRowSet rs(&archive);
         const std::string statement =
             std::string("select * from A ") + kind + " join B on A.id=B.idA order by A.n,B.v";
-        EXPECT_EQ(rs.Execute(statement.c_str(), 0, false), 6) << kind;
+        EXPECT_EQ(rs.Execute(statement.c_str()), 6) << kind;
         EXPECT_EQ(RowsText(rs), "1|x|1|p;1|x|1|q;1|y|1|p;1|y|1|q;2|z|2|r;2|z|2|s") << kind;
     }
 }
@@ -96,7 +96,7 @@ TEST_F(SqlJoinTest, ColumnsAreQualifiedWithTheirTable) {
     Fill(a, {{1, "a1"}});
     Fill(b, {{1, "b1"}});
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select * from A left join B on A.id=B.idA", 0, false), 1);
+    ASSERT_EQ(rs.Execute("select * from A left join B on A.id=B.idA"), 1);
     EXPECT_EQ(Names(rs), "A.id,A.n,B.idA,B.v");
     EXPECT_EQ(rs.GetFieldTypes().ToStd(), "LTLT");
 }
@@ -125,7 +125,7 @@ TEST_F(SqlJoinTest, BadFieldsAndTablesFail) {
                                    {"select * from A left join B on A.id=B.idA order by v", -1, ""},
                                });
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select * from A", 0, false), 2);
+    ASSERT_EQ(rs.Execute("select * from A"), 2);
     EXPECT_EQ(rs.Join(1, "*", "A.id,A.n", "B.idA", "B"), -1);
 }
 
@@ -182,7 +182,7 @@ TEST_F(SqlJoinTest, JoinedRowsAreCopiesAndTakeNoCounterValue) {
         clsSqlRowSet rs(&archive);
         const std::string statement =
             std::string("select * from A ") + kind + " join B on A.id=B.idA";
-        ASSERT_GT(rs.Execute(statement.c_str(), 0, false), 0) << kind;
+        ASSERT_GT(rs.Execute(statement.c_str()), 0) << kind;
         EXPECT_EQ(a.GetDefinition().GetAutoIncCounter(), counter) << kind;
         EXPECT_EQ(rs.GetSource(), nullptr);
         rs.SetTextField(1, "changed", 0);
@@ -197,7 +197,7 @@ TEST_F(SqlJoinTest, DeleteWithAJoinIsRefusedAndDeletesNothing) {
     Fill(a, {{1, "a1"}, {2, "a2"}});
     Fill(b, {{1, "b1"}});
     clsSqlRowSet rs(&archive);
-    EXPECT_EQ(rs.Execute("delete from A left join B on A.id=B.idA where B.idA=1", 0, false), -1);
+    EXPECT_EQ(rs.Execute("delete from A left join B on A.id=B.idA where B.idA=1"), -1);
     EXPECT_FALSE(a.IsRowDeleted(0));
     EXPECT_FALSE(a.IsRowDeleted(1));
 }
@@ -239,7 +239,7 @@ TEST_F(SqlJoinTest, JoinedCellsOfEveryKindAreTheirSidesOwn) {
     ASSERT_TRUE(Define(blank, "Vuota", "j,c,b,g,h", "LCBFI"));
     const std::string none = text(blank, blank.NewRow(false));
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select * from K left join M on K.k=M.j", 0, false), 3);
+    ASSERT_EQ(rs.Execute("select * from K left join M on K.k=M.j"), 3);
     EXPECT_EQ(text(rs, 0), text(k, 1) + text(m, 0));
     EXPECT_EQ(text(rs, 1), text(k, 1) + text(m, 1));
     EXPECT_EQ(text(rs, 2), text(k, 0) + none);
@@ -321,8 +321,7 @@ TEST_F(SqlJoinTest, PlainValuesAtTheirEdgesJoinExactly) {
         clsSqlRowSet rs(&archive);
         const std::string statement =
             std::string("select * from P ") + kind.word + " join Q on P.k=Q.k";
-        ASSERT_EQ(rs.Execute(statement.c_str(), 0, false), static_cast<int>(expected.size()))
-            << statement;
+        ASSERT_EQ(rs.Execute(statement.c_str()), static_cast<int>(expected.size())) << statement;
         std::vector<std::string> joined;
         for (int row = 0; row < rs.GetRowCount(); ++row)
             joined.push_back(cellsOf(rs, row, 0) + "|" + cellsOf(rs, row, 4));
@@ -337,7 +336,7 @@ TEST_F(SqlJoinTest, PlainValuesAtTheirEdgesJoinExactly) {
     d.SetIntField(0, 2, at);
     d.SetTextField(1, "31/03/2024", at);
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select * from P left join D on P.k=D.k", 0, false), 5);
+    ASSERT_EQ(rs.Execute("select * from P left join D on P.k=D.k"), 5);
     const int inKeyOrder[] = {1, 3, 2, 0, 4};
     for (int row = 0; row < 5; ++row)
         EXPECT_EQ(cellsOf(rs, row, 0), cellsOf(p, inKeyOrder[row], 0)) << row;
@@ -361,7 +360,7 @@ TEST_F(SqlJoinTest, FormulaColumnsJoinAsFormulaCellsOfTheJoinedRows) {
          {"select * from F left join B on F.k=B.idA", "select * from B left join F on B.idA=F.k"}) {
         SCOPED_TRACE(statement);
         clsSqlRowSet rs(&archive);
-        ASSERT_EQ(rs.Execute(statement, 0, false), 2);
+        ASSERT_EQ(rs.Execute(statement), 2);
         const bool formulaFirst = std::string(statement).find("from F") != std::string::npos;
         EXPECT_EQ(RowsText(rs), formulaFirst ? "1||f1|1|b1;2||f2|0|" : "1|b1|1||f1;3|b3|0||");
         const int formulaCol = formulaFirst ? 1 : 3;
@@ -382,7 +381,7 @@ TEST_F(SqlJoinTest, AStepOverAnEmptySlotAndADeletedRow) {
     Fill(a, {{3, "a3"}, {1, "a1"}, {2, "a2"}});
     Fill(b, {{1, "b1"}, {2, "b2"}, {3, "b3"}});
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select * from A", 0, false), 3);
+    ASSERT_EQ(rs.Execute("select * from A"), 3);
     rs.RemoveRow(2);
     ASSERT_TRUE(rs.DeleteRow(1, false));
     ASSERT_EQ(rs.Join(1, "*", "id", "B.idA", "B"), 2);
@@ -396,7 +395,7 @@ TEST_F(SqlJoinTest, AStepOverAnEmptySlotAndADeletedRow) {
 TEST_F(SqlJoinTest, AJoinPartWithoutAJoinKeepsTheFirstSelect) {
     Fill(a, {{2, "a2"}, {1, "a1"}});
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select * from A nothing to join", 0, false), 2);
+    ASSERT_EQ(rs.Execute("select * from A nothing to join"), 2);
     EXPECT_EQ(Names(rs), "A.id,A.n");
     EXPECT_EQ(RowsText(rs), "2|a2;1|a1");
     rs.SetTextField(1, "changed", 1);

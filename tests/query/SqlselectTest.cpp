@@ -16,6 +16,7 @@ using testsupport::Define;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
+using zorvan::QueryRows;
 
 namespace {
 
@@ -42,17 +43,22 @@ protected:
         }
         usi.DeleteRow(4, false);
         usi.GetRow(5)->SetMarked();
+        FillLetture();
+        zorvan::clsUser* user = archive.GetCurrentUser();
+        ASSERT_NE(user, nullptr);
+        user->RegisterRowSet("Usi", &usi);
+        user->RegisterRowSet("Letture", &letture);
+        user->RegisterRowSet("Vuota", &vuota);
+    }
+    // Letture's four rows, Code 10..13, Uso 1,2,1,2, Valore 100..400.
+    void FillLetture() {
+        letture.ClearRows();
         for (int i = 0; i < 4; ++i) {
             const int at = letture.NewRow(false);
             letture.SetIntField(0, 10 + i, at);
             letture.SetIntField(1, 1 + i % 2, at);
             letture.SetIntField(2, 100 * (i + 1), at);
         }
-        zorvan::clsUser* user = archive.GetCurrentUser();
-        ASSERT_NE(user, nullptr);
-        user->RegisterRowSet("Usi", &usi);
-        user->RegisterRowSet("Letture", &letture);
-        user->RegisterRowSet("Vuota", &vuota);
     }
     // The first column of every row, joined by ",".
     std::string Column(const clsSqlRowSet& rs, int col = 0) const {
@@ -129,7 +135,7 @@ TEST_F(SqlSelectTest, GoldenStatements) {
     };
     for (const Case& c : cases) {
         clsSqlRowSet rs(&archive);
-        EXPECT_EQ(rs.Execute(c.statement, 0, false), c.count) << c.statement;
+        EXPECT_EQ(rs.Execute(c.statement), c.count) << c.statement;
         if (c.count >= 0) {
             EXPECT_EQ(Column(rs), c.first) << c.statement;
         }
@@ -138,24 +144,53 @@ TEST_F(SqlSelectTest, GoldenStatements) {
 
 TEST_F(SqlSelectTest, FirstOnlyStopsAtTheFirstRowUnlessOrdered) {
     clsSqlRowSet rs(&archive);
-    EXPECT_EQ(rs.Execute("select * from Usi where idUso > 1", 0, true), 1);
+    EXPECT_EQ(rs.Execute("select * from Usi where idUso > 1", QueryRows::First), 1);
     EXPECT_EQ(Column(rs), "2");
-    EXPECT_EQ(rs.Execute("select * from Usi where idUso > 1 order by idUso desc", 0, true), 4);
+    EXPECT_EQ(rs.Execute("select * from Usi where idUso > 1 order by idUso desc", QueryRows::First),
+              4);
     EXPECT_EQ(Column(rs), "7,4,3,2");
+}
+
+// Only a select with a where stops at its first row; a statement that writes
+// changes every row it names, whatever rows the caller asked for.
+TEST_F(SqlSelectTest, FirstRowsBoundOnlyASelectWithAWhere) {
+    const struct {
+        const char* statement;
+        int answer;        // Execute's answer, rows asked: the first
+        const char* code;  // the Code column of Letture afterwards, every row
+        const char* value; // its Valore column
+    } cases[] = {
+        {"select * from Letture", 4, "10,11,12,13", "100,200,300,400"},
+        {"select * from Letture where Uso = 1", 1, "10,11,12,13", "100,200,300,400"},
+        {"update Letture set Valore=0 where Uso = 1", 2, "10,11,12,13", "0,200,0,400"},
+        {"delete from Letture where Uso = 2", 0, "10,12", "100,300"},
+        {"insert into Letture(Code,Uso,Valore) values(14,1,500)", 1, "10,11,12,13,14",
+         "100,200,300,400,500"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        FillLetture();
+        clsSqlRowSet rs(&archive);
+        EXPECT_EQ(rs.Execute(c.statement, QueryRows::First), c.answer);
+        clsSqlRowSet all(&archive);
+        ASSERT_GE(all.Execute("select * from Letture"), 0);
+        EXPECT_EQ(Column(all, 0), c.code);
+        EXPECT_EQ(Column(all, 2), c.value);
+    }
 }
 
 TEST_F(SqlSelectTest, OrderByKeepsTiesInAStableOrder) {
     clsSqlRowSet rs(&archive);
-    EXPECT_EQ(rs.Execute("select * from Letture order by Uso", 0, false), 4);
+    EXPECT_EQ(rs.Execute("select * from Letture order by Uso"), 4);
     const std::string uses = Column(rs, 1);
     EXPECT_EQ(uses, "1,1,2,2");
-    EXPECT_EQ(rs.Execute("select * from Letture order by Uso,Code desc", 0, false), 4);
+    EXPECT_EQ(rs.Execute("select * from Letture order by Uso,Code desc"), 4);
     EXPECT_EQ(Column(rs), "12,10,13,11");
 }
 
 TEST_F(SqlSelectTest, ResultWritesReachTheTable) {
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select Nome from Usi where idUso = 3", 0, false), 1);
+    ASSERT_EQ(rs.Execute("select Nome from Usi where idUso = 3"), 1);
     EXPECT_EQ(rs.SetTextField(0, "Orto", 0), 0);
     EXPECT_EQ(usi.GetTextField(1, 2).ToStd(), "Orto");
 }
@@ -169,35 +204,34 @@ TEST_F(SqlSelectTest, TableFilterBindsEveryRowEvenWithAnOrInTheWhere) {
                       .filterOn = true});
     ASSERT_TRUE(usi.SetTableInfo(def));
     clsSqlRowSet rs(&archive);
-    EXPECT_EQ(rs.Execute("select * from Usi", 0, false), 2);
+    EXPECT_EQ(rs.Execute("select * from Usi"), 2);
     EXPECT_EQ(Column(rs), "2,4");
     // (idUso = 1 or idUso = 2) and Quota = 1: the OR cannot escape the filter.
-    EXPECT_EQ(rs.Execute("select * from Usi where idUso = 1 or idUso = 2", 0, false), 1);
+    EXPECT_EQ(rs.Execute("select * from Usi where idUso = 1 or idUso = 2"), 1);
     EXPECT_EQ(Column(rs), "2");
 }
 
 TEST_F(SqlSelectTest, DeleteMarksTheSelectedRowsAndKeepsNone) {
     clsSqlRowSet rs(&archive);
-    EXPECT_EQ(rs.Execute("DELETE FROM Usi WHERE idUso = 2 ; 4", 0, false), 0);
+    EXPECT_EQ(rs.Execute("DELETE FROM Usi WHERE idUso = 2 ; 4"), 0);
     EXPECT_EQ(rs.GetRowCount(), 0);
     EXPECT_TRUE(usi.IsRowDeleted(1));
     EXPECT_TRUE(usi.IsRowDeleted(3));
     EXPECT_EQ(usi.GetRowCount(), 7);
-    EXPECT_EQ(rs.Execute("select * from Usi", 0, false), 3);
+    EXPECT_EQ(rs.Execute("select * from Usi"), 3);
     EXPECT_EQ(Column(rs), "1,3,7");
-    EXPECT_EQ(rs.Execute("delete from Usi where nothing = 1", 0, false), -1);
-    EXPECT_EQ(rs.Execute("delete Usi", 0, false), -1);
-    EXPECT_EQ(rs.Execute("delete from Letture", 0, false), 0);
-    EXPECT_EQ(rs.Execute("select * from Letture", 0, false), 0);
+    EXPECT_EQ(rs.Execute("delete from Usi where nothing = 1"), -1);
+    EXPECT_EQ(rs.Execute("delete Usi"), -1);
+    EXPECT_EQ(rs.Execute("delete from Letture"), 0);
+    EXPECT_EQ(rs.Execute("select * from Letture"), 0);
 }
 
 TEST_F(SqlSelectTest, FormulaConstantsSeeTheRowsFields) {
     clsSqlRowSet rs(&archive);
-    EXPECT_EQ(rs.Execute("select * from Letture where Valore = {Letture.Code*0+200}", 0, false), 1);
+    EXPECT_EQ(rs.Execute("select * from Letture where Valore = {Letture.Code*0+200}"), 1);
     EXPECT_EQ(Column(rs), "11");
-    EXPECT_EQ(
-        rs.Execute("select * from Letture where Valore = {(Letture.Code - 9) * 100}", 0, false), 4);
-    EXPECT_EQ(rs.Execute("select * from Letture where Valore = {1 + 1", 0, false), -1);
+    EXPECT_EQ(rs.Execute("select * from Letture where Valore = {(Letture.Code - 9) * 100}"), 4);
+    EXPECT_EQ(rs.Execute("select * from Letture where Valore = {1 + 1"), -1);
 }
 
 // A statement run again reads its table as the table is at that moment:
@@ -212,14 +246,14 @@ TEST_F(SqlSelectTest, AStatementRunAgainMeetsItsTableAsItIsNow) {
         usi.SetTextField(1, "Bagno", 1);
         EXPECT_TRUE(zorvan::IsSelect(statement));
         clsSqlRowSet rs(&archive);
-        EXPECT_EQ(rs.Execute(statement, 0, false), 1);
+        EXPECT_EQ(rs.Execute(statement), 1);
         EXPECT_EQ(Column(rs), "Bagno");
         usi.SetTextField(1, "Bagno grande", 1);
-        EXPECT_EQ(rs.Execute(statement, 0, false), 1);
+        EXPECT_EQ(rs.Execute(statement), 1);
         EXPECT_EQ(Column(rs), "Bagno grande");
         ASSERT_TRUE(usi.RenameField("Nome", "Descrizione"));
-        EXPECT_EQ(rs.Execute(statement, 0, false), -1);
-        EXPECT_EQ(rs.Execute("select Descrizione from Usi where idUso=2", 0, false), 1);
+        EXPECT_EQ(rs.Execute(statement), -1);
+        EXPECT_EQ(rs.Execute("select Descrizione from Usi where idUso=2"), 1);
         EXPECT_EQ(Column(rs), "Bagno grande");
         ASSERT_TRUE(usi.RenameField("Descrizione", "Nome"));
     }
@@ -233,9 +267,9 @@ TEST_F(SqlSelectTest, AStatementReadWhileMemoryWasRefusedIsReadAgain) {
         SCOPED_TRACE(skip);
         clsSqlRowSet rs(&archive);
         quilbase::SimulateSlotFailures(skip, 1000);
-        static_cast<void>(rs.Execute(statement, 0, false));
+        static_cast<void>(rs.Execute(statement));
         quilbase::SimulateSlotFailures(0, 0);
-        EXPECT_EQ(rs.Execute(statement, 0, false), 1);
+        EXPECT_EQ(rs.Execute(statement), 1);
         EXPECT_EQ(Column(rs), "Bagno");
     }
 }
@@ -254,14 +288,14 @@ TEST_F(SqlSelectTest, StatementsRunInsideASelectLeaveItRight) {
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
         clsSqlRowSet rs(&archive);
-        EXPECT_EQ(rs.Execute(statement, 0, false), 1);
+        EXPECT_EQ(rs.Execute(statement), 1);
         EXPECT_EQ(Column(rs), "11");
     }
 }
 
 TEST_F(SqlSelectTest, ReloadRunsTheStoredSelectInAnyCase) {
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("SELECT * FROM Usi WHERE idUso < 3", 0, false), 2);
+    ASSERT_EQ(rs.Execute("SELECT * FROM Usi WHERE idUso < 3"), 2);
     const int at = usi.NewRow(false);
     usi.SetIntField(0, 0, at);
     EXPECT_EQ(rs.Reload(), 3);
@@ -282,7 +316,7 @@ TEST_F(SqlSelectTest, NamesBeginningWithAtKeepTheirKeywords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
         clsSqlRowSet rs(&archive);
-        EXPECT_EQ(rs.Execute(c.statement, 0, false), c.count);
+        EXPECT_EQ(rs.Execute(c.statement), c.count);
         EXPECT_EQ(Column(rs), c.first);
     }
 }
@@ -294,7 +328,7 @@ TEST_F(SqlSelectTest, ArrayIndexOfASelectedField) {
     arr.SetTextField(1, "third", at, 2);
     archive.GetCurrentUser()->RegisterRowSet("Arr", &arr);
     clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select K,Vals[2] from Arr", 0, false), 1);
+    ASSERT_EQ(rs.Execute("select K,Vals[2] from Arr"), 1);
     EXPECT_EQ(rs.GetFieldArrayIndex(1), 2);
     EXPECT_EQ(rs.GetTextField(1, 0, 2).ToStd(), "third");
 }

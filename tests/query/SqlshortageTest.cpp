@@ -38,7 +38,8 @@ struct Clienti {
     }
     // "Nome Eta" per row, as a select finds them.
     std::string Rows() {
-        const int handle = archive.SqlQuery("select * from Clienti", 0, clsString());
+        const int handle =
+            archive.SqlQuery("select * from Clienti", zorvan::QueryRows::All, clsString());
         if (handle < 0) return "no query";
         zorvan::clsRowSet* rows = archive.GetQueryRowSet(handle);
         std::string text;
@@ -79,17 +80,17 @@ TEST(SqlShortageChild, EachStatementFailsWholeOrIsDoneWholeAndTheNextIsWhole) {
             bool done = false;
             {
                 const testsupport::FailingHeap heap(skip, INT_MAX);
-                done = world.archive.SqlExecute(statement.sql, 0);
+                done = world.archive.SqlExecute(statement.sql, zorvan::QueryRows::All);
             }
             if (skip == 0) {
                 EXPECT_FALSE(done);
             }
             if (!done) {
                 EXPECT_EQ(world.Rows(), kFixture) << "a failed statement changed the table";
-                ASSERT_TRUE(world.archive.SqlExecute(statement.sql, 0));
+                ASSERT_TRUE(world.archive.SqlExecute(statement.sql, zorvan::QueryRows::All));
             }
             EXPECT_EQ(world.Rows(), statement.rows);
-            ASSERT_TRUE(world.archive.SqlExecute(statement.undo, 0));
+            ASSERT_TRUE(world.archive.SqlExecute(statement.undo, zorvan::QueryRows::All));
             ASSERT_EQ(world.Rows(), kFixture);
         }
     }

@@ -21,7 +21,7 @@ inline void RunStatementCases(zorvan::clsArchivio& archive,
                               const std::vector<StatementCase>& cases) {
     for (const StatementCase& sc : cases) {
         zorvan::clsSqlRowSet rs(&archive);
-        EXPECT_EQ(rs.Execute(sc.statement, 0, false), sc.count) << sc.statement;
+        EXPECT_EQ(rs.Execute(sc.statement), sc.count) << sc.statement;
         if (sc.count >= 0) {
             EXPECT_EQ(RowsText(rs), sc.rows) << sc.statement;
         }

@@ -35,15 +35,15 @@ TEST(TableinfoGrowthSql, AJoinWhoseQualifiedNamesPassTheBoundIsRefused) {
     user->RegisterRowSet(longName.c_str(), &l);
 
     zorvan::clsSqlRowSet ordinary(&archive);
-    EXPECT_EQ(ordinary.Execute("select * from A left join B on A.id=B.idA", 0, false), 0);
+    EXPECT_EQ(ordinary.Execute("select * from A left join B on A.id=B.idA"), 0);
     EXPECT_EQ(ordinary.GetFieldsText().ToStd(), "A.id,A.n,B.idA,B.v");
 
     zorvan::clsSqlRowSet right(&archive);
     const std::string joinLong =
         "select * from A left join " + longName + " on A.id=" + longName + ".idA";
-    EXPECT_EQ(right.Execute(joinLong.c_str(), 0, false), -1);
+    EXPECT_EQ(right.Execute(joinLong.c_str()), -1);
     zorvan::clsSqlRowSet left(&archive);
     const std::string fromLong =
         "select * from " + longName + " left join B on " + longName + ".idA=B.idA";
-    EXPECT_EQ(left.Execute(fromLong.c_str(), 0, false), -1);
+    EXPECT_EQ(left.Execute(fromLong.c_str()), -1);
 }

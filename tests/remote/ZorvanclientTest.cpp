@@ -229,7 +229,7 @@ TEST_F(ZorvanClientTest, SingleValueQueriesOnlyReadAndAnswerAsTheLocalCallOnATwi
             }
         }
     }
-    EXPECT_EQ(remote.client.QueryInt("select Eta from Clienti where Nome='Carla'", -7, false), 32);
+    EXPECT_EQ(remote.client.QueryInt("select Eta from Clienti where Nome='Carla'", -7), 32);
     EXPECT_EQ(testsupport::DumpTables(*Served()->GetEngine(), false), served);
     EXPECT_EQ(testsupport::DumpTables(*twin.GetEngine(), false), local);
 }
@@ -322,7 +322,7 @@ TEST(ZorvanClientErrors, ASilentServerTimesOutIntoNoConnection) {
     TZorvanClient client(nullptr);
     client.SetQuilTcpClient(&tcp);
     try {
-        client.QueryInt("select 1", 0, false);
+        client.QueryInt("select 1", 0);
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message(), AnsiString("no connection"));

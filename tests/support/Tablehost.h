@@ -44,7 +44,7 @@ public:
     // No folder lies below another.
     bool IsInFolder(int a, int b) override { return a == b; }
 
-    int SqlQuery(const quilbase::clsString& /*statement*/, int /*mode*/,
+    int SqlQuery(const quilbase::clsString& /*statement*/, zorvan::QueryRows /*rows*/,
                  const quilbase::clsString& /*name*/ = quilbase::clsString()) override {
         return -1;
     }

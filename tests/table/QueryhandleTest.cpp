@@ -83,7 +83,7 @@ TEST(QueryHandle, AFailingCloseNeverRaisesFromTheEndOfABlock) {
 // A statement the host does not run leaves the guard holding nothing.
 TEST(QueryHandle, TheTableStoresGuardOpensThroughItsHost) {
     testsupport::TableHost host;
-    const clsQueryHandle guard(host, "select * from Persone", 0);
+    const clsQueryHandle guard(host, "select * from Persone", zorvan::QueryRows::All);
     EXPECT_FALSE(guard.Valid());
     EXPECT_EQ(guard.Get(), -1);
 }

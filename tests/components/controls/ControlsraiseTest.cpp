@@ -58,9 +58,9 @@ public:
         Check();
         TZorvanArchive::SetSheetColRowDims(sheet, sizes, columns);
     }
-    clsString QueryStr(const clsString& sql, const clsString& value, bool flag) override {
+    clsString QueryStr(const clsString& sql, const clsString& value, bool writeBack) override {
         Check();
-        return TZorvanArchive::QueryStr(sql, value, flag);
+        return TZorvanArchive::QueryStr(sql, value, writeBack);
     }
     bool failing = false;
     const char* message = "no connection";

@@ -15,7 +15,7 @@ bool Run(const char* statement) {
     try {
         zorvan::clsArchivio archive;
         zorvan::clsSqlRowSet rows(&archive);
-        std::printf("rows: %d\n", rows.Execute(statement, 0, false));
+        std::printf("rows: %d\n", rows.Execute(statement));
         return true;
     } catch (const std::exception& error) {
         std::printf("raised: %s\n", error.what());

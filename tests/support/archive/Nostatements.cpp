@@ -11,7 +11,9 @@ namespace {
 
 class NoStatements final : public zorvan::clsRowSetStatements {
 public:
-    int Execute(zorvan::clsRowSet&, const quilbase::clsString&, int, bool) override { return -1; }
+    int Execute(zorvan::clsRowSet&, const quilbase::clsString&, zorvan::QueryRows) override {
+        return -1;
+    }
     int Reload(zorvan::clsRowSet&) override { return -1; }
     int ReloadFromMasterSources(zorvan::clsRowSet&, const quilbase::clsString&,
                                 const quilbase::clsString&) override {
