@@ -248,7 +248,9 @@ public:
     int SqlQuery(const quilbase::clsString& statement, QueryRows rows,
                  const quilbase::clsString& name = quilbase::clsString()) final;
     bool SqlExecute(const quilbase::clsString& statement, QueryRows rows);
-    // The result's row count; -2 when the statement failed.
+    // The row count of the statement run with QueryRows::First (so a select
+    // with a where answers 0 or 1: whether a row matches); -2 when the
+    // statement failed.
     int SqlExecuteCount(const quilbase::clsString& statement);
     // 1 closed, 0 for an empty slot or one that holds a table.
     int SqlClose(int handle) final;
