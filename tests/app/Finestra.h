@@ -25,6 +25,7 @@
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Forms.h"
+#include "platform/vcl/gui/Menus.h"
 #include "remote/Zorvanclient.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
@@ -181,6 +182,19 @@ inline std::vector<std::string> CondominiNelFile(const std::string& file) {
         names.push_back(saved.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
     if (h >= 0) saved.SqlClose(h);
     return names;
+}
+
+// An item of the window's main menu, by the captions a person reads; null
+// when there is none.
+inline TMenuItem* VoceDiMenu(TfrmMainNimbra& w, const char* menu, const char* caption) {
+    TMenuItem* root = w.MainMenu1->Items();
+    for (int m = 0; m < root->Count(); ++m) {
+        TMenuItem* top = root->Items(m);
+        if (top->Caption() != menu) continue;
+        for (int i = 0; i < top->Count(); ++i)
+            if (top->Items(i)->Caption() == caption) return top->Items(i);
+    }
+    return nullptr;
 }
 
 // Picks the chooser's row whose key field is key, then OK.

@@ -84,15 +84,9 @@ protected:
         QTest::mouseClick(b->Widget(), Qt::LeftButton);
     }
     TMenuItem* Voce(const char* menu, const char* caption) {
-        TMenuItem* root = w->MainMenu1->Items();
-        for (int m = 0; m < root->Count(); ++m) {
-            TMenuItem* top = root->Items(m);
-            if (top->Caption() != menu) continue;
-            for (int i = 0; i < top->Count(); ++i)
-                if (top->Items(i)->Caption() == caption) return top->Items(i);
-        }
-        ADD_FAILURE() << menu << " " << caption;
-        return nullptr;
+        TMenuItem* voce = apptest::VoceDiMenu(*w, menu, caption);
+        if (!voce) ADD_FAILURE() << menu << " " << caption;
+        return voce;
     }
 };
 

@@ -1,14 +1,14 @@
 // The main window's tariff files: saved and loaded through its actions, and
 // downloaded from a tariff service on a loopback web server through the real
 // package library.
-#include "QuilBase/Basesettings.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "tests/app/Finestra.h"
-#include "tests/support/Hangbound.h"
 #include "tests/support/Loopbackserver.h"
+#include "tests/support/Webscope.h"
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,11 +87,7 @@ TEST_F(Finestra, AFileThatIsNoArchiveLoadsNothingAndSaysSo) {
 class ServizioTariffe : public Finestra {
 protected:
     void SetUp() override {
-        savedPackage_ = quilbase::GetPackageSettings();
-        savedWeb_ = quilbase::GetWebSettings();
-        quilbase::PackageSettings package = savedPackage_;
-        package.libraryFileName = NIMBRA_QUILCALL_LIBRARY;
-        quilbase::SetPackageSettings(package);
+        web_.emplace(NIMBRA_QUILCALL_LIBRARY, "");
         Servizio("/servizio/");
         Finestra::SetUp();
         Condominio();
@@ -101,18 +97,10 @@ protected:
     }
     void TearDown() override {
         Finestra::TearDown();
-        quilbase::SetPackageSettings(savedPackage_);
-        quilbase::SetWebSettings(savedWeb_);
+        web_.reset();
     }
     // The service's address as the settings keep it.
-    void Servizio(const std::string& path) {
-        quilbase::WebSettings web = savedWeb_;
-        quilbase::clsString address = server.Url(path).c_str();
-        web.tariffService = address.Obfuscate();
-        web.connectTimeoutMs = testsupport::kHangBoundMs;
-        web.stallTimeoutMs = testsupport::kHangBoundMs;
-        quilbase::SetWebSettings(web);
-    }
+    void Servizio(const std::string& path) { web_->SetTariffService(server.Url(path)); }
     std::string ListaLocale() const { return dir.File("data") + "/QUIL/Nimbra/tariffe.txt"; }
     Rows Percorsi() const {
         Rows paths;
@@ -124,8 +112,7 @@ protected:
     LoopbackServer server;
 
 private:
-    quilbase::PackageSettings savedPackage_;
-    quilbase::WebSettings savedWeb_;
+    std::optional<testsupport::WebScope> web_;
 };
 
 constexpr const char* kNoConnection = "Non riesco a connettermi al sito per scaricare le tariffe "

@@ -13,6 +13,7 @@
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
+#include "tests/app/Finestra.h"
 #include "tests/app/Finestrastampe.h"
 #include "tests/support/Fileprinter.h"
 #include "tests/support/Pdfpages.h"
@@ -46,18 +47,6 @@ protected:
         saveAs.clear();
         if (!std::filesystem::exists(File((name + ".pdf").c_str()))) return 0;
         return testsupport::PdfPageCount(File((name + ".pdf").c_str()));
-    }
-
-    // An item of the main menu, by the captions a person reads.
-    TMenuItem* Voce(const char* menu, const char* caption) {
-        TMenuItem* root = w->MainMenu1->Items();
-        for (int m = 0; m < root->Count(); ++m) {
-            TMenuItem* top = root->Items(m);
-            if (top->Caption() != menu) continue;
-            for (int i = 0; i < top->Count(); ++i)
-                if (top->Items(i)->Caption() == caption) return top->Items(i);
-        }
-        return nullptr;
     }
 
     // In the style dialog: the margin typed on the page "Pagina", then Salva.
@@ -128,7 +117,7 @@ TEST_F(Margini, ATemplateWithoutRoomSaysWhyAndItsStyleOpensFromTheMenu) {
     EXPECT_FALSE(std::filesystem::exists(File("carta.pdf")));
 
     boxes.clear();
-    TMenuItem* stile = Voce("&Stampe", "Stile del modulo...");
+    TMenuItem* stile = apptest::VoceDiMenu(*w, "&Stampe", "Stile del modulo...");
     ASSERT_NE(stile, nullptr) << "no command opens the template's style";
     const int shown = ConStile([&] { stile->Click(); }, [&](TfrmStyle& d) { Margine(d, "50"); },
                                [this](TModalRequest& r) { return Risposta(r); });

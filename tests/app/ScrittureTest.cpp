@@ -12,10 +12,10 @@
 #include "tests/app/Passi.h"
 #include "tests/app/Qtmodale.h"
 #include "tests/support/Fileprinter.h"
-#include "tests/support/Hangbound.h"
 #include "tests/support/Loopbackserver.h"
 #include "tests/support/Openerrecorder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Webscope.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -70,16 +70,8 @@ apptest::Passi::Passo OkOSi(std::vector<std::string>* said) {
 class Scritture : public apptest::Finestra {
 protected:
     void SetUp() override {
-        savedPackage_ = quilbase::GetPackageSettings();
-        savedWeb_ = quilbase::GetWebSettings();
-        quilbase::PackageSettings package = savedPackage_;
-        package.libraryFileName = NIMBRA_QUILCALL_LIBRARY;
-        quilbase::SetPackageSettings(package);
-        quilbase::WebSettings web = savedWeb_;
-        web.tariffService = quilbase::clsString(server.Url("/servizio/").c_str()).Obfuscate();
-        web.connectTimeoutMs = testsupport::kHangBoundMs;
-        web.stallTimeoutMs = testsupport::kHangBoundMs;
-        quilbase::SetWebSettings(web);
+        web_.emplace(NIMBRA_QUILCALL_LIBRARY, "");
+        web_->SetTariffService(server.Url("/servizio/"));
         Finestra::SetUp();
         if (HasFatalFailure()) return;
         RipartoDiTreInterni();
@@ -117,8 +109,7 @@ protected:
     void TearDown() override {
         stampa_.reset();
         Finestra::TearDown();
-        quilbase::SetPackageSettings(savedPackage_);
-        quilbase::SetWebSettings(savedWeb_);
+        web_.reset();
     }
 
     // The command run so that the file it writes is named file: typed in
@@ -165,8 +156,7 @@ protected:
 
 private:
     std::optional<TModalHookScope> stampa_;
-    quilbase::PackageSettings savedPackage_;
-    quilbase::WebSettings savedWeb_;
+    std::optional<testsupport::WebScope> web_;
 };
 
 // Every command that writes a file refuses the open archive's file and its

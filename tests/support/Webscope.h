@@ -35,6 +35,16 @@ public:
     WebScope(const WebScope&) = delete;
     WebScope& operator=(const WebScope&) = delete;
 
+    // Points the tariff service at url (kept obfuscated, as the settings
+    // keep it), with the same bounds on a request.
+    void SetTariffService(const std::string& url) {
+        quilbase::WebSettings web = savedWeb_;
+        web.tariffService = quilbase::clsString(url.c_str()).Obfuscate();
+        web.connectTimeoutMs = kHangBoundMs;
+        web.stallTimeoutMs = kHangBoundMs;
+        quilbase::SetWebSettings(web);
+    }
+
     // The web settings as they were before.
     const quilbase::WebSettings& SavedWeb() const { return savedWeb_; }
 
