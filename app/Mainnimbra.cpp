@@ -21,11 +21,13 @@
 #include "components/controls/Zorvanmemo.h"
 #include "components/controls/Zorvanradiogroup.h"
 #include "platform/pdf/Wppdf.h"
+#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Dialogs.h"
 #include "platform/vcl/gui/Extctrls.h"
+#include "platform/vcl/gui/Grids.h"
 #include "platform/vcl/gui/Imglist.h"
 #include "platform/vcl/gui/Menus.h"
 #include "platform/vcl/gui/Scrollbar.h"
@@ -53,6 +55,8 @@
 
 using mainnimbra::Chiedi;
 using mainnimbra::Numero;
+using mainnimbra::Paragrafo;
+using mainnimbra::TestoInSospeso;
 using mainnimbra::Quanti;
 using quilbase::clsString;
 
@@ -242,6 +246,9 @@ void TfrmMainNimbra::BuildFrame() {
     pag->SetHotTrack(true);
     pag->SetImages(imgSchede);
     pag->OnChange = [this](TObject* s) { pagChange(s); };
+    // Another page is reached only through the gate the commands pass: a
+    // refused entry keeps the page, selected for correction.
+    pag->OnChanging = [this](TObject*, bool& allow) { allow = ScriviDigitato(); };
 }
 
 void TfrmMainNimbra::BuildActions() {
@@ -249,7 +256,9 @@ void TfrmMainNimbra::BuildActions() {
     act->SetImages(img);
     // However a command is given (its tool button, the menu, its key),
     // what is being typed is taken first; a refused entry stops it there.
-    act->OnExecute = [this](TAction*, bool& handled) { handled = !ScriviDigitato(); };
+    act->OnExecute = [this](TAction* a, bool& handled) {
+        handled = !ScriviDigitato() || !ArchivioPerComando(a);
+    };
 #define NIMBRA_ACTION(name, category, caption, hint, shortCut)                                     \
     {                                                                                              \
         TAction* a = NewComponent<TAction>(this, #name);                                           \
@@ -345,6 +354,7 @@ void TfrmMainNimbra::BuildPages() {
         d->SetParent(s);                                                                           \
         d->SetAlign(alClient);                                                                     \
         d->SetImages(imgVit);                                                                      \
+        d->OnChanging = [this](TObject*, bool& allow) { allow = ScriviDigitato(); };               \
         if (std::string_view(#sheet) != "tbsStampe") CedeSpazio(s, p, split, d);                   \
     }
 #include "app/Mainnimbra.def"
@@ -388,6 +398,10 @@ void TfrmMainNimbra::BuildPages() {
     Find<TZorvanDataSet>(#dataSet)->SetEmptyLinkAllowed(field);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_EMPTY_LINK
+#define NIMBRA_LABEL(dataSet, field, label)                                                         \
+    Find<TZorvanDataSet>(#dataSet)->SetFieldLabel(field, label);
+#include "app/Mainnimbra.def"
+#undef NIMBRA_LABEL
 #define NIMBRA_REQUIRED(dataSet, field, control, missing, dropped)                                 \
     Find<TZorvanDataSet>(#dataSet)->SetFieldRequired(field, missing);
 #include "app/Mainnimbra.def"
@@ -1195,10 +1209,73 @@ void TfrmMainNimbra::FormActivate(TObject*) {
     splash->Close();
 }
 
+namespace {
+
+// What the focused control holds and has not written: the field, by the
+// label its form shows (a grid's cell: the column's title), and the text.
+struct Digitato {
+    AnsiString campo;
+    AnsiString testo;
+};
+Digitato DigitatoIn(TWinControl* attivo) {
+    Digitato d;
+    if (auto* editor = dynamic_cast<TInplaceEdit*>(attivo)) {
+        d.testo = editor->Text();
+        if (auto* grid = dynamic_cast<TZorvanGrid*>(editor->Grid()))
+            d.campo = grid->ColumnFieldName(editor->EditCol());
+        return d;
+    }
+    for (TControl* c = attivo; c && d.campo.IsEmpty(); c = c->Parent())
+        for (const FieldRow& row : kFields)
+            if (c->Name() == row.name && *row.label) {
+                d.campo = row.label;
+                if (auto* edit = dynamic_cast<TCustomEdit*>(c)) d.testo = edit->Text();
+                if (auto* combo = dynamic_cast<TCustomComboBox*>(c)) d.testo = combo->Text();
+                if (auto* date = dynamic_cast<TDateTimePicker*>(c))
+                    d.testo = date->Typing() ? date->TypedText() : date->Text();
+                if (auto* memo = dynamic_cast<TCustomMemo*>(c)) d.testo = memo->Text();
+            }
+    return d;
+}
+
+} // namespace
+
+void TfrmMainNimbra::DiciInSospeso(TWinControl* attivo) {
+    const Digitato d = DigitatoIn(attivo);
+    AnsiString cosa = "il testo scritto nel suo campo";
+    if (!d.campo.IsEmpty())
+        cosa = Trim(d.testo).IsEmpty() ? "il campo \"" + d.campo + "\" lasciato vuoto"
+                                       : "\"" + d.testo + "\", scritto nel campo \"" + d.campo + "\",";
+    AppWarning("Non vado avanti: " + cosa + " non \xE8 stato accettato. Correggilo.");
+}
+
 void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
-    // Closing is no command of the list: what is being typed is part of the
-    // work it saves.
-    ScriviControlloAttivo();
+    // Closing is no command of the list, and nothing refuses it: what is
+    // being typed is written with the work it saves, or, refused by its
+    // field, said to be left out, with the field's own reason.
+    AnsiString perche;
+    TWinControl* attivo = nullptr;
+    {
+        const TModalHook fuori = SetModalHook(TModalHook());
+        SetModalHook(fuori);
+        const TModalHookScope ascolta([&](TModalRequest& r) {
+            if (r.Kind == mkMessageBox && perche.IsEmpty()) {
+                perche = r.Text;
+                return MessageBoxDefault(r.Flags);
+            }
+            const TModalHookScope risponde(fuori);
+            return ModalAnswer(r);
+        });
+        attivo = ScriviControlloAttivo();
+    }
+    if (!perche.IsEmpty() || TestoInSospeso(attivo)) {
+        const Digitato d = DigitatoIn(attivo);
+        const AnsiString cosa = d.campo.IsEmpty()
+                                    ? AnsiString("il testo scritto")
+                                    : "\"" + d.testo + "\", scritto nel campo \"" + d.campo + "\"";
+        AppWarning("Chiudo senza tenere " + cosa + ", che il campo non accetta; il resto del "
+                   "lavoro si salva." + Paragrafo(perche));
+    }
     ChiudiArchivio();
     SalvaImpostazioni();
 }
@@ -1258,6 +1335,45 @@ void TfrmMainNimbra::AggiornaTitolo() {
     if (archivio->GetConnected() && archivio->WouldOverwriteDamaged(archivio->GetArchive()))
         caption += " (danneggiato)";
     SetCaption(caption);
+    MostraSenzaArchivio();
+}
+
+namespace {
+
+constexpr const char* kNessunArchivio = "Nessun archivio aperto: aprine uno o creane uno nuovo.";
+
+// The commands that do not act on the archive's data, which run without one.
+constexpr std::string_view kSenzaArchivio[] = {
+    "actNuovo",        "actCarica",          "actMostra",          "actHelp",
+    "actImpostazioni", "actImpostaStampante", "actManuale",         "actAssistenzaRemota",
+    "actAggiornaNimbra",
+};
+
+} // namespace
+
+void TfrmMainNimbra::MostraSenzaArchivio() {
+    const bool aperto = archivio->GetConnected();
+#define NIMBRA_PAGE(sheet, caption, label, labelCaption, pane, dataSet)                            \
+    if (std::string_view(#sheet) != "tbsStampe") {                                                 \
+        Find<TLabel>(#label)->SetCaption(aperto ? AnsiString(labelCaption) : kNessunArchivio);    \
+        Find<TWinControl>(#pane)->SetEnabled(aperto);                                              \
+    }
+#include "app/Mainnimbra.def"
+#undef NIMBRA_PAGE
+#define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
+    if (std::string_view(#sheet) != "tbsStampe") Find<TWinControl>(#name)->SetEnabled(aperto);
+#include "app/Mainnimbra.def"
+#undef NIMBRA_GRID
+}
+
+bool TfrmMainNimbra::ArchivioPerComando(const TAction* action) {
+    if (archivio->GetConnected()) return true;
+    const std::string_view name = action ? action->Name().c_str() : "";
+    if (std::find(std::begin(kSenzaArchivio), std::end(kSenzaArchivio), name) !=
+        std::end(kSenzaArchivio))
+        return true;
+    AppWarning(kNessunArchivio);
+    return false;
 }
 
 bool TfrmMainNimbra::SalvaArchivio() {

@@ -227,6 +227,8 @@ public:
     // The bar cycles through 1 .. its maximum.
     void AvanzaBarra();
 
+    // The title names the archive open; without one, the pages over its
+    // tables take no typing and say why (MostraSenzaArchivio).
     void AggiornaTitolo();
     // Saves the open archive's changes; a save that fails (a file made
     // read-only, a full disk) leaves the file as it was, says so with the
@@ -332,6 +334,15 @@ public:
     // (it said why, and keeps the text for correction): the command does
     // not run. No handler calls it for itself.
     bool ScriviDigitato();
+    // Says again that the active control holds a text it did not take,
+    // naming the field and the text, when the gate stops over it in silence.
+    void DiciInSospeso(TWinControl* attivo);
+    // The pages' panes and grids take typing only over an open archive;
+    // without one each page's heading says why.
+    void MostraSenzaArchivio();
+    // The gate's second half: a command that acts on the archive's data
+    // runs only over an open archive, else it says why; true when it may.
+    bool ArchivioPerComando(const TAction* action);
     // The focus to the first field of the current page's form that takes
     // it, its sheet of the pane shown; with no form shown, to the page's
     // grid. A new row is typed there, wherever the focus stood.

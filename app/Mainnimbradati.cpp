@@ -1063,7 +1063,14 @@ bool TfrmMainNimbra::ScriviDigitato() {
     bool detto = false;
     TWinControl* attivo = nullptr;
     AscoltaLeFinestre([&] { attivo = ScriviControlloAttivo(); }, [&] { detto = true; });
-    return !detto && !TestoInSospeso(attivo);
+    if (detto) return false;
+    // Left again as it was, the field said nothing: the gate says why it
+    // stops, so no command, page or row change stops in silence.
+    if (TestoInSospeso(attivo)) {
+        DiciInSospeso(attivo);
+        return false;
+    }
+    return true;
 }
 
 // A bound control writes its text back when it loses the focus.

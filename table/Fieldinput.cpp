@@ -4,11 +4,13 @@
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Numbertext.h"
+#include "table/Clsfield.h"
 #include "table/Fieldtypes.h"
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -362,6 +364,23 @@ FieldInput CheckFieldInput(char letter, const clsString& typed, const FieldRange
     FieldInput answer = Refuse(TypeWords(kind));
     answer.advice = clsString(held.c_str());
     return answer;
+}
+
+FieldInput CheckLineText(char letter, const clsString& piece, const FieldRange& range) {
+    const FieldType* type = FindFieldType(letter);
+    const FieldKind kind = type ? type->kind : FieldKind::Text;
+    if (kind == FieldKind::Text || kind == FieldKind::Char) return CheckFieldInput(letter, piece, range);
+    clsString text(piece);
+    text.TrimBlanks();
+    // The engine's own text of a value reads back as itself through the cell.
+    if (!text.IsEmpty()) {
+        const std::unique_ptr<clsField> cell(NewFieldForLetter(FieldTypeOf(kind).letter));
+        if (cell) {
+            cell->SetText(text, clsString());
+            if (cell->GetText(clsString()) == text) return CheckInRange(kind, text, range);
+        }
+    }
+    return CheckFieldInput(letter, piece, range);
 }
 
 } // namespace zorvan

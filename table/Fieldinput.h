@@ -62,6 +62,11 @@
 //      the two-way text, and every reading it offers is itself accepted.
 //   5. What ShownFieldText shows is accepted and stored as the value it was
 //      shown from: showing and reading back never changes a value.
+//   6. A piece of a line of rows (CheckLineText) that is the engine's own
+//      text of a value, as a copy or an export writes it ("1.125", an
+//      eighth more than one), is that value; any other piece is read as a
+//      person's text. So what the program writes out reads back unchanged,
+//      and a piece a person wrote is judged as typing is.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -99,6 +104,9 @@ struct FieldInput {
 };
 
 FieldInput CheckFieldInput(char letter, const clsString& typed, const FieldRange& range = {});
+// The same for a piece of a line of rows (a paste, an import): invariant 6.
+// A text column's piece is its value as the line holds it.
+FieldInput CheckLineText(char letter, const clsString& piece, const FieldRange& range = {});
 
 // The text a person reads for what a cell of the column stores (invariant 5).
 clsString ShownFieldText(char letter, const clsString& stored);

@@ -20,8 +20,10 @@
 //   2. The import writes into the root table's rows by the row set's column
 //      numbers, so it expects the table's own columns in the table's order.
 //      A line whose auto-increment value is 1 or more updates the row that
-//      holds that value, or makes a new row holding it; the table's counter
-//      is raised to every value imported, so later rows never repeat one.
+//      holds that value (in the root table, also where this row set's own
+//      rows do not show it), or makes a new row holding it; the table's
+//      counter is raised to every value imported, so later rows never
+//      repeat one, and no value is ever held by two rows.
 //   3. A text cell comes back from its line exactly as it was written, with
 //      the same lineBreak (mode 0); a line never holds a line end or a TAB
 //      inside a value.
@@ -224,6 +226,13 @@ int clsRowSet::MergeFromList(const clsCStrings& lines, const clsString& lineBrea
                     found = FindRowByIntColumn(autoCol, key, false, true);
                 }
                 row = GetRow(found);
+                // A row this set does not show (a detail's filter hides it)
+                // is still the table's row of that key: never a second one.
+                if (!row && root != this) {
+                    const int rootKey = root->GetAutoIncColumn();
+                    if (rootKey >= 0)
+                        row = root->GetRow(root->FindRowByIntColumn(rootKey, key, false, false));
+                }
             }
         }
         const int before = rows_.Count();

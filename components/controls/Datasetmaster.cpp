@@ -9,10 +9,12 @@
 // follows inside the first detail's kind 4.
 #include "QuilBase/Clsstrings.h"
 #include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvaninput.h"
 #include "components/data/Zorvanscope.h"
 #include "table/Clslinkedfield.h"
 #include "table/Clsmaster.h"
 #include "table/Clstableinfo.h"
+#include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 using quilbase::clsCInts;
@@ -226,4 +228,65 @@ AnsiString TZorvanDataSet::LinkRefusalAt(const int column, const clsString& valu
         return AnsiString();
     LinkKeys seen;
     return LinkRefusal(column, value, ValuesAt(row), seen);
+}
+
+TZorvanDataSet::TFieldText TZorvanDataSet::JudgeFieldText(const int column, const clsString& text,
+                                                         const TTextFrom from, const TLinkBy by,
+                                                         const RowValue& rowValue,
+                                                         LinkKeys& seen,
+                                                         const AnsiString& named) {
+    TFieldText answer;
+    const AnsiString label = named.IsEmpty() ? FieldLabel(column) : named;
+    const LinkLookup* lookup = LinkedChoices(column, rowValue, seen);
+    if (!lookup || !lookup->choices) {
+        const zorvan::FieldInput input = CheckInput(column, text, from);
+        answer.accepted = input.accepted;
+        if (input.accepted)
+            answer.stored = input.stored;
+        else
+            answer.refusal = TypedRefusal(label, ToAnsi(text), input);
+        return answer;
+    }
+    clsString name = text;
+    name.TrimBlanks();
+    if (name.IsEmpty()) {
+        answer.refusal = RequiredRefusal(column);
+        answer.accepted = answer.refusal.IsEmpty();
+        return answer;
+    }
+    const bool numeric = (GetFieldTypeByColumn(column) | 0x20) == 'l';
+    const zorvan::FieldInput asNumber = CheckInput(column, name, from);
+    const std::string key = asNumber.accepted ? KeyText(asNumber.stored, numeric) : std::string();
+    const auto take = [&](const std::string& stored) {
+        answer.accepted = true;
+        answer.stored = clsString(stored.c_str());
+        return answer;
+    };
+    const auto byKey = [&]() -> std::optional<std::string> {
+        if (by == TLinkBy::Text || key.empty()) return std::nullopt;
+        // A table's lookup names no row with 0: the row stands for none.
+        if (key == "0" && (!lookup->fixedList || EmptyLinkAllowed(column))) return key;
+        for (const LinkChoice& choice : *lookup->choices)
+            if (choice.key == key) return key;
+        return std::nullopt;
+    };
+    if (by == TLinkBy::KeyOrText)
+        if (const std::optional<std::string> found = byKey()) return take(*found);
+    std::vector<AnsiString> entries;
+    for (const LinkChoice& choice : *lookup->choices) {
+        clsString shown = choice.text;
+        shown.TrimBlanks();
+        if (SameText(ToAnsi(shown), ToAnsi(name))) return take(choice.key);
+        entries.push_back(ToAnsi(shown));
+    }
+    if (by == TLinkBy::TextOrKey)
+        if (const std::optional<std::string> found = byKey()) return take(*found);
+    // Under its own name a number is a key, and is told as one.
+    if (by == TLinkBy::KeyOrText && !key.empty())
+        answer.refusal = "Il campo \"" + label + "\" non ha un valore di chiave \"" + ToAnsi(name) +
+                         "\".";
+    else
+        answer.refusal =
+            TypedRefusal(label, ToAnsi(text), EntriesTaken(entries, ToAnsi(text)).c_str());
+    return answer;
 }

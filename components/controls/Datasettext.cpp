@@ -34,25 +34,34 @@ const char kLineMarkText[] = {kLineMark, '\0'};
 } // namespace
 
 bool TZorvanDataSet::MergeFromTxt(const clsString& path, zorvan::TextMergeOptions options) {
-    // The lines as the engine will read them; a file that does not read,
-    // or was cut short (its last line has no line end), is the engine's to
-    // refuse whole.
+    // A file that does not read, or was cut short (its last line has no
+    // line end), is the engine's to refuse whole. The lines of one that
+    // reads go to the engine as the field rules read them.
     FMergeRefusal = AnsiString();
     clsString text;
-    if (CanChangeRows() && text.LoadFromFile(path) > 0 && text.View().back() == '\n')
-        FMergeRefusal = LinesRefusal(clsCStrings(text), options, "file");
+    if (!CanChangeRows() || text.LoadFromFile(path) <= 0 || text.View().back() != '\n')
+        return WriteAndReload([&] {
+            return FZorvanArchive->SqlMergeFromTxt(Handle(), path, options.trim,
+                                                   options.withHeader, options.clearFirst,
+                                                   options.unpivot);
+        });
+    clsCStrings read;
+    FMergeRefusal = LinesRefusal(clsCStrings(text), options, "file", &read);
     if (!FMergeRefusal.IsEmpty()) return false;
     return WriteAndReload([&] {
-        return FZorvanArchive->SqlMergeFromTxt(Handle(), path, options.trim, options.withHeader,
-                                               options.clearFirst, options.unpivot);
+        return FZorvanArchive->SqlMergeFromList(Handle(), read, options.trim, options.withHeader,
+                                                options.clearFirst, options.unpivot);
     });
 }
 
 bool TZorvanDataSet::MergeFromList(const clsCStrings& lines, zorvan::TextMergeOptions options) {
-    FMergeRefusal = CanChangeRows() ? LinesRefusal(lines, options, "testo") : AnsiString();
+    FMergeRefusal = AnsiString();
+    if (!CanChangeRows()) return false;
+    clsCStrings read;
+    FMergeRefusal = LinesRefusal(lines, options, "testo", &read);
     if (!FMergeRefusal.IsEmpty()) return false;
     return WriteAndReload([&] {
-        return FZorvanArchive->SqlMergeFromList(Handle(), lines, options.trim, options.withHeader,
+        return FZorvanArchive->SqlMergeFromList(Handle(), read, options.trim, options.withHeader,
                                                 options.clearFirst, options.unpivot);
     });
 }

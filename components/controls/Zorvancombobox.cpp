@@ -9,32 +9,6 @@
 #include <cstddef>
 #include <vector>
 
-namespace {
-
-// What the field takes, for the refusal of a typed name: the entries it
-// could be (those that hold it, or that it holds, letter case aside), else
-// the list's first entries.
-AnsiString EntriesTaken(const std::vector<AnsiString>& entries, const AnsiString& typed) {
-    constexpr std::size_t kShown = 8;
-    const AnsiString upper = UpperCase(Trim(typed));
-    std::vector<AnsiString> near;
-    for (const AnsiString& entry : entries) {
-        const AnsiString name = UpperCase(entry);
-        if (!name.IsEmpty() && (name.Pos(upper) > 0 || upper.Pos(name) > 0)) near.push_back(entry);
-    }
-    const std::vector<AnsiString>& shown = near.empty() ? entries : near;
-    if (shown.empty()) return "una voce del suo elenco, che \xE8 vuoto";
-    AnsiString list;
-    const std::size_t count = std::min(shown.size(), kShown);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) list += i + 1 == count && shown.size() <= kShown ? " o " : ", ";
-        list += "\"" + shown[i] + "\"";
-    }
-    if (shown.size() > kShown) list += ", ...";
-    return (near.empty() ? "una voce del suo elenco: " : "una voce del suo elenco, come ") + list;
-}
-
-} // namespace
 
 TZorvanComboBox::TZorvanComboBox(TComponent* owner) : TCustomComboBox(owner) {}
 

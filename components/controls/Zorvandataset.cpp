@@ -654,6 +654,13 @@ AnsiString TZorvanDataSet::FieldLabel(const clsString& field) const {
     return ToAnsi(field);
 }
 
+bool TZorvanDataSet::HasFieldLabel(const int column) const {
+    const AnsiString field = ToAnsi(GetFieldName(column));
+    for (const auto& [name, label] : FFieldLabels)
+        if (SameText(ToAnsi(name), field) && !label.IsEmpty()) return true;
+    return false;
+}
+
 AnsiString TZorvanDataSet::FieldLabel(const int column) const {
     return FieldLabel(GetFieldName(column));
 }
@@ -753,11 +760,26 @@ std::vector<unsigned int> TZorvanDataSet::IncompleteMadeRows() {
     return rows;
 }
 
+namespace {
+
+// The pieces of a line again, TAB between them, the empty ones kept.
+clsString Joined(const clsStrings& pieces) {
+    clsString line;
+    for (int k = 0; k < pieces.Count(); ++k) {
+        if (k > 0) line += '\t';
+        line += pieces.ValueAt(k);
+    }
+    return line;
+}
+
+} // namespace
+
 AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMergeOptions options,
-                                        const char* source) {
+                                        const char* source, clsCStrings* read) {
     const bool withHeader = options.withHeader;
     const bool clearFirst = options.clearFirst;
     const bool unpivot = options.unpivot;
+    if (read) read->Clear({.deleteItems = true});
     // Where each column's piece stands in a line, as the engine reads it:
     // by the header's names, or the columns in their order.
     const int columns = GetColCount();
@@ -769,7 +791,9 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMe
     if (withHeader) {
         if (lines.Count() == 0) return AnsiString();
         clsStrings names;
-        names.Split(lines.ValueAt(next++), '\t');
+        names.Split(lines.ValueAt(next), '\t');
+        if (read) read->AddValue(lines.ValueAt(next), 1);
+        ++next;
         for (int k = names.Count() - 1; k >= 0; --k) {
             clsString name = names.ValueAt(k);
             const int c = FTableInfo->FindField(name.Unquote(true, 0));
@@ -784,8 +808,11 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMe
     }
     const int key = GetAutoIncColumn();
     LinkKeys seen;
-    // What the rules say of the row a line writes, its pieces placed by where.
-    const auto refusal = [&](const clsString& line, const std::vector<int>& where) {
+    // What the rule says of the row a line writes, its pieces placed by
+    // where; kept tells each piece as the rule read it (a linked field's
+    // key, a number's stored text), so the engine writes what was judged.
+    const auto refusal = [&](const clsString& line, const std::vector<int>& where,
+                             clsStrings* kept) -> AnsiString {
         clsStrings pieces;
         pieces.Split(line, '\t');
         const auto piece = [&](int c) -> std::optional<clsString> {
@@ -798,29 +825,59 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMe
         int row = kNoRow;
         if (const std::optional<clsString> id =
                 key >= 0 && !clearFirst && !unpivot ? piece(key) : std::nullopt)
-            if (id->ToInt() >= 1) row = FindRowByIntColumn(key, id->ToInt(), dsLocateFirst);
+            if (const int wanted = id->ToInt(); wanted >= 1) {
+                row = FindRowByIntColumn(key, wanted, dsLocateFirst);
+                if (row < 0)
+                    if (AnsiString why = KeyElsewhereRefusal(wanted); !why.IsEmpty()) return why;
+            }
+        const RowValue held = ValuesAt(row);
         std::vector<std::optional<clsString>> values;
-        for (int c = 0; c < columns; ++c)
-            values.push_back(piece(c));
+        for (int c = 0; c < columns; ++c) {
+            std::optional<clsString> value = piece(c);
+            const bool text = (GetFieldTypeByColumn(c) | 0x20) == 't';
+            // A key only finds its row; a text is the engine's to read.
+            if (value && c != key && !text) {
+                const TFieldText judged =
+                    JudgeFieldText(c, *value, TTextFrom::Line, TLinkBy::KeyOrText, held, seen);
+                // A value the row already holds stays as it is: a row of an
+                // older archive goes back unchanged.
+                const bool unchanged = row >= 0 &&
+                                       GetTextFieldByColumn(c, row, kPlainField).Trim() ==
+                                           clsString(*value).Trim();
+                if (!judged.accepted && !unchanged) return judged.refusal;
+                if (judged.accepted) value = judged.stored;
+                const int k = where[static_cast<std::size_t>(c)];
+                if (kept && k >= 0 && k < kept->Count()) kept->SetValueAt(k, *value);
+            }
+            values.push_back(std::move(value));
+        }
         return WrittenRowRefusal(row, values, seen);
     };
     // An unpivoted merge makes a new row of each value of a wide line, under
-    // a line of wide names.
+    // a line of wide names; its lines go to the engine as they are.
     clsStrings wideNames;
-    if (unpivot && next < lines.Count()) wideNames.Split(lines.ValueAt(next++), '\t');
+    if (unpivot && next < lines.Count()) {
+        wideNames.Split(lines.ValueAt(next), '\t');
+        if (read) read->AddValue(lines.ValueAt(next), 1);
+        ++next;
+    }
     for (; next < lines.Count(); ++next) {
         const clsString line = lines.ValueAt(next);
-        if (line.IsEmpty()) continue;
         AnsiString why;
-        if (unpivot) {
+        clsStrings kept;
+        if (line.IsEmpty()) {
+            // Skipped by the engine as by the rule.
+        } else if (unpivot) {
             clsStrings narrow;
             zorvan::clsRowSet::UnpivotedLines(wideNames, line, narrow);
             for (int k = 0; k < narrow.Count() && why.IsEmpty(); ++k)
-                why = refusal(narrow.ValueAt(k), inOrder);
+                why = refusal(narrow.ValueAt(k), inOrder, nullptr);
         } else {
-            why = refusal(line, at);
+            kept.Split(line, '\t');
+            why = refusal(line, at, &kept);
         }
         if (!why.IsEmpty()) return "riga " + CountText(next + 1) + ": " + why;
+        if (read) read->AddValue(line.IsEmpty() || unpivot ? line : Joined(kept), 1);
     }
     return AnsiString();
 }
@@ -843,16 +900,46 @@ AnsiString TZorvanDataSet::WrittenRowRefusal(const int row,
     };
     for (int c = 0; c < GetColCount(); ++c) {
         const clsString* p = given(c);
+        // A value a row already holds, a key among them, is kept as it is: a
+        // row of an older archive goes back unchanged.
+        if (p && existing &&
+            GetTextFieldByColumn(c, row, kPlainField).Trim() == clsString(*p).Trim())
+            continue;
         // A new row holds only what is given.
         AnsiString why = p ? ValueRefusal(c, *p)
                            : (!existing && IsFieldRequired(c) ? RequiredRefusal(c) : AnsiString());
-        // A key a row already holds is kept as it is.
-        if (why.IsEmpty() && p &&
-            !(existing && GetTextFieldByColumn(c, row, kPlainField).Trim() == clsString(*p).Trim()))
-            why = LinkRefusal(c, *p, rowValue, seen);
+        if (why.IsEmpty() && p) why = LinkRefusal(c, *p, rowValue, seen);
         if (!why.IsEmpty()) return why;
     }
     return AnsiString();
+}
+
+AnsiString TZorvanDataSet::KeyElsewhereRefusal(const int id) {
+    const int key = GetAutoIncColumn();
+    zorvan::clsTableInfo info;
+    if (key < 0 || !FZorvanArchive || !FZorvanArchive->SqlGetSourceTableInfo(Handle(), info))
+        return AnsiString();
+    const clsString keyName = GetFieldName(key);
+    const clsString from =
+        " from " + info.GetName() + " where " + keyName + "=" + quilbase::Decimal(id);
+    if (FZorvanArchive->QueryInt("select " + keyName + from, 0) != id) return AnsiString();
+    const AnsiString whose = "la scheda di chiave " + CountText(id);
+    // The master row it belongs to, by the first field that links the two.
+    clsString field = ToCls(MasterFields);
+    if (const int end = field.Find(';'); end >= 0) field.Truncate(end);
+    if (const int comma = field.Find(','); comma >= 0) field.DropLeft(comma + 1);
+    field.Trim(' ');
+    const int column = field.IsEmpty() ? -1 : FTableInfo->FindField(field);
+    if (column < 0) return whose + " c'\xE8 gi\xE0, ma questa pagina non la mostra.";
+    const clsString master = FZorvanArchive->QueryStr("select " + field + from, "");
+    AnsiString name = ToAnsi(master);
+    LinkKeys seen;
+    if (const LinkLookup* lookup = LinkedChoices(column, ValuesAt(kNoRow), seen);
+        lookup && lookup->choices)
+        for (const LinkChoice& choice : *lookup->choices)
+            if (choice.key == master.ToStd()) name = ToAnsi(choice.text);
+    return whose + " appartiene a \"" + name + "\" (" + FieldLabel(column) +
+           "), non a quello scelto: scegli \"" + name + "\" per cambiarla.";
 }
 
 AnsiString TZorvanDataSet::ColumnsRefusal(const clsStrings& names, const std::vector<int>& at,
@@ -895,9 +982,13 @@ AnsiString TZorvanDataSet::ColumnsRefusal(const clsStrings& names, const std::ve
            "; questa tabella ha le colonne " + colonne(dellaTabella) + ".";
 }
 
-zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed) const {
-    zorvan::FieldInput answer =
-        zorvan::CheckFieldInput(GetFieldTypeByColumn(column), typed, GetInputRange(column));
+zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed,
+                                              const TTextFrom from) const {
+    const char letter = GetFieldTypeByColumn(column);
+    const zorvan::FieldRange range = GetInputRange(column);
+    zorvan::FieldInput answer = from == TTextFrom::Line
+                                    ? zorvan::CheckLineText(letter, typed, range)
+                                    : zorvan::CheckFieldInput(letter, typed, range);
     const AnsiString field = ToAnsi(GetFieldName(column));
     if (!answer.accepted || field.IsEmpty()) return answer;
     if (IsFieldRequired(column) && clsString(answer.stored).Trim().IsEmpty()) {

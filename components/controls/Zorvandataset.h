@@ -62,9 +62,13 @@
 //      reload and before the rows are read again from the master. A write
 //      into a row of a detail (other than its new-record event's) forgets
 //      the blank row of each master it stands on, which then stays.
-//   7. The field rules (SetFieldRequired, SetInputRange) hold whoever
-//      writes: a person's text is refused by CheckInput (every bound
-//      control, grid cell and paste asks it), a setter's value by the
+//   7. The field rules (SetFieldRequired, SetInputRange, the field's type,
+//      its input check, a lookup's entries) hold whoever writes, judged by
+//      the one rule JudgeFieldText, in the same words on every path: a
+//      person's text is refused by CheckInput (every bound control, grid
+//      cell and paste asks it), a line of a text merge or an import by
+//      LinesRefusal, which reads the engine's own text of a value (and a
+//      key 0 where the field allows none) as that value, a setter's value by the
 //      setter (false, Modified as it was, no event; WriteRefusal says why),
 //      a text merge or a grid's paste before anything of it is written
 //      (WrittenRowRefusal, asked of each line); a merge whose names are not
@@ -449,9 +453,15 @@ public:
     // refusal says. The last check given for a name holds.
     using TInputCheck = std::function<quilbase::clsString(const quilbase::clsString& typed)>;
     void SetInputCheck(const quilbase::clsString& field, TInputCheck check);
-    // A person's text for the column: its type's check, its range and the
-    // application's check.
-    zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed) const;
+    // Where a text for a field comes from: a person's typing into a control,
+    // or a piece of a line of rows (a paste, an import), which also reads the
+    // engine's own text of a value, as a copy or an export writes it, as that
+    // value (Fieldinput invariant 6).
+    enum class TTextFrom { Typed, Line };
+    // A person's text for the column: its type's check, its range, the
+    // required value and the application's check.
+    zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed,
+                                  TTextFrom from = TTextFrom::Typed) const;
 
     // The lookup of a linked column as one write or one merge reads it: its
     // entries (the key, in its plain form for a number, and the text the
@@ -498,6 +508,36 @@ public:
     AnsiString WrittenRowRefusal(const int row,
                                  const std::vector<std::optional<quilbase::clsString>>& values,
                                  LinkKeys& seen);
+    // --- The rule of a field's text (Datasetmaster.cpp) ---------------------------------
+    // How a linked column's text names its entry: by the text a person reads
+    // only (a pane's list, a grid's pick list, a grid's merge), by that text
+    // or else by the key it stores (a piece under a column's title), or by
+    // the key or else the text (a piece under the field's own name).
+    enum class TLinkBy { Text, TextOrKey, KeyOrText };
+    struct TFieldText {
+        bool accepted = false;
+        // What the field stores for the text: a linked field's key, else the
+        // text as its type and range hold it (CheckInput's stored text).
+        quilbase::clsString stored;
+        // Why not, in one sentence naming the field by its label.
+        AnsiString refusal;
+    };
+    // The one rule for a text written into a field, whatever writes it (a
+    // pane, a grid's editor or pick list, a paste, an import): the field's
+    // type (a number, a date that exists, a whole number), its range, a
+    // required value, the application's check and, for a linked field, an
+    // entry of its lookup for the row whose values rowValue gives: a text
+    // that is one of its entries (letter case aside) is that entry, a key of
+    // one (as TLinkBy allows) is that key, an empty text or a key 0 is none
+    // where the field may name none (a table's lookup, SetEmptyLinkAllowed).
+    // The same fault is told in the same words on every path.
+    // label names the field where a control shows it under another name
+    // than its label (a grid's title of a field the form gives none).
+    TFieldText JudgeFieldText(const int column, const quilbase::clsString& text, TTextFrom from,
+                              TLinkBy by, const RowValue& rowValue, LinkKeys& seen,
+                              const AnsiString& label = AnsiString());
+    // A label the application gave the field (SetFieldLabel).
+    bool HasFieldLabel(const int column) const;
     // A linked field (by name, letter case ignored) whose empty value names
     // no row and means something (an item of no use bills every use): an
     // empty cell written into it is that value, not a text that names none.
@@ -592,8 +632,15 @@ private:
     // (counted from 1), or of its names (ColumnsRefusal); empty when every
     // line keeps the rules.
     // source names where the lines come from ("file", "testo").
+    // read, when given, receives the lines as the rule read them (each
+    // piece of a field that is no text as it is stored: a linked field's
+    // key, a number's plain form), for the engine to merge what was judged.
     AnsiString LinesRefusal(const quilbase::clsCStrings& lines, zorvan::TextMergeOptions options,
-                            const char* source);
+                            const char* source, quilbase::clsCStrings* read = nullptr);
+    // Why a line may not write the row of the table whose key is id when the
+    // data set does not hold it (another master's row: its filter hides
+    // it); empty when no row of the table has that key.
+    AnsiString KeyElsewhereRefusal(const int id);
     // What LinesRefusal says of a merge's names (at: the name's place for
     // each column, -1 for none): a name that is no field of the table, or
     // the table's key missing, refuses the whole text, which is then of

@@ -144,7 +144,17 @@ AnsiString TZorvanGrid::ColumnTitle(int col) const {
     return c >= 0 && c < FTitles.Count() ? ToAnsi(FTitles.ValueAt(c)) : AnsiString();
 }
 
+AnsiString TZorvanGrid::ColumnFieldName(int col) const {
+    const TZorvanDataSet* dataSet = DataSet();
+    const int c = col - FixedCols();
+    const int field = dataSet && c >= 0 && c < FTitles.Count() ? FieldOf(c) : -1;
+    return field < 0 ? Trim(ColumnTitle(col)) : FieldTitle(*dataSet, field);
+}
+
 AnsiString TZorvanGrid::FieldTitle(const TZorvanDataSet& dataSet, int field) const {
+    // The form's label, where the form gives the field one, is what every
+    // message about it says.
+    if (dataSet.HasFieldLabel(field)) return dataSet.FieldLabel(field);
     for (int c = 0; c < FColumnMap.Count(); ++c)
         if (FColumnMap.ValueAt(c) == field) return Trim(ToAnsi(FTitles.ValueAt(c)));
     return dataSet.FieldLabel(field);
@@ -539,18 +549,38 @@ bool TZorvanGrid::PostEditor() {
     const AnsiString text = editor->Text();
     if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsKey(c)) return true;
     if (col == FOpenCol && row == FOpenRow && text == FOpenText) return true;
+    // Said once: the text refused before, left again as it is.
+    if (FRefusedText && *FRefusedText == text) return false;
     if (IsLinked(c)) {
         // A pick was written at once (invariant 2); one the data set did not
-        // take is written again here, and a refusal told. The opening value
-        // stays, so Escape still undoes the pick.
-        const std::optional<clsString> key = CellValue(dataSet, c, r, ToCls(text));
+        // take is written again here, and a refusal told. A typed text is an
+        // entry's (letter case aside) or refused as the form's list refuses
+        // it, the editor staying open on it. The opening value stays, so
+        // Escape still undoes the pick. An emptied cell writes the empty
+        // value only where it is one of the field's own.
+        clsString typed = ToCls(text);
+        std::optional<clsString> key;
+        if (typed.Trim(' ').IsEmpty()) {
+            key = CellValue(dataSet, c, r, typed);
+        } else {
+            TZorvanDataSet::LinkKeys seen;
+            const TZorvanDataSet::TFieldText judged = dataSet->JudgeFieldText(
+                FieldOf(c), ToCls(text), TZorvanDataSet::TTextFrom::Typed,
+                TZorvanDataSet::TLinkBy::Text, dataSet->ValuesAt(r), seen,
+                FieldTitle(*dataSet, FieldOf(c)));
+            if (!judged.accepted) {
+                FRefusedText = text;
+                AppWarning(judged.refusal);
+                return false;
+            }
+            key = judged.stored;
+        }
+        FRefusedText.reset();
         if (!key || (r < dataSet->GetRowCount() &&
                      dataSet->GetTextFieldByColumn(FieldOf(c), r, kPlainField).Compare(*key) == 0))
             return true;
         return StoreCell(*dataSet, c, r, *key);
     }
-    // Said once: the text refused before, left again as it is.
-    if (FRefusedText && *FRefusedText == text) return false;
     const std::optional<clsString> stored =
         AcceptTypedFor(FieldTitle(*dataSet, FieldOf(c)), *dataSet, FieldOf(c), text,
                        editor->UnheldCharacters());

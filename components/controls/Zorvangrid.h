@@ -49,8 +49,9 @@
 //      nothing is written into the data set (no text, width or height); a
 //      text left in the editor then is dropped.
 //   2. A linked field's text is written only when it names one of the
-//      field's values (then its key); a text naming none writes nothing and
-//      makes no row. A hand-over equal to the text the editor opened with
+//      field's values (then its key); a text naming none is refused once,
+//      naming the field and its entries, writes nothing, makes no row, and
+//      stays in the editor for correction. A hand-over equal to the text the editor opened with
 //      puts back the value the cell had, so Escape undoes a pick; it puts
 //      it back only over what the editor itself wrote, so a value another
 //      control wrote into the cell while the editor stood open stays.
@@ -136,6 +137,9 @@ public:
     static quilbase::clsString TitleOf(const quilbase::clsString& fieldName);
     // The title grid column col shows; empty past the columns.
     AnsiString ColumnTitle(int col) const;
+    // The name every message gives the field of grid column col: the
+    // form's label where the form gives it one, else the column's title.
+    AnsiString ColumnFieldName(int col) const;
     // Writes one cell's text (data column, data row) into set; a linked
     // field's text becomes its key (invariant 2). False when nothing was
     // written: the key column, a text the field does not hold as written
@@ -266,9 +270,10 @@ private:
     bool IsLinked(int c) const;
     // The data set's field index of data column c, or -1.
     int FieldOf(int c) const;
-    // How a refusal names the data set's field: the title of its column, as
-    // the person reads it over the cell; the data set's label for a field
-    // the grid does not show.
+    // How a refusal names the data set's field: the label the form gives it
+    // (TZorvanDataSet::FieldLabel), as every message about the field does;
+    // without one, the title of its column, as the person reads it over the
+    // cell, or the data set's name for a field the grid does not show.
     AnsiString FieldTitle(const TZorvanDataSet& dataSet, int field) const;
     // The data set's auto-increment column, or -1.
     int KeyField() const;

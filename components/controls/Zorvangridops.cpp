@@ -336,11 +336,6 @@ AnsiString Quoted(const clsString& text) {
     return "\"" + ToAnsi(text) + "\"";
 }
 
-// The refusal of a text that names none of a linked field's values.
-AnsiString NotAmongValues(const clsString& text, const AnsiString& field) {
-    return Quoted(text) + " non \xE8 tra i valori del campo \"" + field + "\".";
-}
-
 } // namespace
 
 bool TZorvanGrid::PasteHeld(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
@@ -370,26 +365,19 @@ bool TZorvanGrid::PasteHeld(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
             if (!unheld.IsEmpty() && piece.Find('?') >= 0)
                 return refuse(UnheldRefusal(name, unheld));
             std::optional<clsString> value;
-            if (!IsLinked(target)) {
-                const zorvan::FieldInput input = dataSet.CheckInput(field, piece);
-                if (!input.accepted) return refuse(TypedRefusal(name, ToAnsi(piece), input));
-                value = input.stored;
+            clsString text = piece;
+            // A blank piece of a linked field writes the empty value where
+            // that is one of its own, and nothing elsewhere.
+            if (IsLinked(target) && text.Trim(' ').IsEmpty()) {
+                if (dataSet.EmptyLinkAllowed(field)) value = clsString();
             } else {
                 // A linked field's piece is the text of one of its values
-                // (invariant 2), as the row reads its lookup; a blank one
-                // writes the empty value where that is one of its own.
-                clsString text = piece;
-                if (text.Trim(' ').IsEmpty()) {
-                    if (dataSet.EmptyLinkAllowed(field)) value = clsString();
-                } else {
-                    if (const TZorvanDataSet::LinkLookup* lookup =
-                            dataSet.LinkedChoices(field, dataSet.ValuesAt(row), seen);
-                        lookup && lookup->choices)
-                        for (const TZorvanDataSet::LinkChoice& choice : *lookup->choices)
-                            if (!value && SameText(choice.text, text))
-                                value = clsString(choice.key.c_str());
-                    if (!value) return refuse(NotAmongValues(text, name));
-                }
+                // (invariant 2), as the row reads its lookup.
+                const TZorvanDataSet::TFieldText judged = dataSet.JudgeFieldText(
+                    field, piece, TZorvanDataSet::TTextFrom::Line, TZorvanDataSet::TLinkBy::Text,
+                    dataSet.ValuesAt(row), seen, name);
+                if (!judged.accepted) return refuse(judged.refusal);
+                value = judged.stored;
             }
             // The key only finds the row.
             if (!value || field == keyField) continue;
@@ -769,7 +757,8 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             const int field = plan.targets.ValueAt(i) < 0 && i != plan.keyAt ? checked(i) : -1;
             const clsString text = field >= 0 ? piece(i) : clsString();
             if (text.IsEmpty()) continue;
-            const zorvan::FieldInput input = dataSet.CheckInput(field, text);
+            const zorvan::FieldInput input =
+                dataSet.CheckInput(field, text, TZorvanDataSet::TTextFrom::Line);
             if (!input.accepted)
                 return refuse(TypedRefusal(FieldTitle(dataSet, field), ToAnsi(text), input));
         }
@@ -777,7 +766,8 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
         if (plan.keyAt >= 0) {
             const clsString key = piece(plan.keyAt);
             const AnsiString keyName = FieldTitle(dataSet, keyField);
-            const zorvan::FieldInput input = dataSet.CheckInput(keyField, key);
+            const zorvan::FieldInput input =
+                dataSet.CheckInput(keyField, key, TZorvanDataSet::TTextFrom::Line);
             if (!input.accepted) return refuse(TypedRefusal(keyName, ToAnsi(key), input));
             const int id = input.stored.ToInt();
             if (!key.IsEmpty() && id >= 1) {
@@ -816,48 +806,24 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
                 return refuse("Il campo \"" + name +
                               "\" non accetta una cella vuota: vi si scrive uno dei suoi valori.");
             }
-            if (!IsLinked(c)) {
-                const zorvan::FieldInput input = dataSet.CheckInput(field, text);
-                // A value the row already holds stays as it is, as a key
-                // does: a row of an older archive pasted back unchanged.
-                if (!input.accepted && row >= 0 &&
-                    dataSet.GetTextFieldByColumn(field, row, kPlainField).Trim() == text) {
-                    values.emplace_back(text);
-                    continue;
-                }
-                if (!input.accepted) return refuse(TypedRefusal(name, ToAnsi(text), input));
-                values.emplace_back(input.stored);
+            // A piece of a linked field is the key the field stores or the
+            // text the grid shows: under the field's own name the key, under
+            // its title the text. The lookup as the row reads it: the row's
+            // filter values, and a new row's from the master it is made under.
+            const TZorvanDataSet::TFieldText judged = dataSet.JudgeFieldText(
+                field, text, TZorvanDataSet::TTextFrom::Line,
+                plan.byName[static_cast<std::size_t>(i)] ? TZorvanDataSet::TLinkBy::KeyOrText
+                                                         : TZorvanDataSet::TLinkBy::TextOrKey,
+                dataSet.ValuesAt(row >= 0 ? row : kNoRow), seen, name);
+            // A value the row already holds stays as it is, as a key does:
+            // a row of an older archive pasted back unchanged.
+            if (!judged.accepted && !IsLinked(c) && row >= 0 &&
+                dataSet.GetTextFieldByColumn(field, row, kPlainField).Trim() == text) {
+                values.emplace_back(text);
                 continue;
             }
-            // A piece is the key the field stores or the text the grid
-            // shows: under the field's own name the key is read first,
-            // under its title the text.
-            // The lookup as the row reads it: the row's filter values, and a
-            // new row's from the master it is made under.
-            const zorvan::FieldInput input = dataSet.CheckInput(field, text);
-            clsString asKey;
-            clsString asShown;
-            if (const TZorvanDataSet::LinkLookup* lookup =
-                    dataSet.LinkedChoices(field, dataSet.ValuesAt(row >= 0 ? row : kNoRow), seen);
-                lookup && lookup->choices) {
-                for (const TZorvanDataSet::LinkChoice& choice : *lookup->choices) {
-                    if (asKey.IsEmpty() && input.accepted && choice.key == input.stored.ToStd())
-                        asKey = input.stored;
-                    if (asShown.IsEmpty() && SameText(choice.text, text))
-                        asShown = clsString(choice.key.c_str());
-                }
-            }
-            const bool byName = plan.byName[static_cast<std::size_t>(i)];
-            const clsString key = byName ? (asKey.IsEmpty() ? asShown : asKey)
-                                         : (asShown.IsEmpty() ? asKey : asShown);
-            if (key.IsEmpty()) {
-                // Under its name a piece that reads as a key is told as one.
-                if (byName && input.accepted)
-                    return refuse("Il campo \"" + name + "\" non ha un valore di chiave " +
-                                  Quoted(text) + ".");
-                return refuse(NotAmongValues(text, name));
-            }
-            values.emplace_back(key);
+            if (!judged.accepted) return refuse(judged.refusal);
+            values.emplace_back(judged.stored);
         }
         // A new row holds only what the line gives: a field it must hold
         // is given too, or the paste is refused.

@@ -5,6 +5,8 @@
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 
 using quilbase::clsString;
@@ -29,6 +31,31 @@ AnsiString UnwrittenRefusal(const AnsiString& field, const AnsiString& why) {
     const AnsiString reason =
         why.IsEmpty() ? AnsiString("l'archivio non l'ha preso") : WithoutFinalStops(why);
     return "Il campo \"" + field + "\" non \xE8 stato scritto: " + reason + ".";
+}
+
+AnsiString EntriesTaken(const std::vector<AnsiString>& entries, const AnsiString& typed) {
+    constexpr std::size_t kShown = 8;
+    const AnsiString upper = UpperCase(Trim(typed));
+    std::vector<AnsiString> near;
+    for (const AnsiString& entry : entries) {
+        const AnsiString name = UpperCase(entry);
+        if (!name.IsEmpty() && (name.Pos(upper) > 0 || upper.Pos(name) > 0)) near.push_back(entry);
+    }
+    // In the order of the alphabet, letter case aside, whatever order the
+    // list holds them in: every path names them alike.
+    std::vector<AnsiString> shown = near.empty() ? entries : near;
+    std::stable_sort(shown.begin(), shown.end(), [](const AnsiString& a, const AnsiString& b) {
+        return UpperCase(a) < UpperCase(b);
+    });
+    if (shown.empty()) return "una voce del suo elenco, che \xE8 vuoto";
+    AnsiString list;
+    const std::size_t count = std::min(shown.size(), kShown);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) list += i + 1 == count && shown.size() <= kShown ? " o " : ", ";
+        list += "\"" + shown[i] + "\"";
+    }
+    if (shown.size() > kShown) list += ", ...";
+    return (near.empty() ? "una voce del suo elenco: " : "una voce del suo elenco, come ") + list;
 }
 
 AnsiString PasteRefusal(int line, const AnsiString& refusal) {

@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class TZorvanDataSet;
 
@@ -79,6 +80,11 @@ AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const 
 // takes.
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed,
                         const zorvan::FieldInput& answer);
+// What a field of a list of entries takes, for the refusal of a text that
+// names none of them: the entries it could be (those that hold it, or that
+// it holds, letter case aside), else the list's first entries; said after
+// "vi si scrive" (TypedRefusal).
+AnsiString EntriesTaken(const std::vector<AnsiString>& entries, const AnsiString& typed);
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld);
 AnsiString UnwrittenRefusal(const AnsiString& field, const AnsiString& why);
 // The warning of a paste refused whole: the line of the text (from 1) and

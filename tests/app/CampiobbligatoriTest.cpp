@@ -51,18 +51,26 @@ protected:
 
 // The grid's cell emptied over a date (or a day that does not exist typed
 // over it), Return, then the check mark: refused once, in the picker's
-// words, and the date stays, also after Escape. Before, the emptied date
+// words, and the date stays, also after Escape; the check mark says only
+// that it does not go on over the text refused. Before, the emptied date
 // was stored without a word, and a refused text was told twice, at Return
-// and again at the check mark.
+// and again at the check mark, in the same words; then the check mark
+// stopped without a word.
 TEST_F(CampiObbligatori, AReadingsDateEmptiedInItsGridCellIsRefusedOnceAndKept) {
     const struct {
         const char* typed;
         const char* said;
+        const char* stopped; // what the check mark says after it
     } cases[] = {
-        {"", kDataVuota},
-        // A text the grid refuses names its column by the grid's title.
-        {"31/02/2025", "Il campo \"Data\" non accetta \"31/02/2025\": vi si scrive una data che "
-                       "esista, come 31/12/2024."},
+        {"", kDataVuota,
+         "Non vado avanti: il campo \"Data di riferimento\" lasciato vuoto non \xE8 stato "
+         "accettato. Correggilo."},
+        // A text the grid refuses names the field by the form's label.
+        {"31/02/2025",
+         "Il campo \"Data di riferimento\" non accetta \"31/02/2025\": vi si scrive una data "
+         "che esista, come 31/12/2024.",
+         "Non vado avanti: \"31/02/2025\", scritto nel campo \"Data di riferimento\", non \xE8 "
+         "stato accettato. Correggilo."},
     };
     w->MostraScheda(w->tbsLetture);
     TZorvanGrid* grid = Griglia("grdLetture2");
@@ -80,11 +88,11 @@ TEST_F(CampiObbligatori, AReadingsDateEmptiedInItsGridCellIsRefusedOnceAndKept) 
         Tasto(Qt::Key_Return);
         Clicca(w->Find<TControl>("cmdOk"));
         script.shots.clear();
-        EXPECT_EQ(script.messages, Rows{c.said});
+        EXPECT_EQ(script.messages, (Rows{c.said, c.stopped}));
         EXPECT_EQ(Text("select Data from Letture where idLettura=10"), "01/01/2025");
         Tasto(Qt::Key_Escape);
         EXPECT_EQ(Text("select Data from Letture where idLettura=10"), "01/01/2025");
-        EXPECT_EQ(script.messages, Rows{c.said}) << "said once";
+        EXPECT_EQ(script.messages, (Rows{c.said, c.stopped})) << "said once";
     }
 }
 
@@ -97,7 +105,10 @@ TEST_F(CampiObbligatori, AUnitsNameEmptiedInItsGridCellIsRefusedAndKept) {
     // Interno is the grid's first column.
     Svuota(grid, grid->FixedCols(), Riga(grid, "tblInterni", "idInterno", 2));
     Clicca(w->Find<TControl>("cmdOk"));
-    EXPECT_EQ(script.messages, Rows{"L'interno non ha un nome: scrivilo nel campo \"Interno\"."});
+    EXPECT_EQ(script.messages,
+              (Rows{"L'interno non ha un nome: scrivilo nel campo \"Interno\".",
+                    "Non vado avanti: il campo \"Interno\" lasciato vuoto non \xE8 stato accettato. "
+                    "Correggilo."}));
     EXPECT_EQ(Text("select Interno from Interni where idInterno=2"), "2");
 }
 

@@ -43,6 +43,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -159,6 +160,9 @@ TEST_F(MainWindow, PagesCarryTheTagsOfTheirDataSets) {
     EXPECT_FALSE(w.archivio->GetConnected()) << "construction connects nothing";
 }
 
+// What a data page's heading says while no archive is open.
+constexpr const char* kSenzaArchivio = "Nessun archivio aperto: aprine uno o creane uno nuovo.";
+
 TEST_F(MainWindow, ComponentsFollowTheirTables) {
     TfrmMainNimbra w(nullptr);
     int pages = 0;
@@ -169,7 +173,11 @@ TEST_F(MainWindow, ComponentsFollowTheirTables) {
         EXPECT_EQ(s->PageIndex(), pages++) << #sheet;                                              \
         EXPECT_EQ(s->Caption(), caption);                                                          \
         ASSERT_NE(w.Find<TLabel>(#label), nullptr) << #label;                                      \
-        EXPECT_EQ(w.Find<TLabel>(#label)->Caption(), labelCaption);                                \
+        /* With no archive open, each data page says so instead; the headings of */            \
+        /* an open archive's pages have a test of their own. */                                 \
+        EXPECT_EQ(w.Find<TLabel>(#label)->Caption(), std::string_view(#sheet) == "tbsStampe"      \
+                                                         ? AnsiString(labelCaption)                \
+                                                         : AnsiString(kSenzaArchivio));            \
         ASSERT_NE(w.Find<TPageControl>(#pane), nullptr) << #pane;                                  \
     }
 #include "app/Mainnimbra.def"

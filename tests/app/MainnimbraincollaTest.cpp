@@ -299,8 +299,8 @@ TEST_F(Incolla, AReadingsUnitIsOneOfItsCondominiumWhicheverWayItComes) {
     // It belongs to the reading's condominium, so the grid names its unit.
     EXPECT_EQ(Column("select idCondominio from Dettagli where idLettura=10"), Rows{"1"});
     EXPECT_EQ(Incolla_("Interno\tLettura\r\n7\t40"),
-              "Non ho incollato nulla (riga 2 del testo). \"7\" non \xE8 tra i valori del "
-              "campo \"Interno\".");
+              "Non ho incollato nulla (riga 2 del testo). Il campo \"Interno\" non accetta "
+              "\"7\": vi si scrive una voce del suo elenco: \"1\", \"2\" o \"3\".");
 
     TZorvanDataSet* dettagli = w->Find<TZorvanDataSet>("tblDettagli");
     EXPECT_FALSE(dettagli->SetIntFieldByName("idInterno", 7, kCurrentRow, kPlainField));
@@ -308,7 +308,7 @@ TEST_F(Incolla, AReadingsUnitIsOneOfItsCondominiumWhicheverWayItComes) {
 
     // A merge of lines: a new line reads the reading's condominium.
     for (const auto& [riga, rifiuto] : std::vector<std::pair<const char*, std::string>>{
-             {"0\t10\t7\t50", "riga 2: Il campo \"idInterno\" non ha un valore di chiave \"7\"."},
+             {"0\t10\t7\t50", "riga 2: Il campo \"Interno\" non ha un valore di chiave \"7\"."},
              {"0\t10\t1\t50", ""}}) {
         SCOPED_TRACE(riga);
         quilbase::clsCStrings righe;
@@ -332,8 +332,9 @@ TEST_F(Incolla, LinkedFieldsTakeTheirTextOrUnderTheirNameTheirKey) {
         {"idInterno\tPersona\r\n1\tBianchi", "Ho incollato i dati: 1 riga cambiata.", "2"},
         {"idInterno\tidPersona\r\n1\t3", "Ho incollato i dati: 1 riga cambiata.", "3"},
         {"idInterno\tPersona\r\n1\tNessuno",
-         "Non ho incollato nulla (riga 2 del testo). \"Nessuno\" non \xE8 tra i valori del "
-         "campo \"Persona\".",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Persona\" non accetta "
+         "\"Nessuno\": vi si scrive una voce del suo elenco: \"Bianchi\", \"Gialli\", \"Neri\", "
+         "\"Rossi\" o \"Verdi\".",
          "3"},
         {"idInterno\tidPersona\r\n1\t99",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"Persona\" non ha un valore di "
@@ -394,10 +395,11 @@ TEST_F(Incolla, AnEmptyCellEmptiesItsFieldAndEveryColumnIsChecked) {
         {"a number of 0 emptied again", &TfrmMainNimbra::tbsInterni, "grdInterni",
          "idInterno\tNumPersone\r\n1\t", uguale, "select NumPersone from Interni where idInterno=1",
          "0"},
-        // As found, the field's name "NumPersone": the column reads "Num Persone".
-        {"a refusal names the column by its title", &TfrmMainNimbra::tbsInterni, "grdInterni",
+        // As found, the field's name "NumPersone", then the column's title "Num
+        // Persone": a refusal names the field by the label its form shows.
+        {"a refusal names the field by its label", &TfrmMainNimbra::tbsInterni, "grdInterni",
          "idInterno\tNumPersone\r\n1\tabc",
-         "Non ho incollato nulla (riga 2 del testo). Il campo \"Num Persone\" non accetta \"abc\": "
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Numero Persone\" non accetta \"abc\": "
          "vi si scrive un numero, con la virgola o il punto prima dei decimali.",
          "select NumPersone from Interni where idInterno=1", "0"},
         {"a linked field has no empty value", &TfrmMainNimbra::tbsInterni, "grdInterni",
@@ -489,8 +491,9 @@ TEST_F(Incolla, ALookupColumnTakesTheShownTextAndTheKey) {
         {"idVoce\tTipo\r\n1\t4", "Ho incollato i dati: 1 riga cambiata.", "4"},
         {"idVoce\tTipo\r\n1\tA lettura", "Ho incollato i dati: 1 riga cambiata.", "1"},
         {"idVoce\tTipo\r\n1\tA caso",
-         "Non ho incollato nulla (riga 2 del testo). \"A caso\" non \xE8 tra i valori del campo "
-         "\"Tipo\".",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Tipo\" non accetta \"A caso\": vi "
+         "si scrive una voce del suo elenco: \"A fasce\", \"A lettura\", \"Fisso per interno\", "
+         "\"Formula\", \"Per persona\", \"Variabile al consumo\" o \"Variabile parti uguali\".",
          "1"},
         {"idVoce\tTipo\r\n1\t9",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"Tipo\" non ha un valore di "

@@ -218,10 +218,10 @@ TEST_F(Inserimento, NumbersAFieldCannotTakeAreRefusedWhereTheyAreTypedNamingTheF
     ASSERT_TRUE(grid->EditorMode());
     vcltest::TypeText(grid->InplaceEditor(), "150");
     vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
-    // The grid names the column by the title over it, as the form by its label.
+    // The grid names the field by the form's label, as every message does.
     EXPECT_EQ(script.messages,
-              std::vector<std::string>{
-                  "Il campo \"IVA\" non accetta \"150\": vi si scrive un numero da 0 a 100."});
+              std::vector<std::string>{"Il campo \"Aliquota IVA in %\" non accetta \"150\": vi si "
+                                       "scrive un numero da 0 a 100."});
     EXPECT_EQ(Text("select IVA from Voci where idVoce=1"), "10");
     EXPECT_TRUE(grid->EditorMode()) << "the editor stays on the text";
     vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");

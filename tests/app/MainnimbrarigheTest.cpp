@@ -190,6 +190,9 @@ TEST(MainWindowRows, ThePopUpMenuAndThePaneBarFollowTheirRows) {
 // runs it.
 TEST(MainWindowRows, APaneButtonStandingForAnActionTakesItsCaptionAndRunsIt) {
     TfrmMainNimbra w(nullptr);
+    // No archive is open: the gate before the commands, which would stop
+    // them and say so, has tests of its own.
+    w.Find<TActionList>("act")->OnExecute = nullptr;
     int buttons = 0;
 #define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
     if (std::string_view(#kind) == "Button" && *field) {                                           \

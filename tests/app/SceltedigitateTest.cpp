@@ -87,10 +87,11 @@ TEST_F(Scelte, ANameThatIsNoEntryIsRefusedNamingTheEntriesItCouldBe) {
     } cases[] = {
         {"Rossi Mario", "Il campo \"Persona\" non accetta \"Rossi Mario\": vi si scrive una voce del "
                         "suo elenco, come \"Rossi\"."},
+        // The entries in the order of the alphabet, as every path names them.
         {"i", "Il campo \"Persona\" non accetta \"i\": vi si scrive una voce del suo elenco, come "
-              "\"Rossi\", \"Bianchi\", \"Verdi\", \"Neri\" o \"Gialli\"."},
+              "\"Bianchi\", \"Gialli\", \"Neri\", \"Rossi\" o \"Verdi\"."},
         {"Zanzi", "Il campo \"Persona\" non accetta \"Zanzi\": vi si scrive una voce del suo "
-                  "elenco: \"Rossi\", \"Bianchi\", \"Verdi\", \"Neri\" o \"Gialli\"."},
+                  "elenco: \"Bianchi\", \"Gialli\", \"Neri\", \"Rossi\" o \"Verdi\"."},
     };
     const struct {
         const char* what;

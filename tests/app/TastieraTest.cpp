@@ -490,8 +490,9 @@ TEST_F(Tastiera, EveryWayOfDeletingADetailsRowAsksOneQuestionNamingIt) {
 }
 
 // As found: "abc" typed in a reading's values named the field "NumPersone"
-// while its column reads "Num Persone". A grid's refusal names the column
-// the person typed in, by its title, on every grid.
+// while its column reads "Num Persone". A grid's refusal names the field by
+// the label its form shows ("Numero Persone" of a unit), and a field no form
+// shows by its column's title.
 TEST_F(Tastiera, AGridsRefusalNamesTheColumnByItsTitle) {
     Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura,NumPersone) "
         "values(100,1,10,3,25,1)");
@@ -502,9 +503,10 @@ TEST_F(Tastiera, AGridsRefusalNamesTheColumnByItsTitle) {
         const char* grid;
         const char* title;
         const char* typed;
+        const char* named;
     } cells[] = {
-        {&TfrmMainNimbra::tbsLetture, "grdDettagli", "Num Persone", "abc"},
-        {&TfrmMainNimbra::tbsInterni, "grdInterni", "Num Persone", "abc"},
+        {&TfrmMainNimbra::tbsLetture, "grdDettagli", "Num Persone", "abc", "Num Persone"},
+        {&TfrmMainNimbra::tbsInterni, "grdInterni", "Num Persone", "abc", "Numero Persone"},
     };
     for (const auto& c : cells) {
         SCOPED_TRACE(c.grid);
@@ -521,7 +523,7 @@ TEST_F(Tastiera, AGridsRefusalNamesTheColumnByItsTitle) {
         Scrivi(c.typed);
         Tasto(Qt::Key_Tab);
         ASSERT_EQ(script.messages.size(), 1u) << testing::PrintToString(script.messages);
-        EXPECT_EQ(script.messages[0].rfind("Il campo \"" + std::string(c.title) + "\" non accetta \"" +
+        EXPECT_EQ(script.messages[0].rfind("Il campo \"" + std::string(c.named) + "\" non accetta \"" +
                                                c.typed + "\"",
                                            0),
                   0u)

@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,7 +22,9 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -112,6 +115,18 @@ protected:
             return e->accept();
         }
         if (typing_) {
+            // Pressing a modifier, or selecting or copying the typed text,
+            // reads nothing: a refused date is not said again, and the keys
+            // after it reach it.
+            if (IsModifier(e->key())) return e->accept();
+            if (e->matches(QKeySequence::SelectAll)) {
+                lineEdit()->selectAll();
+                return e->accept();
+            }
+            if (e->matches(QKeySequence::Copy)) {
+                lineEdit()->copy();
+                return e->accept();
+            }
             switch (e->key()) {
             case Qt::Key_Backspace:
                 typed_.chop(1);
@@ -139,8 +154,13 @@ public:
     // A date set from code drops what was being typed.
     void DropTyped() { typing_ = false; }
     bool Typing() const { return typing_; }
+    const QString& Typed() const { return typed_; }
 
 private:
+    static bool IsModifier(int key) {
+        return key == Qt::Key_Control || key == Qt::Key_Shift || key == Qt::Key_Alt ||
+               key == Qt::Key_Meta || key == Qt::Key_AltGr;
+    }
     static bool IsSeparator(QChar c) {
         return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.');
     }
@@ -167,12 +187,15 @@ private:
     bool ReadTyped() {
         if (!typing_) return true;
         typing_ = false;
-        const QString typed = typed_;
-        ShowText(Shown());
+        // The typed text stays in sight while it is judged, so a refusal's
+        // box stands over what it refuses, not over the date of before.
         auto* picker = dynamic_cast<TDateTimePicker*>(control);
-        if (!picker || picker->TakeTyped(FromQString(typed))) return true;
+        if (!picker || picker->TakeTyped(FromQString(typed_))) {
+            ShowText(Shown());
+            return true;
+        }
         typing_ = true;
-        ShowText(typed);
+        ShowText(typed_);
         lineEdit()->selectAll();
         return false;
     }
@@ -186,8 +209,26 @@ private:
 class PageTabs : public QTabBar {
 public:
     using QTabBar::QTabBar;
+    // Asked before a press on another tab picks it; false keeps the page.
+    // pressed runs once the press is handled.
+    std::function<bool()> mayLeave;
+    std::function<void()> pressed;
 
 protected:
+    // The click has given the page control the focus before its press
+    // reaches the bar (the control's click focus), so a control that wrote
+    // nothing has said so already; a press on another tab then asks
+    // mayLeave.
+    void mousePressEvent(QMouseEvent* e) override {
+        const int index = tabAt(e->pos());
+        if (e->button() == Qt::LeftButton && index >= 0 && index != currentIndex() && mayLeave &&
+            !mayLeave()) {
+            e->accept();
+            return;
+        }
+        QTabBar::mousePressEvent(e);
+        if (pressed) pressed();
+    }
     void paintEvent(QPaintEvent* e) override {
         QTabBar::paintEvent(e);
         if (!hasFocus() || currentIndex() < 0) return;
@@ -292,6 +333,11 @@ bool TDateTimePicker::Typing() const {
     return static_cast<const DateWidget*>(Field())->Typing();
 }
 
+AnsiString TDateTimePicker::TypedText() const {
+    const auto* field = static_cast<const DateWidget*>(Field());
+    return field->Typing() ? FromQString(field->Typed()) : AnsiString();
+}
+
 bool ReadTypedDate(const AnsiString& text, TDateTime& day) {
     const std::string typed = Trim(text).Str();
     if (typed.empty()) return false;
@@ -377,7 +423,18 @@ int TTabSheet::PageIndex() const {
 // --- TPageControl ---------------------------------------------------------------
 
 TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
-    bar_ = new PageTabs(Widget());
+    auto* tabs = new PageTabs(Widget());
+    tabs->mayLeave = [this] {
+        // The click's focus went elsewhere only when a control kept it.
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus && focus != bar_) return false;
+        bool allowed = false;
+        RunHandler(bar_, [&] { allowed = CanLeavePage(); });
+        if (allowed) leaveAsked_ = true;
+        return allowed;
+    };
+    tabs->pressed = [this] { leaveAsked_ = false; };
+    bar_ = tabs;
     bar_->setDrawBase(true);
     bar_->setExpanding(false);
     bar_->show();
@@ -463,9 +520,28 @@ void TPageControl::Show(TTabSheet* page) {
     Layout();
 }
 
+bool TPageControl::CanLeavePage() {
+    // A control on the page writes what it holds as the focus leaves it;
+    // one that keeps the focus (its text refused) keeps the page too.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != bar_ && Widget()->isAncestorOf(focus)) {
+        Widget()->setFocus(Qt::TabFocusReason);
+        if (QApplication::focusWidget() != bar_) return false;
+    }
+    bool allowed = true;
+    if (OnChanging) OnChanging(this, allowed);
+    return allowed;
+}
+
 void TPageControl::TabPicked(int index) {
     TTabSheet* page = Pages(index);
     if (!page || page == active_ || picking_) return;
+    // A click's press asked already (PageTabs); the arrows and turns ask here.
+    if (!std::exchange(leaveAsked_, false) && !CanLeavePage()) {
+        QSignalBlocker quiet(bar_);
+        if (active_) bar_->setCurrentIndex(active_->PageIndex());
+        return;
+    }
     {
         const quilbase::clsFlagScope picking(picking_);
         Show(page);
@@ -476,13 +552,9 @@ void TPageControl::TabPicked(int index) {
 bool TPageControl::TurnPage(bool goForward) {
     const int count = PageCount();
     if (count == 0 || !CanFocus()) return false;
-    // A control on the page writes what it holds as the focus leaves it;
-    // one that keeps the focus (its text refused) keeps the page too.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != bar_ && Widget()->isAncestorOf(focus)) {
-        Widget()->setFocus(Qt::TabFocusReason);
-        if (QApplication::focusWidget() != bar_) return true;
-    }
+    // The turn is handled, whether the page may be left or not.
+    if (!CanLeavePage()) return true;
+    leaveAsked_ = true;
     const int at = std::max(0, ActivePageIndex());
     TabPicked(goForward ? (at + 1) % count : (at + count - 1) % count);
     return true;

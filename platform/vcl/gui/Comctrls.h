@@ -19,13 +19,21 @@
 //      the calendar (ReadTypedDate). A date read becomes Date as a picked
 //      day does; a text that is no real date leaves Date as it was and goes
 //      to TypedDateRefused, and stays in the field, selected, with the
-//      focus, for correction. Escape drops the typed text.
+//      focus, for correction; it is in the field while TypedDateRefused
+//      runs. Selecting it all or copying it reads nothing. Escape drops the
+//      typed text.
 //      Delete or Backspace over the whole text, or Backspace until no typed
 //      character is left, empties the field: read as above, it makes the
 //      picker empty (Empty, Date 0), as the person left it.
 //   4. A page control shows its tab bar at the top or the bottom and the
 //      active sheet in the rest; only the active sheet is visible. OnChange
 //      runs when the user picks a tab, never when code sets ActivePage.
+//  10. A user's pick of another page (a click on its tab, the arrows, a
+//      turn) first lets the control with the focus on the page write what
+//      it holds as the focus leaves it; one that keeps the focus (its text
+//      refused) keeps the page, and a click on the tab changes nothing.
+//      Then OnChanging may keep the page (AllowChange false); only then the
+//      page changes and OnChange runs.
 //   9. A page control takes the focus on its tab bar, which then marks the
 //      active tab; Left and Right pick the tab beside it there. Ctrl+Tab and
 //      Ctrl+PgDn turn to the next page, round from the last to the first,
@@ -91,6 +99,8 @@ public:
     bool TakeTyped(const AnsiString& typed);
     // A text typed into the field and not read yet, or refused (invariant 8).
     bool Typing() const;
+    // That text while Typing; empty otherwise.
+    AnsiString TypedText() const;
 
 protected:
     void WndProc(TMessage& message) override;
@@ -133,6 +143,8 @@ private:
 
 enum TTabPosition { tpTop, tpBottom };
 
+using TTabChangingEvent = std::function<void(TObject* sender, bool& allowChange)>;
+
 class TPageControl : public TWinControl {
 public:
     explicit TPageControl(TComponent* owner);
@@ -155,12 +167,15 @@ public:
     void SetImages(TImageList* images);
 
     TNotifyEvent OnChange;
+    TTabChangingEvent OnChanging;
 
     // Layer use: pages join and leave; the user picked tab index.
     void InsertPage(TTabSheet* page);
     void RemovePage(TTabSheet* page);
     void TabPicked(int index);
     void PageChanged(TTabSheet* page);
+    // Invariant 10: whether the user may leave the active page now.
+    bool CanLeavePage();
 
 protected:
     void Resize() override;
@@ -176,6 +191,8 @@ private:
     bool hotTrack_ = false;
     bool multiLine_ = false;
     bool picking_ = false;
+    // CanLeavePage answered yes for the pick on its way.
+    bool leaveAsked_ = false;
     TImageList* images_ = nullptr;
     QTabBar* bar_ = nullptr;
 };

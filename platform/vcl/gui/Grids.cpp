@@ -5,14 +5,21 @@
 #include "platform/vcl/gui/Bridge.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// Whether the press being handled came from the window system, which gave
+// the click's focus before the press reached the grid (controls live on the
+// main thread only).
+bool pressGaveFocus = false;
 
 // The grid's scroll area: keys it leaves are not scrolled by Qt (the grid
 // navigates itself), bars are read by the grid, and viewport resizes reach it.
@@ -23,6 +30,7 @@ public:
 protected:
     void scrollContentsBy(int, int) override {}
     bool viewportEvent(QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) pressGaveFocus = e->spontaneous();
         bool done = TBridge<QAbstractScrollArea>::viewportEvent(e);
         if (e->type() == QEvent::Resize && control)
             if (auto* grid = dynamic_cast<TCustomGrid*>(control))
@@ -1222,9 +1230,20 @@ int TCustomGrid::SizingRowAt(int x, int y) const {
 }
 
 void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    const bool gaveFocus = std::exchange(pressGaveFocus, false);
     if (button == mbLeft) {
-        if (CanFocus() && !Focused() && !(editor_ && editor_->Focused()))
+        if (CanFocus() && !Focused() && !(editor_ && editor_->Focused())) {
+            // The click's own focus came before this press: a control that
+            // kept it (its text refused as it was left, said then) keeps the
+            // grid as it was, and the click moves nothing.
+            const QWidget* focus = QApplication::focusWidget();
+            if (gaveFocus && focus && focus != Widget() &&
+                !Widget()->isAncestorOf(focus)) {
+                TCustomControl::MouseDown(button, shift, x, y);
+                return;
+            }
             Widget()->setFocus(Qt::MouseFocusReason);
+        }
         const TGridCoord at = MouseCoord(x, y);
         const bool onData = at.X >= fixedCols_ && at.Y >= fixedRows_;
         if (shift.Contains(ssDouble)) {

@@ -40,6 +40,9 @@
 //      move).
 //   8. The pick list asks OnGetPickListItems at every drop-down and shows at
 //      most DropDownRows rows (fewer items: as many rows as items).
+//  10. A click that would take the focus from another control which keeps
+//      it (its text refused as it was left) moves nothing: no cell, no
+//      editor, no drag.
 #pragma once
 
 #include "platform/vcl/core/Sysutils.h"

@@ -1070,9 +1070,11 @@ TEST_F(DataGrid, AMergeTheDataSetWouldRefuseAnywhereWritesNothing) {
         const char* why; // nullptr: merged
     } cases[] = {
         {"a condominium of no name below a line", "Aurora\tPrimo\t1\r\nCedri\tSecondo\t2",
-         false, "riga 2", "\"Cedri\" non \xE8 tra i valori del campo \"Condominio\"."},
+         false, "riga 2",
+         "Il campo \"Condominio\" non accetta \"Cedri\": vi si scrive una voce del suo elenco"},
         {"the key of a condominium, not its name", "idCondominio\tNome\r\nAurora\tUno\r\n2\tDue",
-         true, "riga 3", "\"2\" non \xE8 tra i valori del campo \"Condominio\"."},
+         true, "riga 3",
+         "Il campo \"Condominio\" non accetta \"2\": vi si scrive una voce del suo elenco"},
         {"a new unit without its name", "Betulle\tAlfa\r\nAurora\t\t4", false, "riga 2",
          "Il campo \"Nome\" non pu\xF2 restare vuoto: scrivi un valore."},
         {"names of its condominiums", "Betulle\tAlfa\r\nAurora\tBeta", false, nullptr, nullptr},

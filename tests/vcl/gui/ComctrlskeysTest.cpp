@@ -10,7 +10,9 @@
 #include "tests/support/Shots.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -63,9 +65,14 @@ class Picker : public TDateTimePicker {
 public:
     using TDateTimePicker::TDateTimePicker;
     std::vector<std::string> refused;
+    // What the field showed while each refusal was said.
+    std::vector<std::string> shownThen;
 
 protected:
-    void TypedDateRefused(const AnsiString& typed) override { refused.push_back(typed.Str()); }
+    void TypedDateRefused(const AnsiString& typed) override {
+        refused.push_back(typed.Str());
+        shownThen.push_back(Widget()->findChild<QLineEdit*>()->text().toStdString());
+    }
 };
 
 // A window with a picker and an edit after it.
@@ -148,6 +155,28 @@ TEST(DatePicker, EscapeDropsTheTypedTextAndBackspaceTakesBackACharacter) {
     QTest::keyClick(f.picker->Widget(), Qt::Key_Backspace);
     QTest::keyClick(f.picker->Widget(), Qt::Key_Tab);
     EXPECT_DOUBLE_EQ(f.picker->Date(), EncodeDate(2024, 1, 1));
+}
+
+// As found by hand: over a refused 31/02/2024, Ctrl+A said the refusal
+// again and the date typed next was lost; and while the refusal was said
+// the field showed the date of before. Now the refusal is said once, over
+// the text it refuses, and Ctrl+A, Ctrl+C and the date typed next act on
+// that text.
+TEST(DatePicker, ARefusedDateIsSaidOnceOverItselfAndSelectingItReadsNothing) {
+    DateForm f;
+    f.picker->SetDate(EncodeDate(2025, 6, 15));
+    f.Type("31/02/2024");
+    QTest::keyClick(f.picker->Widget(), Qt::Key_Return);
+    EXPECT_EQ(f.picker->refused, std::vector<std::string>{"31/02/2024"});
+    EXPECT_EQ(f.picker->shownThen, std::vector<std::string>{"31/02/2024"});
+    QTest::keyClick(f.picker->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.picker->Widget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(f.picker->refused.size(), 1u) << "selecting and copying read nothing";
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("31/02/2024"));
+    f.Type("28/02/2024");
+    QTest::keyClick(f.picker->Widget(), Qt::Key_Tab);
+    EXPECT_EQ(f.picker->refused.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.picker->Date(), EncodeDate(2024, 2, 28));
 }
 
 // A window holding a page control of three pages; the first page holds an

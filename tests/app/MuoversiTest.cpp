@@ -1,0 +1,147 @@
+// Every way the window moves on, over an entry its field refuses. As found
+// by hand: "3x1" typed as the amount to share, then a click on the Stampe
+// tab: the refusal, then the page changed and the typed text was gone (the
+// next "300" typed landed on Stampe while the slips printed 320); "x5" typed
+// as a unit's persons, then the title bar's close: the refusal, then the
+// program ended. Now a page change, a row change and a command stop over the
+// refused entry, which stays, selected, for correction; the close, which
+// nothing refuses, says that the text is not kept, naming the field, and
+// saves the confirmed work.
+#include "components/controls/Zorvanedit.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "tests/app/Finestraattiva.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class Muoversi : public apptest::FinestraAttiva {
+protected:
+    void SetUp() override {
+        Finestra::SetUp();
+        if (HasFatalFailure()) return;
+        RipartoDiTreInterni();
+        Rileggi();
+        w->tblCondomini->First();
+        Attiva();
+    }
+    // A click on the tab of page in its page control.
+    void CliccaLinguetta(TPageControl* pages, TTabSheet* page) {
+        auto* bar = pages->Widget()->findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        const QPoint at = bar->tabRect(page->PageIndex()).center();
+        QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, bar->mapTo(w->Widget(), at));
+    }
+    // The row of the grid that shows the data set's row of that key.
+    int RigaDi(TZorvanGrid* grid, const char* dataSet, const char* key, int value) {
+        TZorvanDataSet* d = Data(dataSet);
+        const int current = d->GetCurrentRow();
+        const int row = d->FindRowByIntName(key, value, TZorvanDataSet::dsLocateFirst);
+        d->SetCurrentRow(current);
+        return row + grid->FixedRows();
+    }
+};
+
+// Over "3x1" typed as the amount to share: a click on another page's tab,
+// Ctrl+Tab, a click on the pane's other sheet, a click on another row of the
+// page's grid, the record bar's next record and a command: each says the
+// refusal once and moves nowhere; the text stays in its field, with the
+// focus, and the amount as it was.
+TEST_F(Muoversi, EveryWayOnStopsOverARefusedEntry) {
+    Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,Numero,DataInizio,DataFine,Totale) "
+        "values(2,1,1,'F-2','01/04/2025','30/06/2025',80)");
+    Rileggi();
+    w->tblCondomini->First();
+    const struct {
+        const char* what;
+        std::function<void()> go;
+    } ways[] = {
+        {"a click on the tab of Stampe", [&] { CliccaLinguetta(w->pag, w->tbsStampe); }},
+        {"Ctrl+Tab", [&] { Tasto(Qt::Key_Tab, Qt::ControlModifier); }},
+        {"a click on the pane's sheet Rateazione",
+         [&] {
+             CliccaLinguetta(w->Find<TPageControl>("pagDatiRiparti"),
+                             w->Find<TTabSheet>("tbsRateazione"));
+         }},
+        {"a click on another row of the grid",
+         [&] {
+             auto* grid = w->Find<TZorvanGrid>("grdRiparti");
+             CliccaCella(grid, grid->FixedCols(), RigaDi(grid, "tblRiparti", "idRiparto", 2));
+         }},
+        {"the record bar's next record", [&] { Tasto(Qt::Key_F12); }},
+        {"Calcola riparto", [&] { Azione("actRicalcola"); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        w->MostraScheda(w->tbsRiparti);
+        Vai("tblRiparti", "idRiparto", 1);
+        auto* totale = Fuoco<TZorvanEdit>(w->tbsRiparti, "txtTotale");
+        ASSERT_NE(totale, nullptr);
+        Tasto(Qt::Key_A, Qt::ControlModifier);
+        Scrivi("3x1");
+        script.Dimentica();
+        way.go();
+        ASSERT_EQ(script.messages.size(), 1u) << testing::PrintToString(script.messages);
+        EXPECT_EQ(script.messages[0].rfind("Il campo \"Importo da ripartire\" non accetta \"3x1\"",
+                                           0),
+                  0u)
+            << script.messages[0];
+        EXPECT_EQ(w->pag->ActivePage(), w->tbsRiparti) << "the page stays";
+        EXPECT_EQ(w->Find<TPageControl>("pagDatiRiparti")->ActivePage(),
+                  w->Find<TTabSheet>("tbsDatiRiparti"));
+        EXPECT_EQ(Data("tblRiparti")->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField), 1)
+            << "the row stays";
+        EXPECT_TRUE(totale->Focused()) << "the focus stays";
+        EXPECT_EQ(totale->Text().Str(), "3x1") << "the text stays, for correction";
+        EXPECT_EQ(Text("select Totale from Riparti where idRiparto=1"), "70");
+        Tasto(Qt::Key_Escape);
+    }
+    // Put right, the click on the tab takes the amount and moves on.
+    w->MostraScheda(w->tbsRiparti);
+    Vai("tblRiparti", "idRiparto", 1);
+    ASSERT_NE(Fuoco<TZorvanEdit>(w->tbsRiparti, "txtTotale"), nullptr);
+    Tasto(Qt::Key_A, Qt::ControlModifier);
+    Scrivi("310");
+    script.Dimentica();
+    CliccaLinguetta(w->pag, w->tbsStampe);
+    EXPECT_EQ(w->pag->ActivePage(), w->tbsStampe);
+    EXPECT_EQ(Text("select Totale from Riparti where idRiparto=1"), "310");
+}
+
+// The close over "x5" typed as a unit's persons: one box says the text is
+// not kept, naming the field and the text, and why; the name confirmed just
+// before reaches the file.
+TEST_F(Muoversi, TheCloseSaysWhatItDoesNotKeepAndSavesTheRest) {
+    const std::string file = w->archivio->GetArchive().ToStd();
+    Sql("update Condomini set Nome='Aurora Nuova' where idCondominio=1");
+    Rileggi();
+    auto* persone = Fuoco<TZorvanEdit>(w->tbsInterni, "txtPersone");
+    ASSERT_NE(persone, nullptr);
+    Tasto(Qt::Key_A, Qt::ControlModifier);
+    Scrivi("x5");
+    script.Dimentica();
+    script.shots = "chiusura-testo-rifiutato";
+    TCloseAction action = caHide;
+    w->FormClose(w.get(), action);
+    script.shots.clear();
+    EXPECT_EQ(script.messages,
+              Rows{"Chiudo senza tenere \"x5\", scritto nel campo \"Numero Persone\", che il campo "
+                   "non accetta; il resto del lavoro si salva.\n\nIl campo \"Numero Persone\" non "
+                   "accetta \"x5\": vi si scrive un numero, con la virgola o il punto prima dei "
+                   "decimali."});
+    w->Hide();
+    w.reset();
+    EXPECT_EQ(apptest::CondominiNelFile(file), Rows{"Aurora Nuova"});
+}
+
+} // namespace

@@ -1,0 +1,342 @@
+// One rule for a field's text, whatever writes it. As found by hand,
+// "Importa da file..." wrote a price "abc" as 0 and a reading's date
+// "31/06/2026" as no date, saying "1 riga cambiata", while the pane and
+// "Incolla dati" refused both; the paste named fields by the grid's titles
+// ("IVA", "Uso") and a lookup's unknown text was said three ways. Now one
+// rule judges the text on every path, in the same words, naming the field by
+// the label the form shows, and what was stored stays as it was.
+#include "components/controls/Zorvandatasource.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Clipbrd.h"
+#include "tests/app/Finestraattiva.h"
+#include "tests/support/Input.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// The window's tables, as Mainnimbra.def declares them.
+struct Campo {
+    const char* control;
+    const char* kind;
+    const char* source;
+    const char* field;
+};
+constexpr Campo kCampi[] = {
+#define NIMBRA_FIELD(sheet, name, kind, source, field, label) {#name, #kind, #source, field},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_FIELD
+};
+
+struct Pagina {
+    const char* dataSet;
+    const char* sheet;
+};
+constexpr Pagina kPagine[] = {
+#define NIMBRA_DATASET(name, sheet, sql, master, masterFields, source) {#name, #sheet},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_DATASET
+};
+
+struct Griglia {
+    const char* grid;
+    const char* source;
+};
+constexpr Griglia kGriglie[] = {
+#define NIMBRA_GRID(name, sheet, source, hidden) {#name, #source},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_GRID
+};
+
+constexpr double kNessunLimite = std::numeric_limits<double>::infinity();
+constexpr bool kIntero = true, kNumero = false;
+struct Intervallo {
+    const char* dataSet;
+    const char* field;
+    double lowest;
+};
+constexpr Intervallo kIntervalli[] = {
+#define NIMBRA_RANGE(dataSet, field, lowest, highest, whole) {#dataSet, field, lowest},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_RANGE
+};
+
+// The fields no pane shows, which only their grid writes.
+struct SoloGriglia {
+    const char* dataSet;
+    const char* field;
+};
+constexpr SoloGriglia kSoloGriglia[] = {
+    {"tblDettagli", "Lettura"}, {"tblDettagli", "NumPersone"}, {"tblDettagli", "Data"},
+    {"tblDettagli", "idInterno"}, {"tblRate", "Data"},         {"tblRate", "Percentuale"},
+};
+
+std::string Leggi(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Pezzi(const std::string& line) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        pieces.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos) return pieces;
+        start = tab + 1;
+    }
+}
+
+std::string Unisci(const std::vector<std::string>& pieces) {
+    std::string line;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        line += (i ? "\t" : "") + pieces[i];
+    return line;
+}
+
+// The title a grid shows over a field's column.
+AnsiString Titolo(const std::string& field) {
+    return Trim(ToAnsi(TZorvanGrid::TitleOf(field.c_str())));
+}
+
+bool FinisceCon(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class UnaRegola : public apptest::FinestraAttiva {
+protected:
+    void SetUp() override {
+        Finestra::SetUp();
+        if (HasFatalFailure()) return;
+        RipartoDiTreInterni();
+        Rileggi();
+        w->tblCondomini->First();
+        Attiva();
+    }
+
+    struct Caso {
+        TZorvanDataSet* data;
+        std::string field;
+        const char* control; // null: no pane shows it
+        std::string bad;
+    };
+
+    TZorvanDataSet* DataSetOf(const char* source) {
+        auto* s = w->Find<TZorvanDataSource>(source);
+        return s ? s->GetZorvanDataSet() : nullptr;
+    }
+    TTabSheet* PaginaDi(TZorvanDataSet* d) {
+        for (TZorvanDataSet* m = d; m; m = m->GetMasterSource())
+            for (const Pagina& p : kPagine)
+                if (m->Name() == p.dataSet)
+                    if (auto* page = w->Find<TTabSheet>(p.sheet); page && page->PageControl() == w->pag)
+                        return page;
+        return nullptr;
+    }
+    // The grid of the data set, its pane sheet brought to the front.
+    TZorvanGrid* GrigliaDi(TZorvanDataSet* d) {
+        for (const Griglia& g : kGriglie) {
+            if (DataSetOf(g.source) != d) continue;
+            auto* grid = w->Find<TZorvanGrid>(g.grid);
+            for (TControl* p = grid; p; p = p->Parent())
+                if (auto* sheet = dynamic_cast<TTabSheet*>(p); sheet && sheet->PageControl() != w->pag)
+                    sheet->PageControl()->SetActivePage(sheet);
+            return grid;
+        }
+        return nullptr;
+    }
+    std::string Valore(const Caso& c) {
+        return c.data->GetTextFieldByName(c.field.c_str(), kCurrentRow, kPlainField).ToStd();
+    }
+    // The bad texts a field meets: letters in a number, a date that does
+    // not exist, a number under its range, an empty required field, a
+    // lookup's text naming none of its entries.
+    std::vector<std::string> Cattivi(TZorvanDataSet* d, const std::string& field, bool linked) {
+        const int column = d->GetFieldColumn(field.c_str());
+        const char letter = d->GetFieldTypeByColumn(column);
+        std::vector<std::string> bad;
+        if (linked)
+            bad.push_back("zz");
+        else if (letter == 'L' || letter == 'F')
+            bad.push_back("x5");
+        else if (letter == 'D')
+            bad.push_back("31/06/2026");
+        for (const Intervallo& r : kIntervalli)
+            if (d->Name() == r.dataSet && field == r.field && r.lowest == 0) bad.push_back("-1");
+        if (d->IsFieldRequired(column)) bad.push_back("");
+        return bad;
+    }
+
+    // Each path that writes the field, leaving the messages it showed.
+    void NelRiquadro(const Caso& c) {
+        w->MostraScheda(PaginaDi(c.data));
+        auto* control = w->Find<TWinControl>(c.control);
+        ASSERT_NE(control, nullptr) << c.control;
+        control->SetFocus();
+        Tasto(Qt::Key_A, Qt::ControlModifier);
+        if (c.bad.empty())
+            Tasto(Qt::Key_Delete);
+        else
+            Scrivi(c.bad);
+        script.Dimentica();
+        Tasto(Qt::Key_Tab);
+        const Rows said = script.messages;
+        Tasto(Qt::Key_Escape);
+        script.messages = said;
+    }
+    void NellaGriglia(const Caso& c) {
+        w->MostraScheda(PaginaDi(c.data));
+        TZorvanGrid* grid = GrigliaDi(c.data);
+        ASSERT_NE(grid, nullptr) << c.field;
+        int col = -1;
+        for (int k = grid->FixedCols(); k < grid->ColCount(); ++k)
+            if (SameText(Trim(grid->ColumnTitle(k)), Titolo(c.field)))
+                col = k;
+        ASSERT_GE(col, 0) << c.field;
+        const int row = c.data->GetCurrentRow() + grid->FixedRows();
+        grid->SetFocus();
+        grid->SetSelection({col, row, col, row});
+        grid->ShowEditor();
+        ASSERT_TRUE(grid->EditorMode()) << c.field;
+        if (c.bad.empty()) {
+            vcltest::SendKey(grid->InplaceEditor(), Qt::Key_A, "", Qt::ControlModifier);
+            vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Delete, "");
+        } else {
+            vcltest::TypeText(grid->InplaceEditor(), c.bad.c_str());
+        }
+        script.Dimentica();
+        vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+        const Rows said = script.messages;
+        if (grid->EditorMode()) vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+        grid->HideEditor();
+        script.messages = said;
+    }
+    // The row's line of the table's text (a copy, an export) with the
+    // field's piece replaced by the bad text: the header, then that line.
+    std::string RigaCambiata(const Caso& c, const std::string& text) {
+        // Lines as the engine writes them, CR LF or LF.
+        const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+        std::vector<std::string> lines;
+        for (std::size_t start = 0; start < text.size();) {
+            const std::size_t end = text.find(eol, start);
+            lines.push_back(text.substr(start, end - start));
+            start = end == std::string::npos ? text.size() : end + eol.size();
+        }
+        if (lines.empty()) return text;
+        const std::vector<std::string> names = Pezzi(lines[0]);
+        const std::string id = c.data->GetTextFieldByColumn(0, kCurrentRow, kPlainField).ToStd();
+        const char letter = c.data->GetFieldTypeByColumn(c.data->GetFieldColumn(c.field.c_str()));
+        for (std::size_t l = 1; l < lines.size(); ++l) {
+            std::vector<std::string> pieces = Pezzi(lines[l]);
+            if (pieces.empty() || pieces[0] != id) continue;
+            for (std::size_t k = 0; k < names.size() && k < pieces.size(); ++k)
+                if (SameText(AnsiString(names[k].c_str()), AnsiString(("\"" + c.field + "\"").c_str())))
+                    pieces[k] = letter == 'T' ? "\"" + c.bad + "\"" : c.bad;
+            return lines[0] + eol + Unisci(pieces) + eol;
+        }
+        ADD_FAILURE() << "no line of " << id << " for " << c.field << " in\n" << text;
+        return text;
+    }
+    void Incollando(const Caso& c) {
+        w->MostraScheda(PaginaDi(c.data));
+        TZorvanGrid* grid = GrigliaDi(c.data);
+        ASSERT_NE(grid, nullptr);
+        quilbase::clsStrings lines;
+        ASSERT_TRUE(c.data->SaveToList(lines, false, 0, false, quilbase::clsCInts(), true));
+        std::string text;
+        for (int i = 0; i < lines.Count(); ++i)
+            text += lines.ValueAt(i).ToStd() + "\r\n";
+        Clipboard()->SetAsText(RigaCambiata(c, text).c_str());
+        grid->SetFocus();
+        script.Dimentica();
+        Azione("actIncolla");
+    }
+    void Importando(const Caso& c) {
+        TTabSheet* page = PaginaDi(c.data);
+        w->MostraScheda(page);
+        const std::string file = dir.File("righe.txt");
+        script.files = {file};
+        Azione("actEsportaSuFile");
+        const std::string cambiato = RigaCambiata(c, Leggi(file));
+        std::ofstream(file, std::ios::binary) << cambiato;
+        script.Dimentica();
+        script.files = {file};
+        Azione("actImportaDaFile");
+    }
+};
+
+// Every field of the window's tables that has a rule, every bad text it
+// may meet, on every path that writes it: the pane's control, the grid's
+// editor, "Incolla dati" and "Importa da file..." (on the page whose table
+// it is): one warning each, ending in the same sentence, naming the field
+// by its label, and the value as it was.
+TEST_F(UnaRegola, EveryPathRefusesABadTextInTheSameWords) {
+    std::vector<Caso> casi;
+    for (const Campo& f : kCampi) {
+        const std::string_view kind = f.kind;
+        if (kind != "Edit" && kind != "Date" && kind != "Combo") continue;
+        TZorvanDataSet* d = DataSetOf(f.source);
+        ASSERT_NE(d, nullptr) << f.source;
+        for (const std::string& bad : Cattivi(d, f.field, kind == "Combo"))
+            casi.push_back({d, f.field, f.control, bad});
+    }
+    for (const SoloGriglia& f : kSoloGriglia) {
+        TZorvanDataSet* d = Data(f.dataSet);
+        const bool linked = std::string_view(f.field) == "idInterno";
+        for (const std::string& bad : Cattivi(d, f.field, linked))
+            casi.push_back({d, f.field, nullptr, bad});
+    }
+    ASSERT_GT(casi.size(), 20u);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.data->Name().Str() + "." + c.field + " \"" + c.bad + "\"");
+        const std::string prima = Valore(c);
+        struct Via {
+            const char* name;
+            std::function<void()> write;
+        };
+        std::vector<Via> vie;
+        if (c.control) vie.push_back({"pane", [&] { NelRiquadro(c); }});
+        vie.push_back({"grid editor", [&] { NellaGriglia(c); }});
+        vie.push_back({"paste", [&] { Incollando(c); }});
+        // Only the page's own table is exported and imported.
+        w->MostraScheda(PaginaDi(c.data));
+        if (w->DataSetCorrente == c.data) vie.push_back({"import", [&] { Importando(c); }});
+        std::string frase;
+        for (const Via& via : vie) {
+            SCOPED_TRACE(via.name);
+            via.write();
+            ASSERT_EQ(script.messages.size(), 1u)
+                << (script.messages.empty() ? "nothing said" : script.messages.back());
+            const std::string said = script.messages.front();
+            if (frase.empty()) {
+                frase = said;
+                // The label the form shows; a field only a grid shows goes by
+                // the title over its column.
+                const int column = c.data->GetFieldColumn(c.field.c_str());
+                const std::string label =
+                    c.data->HasFieldLabel(column)
+                        ? c.data->FieldLabel(column).Str()
+                        : Titolo(c.field).Str();
+                EXPECT_NE(frase.find("\"" + label + "\""), std::string::npos) << frase;
+            } else {
+                EXPECT_TRUE(FinisceCon(said, frase)) << said << "\n  beside: " << frase;
+            }
+            EXPECT_EQ(Valore(c), prima) << "as it was";
+        }
+    }
+}
+
+} // namespace
