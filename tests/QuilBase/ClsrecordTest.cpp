@@ -64,3 +64,107 @@ TEST(Clsrecord, PaddingBlanksAreRemovedAgain) {
     iban.Parse(iban); // a coordinate may be parsed from itself
     EXPECT_EQ(iban.ToStd(), "FR763000600001");
 }
+
+// Every country of the registry, each at its own length: a coordinate made
+// for it with the right check digits passes, one character more or less is
+// refused naming both lengths.
+TEST(Clsrecord, EveryRegistryCountryTakesItsOwnLength) {
+    const struct {
+        const char* country;
+        int length;
+    } registry[] = {
+        {"AD", 24}, {"AE", 23}, {"AL", 28}, {"AT", 20}, {"AZ", 28}, {"BA", 20}, {"BE", 16},
+        {"BG", 22}, {"BH", 22}, {"BI", 27}, {"BR", 29}, {"BY", 28}, {"CH", 21}, {"CR", 22},
+        {"CY", 28}, {"CZ", 24}, {"DE", 22}, {"DJ", 27}, {"DK", 18}, {"DO", 28}, {"EE", 20},
+        {"EG", 29}, {"ES", 24}, {"FI", 18}, {"FK", 18}, {"FO", 18}, {"FR", 27}, {"GB", 22},
+        {"GE", 22}, {"GI", 23}, {"GL", 18}, {"GR", 27}, {"GT", 28}, {"HN", 28}, {"HR", 21},
+        {"HU", 28}, {"IE", 22}, {"IL", 23}, {"IQ", 23}, {"IS", 26}, {"IT", 27}, {"JO", 30},
+        {"KW", 30}, {"KZ", 20}, {"LB", 28}, {"LC", 32}, {"LI", 21}, {"LT", 20}, {"LU", 20},
+        {"LV", 21}, {"LY", 25}, {"MC", 27}, {"MD", 24}, {"ME", 22}, {"MK", 19}, {"MN", 20},
+        {"MR", 27}, {"MT", 31}, {"MU", 30}, {"NI", 28}, {"NL", 18}, {"NO", 15}, {"OM", 23},
+        {"PK", 24}, {"PL", 28}, {"PS", 29}, {"PT", 25}, {"QA", 29}, {"RO", 24}, {"RS", 22},
+        {"RU", 33}, {"SA", 24}, {"SC", 31}, {"SD", 18}, {"SE", 24}, {"SI", 19}, {"SK", 24},
+        {"SM", 27}, {"SO", 23}, {"ST", 25}, {"SV", 28}, {"TL", 23}, {"TN", 24}, {"TR", 26},
+        {"UA", 29}, {"VA", 22}, {"VG", 24}, {"XK", 20}, {"YE", 30},
+    };
+    // The check digits of a coordinate by the mod 97-10 rule, worked out
+    // here digit by digit from its account part.
+    auto make = [](const std::string& country, int bban) {
+        const std::string account = std::string(static_cast<std::size_t>(bban), '7');
+        int rest = 0;
+        for (const char c : account + country + "00") {
+            const int v = c >= 'A' ? c - 'A' + 10 : c - '0';
+            rest = (v >= 10 ? rest * 100 + v : rest * 10 + v) % 97;
+        }
+        const int check = 98 - rest;
+        return country + static_cast<char>('0' + check / 10) + static_cast<char>('0' + check % 10) +
+               account;
+    };
+    for (const auto& r : registry) {
+        EXPECT_EQ(IbanLength(r.country), r.length) << r.country;
+        const std::string right = make(r.country, r.length - 4);
+        EXPECT_EQ(IbanFault(right.c_str()).ToStd(), "") << right;
+        for (const int d : {-1, 1}) {
+            const std::string wrong = make(r.country, r.length - 4 + d);
+            EXPECT_NE(IbanFault(wrong.c_str()).ToStd().find(std::string("un IBAN che comincia con ") +
+                                                             r.country + " ne ha " +
+                                                             std::to_string(r.length)),
+                      std::string::npos)
+                << wrong;
+        }
+    }
+    EXPECT_EQ(IbanLength("US"), 0);
+    EXPECT_EQ(IbanLength("it"), 0) << "codes are capitals";
+}
+
+TEST(Clsrecord, AnIbanIsJudgedAsABankTakesIt) {
+    const struct {
+        const char* text;
+        const char* fault;
+    } cases[] = {
+        // No coordinate is no fault: the field may stay empty.
+        {"", ""},
+        {"   ", ""},
+        {"IT60X0542811101000000123456", ""},
+        // The paper form: groups of four, in any letter case.
+        {"IT60 X054 2811 1010 0000 0123 456", ""},
+        {"it60x0542811101000000123456", ""},
+        {"GB82 WEST 1234 5698 7654 32", ""},
+        {"MT84MALT011000012345MTLCAST001S", ""},
+        {"NO9386011117947", ""},
+        // One digit too many: the slips cut it and named another account.
+        {"IT60X05428111010000001234567",
+         "ha 28 caratteri, uno di troppo: un IBAN che comincia con IT ne ha 27"},
+        {"IT60X05428111010000001234",
+         "ha 25 caratteri, 2 in meno: un IBAN che comincia con IT ne ha 27"},
+        // A wrong check digit, two digits swapped.
+        {"IT61X0542811101000000123456",
+         "ha cifre di controllo (61) che non tornano con il resto: un carattere \xE8 scritto "
+         "male o scambiato con un altro"},
+        {"IT60X0542811101000000123465",
+         "ha cifre di controllo (60) che non tornano con il resto: un carattere \xE8 scritto "
+         "male o scambiato con un altro"},
+        // 99 leaves what 02 leaves divided by 97; only 02 to 98 are check digits.
+        {"IT02X0542811101000000120038", ""},
+        {"IT99X0542811101000000120038",
+         "ha cifre di controllo (99) che non tornano con il resto: un carattere \xE8 scritto "
+         "male o scambiato con un altro"},
+        {"ITAAX0542811101000000123456",
+         "ha cifre di controllo (AA) che non tornano con il resto: un carattere \xE8 scritto "
+         "male o scambiato con un altro"},
+        // Punctuation, an accented letter: not a bank's characters.
+        {"IT60-X054-2811-1010-0000-0123-456",
+         "contiene \"-\", e un IBAN ha solo lettere e cifre"},
+        {"IT60X0542811101000000123\xE8""56", "contiene \"\xE8\", e un IBAN ha solo lettere e cifre"},
+        {"60X0542811101000000123456", "non comincia con la sigla di un paese (due lettere, come IT)"},
+        {"I", "non comincia con la sigla di un paese (due lettere, come IT)"},
+        {"US60X0542811101000000123456",
+         "comincia con \"US\", che non \xE8 la sigla di un paese che usa l'IBAN"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IbanFault(c.text).ToStd(), c.fault) << c.text;
+        EXPECT_EQ(IbanRefusal(c.text).ToStd(),
+                  *c.fault ? std::string("un IBAN valido, e questo ") + c.fault : "")
+            << c.text;
+    }
+}
