@@ -1,6 +1,7 @@
 #include "app/Mainnimbra.h"
 
 #include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsrecord.h"
 #include "app/Clsnimbra.h"
 #include "app/Immagini.h"
 #include "app/Mainnimbracomuni.h"
@@ -392,6 +393,10 @@ void TfrmMainNimbra::BuildPages() {
     Find<TZorvanDataSet>(#dataSet)->SetFieldRequired(field, missing);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_REQUIRED
+    // A bank coordinate is one a bank takes, or none.
+    for (const char* tabella : {"tblCondomini", "tblPersone"})
+        Find<TZorvanDataSet>(tabella)->SetInputCheck(
+            "IBAN", [](const clsString& testo) { return quilbase::IbanRefusal(testo); });
 
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.

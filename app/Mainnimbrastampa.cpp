@@ -15,6 +15,7 @@
 #include "app/Clsstampabollettini.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
+#include "app/Coordinata.h"
 #include "app/Formati.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
@@ -332,6 +333,7 @@ int TfrmMainNimbra::CreaStampa() {
             return 1;
         }
         MostraAnteprima();
+        AvvisaCoordinata(*riparto);
         // Another print is read from its start; the same one built again (a
         // cell edited, the zoom, the refresh) stays where it was scrolled to.
         if (stampaMostrata_ != std::pair(idModulo, idRiparto)) grdPrint->ScrollView(0, 0);
@@ -358,6 +360,14 @@ int TfrmMainNimbra::CreaStampa() {
         SvuotaAnteprima(perche);
     }
     return 1;
+}
+
+void TfrmMainNimbra::AvvisaCoordinata(const clsRiparto& riparto) {
+    const clsString iban = riparto.Variabili.ValueOf("cond_IBAN");
+    const clsString avviso =
+        coordinata::Avviso(riparto.Variabili.ValueOf("cond_Nome"), iban);
+    if (avviso.IsEmpty() || !ibanDetti_.emplace(riparto.idCondominio, iban.ToStd()).second) return;
+    AppWarning(ToAnsi(avviso), Application->Title());
 }
 
 void TfrmMainNimbra::SvuotaAnteprima(const AnsiString& motivo) {
