@@ -35,6 +35,7 @@
 #include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
+#include "print/Quilstyle.h"
 #include "remote/Zorvanclient.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -941,6 +942,8 @@ void TfrmMainNimbra::BuildPrintPage() {
             auto* e = NewComponent<TZorvanEdit>(this, f.edit);
             e->SetZorvanDataSource(celle);
             e->SetFieldName(f.field);
+            // Messages name the field as its strip shows it: "Larghezza", not "W".
+            celle->GetZorvanDataSet()->SetFieldLabel(f.field, f.caption);
             e->SetBounds(0, 0, f.width, kFieldHeight);
             e->SetParent(strip);
             if (!*f.button) continue;
