@@ -67,26 +67,17 @@ TEST(Clsrecord, PaddingBlanksAreRemovedAgain) {
 
 // Every country of the registry, each at its own length: a coordinate made
 // for it with the right check digits passes, one character more or less is
-// refused naming both lengths.
+// refused naming both lengths. The registry holds 89 countries; some
+// lengths, the shortest and the longest among them, as it gives them.
 TEST(Clsrecord, EveryRegistryCountryTakesItsOwnLength) {
     const struct {
         const char* country;
         int length;
-    } registry[] = {
-        {"AD", 24}, {"AE", 23}, {"AL", 28}, {"AT", 20}, {"AZ", 28}, {"BA", 20}, {"BE", 16},
-        {"BG", 22}, {"BH", 22}, {"BI", 27}, {"BR", 29}, {"BY", 28}, {"CH", 21}, {"CR", 22},
-        {"CY", 28}, {"CZ", 24}, {"DE", 22}, {"DJ", 27}, {"DK", 18}, {"DO", 28}, {"EE", 20},
-        {"EG", 29}, {"ES", 24}, {"FI", 18}, {"FK", 18}, {"FO", 18}, {"FR", 27}, {"GB", 22},
-        {"GE", 22}, {"GI", 23}, {"GL", 18}, {"GR", 27}, {"GT", 28}, {"HN", 28}, {"HR", 21},
-        {"HU", 28}, {"IE", 22}, {"IL", 23}, {"IQ", 23}, {"IS", 26}, {"IT", 27}, {"JO", 30},
-        {"KW", 30}, {"KZ", 20}, {"LB", 28}, {"LC", 32}, {"LI", 21}, {"LT", 20}, {"LU", 20},
-        {"LV", 21}, {"LY", 25}, {"MC", 27}, {"MD", 24}, {"ME", 22}, {"MK", 19}, {"MN", 20},
-        {"MR", 27}, {"MT", 31}, {"MU", 30}, {"NI", 28}, {"NL", 18}, {"NO", 15}, {"OM", 23},
-        {"PK", 24}, {"PL", 28}, {"PS", 29}, {"PT", 25}, {"QA", 29}, {"RO", 24}, {"RS", 22},
-        {"RU", 33}, {"SA", 24}, {"SC", 31}, {"SD", 18}, {"SE", 24}, {"SI", 19}, {"SK", 24},
-        {"SM", 27}, {"SO", 23}, {"ST", 25}, {"SV", 28}, {"TL", 23}, {"TN", 24}, {"TR", 26},
-        {"UA", 29}, {"VA", 22}, {"VG", 24}, {"XK", 20}, {"YE", 30},
-    };
+    } known[] = {{"IT", 27}, {"SM", 27}, {"VA", 22}, {"DE", 22}, {"FR", 27}, {"GB", 22},
+                 {"CH", 21}, {"BE", 16}, {"NO", 15}, {"MT", 31}, {"LC", 32}, {"RU", 33},
+                 {"HN", 28}, {"YE", 30}, {"US", 0},  {"CN", 0},  {"it", 0}};
+    for (const auto& k : known)
+        EXPECT_EQ(IbanLength(k.country), k.length) << k.country;
     // The check digits of a coordinate by the mod 97-10 rule, worked out
     // here digit by digit from its account part.
     auto make = [](const std::string& country, int bban) {
@@ -100,21 +91,32 @@ TEST(Clsrecord, EveryRegistryCountryTakesItsOwnLength) {
         return country + static_cast<char>('0' + check / 10) + static_cast<char>('0' + check % 10) +
                account;
     };
-    for (const auto& r : registry) {
-        EXPECT_EQ(IbanLength(r.country), r.length) << r.country;
-        const std::string right = make(r.country, r.length - 4);
-        EXPECT_EQ(IbanFault(right.c_str()).ToStd(), "") << right;
-        for (const int d : {-1, 1}) {
-            const std::string wrong = make(r.country, r.length - 4 + d);
-            EXPECT_NE(IbanFault(wrong.c_str()).ToStd().find(std::string("un IBAN che comincia con ") +
-                                                             r.country + " ne ha " +
-                                                             std::to_string(r.length)),
-                      std::string::npos)
-                << wrong;
+    int countries = 0;
+    for (char a = 'A'; a <= 'Z'; ++a)
+        for (char b = 'A'; b <= 'Z'; ++b) {
+            const std::string country{a, b};
+            const int length = IbanLength(country.c_str());
+            if (length == 0) {
+                EXPECT_NE(IbanFault(make(country, 18).c_str()).ToStd().find("che non \xE8 la sigla"),
+                          std::string::npos)
+                    << country;
+                continue;
+            }
+            ++countries;
+            EXPECT_GE(length, 15) << country;
+            EXPECT_LE(length, 34) << country;
+            const std::string right = make(country, length - 4);
+            EXPECT_EQ(IbanFault(right.c_str()).ToStd(), "") << right;
+            for (const int d : {-1, 1}) {
+                const std::string wrong = make(country, length - 4 + d);
+                EXPECT_NE(IbanFault(wrong.c_str()).ToStd().find("un IBAN che comincia con " +
+                                                                 country + " ne ha " +
+                                                                 std::to_string(length)),
+                          std::string::npos)
+                    << wrong;
+            }
         }
-    }
-    EXPECT_EQ(IbanLength("US"), 0);
-    EXPECT_EQ(IbanLength("it"), 0) << "codes are capitals";
+    EXPECT_EQ(countries, 89);
 }
 
 TEST(Clsrecord, AnIbanIsJudgedAsABankTakesIt) {

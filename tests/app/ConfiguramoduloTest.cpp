@@ -143,6 +143,18 @@ protected:
                             preview->mapTo(preview->window(), to));
         Application->ProcessMessages();
     }
+    // Drawing mode ticked as a person ticks it, the step 10.
+    void Disegno() {
+        Clicca(w->ckDisegnaCelle);
+        ASSERT_EQ(w->ckDisegnaCelle->State(), cbChecked);
+        w->txtRound->SetText("10");
+    }
+    // The window as shown, into the shots as name.png.
+    void Foto(const std::string& name) {
+        Application->ProcessMessages();
+        w->Widget()->grab().toImage().save(
+            QString::fromStdString(testsupport::ShotPath(name + ".png")));
+    }
     // The room of a cell on the page shown: the sheet from the corner of
     // its left and top margins.
     int Larghezza() {
@@ -220,9 +232,7 @@ TEST_F(ConfiguraModulo, AConfirmedCellEditRedrawsThePreviewAndStaysOnTheCell) {
             EXPECT_NE(c.drawn(*redrawn), before) << label << ": the preview shows the new value";
         }
     }
-    Application->ProcessMessages();
-    w->Widget()->grab().toImage().save(
-        QString::fromStdString(testsupport::ShotPath("configura-modulo-cella-modificata.png")));
+    Foto("configura-modulo-cella-modificata");
 }
 
 TEST_F(ConfiguraModulo, TheStatusBarCountsThePagesOfEachPrintItShows) {
@@ -459,9 +469,7 @@ TEST_F(ConfiguraModulo, TheDrawingGuidesGoWithConfiguraModulo) {
 // on every slip). The cell pressed is the one that moves; the other stays.
 TEST_F(ConfiguraModulo, ADragMovesTheCellPressedWhereverItIsLetGo) {
     apptest::Copione script;
-    Clicca(w->ckDisegnaCelle);
-    ASSERT_EQ(w->ckDisegnaCelle->State(), cbChecked);
-    w->txtRound->SetText("10");
+    ASSERT_NO_FATAL_FAILURE(Disegno());
     const int avviso = CellaDi("'Avviso di pagamento'");
     const int nome = CellaDi("cond_Nome");
     ASSERT_NE(avviso, 0);
@@ -486,9 +494,7 @@ TEST_F(ConfiguraModulo, ADragMovesTheCellPressedWhereverItIsLetGo) {
         EXPECT_EQ(Campo("H", nome), altro[3]);
     }
     EXPECT_TRUE(script.messages.empty()) << script.messages.front();
-    Application->ProcessMessages();
-    w->Widget()->grab().toImage().save(
-        QString::fromStdString(testsupport::ShotPath("configura-modulo-trascinata.png")));
+    Foto("configura-modulo-trascinata");
 }
 
 // A cell dragged past an edge of the page stops at it: it never leaves the
@@ -497,9 +503,7 @@ TEST_F(ConfiguraModulo, ADragMovesTheCellPressedWhereverItIsLetGo) {
 // or height, from a place near that edge of the page.
 TEST_F(ConfiguraModulo, ADraggedCellStopsAtTheEdgesOfThePage) {
     apptest::Copione script;
-    Clicca(w->ckDisegnaCelle);
-    ASSERT_EQ(w->ckDisegnaCelle->State(), cbChecked);
-    w->txtRound->SetText("10");
+    ASSERT_NO_FATAL_FAILURE(Disegno());
     // At half its size the preview shows the first slip whole.
     w->grdPrint->SetPageZoomWidth(0.5);
     w->grdPrint->SetPageZoomHeight(0.5);
@@ -537,9 +541,7 @@ TEST_F(ConfiguraModulo, ADraggedCellStopsAtTheEdgesOfThePage) {
         EXPECT_EQ(Campo("Y", c.cell), c.y);
     }
     EXPECT_TRUE(script.messages.empty()) << script.messages.front();
-    Application->ProcessMessages();
-    w->Widget()->grab().toImage().save(
-        QString::fromStdString(testsupport::ShotPath("configura-modulo-bordo-pagina.png")));
+    Foto("configura-modulo-bordo-pagina");
 }
 
 // A cell's place and size typed in the designer's strip: a size below

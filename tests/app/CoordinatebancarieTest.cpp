@@ -125,31 +125,20 @@ TEST_F(CoordinateBancarie, AnIbanIsCheckedWhereverItIsTyped) {
 // it whole, its account part uncut, and the print says once what is wrong;
 // built again, or as another template, nothing more is said until the
 // coordinate changes. A coordinate a bank takes is printed as always and
-// says nothing.
-class StampaCoordinata : public apptest::FinestraStampe {
+// says nothing, as the table's print the window opens on says nothing of
+// the sample's.
+class StampaCoordinata : public apptest::FinestraTabella {
 protected:
-    void SetUp() override {
-        FinestraStampe::SetUp();
-        if (HasFatalFailure()) return;
-        w->CreaStampa(); // the window's first build does nothing
-        w->MostraScheda(w->tbsStampe);
-    }
     void Iban(const std::string& iban) {
         ASSERT_EQ(w->archivio->SqlExecute(
                       ("update Condomini set IBAN='" + iban + "' where idCondominio=1").c_str()),
                   1);
     }
-    // The texts the preview draws on its first page.
-    std::vector<std::string> Disegnati() {
-        std::vector<std::string> out;
+    // Whether the preview draws the text on its first page.
+    bool Disegnato(const std::string& text) {
         auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
         for (int i = 0; list && i < list->Count(); ++i)
-            out.push_back(list->Get(i)->Text.ToStd());
-        return out;
-    }
-    bool Disegnato(const std::string& text) {
-        for (const std::string& t : Disegnati())
-            if (t == text) return true;
+            if (list->Get(i)->Text.ToStd() == text) return true;
         return false;
     }
     std::string Variabile(const char* name) {
@@ -157,12 +146,6 @@ protected:
         if (!slips || slips->Sets().Count() == 0) return "<no slips>";
         return slips->Sets().GetValue(0)->ValueOf(name).ToStd();
     }
-
-    std::vector<std::string> boxes;
-    TModalHookScope hook_{[this](TModalRequest& r) {
-        if (r.Kind == mkMessageBox) boxes.push_back(r.Text.Str());
-        return r.Kind == mkMessageBox ? MessageBoxDefault(r.Flags) : int(IDCANCEL);
-    }};
 };
 
 TEST_F(StampaCoordinata, AnIbanThatFailsTheCheckIsPrintedWholeAndSaidOnce) {
@@ -171,6 +154,7 @@ TEST_F(StampaCoordinata, AnIbanThatFailsTheCheckIsPrintedWholeAndSaidOnce) {
         "\" del condominio \"Condominio Aurora\" non \xE8 valido: ha 28 caratteri, uno di troppo: "
         "un IBAN che comincia con IT ne ha 27. Le stampe lo riportano intero, come \xE8 scritto: "
         "correggilo nella pagina Condom\xECni.";
+    ASSERT_EQ(boxes, Rows{});
     Iban(kLungo);
     Modulo("Bollettini postali");
     EXPECT_EQ(boxes, Rows{detto});
@@ -180,8 +164,7 @@ TEST_F(StampaCoordinata, AnIbanThatFailsTheCheckIsPrintedWholeAndSaidOnce) {
     EXPECT_EQ(Variabile("cond_cab"), "11101");
     EXPECT_TRUE(Disegnato(kLungo));
     EXPECT_TRUE(Disegnato("0000001234567"));
-    w->Widget()->grab().toImage().save(
-        QString::fromStdString(testsupport::ShotPath("stampa-iban-non-valido.png")));
+    Foto("stampa-iban-non-valido");
 
     // Built again, or over another template: said already.
     w->CreaStampa();
