@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer)
 # in build/test and runs every test through ctest. Installs the Debian packages
-# the build needs when they are missing. Arguments go to ctest as they are, for
-# example: ./test.sh -L 'app_tests|remote_tests' --repeat until-fail:3
+# the build and the tests need when they are missing. Arguments go to ctest
+# as they are, for example: ./test.sh -L 'app_tests|remote_tests' --repeat until-fail:3
 set -euo pipefail
 cd "$(dirname "$0")"
 
 source scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 build=build/test
 started=$SECONDS

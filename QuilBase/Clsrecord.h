@@ -22,6 +22,11 @@
 //      after it (a short account gives a text below 27 characters).
 //   2. Abi, Cab and Account read the fixed positions whatever the text holds;
 //      positions past the end read as nothing (0 or empty).
+//   3. IbanFault judges a coordinate as a bank takes it, with no parsing:
+//      blanks between its groups aside, letters and digits only; a country
+//      of the IBAN registry, as long as that country's IBANs; check digits
+//      that the ISO 7064 mod 97-10 check confirms. An empty text (or one
+//      of blanks) is no coordinate, and no fault.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -68,5 +73,17 @@ public:
 private:
     void Normalise();
 };
+
+// What is wrong with text as an IBAN (invariant 3), as the words that follow
+// "questo IBAN" in a person's message: "ha 28 caratteri, e un IBAN che
+// comincia con IT ne ha 27"; empty when text is one, or holds none.
+clsString IbanFault(const clsString& text);
+// The same as the words a field's refusal says after "vi si scrive" ("un
+// IBAN valido, e questo ha 28 caratteri, ..."); empty when text is one, or
+// holds none.
+clsString IbanRefusal(const clsString& text);
+// The length of the IBANs of a country of the registry (two capital
+// letters); 0 for a code the registry does not hold.
+int IbanLength(const char country[2]);
 
 } // namespace quilbase

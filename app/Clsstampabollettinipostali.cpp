@@ -1,6 +1,6 @@
 #include "app/Clsstampabollettinipostali.h"
 
-#include "QuilBase/Clsrecord.h"
+#include "app/Coordinata.h"
 #include "app/Formati.h"
 #include "calc/Calcrecords.h"
 #include "components/data/Zorvanarchive.h"
@@ -66,7 +66,7 @@ int clsStampaBollettiniPostali::Prepare(int idRiparto) {
             const int ordine = a->SqlGetIntFieldByName(h, "TotaliRate.Ordine", kPlainField);
             const quilbase::clsDateTime data =
                 a->SqlGetDateFieldByName(h, "TotaliRate.Data", kPlainField);
-            const quilbase::clsIBAN iban(
+            const coordinata::Stampata banca = coordinata::DaStampare(
                 a->SqlGetTextFieldByName(h, "Condomini.IBAN", kPlainField));
             auto* set = new clsStrings();
             Bands.Add(set);
@@ -91,15 +91,10 @@ int clsStampaBollettiniPostali::Prepare(int idRiparto) {
             };
             testi(kInterno);
             testi(kCondominio);
-            set->Put("cond_iban", iban);
-            // Without a bank coordinate there is no ABI, CAB or account: the
-            // slip leaves their places empty rather than print 0.
-            const bool coordinata = !iban.IsEmpty();
-            set->Put("cond_abi",
-                     coordinata ? formati::Testo(Formato::Numero, iban.Abi()) : clsString());
-            set->Put("cond_cab",
-                     coordinata ? formati::Testo(Formato::Numero, iban.Cab()) : clsString());
-            set->Put("cond_conto", coordinata ? iban.Account() : clsString());
+            set->Put("cond_iban", banca.iban);
+            set->Put("cond_abi", banca.abi);
+            set->Put("cond_cab", banca.cab);
+            set->Put("cond_conto", banca.conto);
             testi(kPersona);
         }
         if (a->SqlNext(h) < 0) break;

@@ -13,8 +13,9 @@
 //      one byte 0x80 of the system's code page) for the template's formulas,
 //      as a person reads it under its name followed by "_testo", in cents
 //      and in words.
-//   4. The bank coordinate is always the parsed one: upper case, letters and
-//      digits only; ABI and CAB are numbers without leading zeros.
+//   4. The bank coordinate is shown as app/Coordinata shows it: upper case,
+//      letters and digits only; ABI and CAB are numbers without leading
+//      zeros; one that fails the IBAN check is never cut.
 #pragma once
 
 #include "calc/Clsriparto.h"

@@ -1,6 +1,6 @@
 #include "app/Clsstampariparto.h"
 
-#include "QuilBase/Clsrecord.h"
+#include "app/Coordinata.h"
 #include "app/Formati.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
@@ -113,15 +113,15 @@ void clsStampaRiparto::LoadMacros() {
             campi[i] =
                 Riparto_.Archivio->SqlGetTextFieldByName(query.Get(), kCampi[i], kPlainField);
     }
-    const quilbase::clsIBAN iban(campi[6]);
+    const coordinata::Stampata banca = coordinata::DaStampare(campi[6]);
     static const char* const kMacro[] = {"#condominio#", "#cond_indirizzo#", "#cond_indirizzo2#",
                                          "#cond_cap#",   "#cond_comune#",    "#cond_provincia#"};
     for (int i = 0; i < 6; ++i)
         Macros_.Put(kMacro[i], campi[i]);
-    Macros_.Put("#cond_iban#", iban);
-    Macros_.Put("#cond_abi#", formati::Testo(Formato::Numero, iban.Abi()));
-    Macros_.Put("#cond_cab#", formati::Testo(Formato::Numero, iban.Cab()));
-    Macros_.Put("#cond_conto#", iban.Account());
+    Macros_.Put("#cond_iban#", banca.iban);
+    Macros_.Put("#cond_abi#", banca.abi);
+    Macros_.Put("#cond_cab#", banca.cab);
+    Macros_.Put("#cond_conto#", banca.conto);
     Macros_.Put("#data#", formati::Data(clsDateTime().SetNow()));
     Macros_.Put("#tariffa#", Riparto_.Tariffa ? Riparto_.Tariffa->Nome : clsString());
 }

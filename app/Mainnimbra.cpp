@@ -1,6 +1,7 @@
 #include "app/Mainnimbra.h"
 
 #include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsrecord.h"
 #include "app/Clsnimbra.h"
 #include "app/Immagini.h"
 #include "app/Mainnimbracomuni.h"
@@ -36,6 +37,7 @@
 #include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
+#include "print/Quilstyle.h"
 #include "remote/Zorvanclient.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -406,6 +408,10 @@ void TfrmMainNimbra::BuildPages() {
     Find<TZorvanDataSet>(#dataSet)->SetFieldRequired(field, missing);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_REQUIRED
+    // A bank coordinate is one a bank takes, or none.
+    for (const char* tabella : {"tblCondomini", "tblPersone"})
+        Find<TZorvanDataSet>(tabella)->SetInputCheck(
+            "IBAN", [](const clsString& testo) { return quilbase::IbanRefusal(testo); });
 
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.
@@ -950,6 +956,8 @@ void TfrmMainNimbra::BuildPrintPage() {
             auto* e = NewComponent<TZorvanEdit>(this, f.edit);
             e->SetZorvanDataSource(celle);
             e->SetFieldName(f.field);
+            // Messages name the field as its strip shows it: "Larghezza", not "W".
+            celle->GetZorvanDataSet()->SetFieldLabel(f.field, f.caption);
             e->SetBounds(0, 0, f.width, kFieldHeight);
             e->SetParent(strip);
             if (!*f.button) continue;

@@ -62,6 +62,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,7 @@ class TZorvanClient;
 class TZorvanDataSet;
 class TZorvanDataSource;
 class TZorvanGrid;
+class clsRiparto;
 class clsRisposte;
 class clsStampa;
 class GTableCell;
@@ -471,6 +474,12 @@ private:
     std::pair<int, int> stampaMostrata_{0, 0};
     // A module cell was written since the print shown was built.
     bool celleCambiate_ = false;
+    // The bank coordinates that failed the IBAN check and were said once, by
+    // condominium and text: the prints over them show them whole.
+    std::set<std::pair<int, std::string>> ibanDetti_;
+    // Says once what is wrong with the coordinate of the print's
+    // condominium, when anything is.
+    void AvvisaCoordinata(const clsRiparto& riparto);
     // Set while MostraArchivio reads the rows again: the print is built
     // once, after them (rileggendo_), and then a refused calculation is said
     // by the preview's line alone (stampaTace_): the command that changed

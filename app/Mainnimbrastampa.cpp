@@ -15,6 +15,7 @@
 #include "app/Clsstampabollettini.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
+#include "app/Coordinata.h"
 #include "app/Formati.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
@@ -162,6 +163,71 @@ const quilbase::clsStrings* PrimoInsieme(clsStampa* stampa) {
     return sets->GetValue(0);
 }
 
+// The room a template cell has on the preview's sheet, in dmm: a cell's X
+// and Y start from the corner of the left and top margins, and it may reach
+// into the right and bottom ones (the default slips' last frame does), never
+// past the sheet as it lies.
+struct Spazio {
+    int larghezza, altezza;
+};
+
+Spazio SpazioDellaPagina(const TQuilGrid& g) {
+    return {std::max(0, g.RealPageWidth() - g.PageLeftMargin()),
+            std::max(0, g.RealPageHeight() - g.PageTopMargin())};
+}
+
+// How far the sheet goes, from where: "dal margine sinistro, ".
+clsString Dal(bool orizzontale) {
+    return orizzontale ? "dal margine sinistro, " : "dal margine superiore, ";
+}
+
+// A position along one side that keeps a cell of that size on the page;
+// one larger than the page starts at its edge.
+int DentroLaPagina(int posizione, int misura, int spazio) {
+    return std::clamp(posizione, 0, std::max(0, spazio - misura));
+}
+
+// What a cell's place or size takes for the cell to stay on the page of the
+// print shown, the other field of its side as the current row holds it, in
+// the words a refusal says after "vi si scrive"; empty when the typed value
+// keeps it there, or while no print is shown.
+clsString FuoriPagina(TfrmMainNimbra& f, const std::string& campo, const clsString& testo) {
+    if (!f.StampaCorrente) return clsString();
+    const bool orizzontale = campo == "X" || campo == "W";
+    const bool posizione = campo == "X" || campo == "Y";
+    const char* altro = campo == "X" ? "W" : campo == "W" ? "X" : campo == "Y" ? "H" : "Y";
+    const Spazio spazio = SpazioDellaPagina(*f.grdPrint);
+    const int lato = orizzontale ? spazio.larghezza : spazio.altezza;
+    const int resto =
+        f.Find<TZorvanDataSet>("tblCelleModulo")->GetIntFieldByName(altro, kCurrentRow, kPlainField);
+    const std::int64_t valore = quilbase::Atol32(testo.c_str());
+    if (valore + resto <= lato) return clsString();
+    const auto limite = [](int v) { return formati::Testo(formati::Formato::Limite, v); };
+    const clsString cella = posizione ? clsString(orizzontale ? "larga " : "alta ") + limite(resto)
+                                      : clsString("a ") + altro + " " + limite(resto);
+    return "un numero da 0 a " + limite(std::max(0, lato - resto)) + ", perch\xE9 la cella, " +
+           cella + ", resti nel foglio (" + Dal(orizzontale) + limite(lato) + " decimi di mm)";
+}
+
+// A point of the preview on the step's grid: in tenths of a millimetre, cut
+// to a multiple of the step in "allinea" (none when it is not a number), and
+// back in pixels of the preview.
+struct Agganciato {
+    int xd, yd, xp, yp;
+};
+
+Agganciato Aggancia(TfrmMainNimbra& f, int x, int y) {
+    const int step = StrToIntDef(f.txtRound->Text(), 0);
+    TQuilGrid& g = *f.grdPrint;
+    const double zw = g.PageZoomWidth(), zh = g.PageZoomHeight();
+    Agganciato a{};
+    a.xd = g.PixelToDmmX(Dividi(x, zw), step);
+    a.yd = g.PixelToDmmY(Dividi(y, zh), step);
+    a.xp = Moltiplica(g.DmmToPixelX(a.xd, 0), zw);
+    a.yp = Moltiplica(g.DmmToPixelY(a.yd, 0), zh);
+    return a;
+}
+
 // Drawing cells belongs to the designer: "disegna celle" counts only while
 // "configura modulo" shows it.
 bool InDisegno(const TfrmMainNimbra& f) {
@@ -240,6 +306,13 @@ void TfrmMainNimbra::CollegaStampa() {
         return clsStampaModulo::WhyUnreadable(
             *archivio, StampaCorrente ? PrimoInsieme(StampaCorrente) : nullptr, testo);
     });
+    // A cell's place and size typed anywhere keep it on the page of the
+    // print shown.
+    for (const char* campo : {"X", "W", "Y", "H"})
+        Find<TZorvanDataSet>("tblCelleModulo")
+            ->SetInputCheck(campo, [this, campo](const clsString& testo) {
+                return FuoriPagina(*this, campo, testo);
+            });
 }
 
 void TfrmMainNimbra::CellaConfermata() {
@@ -332,6 +405,7 @@ int TfrmMainNimbra::CreaStampa() {
             return 1;
         }
         MostraAnteprima();
+        AvvisaCoordinata(*riparto);
         // Another print is read from its start; the same one built again (a
         // cell edited, the zoom, the refresh) stays where it was scrolled to.
         if (stampaMostrata_ != std::pair(idModulo, idRiparto)) grdPrint->ScrollView(0, 0);
@@ -358,6 +432,14 @@ int TfrmMainNimbra::CreaStampa() {
         SvuotaAnteprima(perche);
     }
     return 1;
+}
+
+void TfrmMainNimbra::AvvisaCoordinata(const clsRiparto& riparto) {
+    const clsString iban = riparto.Variabili.ValueOf("cond_IBAN");
+    const clsString avviso =
+        coordinata::Avviso(riparto.Variabili.ValueOf("cond_Nome"), iban);
+    if (avviso.IsEmpty() || !ibanDetti_.emplace(riparto.idCondominio, iban.ToStd()).second) return;
+    AppWarning(ToAnsi(avviso), Application->Title());
 }
 
 void TfrmMainNimbra::SvuotaAnteprima(const AnsiString& motivo) {
@@ -649,17 +731,21 @@ void TfrmMainNimbra::imgPrintMouseDown(TObject*, TMouseButton, TShiftState, int 
     if (CellaCorrente) grdPrintClickCell(grdPrint, CellaCorrente);
     MouseX = x;
     MouseY = y;
+    // A cell pressed in drawing mode goes the way the pointer goes on the
+    // step's grid, from the press's place on it as from every move's: a
+    // drag along one side does not move it a step along the other.
+    if (CellaCorrente && InDisegno(*this)) {
+        const Agganciato a = Aggancia(*this, x, y);
+        MouseX = a.xp;
+        MouseY = a.yp;
+    }
     newShape->SetVisible(InDisegno(*this));
     MuoviGuide(x, y);
 }
 
 void TfrmMainNimbra::imgPrintMouseMove(TObject*, TShiftState shift, int x, int y) {
-    const int step = StrToIntDef(txtRound->Text(), 0);
-    const double zw = grdPrint->PageZoomWidth(), zh = grdPrint->PageZoomHeight();
-    const int xd = grdPrint->PixelToDmmX(Dividi(x, zw), step);
-    const int yd = grdPrint->PixelToDmmY(Dividi(y, zh), step);
-    const int xp = Moltiplica(grdPrint->DmmToPixelX(xd, 0), zw);
-    const int yp = Moltiplica(grdPrint->DmmToPixelY(yd, 0), zh);
+    const Agganciato a = Aggancia(*this, x, y);
+    const int xd = a.xd, yd = a.yd, xp = a.xp, yp = a.yp;
     if (InDisegno(*this)) {
         MuoviGuide(xp, yp);
     } else if (shift.Contains(ssLeft) && MouseX >= 0) {
@@ -683,29 +769,42 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
         const double zw = grdPrint->PageZoomWidth(), zh = grdPrint->PageZoomHeight();
         TCanvas* canvas = grdPrint->Canvas();
         newShape->SetVisible(false);
+        // The cell pressed is the one that moves, wherever the pointer was let
+        // go: the release's click has made the row of the cell under it
+        // current. A cell of no row of the template (a referenced
+        // template's, a table's) does not move.
         if (CellaCorrente) {
+            const TRect r = CellaCorrente->Rect;
+            const int cella = CellaCorrente->SourceId;
+            const bool riga =
+                cella > 0 && celle->FindRowByIntName("idCellaModulo", cella,
+                                                     TZorvanDataSet::dsFindFirst) >= 0;
             // The distance the outline was dragged; a cell that did not move
             // keeps its place whatever the step.
-            const TRect& r = CellaCorrente->Rect;
             const int dx = newShape->Left() - grdPrint->Left() - Moltiplica(r.Left, zw);
             const int dy = newShape->Top() - grdPrint->Top() - Moltiplica(r.Top, zh);
             auto distanza = [&](int pixels, double zoom) {
                 const int d = PixelsToDmm(canvas, std::abs(Dividi(pixels, zoom)), 0);
                 return pixels < 0 ? -d : d;
             };
+            // Snapped, then kept on the page: a cell dragged past an edge
+            // stops at it.
+            const Spazio spazio = SpazioDellaPagina(*grdPrint);
+            auto dove = [&](const char* posizione, const char* misura, int pixels, double zoom,
+                            int room) {
+                return DentroLaPagina(
+                    quilbase::Snap(
+                        celle->GetIntFieldByName(posizione, kCurrentRow, kPlainField) +
+                            distanza(pixels, zoom),
+                        step),
+                    celle->GetIntFieldByName(misura, kCurrentRow, kPlainField), room);
+            };
             // A move the cell's row refuses is told, and the cell stays.
             const bool mossa =
-                (dx == 0 ||
-                 Scrivi(*celle, "X",
-                        quilbase::Snap(celle->GetIntFieldByName("X", kCurrentRow, kPlainField) +
-                                           distanza(dx, zw),
-                                       step))) &&
-                (dy == 0 ||
-                 Scrivi(*celle, "Y",
-                        quilbase::Snap(celle->GetIntFieldByName("Y", kCurrentRow, kPlainField) +
-                                           distanza(dy, zh),
-                                       step)));
-            if (mossa && (dx != 0 || dy != 0)) CreaStampa();
+                riga && (dx != 0 || dy != 0) &&
+                (dx == 0 || Scrivi(*celle, "X", dove("X", "W", dx, zw, spazio.larghezza))) &&
+                (dy == 0 || Scrivi(*celle, "Y", dove("Y", "H", dy, zh, spazio.altezza)));
+            if (mossa) CreaStampa();
         } else {
             const int x0 =
                 PixelsToDmm(canvas, Dividi(MouseX, zw), step) - grdPrint->PageLeftMargin();
@@ -713,10 +812,18 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
                 PixelsToDmm(canvas, Dividi(MouseY, zh), step) - grdPrint->PageTopMargin();
             const int w = PixelsToDmm(canvas, Dividi(x - MouseX, zw), step);
             const int h = PixelsToDmm(canvas, Dividi(y - MouseY, zh), step);
-            if (w > 2 && h > 2 && celle->NewDataRow({.move = true}) >= 0) {
+            // Drawn from a margin or past the page's edge, the cell starts
+            // and ends on the page.
+            const Spazio spazio = SpazioDellaPagina(*grdPrint);
+            const int left = std::clamp(x0, 0, spazio.larghezza);
+            const int top = std::clamp(y0, 0, spazio.altezza);
+            const int width = std::min(x0 + w, spazio.larghezza) - left;
+            const int height = std::min(y0 + h, spazio.altezza) - top;
+            if (width > 2 && height > 2 && celle->NewDataRow({.move = true}) >= 0) {
                 // A cell whose place the archive refuses is told and goes.
-                if (Scrivi(*celle, "X", x0) && Scrivi(*celle, "Y", y0) && Scrivi(*celle, "W", w) &&
-                    Scrivi(*celle, "H", h) && Scrivi(*celle, "Stile", clsString("testo"))) {
+                if (Scrivi(*celle, "X", left) && Scrivi(*celle, "Y", top) &&
+                    Scrivi(*celle, "W", width) && Scrivi(*celle, "H", height) &&
+                    Scrivi(*celle, "Stile", clsString("testo"))) {
                     celle->First();
                     celle->Last();
                     cmdMacroClick(cmdMacro);
@@ -804,13 +911,26 @@ void TfrmMainNimbra::cmdMacroClick(TObject*) {
 
 void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
-    if (celle->DuplicateRow(kCurrentRow, {.reload = true}) < 0) return;
     const auto* item = dynamic_cast<TComponent*>(sender);
     const std::string name = item ? item->Name().Str() : "cmnDuplicaCellaSotto";
     const bool verticale = name == "cmnDuplicaCellaSotto" || name == "cmnDuplicaCellaSopra";
     const int segno = name == "cmnDuplicaCellaSopra" || name == "cmnDuplicaCellaSinistra" ? -1 : 1;
     const char* posizione = verticale ? "Y" : "X";
     const char* misura = verticale ? "H" : "W";
+    // A copy past the sheet's edge would be cut on every print: it is not made.
+    if (StampaCorrente) {
+        const Spazio spazio = SpazioDellaPagina(*grdPrint);
+        const int lato = verticale ? spazio.altezza : spazio.larghezza;
+        const int m = celle->GetIntFieldByName(misura, kCurrentRow, kPlainField);
+        const int da = celle->GetIntFieldByName(posizione, kCurrentRow, kPlainField) + segno * m;
+        if (da < 0 || da + m > lato) {
+            AppWarning(AnsiString("Non duplico la cella: la copia andrebbe da ") + posizione + " " +
+                       Numero(da) + " a " + Numero(da + m) + " e uscirebbe dal foglio (" +
+                       ToAnsi(Dal(!verticale)) + Numero(lato) + " decimi di mm).");
+            return;
+        }
+    }
+    if (celle->DuplicateRow(kCurrentRow, {.reload = true}) < 0) return;
     // A copy that cannot move would lie on its cell, unseen: it goes.
     if (!Scrivi(*celle, posizione,
                 celle->GetIntFieldByName(posizione, kCurrentRow, kPlainField) +

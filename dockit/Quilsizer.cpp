@@ -154,6 +154,26 @@ void TQuilSizer::MouseMove(TShiftState shift, int x, int y) {
     }
     width = std::max(width, 1);
     height = std::max(height, 1);
+    // The frame and its control stay on the surface: a move stops at its
+    // edges, and so does the side a resize drags.
+    if (const TWinControl* surface = Parent();
+        surface && surface->ClientWidth() > 0 && surface->ClientHeight() > 0) {
+        const int sw = surface->ClientWidth(), sh = surface->ClientHeight();
+        if (zone_ != 0) {
+            if (left < 0) {
+                width = std::max(width + left, 1);
+                left = 0;
+            }
+            if (top < 0) {
+                height = std::max(height + top, 1);
+                top = 0;
+            }
+            width = std::max(1, std::min(width, sw - left));
+            height = std::max(1, std::min(height, sh - top));
+        }
+        left = std::clamp(left, 0, std::max(0, sw - width));
+        top = std::clamp(top, 0, std::max(0, sh - height));
+    }
     const bool resized = width != Width() || height != Height();
     SetBounds(left, top, width, height);
     // A resize reaches the control through Resize; a move does not.

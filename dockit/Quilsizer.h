@@ -12,6 +12,8 @@
 //      linked after the frame took its bounds, and forgotten when it goes.
 //   4. Size takes 1 .. 99 only; GridSize takes a different value above 0.
 //   5. Mouse handlers and painting never raise.
+//   6. A drag keeps the frame inside its parent's client area: a move stops
+//      at its edges, a resize stops the side it drags there.
 #pragma once
 
 #include "platform/vcl/gui/Controls.h"

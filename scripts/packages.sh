@@ -20,6 +20,11 @@ BUILD_PACKAGES=(
   libxlsxwriter-dev
 )
 
+# The tests read a print back as a person's tools would: zbar's scanner
+# (zbarimg) reads the slips' bar codes. test.sh installs these, so every CI
+# run reads the codes; a machine without them skips that case, saying so.
+TEST_PACKAGES=(zbar-tools)
+
 # run.sh starts the program under a virtual display when there is none.
 RUN_PACKAGES=(xvfb xauth)
 

@@ -86,6 +86,85 @@ protected:
         QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text.c_str()));
     }
     std::string Stato() { return w->lblStato->Panels(2)->Text.Str(); }
+    // The module cell whose text (a formula) is testo; 0 when none is.
+    int CellaDi(const std::string& testo) {
+        for (celle->First(); !celle->Eof(); celle->Next())
+            if (celle->GetTextFieldByName("Testo", kCurrentRow, kPlainField).ToStd() == testo)
+                return Chiave();
+        return 0;
+    }
+    int Campo(const char* field, int id) {
+        return w->archivio->QueryInt((std::string("select ") + field +
+                                      " from ZSYSCELLEMODULO where idCellaModulo=" +
+                                      std::to_string(id))
+                                         .c_str(),
+                                     -99999);
+    }
+    // A point of the drawn cell of the module cell id, (dx, dy) pixels from
+    // its top-left corner as the preview shows it (at its zoom).
+    QPoint Su(int id, int dx, int dy) {
+        GTableCell* cell = Disegnata(id);
+        EXPECT_NE(cell, nullptr) << id;
+        if (!cell) return QPoint();
+        return QPoint(static_cast<int>(cell->Rect.Left * w->grdPrint->PageZoomWidth()) + dx,
+                      static_cast<int>(cell->Rect.Top * w->grdPrint->PageZoomHeight()) + dy);
+    }
+    // The point of the preview nearest to the place (fx, fy) of the drawn
+    // cell of the module cell id (in parts of its width and height) where
+    // that cell is the one under the pointer; (-1, -1) when none is.
+    QPoint Punto(int id, double fx, double fy) {
+        const GTableCell* cell = Disegnata(id);
+        if (!cell) return QPoint(-1, -1);
+        const double zw = w->grdPrint->PageZoomWidth(), zh = w->grdPrint->PageZoomHeight();
+        const TRect& r = cell->Rect;
+        const QPoint wanted(static_cast<int>((r.Left + fx * r.Width()) * zw),
+                            static_cast<int>((r.Top + fy * r.Height()) * zh));
+        QPoint best(-1, -1);
+        for (int y = static_cast<int>(r.Top * zh); y < r.Bottom * zh; ++y)
+            for (int x = static_cast<int>(r.Left * zw); x < r.Right * zw; ++x) {
+                const GTableCell* under = w->grdPrint->GetCellAt(x, y);
+                if (!under || under->SourceId != id) continue;
+                if (best.x() < 0 ||
+                    (QPoint(x, y) - wanted).manhattanLength() < (best - wanted).manhattanLength())
+                    best = QPoint(x, y);
+            }
+        return best;
+    }
+    // Pressed at from, moved there in steps and let go at to, as a person
+    // drags on the preview (points of the preview).
+    void Trascina(QPoint from, QPoint to) {
+        QWidget* preview = w->grdPrint->Widget();
+        QWindow* window = WindowOf(preview);
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier,
+                          preview->mapTo(preview->window(), from));
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(window, preview->mapTo(preview->window(), from + (to - from) * i / 4));
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier,
+                            preview->mapTo(preview->window(), to));
+        Application->ProcessMessages();
+    }
+    // Drawing mode ticked as a person ticks it, the step 10.
+    void Disegno() {
+        Clicca(w->ckDisegnaCelle);
+        ASSERT_EQ(w->ckDisegnaCelle->State(), cbChecked);
+        w->txtRound->SetText("10");
+    }
+    // The window as shown, into the shots as name.png.
+    void Foto(const std::string& name) {
+        Application->ProcessMessages();
+        w->Widget()->grab().toImage().save(
+            QString::fromStdString(testsupport::ShotPath(name + ".png")));
+    }
+    // The room of a cell on the page shown: the sheet from the corner of
+    // its left and top margins.
+    int Larghezza() {
+        const TQuilGrid& g = *w->grdPrint;
+        return g.RealPageWidth() - g.PageLeftMargin();
+    }
+    int Altezza() {
+        const TQuilGrid& g = *w->grdPrint;
+        return g.RealPageHeight() - g.PageTopMargin();
+    }
 
     TZorvanDataSet* celle = nullptr;
 };
@@ -101,7 +180,7 @@ TEST_F(ConfiguraModulo, AConfirmedCellEditRedrawsThePreviewAndStaysOnTheCell) {
     } cases[] = {
         {"txtRigheX", "X", 100, [](const GTableCell& c) { return c.Rect.Left; }},
         {"txtRigheY", "Y", 50, [](const GTableCell& c) { return c.Rect.Top; }},
-        {"txtRigheLarghezza", "W", -200, [](const GTableCell& c) { return c.Rect.Width(); }},
+        {"txtRigheLarghezza", "W", 200, [](const GTableCell& c) { return c.Rect.Width(); }},
         {"txtRigheAltezza", "H", 30, [](const GTableCell& c) { return c.Rect.Height(); }},
     };
     const struct {
@@ -112,8 +191,9 @@ TEST_F(ConfiguraModulo, AConfirmedCellEditRedrawsThePreviewAndStaysOnTheCell) {
         {"Enter", [](TfrmMainNimbra& f) { QTest::keyClick(WindowOf(f.Widget()), Qt::Key_Return); }},
         {"a click on the preview's round field", [](TfrmMainNimbra& f) { Clicca(f.txtRound); }},
     };
-    // The steps go one way and back in turn, so the cell stays on the page.
-    int sign = 1;
+    // The steps go one way and back in turn, so the cell (the total, at the
+    // page's right margin) stays on the page: first to the left and smaller.
+    int sign = -1;
     for (const auto& confirm : confirms) {
         sign = -sign;
         for (const auto& c : cases) {
@@ -152,9 +232,7 @@ TEST_F(ConfiguraModulo, AConfirmedCellEditRedrawsThePreviewAndStaysOnTheCell) {
             EXPECT_NE(c.drawn(*redrawn), before) << label << ": the preview shows the new value";
         }
     }
-    Application->ProcessMessages();
-    w->Widget()->grab().toImage().save(
-        QString::fromStdString(testsupport::ShotPath("configura-modulo-cella-modificata.png")));
+    Foto("configura-modulo-cella-modificata");
 }
 
 TEST_F(ConfiguraModulo, TheStatusBarCountsThePagesOfEachPrintItShows) {
@@ -383,6 +461,161 @@ TEST_F(ConfiguraModulo, TheDrawingGuidesGoWithConfiguraModulo) {
     w->ckConfiguraModuloClick(w->ckConfiguraModulo);
     EXPECT_TRUE(w->hline->Visible()) << "drawing is still chosen";
     EXPECT_TRUE(w->vline->Visible());
+}
+
+// "Avviso di pagamento" dragged to the left in drawing mode and let go over
+// the condominium's name: the click the release makes picks the cell under
+// the pointer, and the move went to that one (the name's X became -310, cut
+// on every slip). The cell pressed is the one that moves; the other stays.
+TEST_F(ConfiguraModulo, ADragMovesTheCellPressedWhereverItIsLetGo) {
+    apptest::Copione script;
+    ASSERT_NO_FATAL_FAILURE(Disegno());
+    const int avviso = CellaDi("'Avviso di pagamento'");
+    const int nome = CellaDi("cond_Nome");
+    ASSERT_NE(avviso, 0);
+    ASSERT_NE(nome, 0);
+    ASSERT_EQ(Disegnata(nome)->Text.ToStd(), "Condominio Aurora");
+    const int x = Campo("X", avviso), y = Campo("Y", avviso);
+    const int altro[] = {Campo("X", nome), Campo("Y", nome), Campo("W", nome), Campo("H", nome)};
+    for (int volta = 1; volta <= 2; ++volta) {
+        SCOPED_TRACE("drag " + std::to_string(volta));
+        const QPoint from = Su(avviso, 10, 8);
+        const QPoint to = Su(nome, volta == 1 ? 200 : 20, 8);
+        ASSERT_LT(to.x(), from.x());
+        ASSERT_EQ(w->grdPrint->GetCellAt(to.x(), to.y())->SourceId, nome) << "let go over the name";
+        Trascina(from, to);
+        EXPECT_LT(Campo("X", avviso), x) << "the cell pressed moved to the left";
+        EXPECT_GE(Campo("X", avviso), 0);
+        EXPECT_EQ(Campo("X", avviso) % 10, 0) << "in steps";
+        EXPECT_EQ(Campo("Y", avviso), y) << "not up or down";
+        EXPECT_EQ(Campo("X", nome), altro[0]) << "the cell under the pointer stays";
+        EXPECT_EQ(Campo("Y", nome), altro[1]);
+        EXPECT_EQ(Campo("W", nome), altro[2]);
+        EXPECT_EQ(Campo("H", nome), altro[3]);
+    }
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    Foto("configura-modulo-trascinata");
+}
+
+// A cell dragged past an edge of the page stops at it: it never leaves the
+// page, on any side. The pointer stays on the cell's first place: pressed
+// near one side of the cell and moved towards it, most of the cell's width
+// or height, from a place near that edge of the page.
+TEST_F(ConfiguraModulo, ADraggedCellStopsAtTheEdgesOfThePage) {
+    apptest::Copione script;
+    ASSERT_NO_FATAL_FAILURE(Disegno());
+    // At half its size the preview shows the first slip whole.
+    w->grdPrint->SetPageZoomWidth(0.5);
+    w->grdPrint->SetPageZoomHeight(0.5);
+    const int nome = CellaDi("cond_Nome");   // 1300 x 70
+    const int cornice = CellaDi("''");       // the slip's frame, 2000 x 940
+    ASSERT_NE(nome, 0);
+    ASSERT_NE(cornice, 0);
+    const struct {
+        const char* way;
+        int cell;
+        int x0, y0;
+        // Where it is pressed, in parts of its width and height; how far it
+        // is dragged, in parts of its drawn size.
+        double px, py, dx, dy;
+        int x, y;
+    } cases[] = {
+        {"to the left", nome, 600, 20, 0.9, 0.5, -0.85, 0, 0, 20},
+        {"to the right", nome, 20, 20, 0.1, 0.5, 0.85, 0, Larghezza() - 1300, 20},
+        {"up", cornice, 0, 500, 0.7, 0.9, 0, -0.85, 0, 0},
+        {"down", cornice, 0, 1400, 0.7, 0.1, 0, 0.85, 0, Altezza() - 940},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        ASSERT_GE(celle->FindRowByIntName("idCellaModulo", c.cell, TZorvanDataSet::dsFindFirst), 0);
+        ASSERT_TRUE(celle->SetIntFieldByName("X", c.x0, kCurrentRow, kPlainField));
+        ASSERT_TRUE(celle->SetIntFieldByName("Y", c.y0, kCurrentRow, kPlainField));
+        w->CreaStampa();
+        const QPoint from = Punto(c.cell, c.px, c.py);
+        ASSERT_GE(from.x(), 0) << "a point of the cell itself";
+        const GTableCell* cell = Disegnata(c.cell);
+        const QPoint by(static_cast<int>(c.dx * cell->Rect.Width() * 0.5),
+                        static_cast<int>(c.dy * cell->Rect.Height() * 0.5));
+        Trascina(from, from + by);
+        EXPECT_EQ(Campo("X", c.cell), c.x);
+        EXPECT_EQ(Campo("Y", c.cell), c.y);
+    }
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    Foto("configura-modulo-bordo-pagina");
+}
+
+// A cell's place and size typed in the designer's strip: a size below
+// nothing (the frame vanished at width -500) or one that takes the cell off
+// the page is refused, naming the field as the strip shows it; the cell
+// keeps what it had.
+TEST_F(ConfiguraModulo, APlaceOrSizeOffThePageIsRefusedNamingTheField) {
+    apptest::Copione script;
+    script.shots = "configura-modulo-fuori-pagina";
+    const int nome = CellaDi("cond_Nome"); // X 20, Y 20, W 1300, H 70
+    ASSERT_NE(nome, 0);
+    const int larga = Larghezza(), alta = Altezza();
+    auto limite = [](int v) {
+        std::string t = std::to_string(v);
+        if (t.size() > 3) t.insert(t.size() - 3, ".");
+        return t;
+    };
+    const std::string foglio = ", resti nel foglio (dal margine ";
+    const struct {
+        const char* edit;
+        const char* field;
+        std::string typed;
+        // What the refusal says; empty when the value is written.
+        std::string says;
+    } cases[] = {
+        {"txtRigheLarghezza", "W", "-500",
+         "Il campo \"Larghezza\" non accetta \"-500\": vi si scrive un numero intero da 0 a "
+         "50.000."},
+        {"txtRigheAltezza", "H", "-1",
+         "Il campo \"Altezza\" non accetta \"-1\": vi si scrive un numero intero da 0 a 50.000."},
+        {"txtRigheX", "X", "-20",
+         "Il campo \"X\" non accetta \"-20\": vi si scrive un numero intero da 0 a 50.000."},
+        {"txtRigheLarghezza", "W", "5000",
+         "Il campo \"Larghezza\" non accetta \"5000\": vi si scrive un numero da 0 a " +
+             limite(larga - 20) + ", perch\xE9 la cella, a X 20" + foglio + "sinistro, " +
+             limite(larga) + " decimi di mm)."},
+        {"txtRigheX", "X", std::to_string(larga - 1299),
+         "Il campo \"X\" non accetta \"" + std::to_string(larga - 1299) +
+             "\": vi si scrive un numero da 0 a " + limite(larga - 1300) +
+             ", perch\xE9 la cella, larga 1.300" + foglio + "sinistro, " + limite(larga) +
+             " decimi di mm)."},
+        {"txtRigheY", "Y", std::to_string(alta),
+         "Il campo \"Y\" non accetta \"" + std::to_string(alta) +
+             "\": vi si scrive un numero da 0 a " + limite(alta - 70) + ", perch\xE9 la cella, alta 70" +
+             foglio + "superiore, " + limite(alta) + " decimi di mm)."},
+        {"txtRigheAltezza", "H", std::to_string(alta - 19),
+         "Il campo \"Altezza\" non accetta \"" + std::to_string(alta - 19) +
+             "\": vi si scrive un numero da 0 a " + limite(alta - 20) + ", perch\xE9 la cella, a Y 20" +
+             foglio + "superiore, " + limite(alta) + " decimi di mm)."},
+        // To the edge is on the page.
+        {"txtRigheLarghezza", "W", std::to_string(larga - 20), ""},
+        {"txtRigheLarghezza", "W", "1300", ""},
+        {"txtRigheX", "X", std::to_string(larga - 1300), ""},
+        {"txtRigheX", "X", "20", ""},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.field) + " " + c.typed;
+        Scegli(nome);
+        const int prima = Campo(c.field, nome);
+        script.messages.clear();
+        auto* edit = w->Find<TZorvanEdit>(c.edit);
+        Scrivi(edit, c.typed);
+        QTest::keyClick(WindowOf(edit->Widget()), Qt::Key_Tab);
+        if (c.says.empty()) {
+            EXPECT_TRUE(script.messages.empty()) << label << ": " << script.messages.front();
+            EXPECT_EQ(Campo(c.field, nome), std::stoi(c.typed)) << label;
+            continue;
+        }
+        ASSERT_EQ(script.messages.size(), 1u) << label;
+        EXPECT_EQ(script.messages.front(), c.says) << label;
+        EXPECT_EQ(Campo(c.field, nome), prima) << label << ": the cell keeps its value";
+        QTest::keyClick(WindowOf(edit->Widget()), Qt::Key_Escape);
+        Clicca(w->txtRound);
+    }
 }
 
 } // namespace

@@ -194,12 +194,25 @@ protected:
             if (list->Get(i)->SourceId > 0) return list->Get(i);
         return nullptr;
     }
+    // The first drawn cell of the module print on the shown page that has
+    // room to move to the right: not the slip's frame, as wide as the page.
+    GTableCell* CellaMobile() {
+        auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
+        for (int i = 0; list && i < list->Count(); ++i)
+            if (list->Get(i)->SourceId > 0 && list->Get(i)->Rect.Width() < w->grdPrint->Width() / 2)
+                return list->Get(i);
+        return nullptr;
+    }
     // A point of the preview with no cell under it, nor 60 x 40 pixels
-    // further. The preview is the page: the slips fill its width but for the
-    // right margin.
+    // further, where a cell drawn stays on the sheet. The preview is the
+    // page, drawn at its zoom: the slips fill its width but for the right
+    // margin.
     TPoint Vuoto() {
-        for (int y = w->grdPrint->Height() - 20; y > 0; y -= 7)
-            for (int x = 60; x < w->grdPrint->Width(); x += 7)
+        const TQuilGrid& g = *w->grdPrint;
+        const int height = static_cast<int>(g.Height() * g.PageZoomHeight());
+        const int width = static_cast<int>(g.Width() * g.PageZoomWidth());
+        for (int y = height - 50; y > 0; y -= 7)
+            for (int x = 60; x < width - 70; x += 7)
                 if (!w->grdPrint->GetCellAt(x, y) && !w->grdPrint->GetCellAt(x + 60, y + 40))
                     return TPoint(x, y);
         return TPoint(-1, -1);
@@ -838,6 +851,9 @@ TEST_F(PaginaStampe,
        ANewCellIsMeasuredFromTheMarginsInStepsAndKeepsNoTextWhenTheChooserIsCancelled) {
     Stampe();
     Scegli("Bollettini generici");
+    // One slip a page: the sheet under it is free to draw on (three fill it
+    // to its bottom edge).
+    w->grdPrint->SetPageVerticalBands(1);
     Naturale();
     Disegno();
     EXPECT_TRUE(w->hline->Visible());
@@ -893,6 +909,17 @@ TEST_F(PaginaStampe,
     w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), at.x, at.y);
     w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), at.x + 1, at.y + 30);
     EXPECT_EQ(celle->GetRowCount(), before + 2) << "the two cells above only";
+
+    // Drawn past the sheet's right edge, from its right margin, the cell
+    // ends at the edge.
+    const int edge = w->grdPrint->Width() - 10;
+    ASSERT_EQ(w->grdPrint->GetCellAt(edge, at.y), nullptr);
+    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), edge, at.y);
+    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), edge + 100, at.y + 30);
+    ASSERT_EQ(celle->GetRowCount(), before + 3);
+    const int cut = UltimaCella();
+    EXPECT_EQ(std::stoi(Cella("X", cut)) + std::stoi(Cella("W", cut)),
+              w->grdPrint->RealPageWidth() - w->grdPrint->PageLeftMargin());
 }
 
 TEST_F(PaginaStampe, AMacroChosenForANewCellBecomesItsText) {
@@ -926,7 +953,7 @@ TEST_F(PaginaStampe, MovingACellKeepsAZeroDragAndSnapsARealOne) {
     Scegli("Bollettini generici");
     Naturale();
     Disegno();
-    GTableCell* cell = PrimaCella();
+    GTableCell* cell = CellaMobile();
     ASSERT_NE(cell, nullptr);
     const int id = cell->SourceId;
     auto campo = [&](const char* f) {
@@ -943,7 +970,7 @@ TEST_F(PaginaStampe, MovingACellKeepsAZeroDragAndSnapsARealOne) {
     EXPECT_EQ(campo("X"), x);
     EXPECT_EQ(campo("Y"), y);
 
-    cell = PrimaCella();
+    cell = CellaMobile();
     ASSERT_NE(cell, nullptr);
     w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 2,
                          cell->Rect.Top + 2);
@@ -1001,27 +1028,57 @@ TEST_F(PaginaStampe, ADoubleClickedCellsStyleIsEditedAndStoredWithTheModule) {
     EXPECT_EQ(shown, 1) << "no cell, no dialog";
 }
 
-TEST_F(PaginaStampe, DuplicatingACellShiftsTheCopyByItsOwnSize) {
+TEST_F(PaginaStampe, DuplicatingACellShiftsTheCopyByItsOwnSizeWithinThePage) {
     Stampe();
     Scegli("Bollettini generici");
+    // The sheet from the corner of its left and top margins.
+    const int larga = w->grdPrint->RealPageWidth() - w->grdPrint->PageLeftMargin();
+    const int alta = w->grdPrint->RealPageHeight() - w->grdPrint->PageTopMargin();
+    const std::string sinistro = " e uscirebbe dal foglio (dal margine sinistro, ";
+    const std::string superiore = " e uscirebbe dal foglio (dal margine superiore, ";
     const struct {
         const char* item;
+        int x0, y0;
+        // The copy's place; what is said instead when it is not made.
         int x, y;
+        std::string says;
     } cases[] = {
-        {"cmnDuplicaCellaSinistra", -300, 50},
-        {"cmnDuplicaCellaDestra", 300, 50},
-        {"cmnDuplicaCellaSotto", 0, 90},
-        {"cmnDuplicaCellaSopra", 0, 10},
+        {"cmnDuplicaCellaSinistra", 300, 50, 0, 50, ""},
+        {"cmnDuplicaCellaDestra", 0, 50, 300, 50, ""},
+        {"cmnDuplicaCellaSotto", 0, 50, 0, 90, ""},
+        {"cmnDuplicaCellaSopra", 0, 50, 0, 10, ""},
+        // Past an edge the copy would be cut on every print: it is not made.
+        {"cmnDuplicaCellaSinistra", 0, 50, 0, 0,
+         "Non duplico la cella: la copia andrebbe da X -300 a 0" + sinistro +
+             std::to_string(larga) + " decimi di mm)."},
+        {"cmnDuplicaCellaDestra", larga - 400, 50, 0, 0,
+         "Non duplico la cella: la copia andrebbe da X " + std::to_string(larga - 100) + " a " +
+             std::to_string(larga + 200) + sinistro + std::to_string(larga) + " decimi di mm)."},
+        {"cmnDuplicaCellaSopra", 0, 30, 0, 0,
+         "Non duplico la cella: la copia andrebbe da Y -10 a 30" + superiore +
+             std::to_string(alta) + " decimi di mm)."},
+        {"cmnDuplicaCellaSotto", 0, alta - 60, 0, 0,
+         "Non duplico la cella: la copia andrebbe da Y " + std::to_string(alta - 20) + " a " +
+             std::to_string(alta + 20) + superiore + std::to_string(alta) + " decimi di mm)."},
     };
     for (const auto& c : cases) {
         celle->First();
         const int original = celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField);
-        ASSERT_TRUE(celle->SetIntFieldByName("X", 0, kCurrentRow, kPlainField));
-        ASSERT_TRUE(celle->SetIntFieldByName("Y", 50, kCurrentRow, kPlainField));
+        ASSERT_TRUE(celle->SetIntFieldByName("X", c.x0, kCurrentRow, kPlainField));
+        ASSERT_TRUE(celle->SetIntFieldByName("Y", c.y0, kCurrentRow, kPlainField));
         ASSERT_TRUE(celle->SetIntFieldByName("W", 300, kCurrentRow, kPlainField));
         ASSERT_TRUE(celle->SetIntFieldByName("H", 40, kCurrentRow, kPlainField));
         const int count = celle->GetRowCount();
+        const int last = UltimaCella();
+        asked.boxes.clear();
         w->Find<TMenuItem>(c.item)->Click();
+        if (!c.says.empty()) {
+            EXPECT_EQ(asked.boxes, (std::vector<std::string>{c.says})) << c.item;
+            EXPECT_EQ(celle->GetRowCount(), count) << c.item << ": no copy";
+            EXPECT_EQ(UltimaCella(), last) << c.item;
+            continue;
+        }
+        EXPECT_TRUE(asked.boxes.empty()) << c.item << ": " << asked.boxes.front();
         EXPECT_EQ(celle->GetRowCount(), count + 1) << c.item;
         const int copy = UltimaCella();
         EXPECT_NE(copy, original);

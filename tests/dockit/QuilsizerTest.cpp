@@ -104,6 +104,35 @@ TEST_F(Sizer, TheWZonePastTheRightEdgeLeavesAWidthOfOne) {
     EXPECT_EQ(button.BoundsRect(), sizer.BoundsRect());
 }
 
+// The form is the sizer's surface, 400 x 300: a drag past an edge stops
+// there, so the control never leaves it (before, a move to the left put it
+// at a negative place, cut by the surface). Grid 1, so the edges are exact.
+TEST_F(Sizer, ADragKeepsTheControlOnItsSurface) {
+    sizer.SetGridSize(1);
+    const struct {
+        const char* drag;
+        int x1, y1, x2, y2;
+        TRect bounds;
+    } cases[] = {
+        {"move left", 50, 30, -200, 30, TRect(0, 40, 100, 100)},
+        {"move up", 50, 30, 50, -200, TRect(40, 0, 140, 60)},
+        {"move right", 50, 30, 600, 30, TRect(300, 40, 400, 100)},
+        {"move down", 50, 30, 50, 600, TRect(40, 240, 140, 300)},
+        {"E past the right", 99, 30, 600, 30, TRect(40, 40, 400, 100)},
+        {"S past the bottom", 50, 59, 50, 600, TRect(40, 40, 140, 300)},
+        {"NW past the corner", 2, 2, -300, -300, TRect(0, 0, 140, 100)},
+        {"SE past the corner", 98, 58, 900, 900, TRect(40, 40, 400, 300)},
+        {"W past the left", 2, 30, -300, 30, TRect(0, 40, 140, 100)},
+        {"N past the top", 50, 2, 50, -300, TRect(40, 0, 140, 100)},
+    };
+    for (const auto& c : cases) {
+        sizer.SetBounds(40, 40, 100, 60);
+        Drag(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(sizer.BoundsRect(), c.bounds) << c.drag;
+        EXPECT_EQ(button.BoundsRect(), sizer.BoundsRect()) << c.drag;
+    }
+}
+
 TEST_F(Sizer, GridSizeOneDoesNotSnap) {
     sizer.SetGridSize(1);
     Drag(50, 30, 53, 35);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,9 +19,10 @@ namespace testsupport {
 
 namespace {
 
-// Runs program with args (found on PATH, no shell); answers its standard
-// output, or nothing when it could not run or did not exit with 0.
-bool Run(const std::vector<std::string>& args, std::string& out) {
+// Runs program with args (found on PATH, no shell) and keeps its standard
+// output; answers its exit code, -1 when it could not run or did not exit.
+// Quiet, its standard error goes nowhere.
+int RunCode(const std::vector<std::string>& args, std::string& out, bool quiet = false) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -28,6 +30,7 @@ bool Run(const std::vector<std::string>& args, std::string& out) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     std::vector<std::string> copies = args;
     for (std::string& a : copies)
@@ -39,7 +42,7 @@ bool Run(const std::vector<std::string>& args, std::string& out) {
     close(fds[1]);
     if (spawned != 0) {
         close(fds[0]);
-        return false;
+        return -1;
     }
     char buffer[4096];
     ssize_t n;
@@ -47,8 +50,13 @@ bool Run(const std::vector<std::string>& args, std::string& out) {
         out.append(buffer, static_cast<std::size_t>(n));
     close(fds[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The same; true when it exited with 0.
+bool Run(const std::vector<std::string>& args, std::string& out) {
+    return RunCode(args, out) == 0;
 }
 
 } // namespace
@@ -177,6 +185,22 @@ std::vector<std::string> PdfPagesToPng(const std::string& pdf, const std::string
     for (const auto& page : pagesOf())
         paths.push_back(page.second);
     return paths;
+}
+
+std::optional<std::vector<std::string>> Code39In(const std::string& png) {
+    std::string out;
+    // 0: codes found; 4: none; -1: no zbarimg to run; others: a failure,
+    // said as what it read, so it shows beside the codes expected.
+    // Its image library talks of a desktop bus it looks for: not the test's.
+    const int code =
+        RunCode({"zbarimg", "--quiet", "--raw", "-Sdisable", "-Scode39.enable", png}, out, true);
+    if (code < 0) return std::nullopt;
+    if (code != 0 && code != 4) return std::vector<std::string>{"<zbarimg: " + std::to_string(code) + ">"};
+    std::vector<std::string> codes;
+    std::size_t start = 0;
+    for (std::size_t end; (end = out.find('\n', start)) != std::string::npos; start = end + 1)
+        codes.push_back(out.substr(start, end - start));
+    return codes;
 }
 
 } // namespace testsupport

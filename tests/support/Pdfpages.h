@@ -1,8 +1,10 @@
 // Pdfpages: reads a PDF back with poppler's tools, as a person would check a
 // print: the number of pages (pdfinfo) and each page as a PNG in the shots
-// folder (pdftoppm), so the pages can be probed and looked at afterwards.
+// folder (pdftoppm), so the pages can be probed and looked at afterwards;
+// and a page's bar codes as a scanner reads them (zbar's zbarimg).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,5 +35,10 @@ std::vector<std::pair<PdfWord, PdfWord>> OverlappingWords(const std::vector<PdfW
 // The pages at dpi as <shots>/<name>-<n>.png, in page order; empty when
 // pdftoppm fails. Earlier pictures of the same name are removed first.
 std::vector<std::string> PdfPagesToPng(const std::string& pdf, const std::string& name, int dpi);
+// The data of every Code 39 bar code zbarimg reads in the picture, in the
+// order it reports them (none when it finds none; "<zbarimg: N>" when it
+// fails with code N); nullopt when zbarimg cannot be run (zbar-tools is not
+// installed).
+std::optional<std::vector<std::string>> Code39In(const std::string& png);
 
 } // namespace testsupport

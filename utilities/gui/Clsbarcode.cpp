@@ -18,7 +18,8 @@ clsString clsBarCodeEAN39::GetEncoded() {
     clsString encoded;
     encoded += static_cast<char>(kCode39StartStop);
     for (int i = 0; i < text.Length(); ++i) {
-        const int v = Code39Value(text[i]);
+        const char c = text[i];
+        const int v = Code39Value(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
         if (v >= 0) encoded += static_cast<char>(v + 1);
     }
     encoded += static_cast<char>(kCode39StartStop);
@@ -41,8 +42,11 @@ void clsBarCodeEAN39::Draw(TCanvas* canvas, const TRect& rect, bool pixelUnits, 
     const int width = kx * (rect.Width() - 2 * horizontalMargin);
     const int height = ky * (rect.Height() - 2 * verticalMargin);
     // Both widths truncated: rounded up, a symbol of 151 tenths could grow
-    // past width / n and the code spill out of its rectangle.
-    const auto narrow = static_cast<int>(static_cast<std::int64_t>(width) * 10 / (n * 151));
+    // past width / n and the code spill out of its rectangle. The quiet
+    // zones count in tenths too.
+    const int quiet = kCode39QuietModules * 10 * 2;
+    const auto narrow =
+        static_cast<int>(static_cast<std::int64_t>(width) * 10 / (n * 151 + quiet));
     const auto wide = static_cast<int>(static_cast<std::int64_t>(narrow) * 27 / 10);
     if (narrow <= 0) return;
 
@@ -54,7 +58,12 @@ void clsBarCodeEAN39::Draw(TCanvas* canvas, const TRect& rect, bool pixelUnits, 
     const int barHeight = height - characterHeight - captionHeight;
 
     canvas->Brush()->SetStyle(bsSolid);
-    int x = x0;
+    // The quiet zones and the spaces are light whatever lies under the code.
+    const int bars = n * (7 * narrow + 3 * wide);
+    const int margin = kCode39QuietModules * narrow;
+    canvas->Brush()->SetColor(kCode39SpaceColour);
+    if (barHeight > 0) canvas->FillRect(TRect(x0, y0, x0 + bars + 2 * margin, y0 + barHeight));
+    int x = x0 + margin;
     for (int s = 0; s < n; ++s) {
         const auto symbol = static_cast<unsigned char>(e[s]);
         const bool data = symbol != kCode39StartStop;

@@ -9,17 +9,21 @@
 //      character of Code 39 value v (kCode39Symbols[v]). Each entry holds the
 //      nine elements bar, space, bar, ... bar; bit i (least significant
 //      first) set when element i is wide. Exactly three of nine are wide.
-//   2. The encoded form holds one byte a symbol; characters outside the
-//      Code 39 set (lower case included) are skipped; no check character:
+//   2. The encoded form holds one byte a symbol; the text is read in capitals
+//      (Code 39 has no small letters: "abc" is "ABC"), and characters outside
+//      the Code 39 set are skipped; no check character:
 //
 //        byte     value
 //        0        0xFF  start (pattern 0)
 //        1 .. n   Code 39 value + 1 of each data character kept
 //        n + 1    0xFF  stop (pattern 0)
 //   3. A character is 7 narrow and 3 wide elements with its gap; wide is
-//      2.7 narrow, so a symbol is 151 tenths of a narrow element. Narrow is
-//      the drawing width over the code's tenths and wide 2.7 narrow, both
-//      truncated, so the bars never reach past the rectangle's width.
+//      2.7 narrow, so a symbol is 151 tenths of a narrow element. Each side
+//      of the bars keeps a quiet zone of kCode39QuietModules narrow elements,
+//      painted in the space colour, without which a scanner finds no start.
+//      Narrow is the drawing width over the code's tenths and the quiet
+//      zones', wide 2.7 narrow, both truncated, so the bars and their quiet
+//      zones never reach past the rectangle's width.
 //   4. Draw leaves the canvas's font, brush and pen as it found them.
 #pragma once
 
@@ -58,8 +62,11 @@ inline constexpr TColor kCode39BarColour = 0x000000;
 inline constexpr TColor kCode39SpaceColour = 0xFFFFFF;
 // The start/stop byte of the encoded form.
 inline constexpr unsigned char kCode39StartStop = 0xFF;
+// The quiet zone on each side, in narrow elements (invariant 3).
+inline constexpr int kCode39QuietModules = 10;
 
-// The Code 39 value of a character, or -1 when it has none.
+// The Code 39 value of a character, or -1 when it has none (a small letter
+// has none: GetEncoded reads it as its capital).
 int Code39Value(char c);
 
 class clsBarCodeEAN39 : public clsBarCode {
@@ -67,6 +74,6 @@ public:
     clsBarCodeEAN39() : clsBarCode(kCode39Patterns) {}
     void Draw(TCanvas* canvas, const TRect& rect, bool pixelUnits, int verticalMargin,
               int horizontalMargin, int characterFontSize, int captionFontSize) override;
-    // 0xFF, value + 1 of each Code 39 character of text, 0xFF.
+    // 0xFF, value + 1 of each Code 39 character of text in capitals, 0xFF.
     quilbase::clsString GetEncoded() override;
 };

@@ -1,5 +1,7 @@
 #include "utilities/gui/Clsbarcode.h"
 
+#include "tests/support/Pdfpages.h"
+#include "tests/support/Shots.h"
 #include "tests/support/Surface.h"
 
 #include <bitset>
@@ -57,8 +59,10 @@ TEST(Clsbarcode, EncodesCode39CharactersAndSkipsOthers) {
         {"09Z", "\xFF\x01\x0A\x24\xFF"},
         // The seven symbols after the letters: values 36 to 42.
         {"-. $/+%", "\xFF\x25\x26\x27\x28\x29\x2A\x2B\xFF"},
-        // Lower case, "*" and bytes outside the set have no value.
-        {"a*1\xE8z", "\xFF\x02\xFF"},
+        // Small letters are read as capitals (Code 39 has none); "*" and
+        // bytes outside the set have no value.
+        {"a*1\xE8z", "\xFF\x0B\x02\x24\xFF"},
+        {"iban it60", "\xFF\x13\x0C\x0B\x18\x27\x13\x1E\x07\x01\xFF"},
     };
     clsBarCodeEAN39 code;
     for (const Case& c : cases) {
@@ -68,23 +72,30 @@ TEST(Clsbarcode, EncodesCode39CharactersAndSkipsOthers) {
 }
 
 TEST(Clsbarcode, BarWidthsFollowTheRectangleWidth) {
-    Surface s(1600, 200, 96);
+    Surface s(1800, 200, 96);
     s.canvas.Font()->SetName("Arial");
+    // Under a dark ground: the quiet zones and spaces are painted light.
+    s.canvas.Brush()->SetColor(clNavy);
+    s.canvas.FillRect(TRect(0, 0, 1800, 200));
     clsBarCodeEAN39 code;
     code.text = "ABCD1234"; // n = 10 with start and stop
-    code.Draw(&s.canvas, TRect(0, 0, 1510, 120), true, 0, 0, 10, 8);
+    // Ten symbols of 151 tenths and two quiet zones of 100: 1710 pixels.
+    code.Draw(&s.canvas, TRect(0, 0, 1710, 120), true, 0, 0, 10, 8);
 
-    // Start symbol "*": bar space bar space bar space bar space bar, gap;
-    // wide where its pattern bits are set.
-    const std::vector<int> runs = Runs(s, 0, 1510, 5);
+    // The quiet zone, then the start symbol "*": bar space bar space bar
+    // space bar space bar, gap; wide where its pattern bits are set.
+    const std::vector<int> runs = Runs(s, 0, 1710, 5);
     ASSERT_GE(runs.size(), 10u);
-    const int expected[] = {10, 27, 10, 10, 27, 10, 27, 10, 10};
-    for (int i = 0; i < 9; ++i)
+    const int expected[] = {100, 10, 27, 10, 10, 27, 10, 27, 10, 10};
+    for (int i = 0; i < 10; ++i)
         EXPECT_EQ(runs[i], expected[i]) << "element " << i;
-    // Ten symbols of 151 pixels: the last bar ends 10 pixels (the gap) before 1510.
-    EXPECT_TRUE(s.Ink(1510 - 11, 5));
-    EXPECT_FALSE(s.Ink(1510 - 10, 5));
-    EXPECT_FALSE(s.Ink(1520, 5));
+    EXPECT_EQ(s.At(0, 5), clWhite);
+    // The last bar ends the gap and the quiet zone, 110 pixels, before 1710;
+    // the zone is light to the rectangle's edge.
+    EXPECT_EQ(s.At(1710 - 111, 5), clBlack);
+    EXPECT_EQ(s.At(1710 - 110, 5), clWhite);
+    EXPECT_EQ(s.At(1710 - 1, 5), clWhite);
+    EXPECT_EQ(s.At(1710, 5), clNavy);
 }
 
 TEST(Clsbarcode, CharactersUnderTheBarsAndCaptionOnlyWhenGiven) {
@@ -114,28 +125,71 @@ TEST(Clsbarcode, CharactersUnderTheBarsAndCaptionOnlyWhenGiven) {
     }
 }
 
-// "QUIL 2024" is 11 symbols with start and stop. Rounded up, 800 pixels gave
-// narrow 5 and wide 14 (847 pixels); 170 gave wide 3 for narrow 1 (176).
-TEST(Clsbarcode, WidthsAreTruncatedSoTheCodeFitsItsRectangle) {
+// "QUIL 2024" is 11 symbols with start and stop, 1661 tenths of a narrow
+// element, and 200 of quiet zones. Rounded up, 800 pixels gave narrow 5 and
+// wide 14 (847 pixels); 190 gave wide 3 for narrow 1 (196).
+TEST(Clsbarcode, WidthsAreTruncatedSoTheCodeAndItsQuietZonesFitItsRectangle) {
     const struct {
         int width, narrow, wide;
-    } cases[] = {{800, 4, 10}, {170, 1, 2}, {1661, 10, 27}, {1660, 9, 24}};
+    } cases[] = {{800, 4, 10}, {190, 1, 2}, {1861, 10, 27}, {1860, 9, 24}};
     clsBarCodeEAN39 code;
     code.text = "QUIL 2024";
     for (const auto& c : cases) {
         Surface s(c.width + 100, 60, 96);
         code.Draw(&s.canvas, TRect(0, 0, c.width, 60), true, 0, 0, 6, 6);
-        // The start symbol "*": narrow bar, wide space.
+        // The quiet zone, then the start symbol "*": narrow bar, wide space.
         const std::vector<int> runs = Runs(s, 0, c.width + 100, 2);
-        ASSERT_GE(runs.size(), 2u) << c.width;
-        EXPECT_EQ(runs[0], c.narrow) << c.width;
-        EXPECT_EQ(runs[1], c.wide) << c.width;
+        ASSERT_GE(runs.size(), 3u) << c.width;
+        EXPECT_EQ(runs[0], 10 * c.narrow) << c.width;
+        EXPECT_EQ(runs[1], c.narrow) << c.width;
+        EXPECT_EQ(runs[2], c.wide) << c.width;
     }
-    // Every width: the last bar ends inside the rectangle.
+    // Every width: ten narrow elements of light on each side of the bars,
+    // inside the rectangle; too narrow a rectangle draws nothing.
     for (int width = 1; width <= 1000; ++width) {
         Surface s(width + 100, 60, 96);
         code.Draw(&s.canvas, TRect(0, 0, width, 60), true, 0, 0, 6, 6);
         const auto [left, right] = s.InkColumns(TRect(0, 2, width + 100, 3));
-        ASSERT_LT(right, width) << width;
+        if (width < 187) {
+            ASSERT_FALSE(s.AnyInk(TRect(0, 0, width + 100, 60))) << width;
+            continue;
+        }
+        const std::vector<int> runs = Runs(s, 0, width + 100, 2);
+        const int narrow = runs[1];
+        ASSERT_GE(left, 10 * narrow) << width;
+        ASSERT_LE(right + 1 + narrow + 10 * narrow, width) << width << " the gap and the zone";
+    }
+}
+
+// Drawn on a dark ground, as a cell of a coloured slip, the code is read
+// back by a scanner as its text in capitals. Before, the bars began at the
+// rectangle's edge against the ground, with no quiet zone, and no scanner
+// found a start; small letters were dropped.
+TEST(Clsbarcode, AScannerReadsTheCodeAsItsTextInCapitals) {
+    const struct {
+        const char* text;
+        int width;
+        const char* read;
+    } cases[] = {
+        {"abc-123", 600, "ABC-123"},
+        {"rata 1 int A1", 900, "RATA 1 INT A1"},
+        {"IT60X0542811101000000123456", 1800, "IT60X0542811101000000123456"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Surface s(c.width + 40, 140, 96);
+        s.canvas.Font()->SetName("Arial");
+        s.canvas.Brush()->SetColor(clNavy);
+        s.canvas.FillRect(TRect(0, 0, c.width + 40, 140));
+        clsBarCodeEAN39 code;
+        code.text = c.text;
+        code.Draw(&s.canvas, TRect(20, 20, 20 + c.width, 120), true, 0, 0, 8, 6);
+        const std::string name = "code39-" + std::to_string(++n) + ".png";
+        s.Save(name.c_str());
+        const auto read = testsupport::Code39In(testsupport::ShotPath(name));
+        if (!read)
+            GTEST_SKIP() << "zbarimg cannot be run: the tests' packages (scripts/packages.sh) "
+                            "install zbar-tools";
+        EXPECT_EQ(*read, std::vector<std::string>{c.read}) << c.text;
     }
 }

@@ -607,7 +607,14 @@ TEST(Utilitiesgrafiche, CharacterCellsAndRotation) {
 TEST(Utilitiesgrafiche, BarCodeStyleAndTheEmptyRegistry) {
     TextSurface s(400, 100);
     Text(&s.canvas, "A1", TRect(0, 0, 400, 80), kTsBarCode);
-    EXPECT_TRUE(s.Ink(5, 10)) << "start bar after the indent";
+    // The start bar, narrow, after the indent (1) and a quiet zone of ten
+    // narrow elements.
+    const int start = s.InkColumns(TRect(0, 10, 400, 11)).first;
+    int narrow = 0;
+    while (s.Ink(start + narrow, 10))
+        ++narrow;
+    EXPECT_GT(narrow, 0);
+    EXPECT_EQ(start, 1 + 10 * narrow) << "start bar after the quiet zone";
 
     TextSurface none(400, 100);
     const int entry2 = kToRegistryBarCode | (2 << kToRegistryShift);
