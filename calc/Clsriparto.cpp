@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -61,6 +62,19 @@ std::unordered_set<int> Interi(TZorvanArchive& archivio, tabelle::Colonna colonn
         archivio.SqlNext(h);
     }
     return valori;
+}
+
+// The uses of the archive: each one's name by its key.
+std::unordered_map<int, clsString> NomiUsi(TZorvanArchive& archivio) {
+    std::unordered_map<int, clsString> nomi;
+    const TZorvanQueryHandle query(archivio, tabelle::SelezionaTutto(tabelle::Tabella::Usi));
+    const int h = query.Get();
+    while (!archivio.SqlEof(h)) {
+        nomi.emplace(archivio.SqlGetIntFieldByName(h, CAMPO(Usi, idUso), kPlainField),
+                     archivio.SqlGetTextFieldByName(h, CAMPO(Usi, Nome), kPlainField));
+        archivio.SqlNext(h);
+    }
+    return nomi;
 }
 
 // The object ids of the rows of the select h: the archive's own identity of
@@ -857,11 +871,11 @@ int clsRiparto::ContaVociSenzaInterni() const {
 }
 
 bool clsRiparto::VerificaVoci() {
-    const std::unordered_set<int> usi = Interi(*Archivio, COLONNA(Usi, idUso));
+    usi_ = NomiUsi(*Archivio);
     // Every item of the tariff, also one no unit's use picks up now: the
     // tariff itself names a use that is gone. Use 0 is every use.
     for (const auto& [uso, nome] : Tariffa->UsiVoci)
-        if (uso != 0 && usi.count(uso) == 0)
+        if (uso != 0 && usi_.count(uso) == 0)
             return Rifiuta("la voce " + nome +
                            " della tariffa si riferisce a un uso che non esiste pi\xF9 (n. " +
                            Decimal(uso) + ")");
@@ -869,30 +883,53 @@ bool clsRiparto::VerificaVoci() {
 }
 
 bool clsRiparto::VerificaUsi() {
-    // A tariff whose items are all for every use (or that has none) bills
-    // every unit alike. One that names uses bills each unit by the items of
-    // its own use: a unit whose use has none would pay only its share of the
-    // residual, as after a tariff file loaded with copies of its uses.
+    // A unit is billed by the items of its own use and by those of every
+    // use (0). A tariff whose items are all of every use, or that has none,
+    // bills every unit alike.
     std::unordered_set<int> usiVoci;
     for (const auto& voce : Tariffa->UsiVoci)
         usiVoci.insert(voce.first);
     if (usiVoci.empty() || (usiVoci.size() == 1 && usiVoci.count(0) != 0)) return true;
+    const bool comuni = usiVoci.count(0) != 0;
+    const clsString tariffa =
+        Tariffa->Nome.Length() != 0 ? Tariffa->Nome : "n. " + Decimal(idTariffa);
     for (const int i : OrdineInterni()) {
         const clsCalcolo& r = *Calcoli.Get(i);
-        if (usiVoci.count(r.idUso) != 0) continue;
-        const clsString tariffa =
-            Tariffa->Nome.Length() != 0 ? Tariffa->Nome : "n. " + Decimal(idTariffa);
-        if (r.idUso == 0)
-            return Rifiuta("L'interno " + NomeInterno(r.idInterno) +
-                           " non ha un uso e la tariffa " + tariffa +
+        const clsString interno = NomeInterno(r.idInterno);
+        if (r.idUso == 0) {
+            if (comuni) continue;
+            return Rifiuta("L'interno " + interno + " non ha un uso e la tariffa " + tariffa +
                            " non ha voci per ogni uso: scegli l'uso dell'interno o "
                            "un'altra tariffa");
-        clsString uso = Archivio->QueryStr(
-            tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), r.idUso), "");
-        if (uso.Length() == 0) uso = "n. " + Decimal(r.idUso);
-        return Rifiuta("L'uso " + uso + " dell'interno " + NomeInterno(r.idInterno) +
-                       " non ha voci nella tariffa " + tariffa +
-                       ": accorpa gli usi duplicati o scegli un'altra tariffa");
+        }
+        const auto uso = usi_.find(r.idUso);
+        // Its own items cannot be told: they would be of a use that is gone.
+        if (uso == usi_.end())
+            return Rifiuta("l'interno " + interno +
+                           " si riferisce a un uso che non esiste pi\xF9 (n. " + Decimal(r.idUso) +
+                           ")");
+        const bool proprie = usiVoci.count(r.idUso) != 0;
+        // Another use of the same name among the tariff's: the items meant
+        // for this one went to its copy, as a tariff file loaded with its
+        // own uses brings them. Merging the two gives the unit its items.
+        const bool copia = std::any_of(usiVoci.begin(), usiVoci.end(), [&](int altro) {
+            const auto a = usi_.find(altro);
+            return altro != 0 && altro != r.idUso && a != usi_.end() && a->second == uso->second;
+        });
+        if (copia && proprie)
+            return Rifiuta("L'uso " + uso->second + " dell'interno " + interno +
+                           " ha un doppione con lo stesso nome e le voci della tariffa " + tariffa +
+                           " sono divise fra i due: accorpa gli usi duplicati o "
+                           "scegli un'altra tariffa");
+        if (copia)
+            return Rifiuta("L'uso " + uso->second + " dell'interno " + interno +
+                           " non ha voci nella tariffa " + tariffa +
+                           ": accorpa gli usi duplicati o scegli un'altra tariffa");
+        if (!proprie && !comuni)
+            return Rifiuta("L'uso " + uso->second + " dell'interno " + interno +
+                           " non ha voci nella tariffa " + tariffa +
+                           ", che non ne ha per ogni uso: aggiungi le voci di quell'uso o "
+                           "scegli un'altra tariffa");
     }
     return true;
 }

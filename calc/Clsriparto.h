@@ -43,9 +43,9 @@
 //      final reading without its date, a detail of the initial or final
 //      reading whose unit is gone or whose unit the reading already holds, a
 //      tariff that is gone or an item of it whose use is gone (use 0 is
-//      every use), a unit whose use has no item of its own in a tariff that
-//      has items of particular uses (the message names the use, the unit
-//      and the tariff), a computed amount or a sum of the units' totals
+//      every use), a unit the tariff cannot bill as its use asks
+//      (VerificaUsi: the message names the use, the unit and the tariff),
+//      a computed amount or a sum of the units' totals
 //      beyond kMassimoImporto, a reading below the one before that the user
 //      did not confirm (the question names the unit), an instalment with a
 //      share and no due date (named by its place in the list), or
@@ -282,11 +282,15 @@ private:
     // Fills VociSenzaInterni from the rows made.
     void TrovaVociSenzaInterni();
     // False, with the reason kept, at the first item of the tariff whose use
-    // is gone.
+    // is gone. Reads the uses' names into usi_.
     bool VerificaVoci();
-    // False, with the reason kept, at the first row in the units' order whose
-    // use has no item of its own in a tariff that names uses (one whose
-    // items are all for every use, or that has none, bills every unit).
+    // False, with the reason kept, at the first row in the units' order that
+    // the tariff cannot bill as its use asks, in a tariff that names uses
+    // (one whose items are all for every use, or that has none, bills every
+    // unit alike): a unit whose use is gone; whose use has no item of its
+    // own and the tariff none of every use; or whose use has a copy by name
+    // among the tariff's (the tariff's items of that name went to the copy,
+    // "accorpa gli usi duplicati").
     bool VerificaUsi();
     // Asks about each row whose final reading is below its initial one; false,
     // with the reason kept, at the first No.
@@ -312,6 +316,8 @@ private:
     bool VerificaImporti();
     // Forgets the parameters read for the last calculation.
     void DimenticaLetti();
+    // The uses' names by their keys, as VerificaVoci read them.
+    std::unordered_map<int, quilbase::clsString> usi_;
     std::unordered_map<int, Parametri> parametri_;
     bool parametriLetti_ = false;
     std::vector<quilbase::clsString> nomiColonne_;

@@ -363,6 +363,29 @@ TEST_F(DueInterni, TheSummaryNamesTheItemsThatReachNoUnit) {
     EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"}));
 }
 
+// A tariff of items for every use and one surcharge of a use the units do
+// not have bills every unit by the common items, and says whom the
+// surcharge bills: nobody. Before, "Calcola riparto" refused, saying that
+// Domestico had no items in the tariff, which its common items bill.
+TEST_F(DueInterni, ACommonTariffWithASurchargeOfAnotherUseIsBilled) {
+    Sql("update Voci set idUso=0 where idVoce=1");
+    const struct {
+        int uso;
+        const char* nome;
+    } supplementi[] = {{3, "Commerciale"}, {1, "Ogni uso"}};
+    for (const auto& s : supplementi) {
+        SCOPED_TRACE(s.nome);
+        Sql("delete from Voci where idVoce=3");
+        Sql("insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,IVA) values(3,1,3," +
+            std::to_string(s.uso) + ",2,'Supplemento',50,22)");
+        Rileggi();
+        EXPECT_EQ(Calcola(), Rows{std::string(kRiepilogo) +
+                                  "\n\n1 voce non si applica a nessun interno: Supplemento (uso " +
+                                  s.nome + ")."});
+        EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"}));
+    }
+}
+
 // The consumption is brought to the billed period: without its start or its
 // end the calculation has no period to bring it to, and says which field is
 // missing; nothing is written and the print page says the same.
