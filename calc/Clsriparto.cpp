@@ -3,6 +3,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Numbertext.h"
 #include "QuilBase/Scopes.h"
+#include "calc/Ripartizione.h"
 #include "calc/Risposte.h"
 #include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
@@ -1068,15 +1069,27 @@ void clsRiparto::CalcolaIva(clsCalcolo& riga) {
 void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     clsVoce* voce = NuovaVoce("Residuo", tvResiduo, 0);
     const int righe = Calcoli.Count();
+    // Each row's basis, as its cell shows it, and its weight, held as
+    // exactly as the numbers it comes from.
     std::vector<double> basi(static_cast<size_t>(righe), 0.0);
+    std::vector<Peso> pesi(static_cast<size_t>(righe), Peso::Intero(0));
     switch (TipoResiduo) {
     case 0:
-        for (int i = 0; i < righe; ++i)
-            basi[i] = Calcoli.Get(i)->ConsumoInFattura;
+        // The billed consumptions are the consumptions of the period scaled
+        // alike: in proportion to each meter's consumption over its days.
+        for (int i = 0; i < righe; ++i) {
+            const clsCalcolo& r = *Calcoli.Get(i);
+            basi[i] = r.ConsumoInFattura;
+            if (r.ConsumoInPeriodo > 0)
+                pesi[i] = Peso::Differenza(r.LetturaFinale, r.LetturaIniziale,
+                                           static_cast<std::int64_t>(r.Giorni));
+        }
         break;
     case 1:
-        for (int i = 0; i < righe; ++i)
+        for (int i = 0; i < righe; ++i) {
             basi[i] = Calcoli.Get(i)->Totale;
+            pesi[i] = Peso::Intero(Centesimi(basi[i]));
+        }
         break;
     case 2: {
         const clsLettura* residuo = Letture.GetValue(2);
@@ -1095,8 +1108,10 @@ void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
                 ++i;
             }
         }
-        for (int k = 0; k < righe; ++k)
+        for (int k = 0; k < righe; ++k) {
             basi[k] = Calcoli.Get(k)->LetturaResiduo;
+            pesi[k] = Peso::Decimale(basi[k]);
+        }
         break;
     }
     default:
@@ -1107,11 +1122,11 @@ void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     // to the unit listed first. With nothing to share by, the bill still
     // has to be paid: the sharing gives equal parts.
     const std::vector<int> ordine = OrdineInterni();
-    std::vector<double> pesi;
-    pesi.reserve(ordine.size());
+    std::vector<Peso> inOrdine;
+    inOrdine.reserve(ordine.size());
     for (const int i : ordine)
-        pesi.push_back(basi[i]);
-    const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, pesi);
+        inOrdine.push_back(pesi[i]);
+    const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, inOrdine);
     for (size_t k = 0; k < ordine.size(); ++k) {
         clsCalcolo& r = *Calcoli.Get(ordine[k]);
         r.AggiungiCella(clsImporto({.Voce = voce,

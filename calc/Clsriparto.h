@@ -21,8 +21,9 @@
 //   3. Every amount is whole cents, kept so in the stored totals: item
 //      cells are rounded one by one, a VAT cell is its rate of the row's
 //      taxable cents rounded to cents, and the residual's cents are shared
-//      by largest remainder (RipartisciCentesimi; a cent between equal
-//      remainders goes to the unit first by Ordine, then idInterno). A row's
+//      by largest remainder, worked out exactly from the numbers the weights
+//      come from (calc/Ripartizione.h: a cent between remainders that are
+//      equal goes to the unit first by Ordine, then idInterno). A row's
 //      Totale is exactly the sum of its cells, and the totals row's cells
 //      are the columns' sums. Each unit's instalments share its Totale by
 //      largest remainder over their percentages (ties by their order): they
