@@ -563,6 +563,7 @@ bool clsRiparto::Calcola() {
     motivo_.Clear();
     Esclusi.clear();
     VociSenzaInterni.clear();
+    partiUguali_.Clear();
     rispostaRicordata_ = false;
     // Parameters are read again for each calculation.
     DimenticaLetti();
@@ -638,6 +639,13 @@ bool clsRiparto::Calcola() {
     // whole number of cents, is shared; a difference under half a cent is none.
     Residuo = Totale - TotaleImporti;
     const std::int64_t residuo = Centesimi(Totale) - importi;
+    // The rule that shares by a reading cannot without one: the person
+    // chose it and means it, so it is not shared some other way.
+    const clsLettura* letturaResiduo = Letture.GetValue(2);
+    if (residuo != 0 && TipoResiduo == 2 && (!letturaResiduo || letturaResiduo->idLettura == 0))
+        return Rifiuta("il residuo si ripartisce \"In base a Millesimi o altra Lettura\" e manca "
+                       "la \"Lettura/Mill. residuo\": sceglila nel riparto o cambia il modo di "
+                       "ripartire il residuo");
     if (residuo != 0) RipartisciResiduo(residuo);
     if (!VerificaImporti()) return false;
 
@@ -1126,7 +1134,27 @@ void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     inOrdine.reserve(ordine.size());
     for (const int i : ordine)
         inOrdine.push_back(pesi[i]);
-    const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, inOrdine);
+    bool uguali = false;
+    const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, inOrdine, &uguali);
+    if (uguali) {
+        // What the rule found to share by: said in the summary.
+        switch (TipoResiduo) {
+        case 0:
+            partiUguali_ = "nessun interno ha un consumo fatturato";
+            break;
+        case 1:
+            partiUguali_ = "i totali degli interni sommano a zero";
+            break;
+        case 2:
+            partiUguali_ = "i valori della lettura del residuo sommano a zero per gli interni del "
+                           "riparto";
+            break;
+        default:
+            partiUguali_ =
+                "il modo di ripartire il residuo n. " + Decimal(TipoResiduo) + " non \xE8 previsto";
+            break;
+        }
+    }
     for (size_t k = 0; k < ordine.size(); ++k) {
         clsCalcolo& r = *Calcoli.Get(ordine[k]);
         r.AggiungiCella(clsImporto({.Voce = voce,

@@ -55,8 +55,10 @@
 //      (those of before stay); the default answer of each question is No.
 //   8. When there is at least one row, the rows' totals add up to the bill's
 //      Totale rounded to cents, exactly: a residual whose rule has nothing to
-//      share by (no billed consumption, no amounts, no residual reading, or
-//      a rule not known) is shared in equal parts.
+//      share by (no billed consumption, amounts adding up to 0, residual
+//      values adding up to 0, or a rule not known) is shared in equal parts,
+//      and ResiduoInPartiUguali says why. The rule by the residual reading
+//      with no reading chosen is refused when there is a residual.
 //   9. With Risposte set, a question answered before about the same data
 //      is not asked again: the answer kept there holds (calc/Risposte.h);
 //      a notice said before about the same data is not said again.
@@ -193,6 +195,11 @@ public:
     // Commerciale)"; and how many items it names.
     quilbase::clsString ElencoVociSenzaInterni() const;
     int ContaVociSenzaInterni() const;
+    // Why the last Calcola shared the residual in equal parts instead of by
+    // its rule (TipoResiduo), which found nothing to share by: "nessun
+    // interno ha un consumo fatturato"; empty when the rule shared it, or
+    // there was none.
+    const quilbase::clsString& ResiduoInPartiUguali() const { return partiUguali_; }
     // The last Calcola was refused by a No kept in Risposte: said when it
     // was given, it need not be said again in a box.
     bool RispostaRicordata() const { return rispostaRicordata_; }
@@ -332,5 +339,6 @@ private:
     quilbase::clsString NomeInterno(int idInterno) const;
 
     quilbase::clsString motivo_;
+    quilbase::clsString partiUguali_;
     bool rispostaRicordata_ = false;
 };

@@ -1064,7 +1064,6 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
     } cases[] = {
         {"no consumption to bill 1000 by", {.finale = 10, .qta = 1000, .tipo = 0}},
         {"a tariff without items: no amounts", {.tariffa = 99, .tipo = 1}},
-        {"no residual reading", {.residuo = 0, .tipo = 2}},
         {"a rule the program does not know", {.tipo = 5}},
     };
     // A tariff that is there, without items.
@@ -1084,6 +1083,7 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
         }
         EXPECT_NEAR(SommaInterni(riparto), 600, 0.005);
         AddUpToTheCent(riparto);
+        EXPECT_FALSE(riparto.ResiduoInPartiUguali().IsEmpty()) << "the summary says why";
     }
 }
 
@@ -1144,7 +1144,12 @@ const Caso kBollette[] = {
     // The residual reading also names unit 9, which is gone: it is ignored.
     {.perche = "by the residual reading", .bolletta = {.tipo = 2}},
     {.perche = "by the residual reading, none consumed", .bolletta = {.finale = 10, .tipo = 2}},
-    {.perche = "by a residual reading that is not there", .bolletta = {.residuo = 0, .tipo = 2}},
+    // The rule has nothing to share by, and the person chose it.
+    {.perche = "by a residual reading that is not there",
+     .bolletta = {.residuo = 0, .tipo = 2},
+     .motivo = "il residuo si ripartisce \"In base a Millesimi o altra Lettura\" e manca la "
+               "\"Lettura/Mill. residuo\": sceglila nel riparto o cambia il modo di ripartire "
+               "il residuo"},
     // Its share of the equal parts item falls into the residual.
     {.perche = "a unit without readings",
      .bolletta = {.tipo = 0},

@@ -1,6 +1,7 @@
 // The residual over three units, by each of its rules: the cent left over
 // the shares' floors goes to the largest exact remainder, and between
-// remainders that are equal, to the unit first by Ordine.
+// remainders that are equal, to the unit first by Ordine; a rule that has
+// nothing to share by says so, and one that lacks its reading is refused.
 #include "calc/Clsriparto.h"
 #include "platform/vcl/core/Modal.h"
 #include "tests/calc/Support.h"
@@ -93,6 +94,7 @@ TEST_P(Pareggi, TheCentOfATieGoesToTheUnitFirstByOrdine) {
     clsRiparto riparto(archivio.get(), 1);
     ASSERT_TRUE(riparto.Calcola()) << riparto.Motivo().ToStd();
     EXPECT_EQ(Totali(riparto, c.interni.size()), c.attesi);
+    EXPECT_EQ(riparto.ResiduoInPartiUguali().ToStd(), "");
 }
 
 const Pareggio kPareggi[] = {
@@ -146,5 +148,108 @@ const Pareggio kPareggi[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, Pareggi, ::testing::ValuesIn(kPareggi));
+
+struct Regola {
+    const char* perche;
+    int tipoResiduo;
+    int idLetturaResiduo;
+    const char* totale;
+    bool perPersona;
+    std::vector<Interno> interni;
+    const char* motivo;      // the refusal, or nullptr when it computes
+    const char* partiUguali; // why the residual went in equal parts
+    std::vector<std::int64_t> attesi;
+};
+
+std::ostream& operator<<(std::ostream& out, const Regola& c) {
+    return out << c.perche;
+}
+
+class Regole : public Residuo, public ::testing::WithParamInterface<Regola> {};
+
+// A residual rule with nothing to share by gives equal parts and says why;
+// one without the reading it shares by is refused, naming the field, when
+// there is a residual to share.
+TEST_P(Regole, ARuleThatCannotApplyIsRefusedOrSaid) {
+    const Regola& c = GetParam();
+    Riparto(c.tipoResiduo, c.totale, c.perPersona, c.interni, c.idLetturaResiduo);
+    clsRiparto riparto(archivio.get(), 1);
+    const bool calcolato = riparto.Calcola();
+    if (c.motivo) {
+        EXPECT_FALSE(calcolato);
+        EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
+        EXPECT_EQ(Conta("select * from TotaliRate"), 0);
+        return;
+    }
+    ASSERT_TRUE(calcolato) << riparto.Motivo().ToStd();
+    EXPECT_EQ(riparto.ResiduoInPartiUguali().ToStd(), c.partiUguali);
+    EXPECT_EQ(Totali(riparto, c.interni.size()), c.attesi);
+}
+
+// Consumptions 10, 20 and 30, thousandths 1, 2 and 3.
+const std::vector<Interno> kTre = {{1, 1, "110", "1"}, {2, 2, "220", "2"}, {3, 3, "330", "3"}};
+const std::vector<Interno> kFermi = {{1, 1, "100", "1"}, {2, 2, "200", "2"}, {3, 3, "300", "3"}};
+const std::vector<Interno> kSenzaMillesimi = {
+    {1, 1, "110", "0"}, {2, 2, "220", "0"}, {3, 3, "330", "0"}};
+
+const char* const kSenzaLettura =
+    "il residuo si ripartisce \"In base a Millesimi o altra Lettura\" e manca la \"Lettura/Mill. "
+    "residuo\": sceglila nel riparto o cambia il modo di ripartire il residuo";
+
+const Regola kRegole[] = {
+    {"by consumption", 0, 12, "6.00", false, kTre, nullptr, "", {100, 200, 300}},
+    {"by consumption, nobody consumed",
+     0,
+     12,
+     "6.00",
+     false,
+     kFermi,
+     nullptr,
+     "nessun interno ha un consumo fatturato",
+     {200, 200, 200}},
+    // 6.061,26 of amounts by 1, 2 and 3 persons, and 6,00 over them.
+    {"by the units' totals", 1, 12, "6067.26", true, kTre, nullptr, "", {101121, 202242, 303363}},
+    {"by the units' totals, no amounts",
+     1,
+     12,
+     "6.00",
+     false,
+     kTre,
+     nullptr,
+     "i totali degli interni sommano a zero",
+     {200, 200, 200}},
+    {"by the residual reading", 2, 12, "6.00", false, kTre, nullptr, "", {100, 200, 300}},
+    {"by the residual reading, its values all 0",
+     2,
+     12,
+     "6.00",
+     false,
+     kSenzaMillesimi,
+     nullptr,
+     "i valori della lettura del residuo sommano a zero per gli interni del riparto",
+     {200, 200, 200}},
+    {"by the residual reading, none chosen", 2, 0, "6.00", false, kTre, kSenzaLettura, nullptr, {}},
+    // 1.010,21 a person bills the whole 6.061,26: nothing to share.
+    {"by the residual reading, none chosen, no residual",
+     2,
+     0,
+     "6061.26",
+     true,
+     kTre,
+     nullptr,
+     "",
+     {101021, 202042, 303063}},
+    {"a rule the program does not know",
+     5,
+     12,
+     "6.00",
+     false,
+     kTre,
+     nullptr,
+     "il modo di ripartire il residuo n. 5 non \xE8 previsto",
+     {200, 200, 200}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, Regole, ::testing::ValuesIn(kRegole));
 
 } // namespace
