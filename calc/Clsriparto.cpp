@@ -1,5 +1,6 @@
 #include "calc/Clsriparto.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Numbertext.h"
 #include "QuilBase/Scopes.h"
@@ -8,6 +9,7 @@
 #include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
+#include "expr/Clsparser.h"
 #include "platform/vcl/core/Modal.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -63,6 +65,19 @@ std::unordered_set<int> Interi(TZorvanArchive& archivio, tabelle::Colonna colonn
         archivio.SqlNext(h);
     }
     return valori;
+}
+
+// The column of a row a formula's name stands for ("A" 1, "aa" 27), or 0
+// when the name is no column's (not letters alone).
+int ColonnaDelNome(const clsString& nome) {
+    constexpr int kLettere = 6; // past ZZZZZZ, far beyond any tariff
+    if (nome.Length() == 0 || nome.Length() > kLettere) return 0;
+    for (const char c : nome.View())
+        if (!quilbase::IsAsciiLetter(static_cast<unsigned char>(c))) return 0;
+    int riga = 0;
+    int colonna = 0;
+    quilbase::UpperCase(nome).ParseCellName(riga, colonna);
+    return colonna;
 }
 
 // The uses of the archive: each one's name by its key.
@@ -306,6 +321,11 @@ double clsCalcolo::CalcolaImporti() {
     valoriCelle_.clear();
     celleScritte_ = 0;
     totaleCelle_ = 0;
+    // What the row's formulas read goes into a scope of the row's own,
+    // dropped after it: a column the row has not reached yet, read by a name
+    // a formula builds, is unknown, never what another unit's row left.
+    std::optional<TZorvanVariableScope> variabili;
+    if (Riparto->VariabiliDiRiga()) variabili.emplace(Riparto->Archivio);
     if (clsTariffa* tariffa = Riparto->Tariffa.get()) {
         // Room for a cell per item and, usually, the VAT, residual and total
         // cells the calculation appends.
@@ -553,6 +573,11 @@ void clsRiparto::ScriviVariabile(std::size_t posto, const clsString& nome, doubl
     scritto = bit;
 }
 
+bool clsRiparto::VariabiliDiRiga() {
+    variabiliScritte_.clear();
+    return formule_;
+}
+
 void clsRiparto::DimenticaLetti() {
     parametri_.clear();
     parametriLetti_ = false;
@@ -573,10 +598,13 @@ bool clsRiparto::Calcola() {
     // A formula that may clear every scope (FSETVARS, directly or in a
     // macro's body) has its variables written again before each formula.
     variabiliFidate_ = true;
-    for (int i = 0; i < Tariffa->Voci.Count() && variabiliFidate_; ++i)
-        if (const clsVoce* voce = Tariffa->Voci.Get(i))
-            variabiliFidate_ = !voce->Formula.Contains("FSETVARS", false) &&
+    formule_ = false;
+    for (int i = 0; i < Tariffa->Voci.Count(); ++i)
+        if (const clsVoce* voce = Tariffa->Voci.Get(i)) {
+            formule_ = formule_ || voce->Tipo == tvFormula;
+            variabiliFidate_ = variabiliFidate_ && !voce->Formula.Contains("FSETVARS", false) &&
                                !voce->Formula.Contains("FMACRO", false);
+        }
 
     clsPCollection<clsRata> rate(1);
     double somma = 0;
@@ -888,6 +916,22 @@ bool clsRiparto::VerificaVoci() {
             return Rifiuta("la voce " + nome +
                            " della tariffa si riferisce a un uso che non esiste pi\xF9 (n. " +
                            Decimal(uso) + ")");
+    int colonne = 0;
+    for (int i = 0; i < Tariffa->Voci.Count(); ++i)
+        colonne += Tariffa->Voci.Get(i)->NumeroColonne();
+    // A formula reads the row's columns by their letters: one its row has
+    // not reached yet (its own or a later item's) holds nothing of this
+    // unit when the formula is worked out.
+    int raggiunte = 0;
+    for (int i = 0; i < Tariffa->Voci.Count(); ++i) {
+        const clsVoce& voce = *Tariffa->Voci.Get(i);
+        if (voce.Tipo == tvFormula)
+            for (const clsString& nome : zorvan::NamesRead(voce.Formula))
+                if (const int c = ColonnaDelNome(nome); c > raggiunte && c <= colonne)
+                    return Rifiuta("la formula della voce " + voce.Nome + " (" + voce.Formula +
+                                   ") usa la colonna " + NomeColonna(c) + ", calcolata dopo");
+        raggiunte += voce.NumeroColonne();
+    }
     return true;
 }
 

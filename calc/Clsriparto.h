@@ -44,7 +44,9 @@
 //      final reading without its date, a detail of the initial or final
 //      reading whose unit is gone or whose unit the reading already holds, a
 //      tariff that is gone or an item of it whose use is gone (use 0 is
-//      every use), a unit the tariff cannot bill as its use asks
+//      every use), a formula that reads a column its row has not reached
+//      yet (its own or a later item's), a unit the tariff cannot bill as
+//      its use asks
 //      (VerificaUsi: the message names the use, the unit and the tariff),
 //      a computed amount or a sum of the units' totals
 //      beyond kMassimoImporto, a reading below the one before that the user
@@ -249,14 +251,18 @@ public:
     // The spreadsheet name of a column counted from 1 ("A", … "Z", "AA"),
     // the name a formula reads a cell by; made once per apportionment.
     const quilbase::clsString& NomeColonna(int colonna);
-    // Sets the formulas' variable nome to valore as text, unless this
-    // calculation already left it so: posto is the variable's own place
-    // (PREZZO, TOTALE, LETTURA, NUMPERSONE, GIORNI, then the columns from
+    // Sets the formulas' variable nome to valore as text, unless this row
+    // already left it so: posto is the variable's own place (PREZZO,
+    // TOTALE, LETTURA, NUMPERSONE, GIORNI, then the columns from
     // kVariabiliFisse). A formula's own settings go into its scope, which
-    // is dropped after it, so nothing else changes them between rows; a
+    // is dropped after it, so nothing else changes them within a row; a
     // tariff whose formulas may clear every scope has each written always.
     static constexpr std::size_t kVariabiliFisse = 5;
     void ScriviVariabile(std::size_t posto, const quilbase::clsString& nome, double valore);
+    // Whether a row's formulas want a scope of variables of the row's own,
+    // dropped after it (the tariff has formula items); each call starts the
+    // record of what ScriviVariabile wrote again, for a new row.
+    bool VariabiliDiRiga();
 
 private:
     // The synthetic item, kept in VociAggiunte.
@@ -333,6 +339,8 @@ private:
     std::vector<std::optional<std::uint64_t>> variabiliScritte_;
     // Whether no formula of the tariff can clear the variables set for it.
     bool variabiliFidate_ = false;
+    // Whether the tariff has formula items.
+    bool formule_ = false;
     // Keeps the reason, drops what was computed; false.
     bool Rifiuta(const quilbase::clsString& motivo);
     // The unit's label, or its number when it has none.

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 using quilbase::clsString;
@@ -257,6 +258,55 @@ bool TextPredicate(int code, const clsString& left, const clsString& right) {
 }
 
 } // namespace
+
+// --- Names a formula reads ----------------------------------------------------
+
+std::vector<clsString> NamesRead(const clsString& formula) {
+    std::vector<clsString> names;
+    // The text ends at its first NUL, as the evaluator reads it.
+    const char* text = formula.c_str();
+    const int length = static_cast<int>(std::strlen(text));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    int i = 0;
+    while (i < length) {
+        while (i < length && blank(text[i]))
+            ++i;
+        // A token runs to the operator or blank that ends it; a quoted text
+        // in it is skipped as the evaluator skips it.
+        const int start = i;
+        bool quoted = false;
+        int j = i;
+        while (j < length && !blank(text[j]) && !IsOperatorChar(text[j])) {
+            if (text[j] != '"' && text[j] != '\'') {
+                ++j;
+                continue;
+            }
+            quoted = true;
+            const char quote = text[j];
+            for (++j; j < length; ++j)
+                if (text[j] == quote) {
+                    if (j + 1 < length && text[j + 1] == quote)
+                        ++j;
+                    else
+                        break;
+                }
+            ++j;
+        }
+        const int end = j < length ? j : length;
+        // A name: not a text, not a function (the "(" right after it), not
+        // a keyword, not a range.
+        const char first = start < end ? text[start] : 0;
+        if (!quoted && (first == '$' || first == '_' || IsLetter(first)) &&
+            !(end < length && text[end] == '(') && !FindKeyword(text + start, end - start, false) &&
+            std::memchr(text + start, ':', static_cast<std::size_t>(end - start)) == nullptr)
+            names.emplace_back(
+                std::string_view(text + start, static_cast<std::size_t>(end - start)));
+        // Past the operator, both characters of a folded one.
+        i = end + 1;
+        if (end + 1 < length && Folded(text[end], text[end + 1])) ++i;
+    }
+    return names;
+}
 
 // --- Entry points ------------------------------------------------------------
 
