@@ -223,7 +223,10 @@ double clsCalcolo::Riproporziona(const clsVoce& voce, double importo) const {
 
 clsImporto clsCalcolo::Calcola(clsVoce& voce) {
     clsImporto cella({.Voce = &voce, .IVA = voce.IVA});
-    switch (voce.Tipo) {
+    // Every kind of calc/Tipivoce.def, and no default: a kind added there
+    // and forgotten here does not build. A stored number that is no kind
+    // never comes here (VerificaVoci).
+    switch (static_cast<enmTipoVoce>(voce.Tipo)) {
     case tvFascia: {
         const double q = voce.Riproporziona ? ConsumoAnnuo : ConsumoInFattura;
         double lo = voce.Minimo;
@@ -280,7 +283,10 @@ clsImporto clsCalcolo::Calcola(clsVoce& voce) {
         cella.DueColonne = false;
         cella.Importo = Riproporziona(voce, voce.Prezzo * NumPersone);
         break;
-    default:
+    case tvResiduo:
+    case tvImposta:
+    case tvTotale:
+        // Made by the calculation after the items, never an item of a tariff.
         break;
     }
     return cella;
@@ -334,7 +340,6 @@ double clsCalcolo::CalcolaImporti() {
             clsVoce* voce = tariffa->Voci.Get(i);
             if (!voce) continue;
             if (voce->idUso == 0 || voce->idUso == idUso) {
-                if (voce->Tipo > tvPerPersona) continue;
                 if (voce->Tipo == tvFormula && !Riparto->Archivio) continue;
                 Importi.AddValue(Calcola(*voce), 1);
             } else {
@@ -916,9 +921,17 @@ bool clsRiparto::VerificaVoci() {
             return Rifiuta("la voce " + nome +
                            " della tariffa si riferisce a un uso che non esiste pi\xF9 (n. " +
                            Decimal(uso) + ")");
+    // The items billed, in their order: each of a kind the calculation
+    // knows, so its cells are those its columns say.
     int colonne = 0;
-    for (int i = 0; i < Tariffa->Voci.Count(); ++i)
-        colonne += Tariffa->Voci.Get(i)->NumeroColonne();
+    for (int i = 0; i < Tariffa->Voci.Count(); ++i) {
+        const clsVoce& voce = *Tariffa->Voci.Get(i);
+        if (!TipoVoceMemorizzato(voce.Tipo))
+            return Rifiuta("la voce " + voce.Nome +
+                           " ha un tipo che il programma non conosce (n. " + Decimal(voce.Tipo) +
+                           ")");
+        colonne += voce.NumeroColonne();
+    }
     // A formula reads the row's columns by their letters: one its row has
     // not reached yet (its own or a later item's) holds nothing of this
     // unit when the formula is worked out.

@@ -39,22 +39,21 @@
 //      difference before rounding either way.
 //   6. A unit's persons are used as an integer only through PersoneIntere.
 //   7. A refused calculation (Motivo) writes nothing and keeps no rows: a
-//      billed period without its start or its end, or ending before it
-//      starts, a bill of 0 or less or beyond kMassimoImporto, an initial or
-//      final reading without its date, a detail of the initial or final
-//      reading whose unit is gone or whose unit the reading already holds, a
-//      tariff that is gone or an item of it whose use is gone (use 0 is
-//      every use), a formula that reads a column its row has not reached
-//      yet (its own or a later item's), a unit the tariff cannot bill as
-//      its use asks
-//      (VerificaUsi: the message names the use, the unit and the tariff),
-//      a computed amount or a sum of the units' totals
-//      beyond kMassimoImporto, a reading below the one before that the user
-//      did not confirm (the question names the unit), an instalment with a
-//      share and no due date (named by its place in the list), or
-//      instalment percentages adding up to neither 100 nor 0 that the user
-//      would not have rescaled, or instalments the archive would not take
-//      (those of before stay); the default answer of each question is No.
+//      billed period without its start or its end, or ending before it starts,
+//      a bill of 0 or less or beyond kMassimoImporto, an initial or final
+//      reading without its date, a detail of the initial or final reading whose
+//      unit is gone or whose unit the reading already holds, a tariff that is
+//      gone or an item of it whose use is gone (use 0 is every use), an item of
+//      a kind the program does not know, a formula that reads a column its row
+//      has not reached yet (its own or a later item's), a unit the tariff
+//      cannot bill as its use asks (VerificaUsi: the message names the use, the
+//      unit and the tariff), a computed amount or a sum of the units' totals
+//      beyond kMassimoImporto, a reading below the one before that the user did
+//      not confirm (the question names the unit), an instalment with a share
+//      and no due date (named by its place in the list), or instalment
+//      percentages adding up to neither 100 nor 0 that the user would not have
+//      rescaled, or instalments the archive would not take (those of before
+//      stay); the default answer of each question is No.
 //   8. When there is at least one row, the rows' totals add up to the bill's
 //      Totale rounded to cents, exactly: a residual whose rule has nothing to
 //      share by (no billed consumption, amounts adding up to 0, residual

@@ -1,8 +1,8 @@
 // The items a calculation takes, over the worked apportionment 7 (columns:
 // Base A and B, Eccedenza C and D, Depurazione E, Quota fissa F, Per
-// persona G, the formula Quota H): a formula that reads a column its row
-// has not reached yet is refused, and a formula never reads what another
-// unit's row left.
+// persona G, the formula Quota H): a stored kind the program does not know
+// is refused, and so is a formula that reads a column its row has not
+// reached yet; a formula never reads what another unit's row left.
 #include "calc/Clsriparto.h"
 #include "platform/vcl/core/Modal.h"
 #include "tests/calc/Support.h"
@@ -77,6 +77,23 @@ const Caso kCasi[] = {
     {"a name past the columns",
      {"update Voci set Formula='QUOTA*PREZZO+0*ZZ' where idVoce=6"},
      nullptr},
+    // Only the kinds an item page offers bill: the others would bill
+    // nothing, or a column of another width.
+    {"a kind the program does not know",
+     {"update Voci set Tipo=12 where idVoce=3"},
+     "la voce Depurazione ha un tipo che il programma non conosce (n. 12)"},
+    {"a negative kind",
+     {"update Voci set Tipo=-1 where idVoce=4"},
+     "la voce Quota fissa ha un tipo che il programma non conosce (n. -1)"},
+    {"the residual's kind",
+     {"update Voci set Tipo=7 where idVoce=3"},
+     "la voce Depurazione ha un tipo che il programma non conosce (n. 7)"},
+    {"the VAT's kind",
+     {"update Voci set Tipo=8 where idVoce=3"},
+     "la voce Depurazione ha un tipo che il programma non conosce (n. 8)"},
+    {"the total's kind",
+     {"update Voci set Tipo=9 where idVoce=3"},
+     "la voce Depurazione ha un tipo che il programma non conosce (n. 9)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, Voci, ::testing::ValuesIn(kCasi));
