@@ -713,13 +713,6 @@ bool clsRiparto::Calcola() {
                 totali->Importi.AddValue(zero, 1);
             }
             r.Importi.AddValue(c, 1);
-            totali->LetturaIniziale += r.LetturaIniziale;
-            totali->LetturaFinale += r.LetturaFinale;
-            totali->Consumo += r.Consumo;
-            totali->ConsumoInFattura += r.ConsumoInFattura;
-            totali->ConsumoAnnuo += r.ConsumoAnnuo;
-            totali->ConsumoInPeriodo += r.ConsumoInPeriodo;
-            totali->NumPersone += r.NumPersone;
             for (int k = 0; k < r.Importi.Count(); ++k) {
                 while (totali->Importi.Count() <= k) {
                     clsImporto cella = *r.Importi.Get(k);

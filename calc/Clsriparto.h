@@ -25,12 +25,14 @@
 //      come from (calc/Ripartizione.h: a cent between remainders that are
 //      equal goes to the unit first by Ordine, then idInterno). A row's
 //      Totale is exactly the sum of its cells, and the totals row's cells
-//      are the columns' sums. Each unit's instalments share its Totale by
-//      largest remainder over their percentages (ties by their order): they
-//      add up to it exactly, none is negative from rounding, and TotaliRate
-//      holds those cents. Percentages that do not add up to 100 are rescaled
-//      only after the user says Yes; adding up to 0, they leave it all to
-//      the last instalment, without a question.
+//      are the columns' sums. The totals row holds no sums of the units'
+//      readings, consumptions or persons: a print that shows them sums its
+//      own columns from the rows. Each unit's instalments share its Totale
+//      by largest remainder over their percentages (ties by their order):
+//      they add up to it exactly, none is negative from rounding, and
+//      TotaliRate holds those cents. Percentages that do not add up to 100
+//      are rescaled only after the user says Yes; adding up to 0, they
+//      leave it all to the last instalment, without a question.
 //   4. No amount is ever NaN: a billed quantity over a period without any
 //      consumption gives billed consumptions of 0.
 //   5. The residual is the bill rounded to cents less the amounts, a whole

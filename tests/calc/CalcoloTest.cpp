@@ -320,9 +320,8 @@ TEST_F(CalcArchive, TheWorkedApportionmentGivesEveryValue) {
     const clsCalcolo& totali = *riparto.Calcoli.Get(3);
     EXPECT_TRUE(totali.IsTotale);
     EXPECT_EQ(totali.Giorni, 90);
-    EXPECT_NEAR(totali.Consumo, 140, 1e-9);
-    EXPECT_NEAR(totali.ConsumoInFattura, 420, 1e-9);
-    EXPECT_NEAR(totali.NumPersone, 9, 1e-9);
+    // The units' consumptions and persons are summed by the print that
+    // shows them, from the rows, column by column of its table.
     ASSERT_EQ(totali.Importi.Count(), 11);
     EXPECT_NEAR(totali.GetImporto(9).Quantita, 1000, 1e-9);
     EXPECT_NEAR(totali.GetImporto(9).Importo, 53.96, 1e-9);
