@@ -116,22 +116,23 @@ struct ColonnaFissa {
     // The cell's text on a row, before the totals rule.
     quilbase::clsString (*testo)(const Riga& riga);
     // Its text on the totals row, written after the rows righe: the sum of
-    // their values (Somma).
+    // their values (SommaRighe).
     quilbase::clsString (*totale)(const Riga& totali, std::span<const Riga> righe);
 };
 
 // What a column's value of the totals row is, from the rows above it
-// (valore reads the column's value of a row): their sum where the value is a
-// number, the totals row's own otherwise (its name, in the name columns).
-template <class Valore> auto Somma(const Riga& totali, std::span<const Riga> righe, Valore valore) {
-    using Tipo = std::remove_cvref_t<decltype(valore(totali))>;
-    if constexpr (std::is_arithmetic_v<Tipo>) {
-        Tipo somma{};
+// (lettore reads the column's value of a row): their sum where the value is
+// a number, the totals row's own otherwise (its name, in the name columns).
+template <class Lettore>
+auto SommaRighe(const Riga& totali, std::span<const Riga> righe, Lettore lettore) {
+    using Valore = std::remove_cvref_t<decltype(lettore(totali))>;
+    if constexpr (std::is_arithmetic_v<Valore>) {
+        Valore somma{};
         for (const Riga& riga : righe)
-            somma += valore(riga);
+            somma += lettore(riga);
         return somma;
     } else {
-        return Tipo(valore(totali));
+        return Valore(lettore(totali));
     }
 }
 
@@ -149,8 +150,8 @@ inline constexpr ColonnaFissa kColonne[] = {
     {Colonna::name, heading, Totali::totals, &StiliCelle::style, hiddenBy,                         \
      [](const Riga& riga) { return forma::form(riga.value); },                                     \
      [](const Riga& totali, std::span<const Riga> righe) {                                         \
-         return forma::form(                                                                       \
-             Somma(totali, righe, [](const Riga& riga) -> const auto& { return riga.value; }));    \
+         return forma::form(SommaRighe(                                                            \
+             totali, righe, [](const Riga& riga) -> const auto& { return riga.value; }));          \
      }},
 #include "app/Colonneriparto.def"
 #undef RIPARTO_COLONNA

@@ -214,6 +214,21 @@ bool IsUnaryMinus(const char* source, int at) {
     }
 }
 
+// Where the text quoted at `at` (by ' or ") closes: the place of its closing
+// quote, a doubled quote inside it standing for one; length when it is left
+// open. The evaluator reads quoted texts so.
+int ClosingQuote(const char* text, int length, int at) {
+    const char quote = text[at];
+    for (int i = at + 1; i < length; ++i) {
+        if (text[i] != quote) continue;
+        if (i + 1 < length && text[i + 1] == quote)
+            ++i;
+        else
+            return i;
+    }
+    return length;
+}
+
 // Where the parentheses of the text stop matching: the first ')' that closes
 // none, else the last '(' left open; quoted texts are skipped as the
 // evaluator skips them. Read only when an evaluation failed on them.
@@ -222,13 +237,7 @@ int UnmatchedParenthesis(const char* text, int length) {
     for (int i = 0; i < length; ++i) {
         const char c = text[i];
         if (c == '"' || c == '\'') {
-            for (++i; i < length; ++i)
-                if (text[i] == c) {
-                    if (i + 1 < length && text[i + 1] == c)
-                        ++i;
-                    else
-                        break;
-                }
+            i = ClosingQuote(text, length, i);
             continue;
         }
         if (c == '(') open.push_back(i);
@@ -282,15 +291,7 @@ std::vector<clsString> NamesRead(const clsString& formula) {
                 continue;
             }
             quoted = true;
-            const char quote = text[j];
-            for (++j; j < length; ++j)
-                if (text[j] == quote) {
-                    if (j + 1 < length && text[j + 1] == quote)
-                        ++j;
-                    else
-                        break;
-                }
-            ++j;
+            j = ClosingQuote(text, length, j) + 1;
         }
         const int end = j < length ? j : length;
         // A name: not a text, not a function (the "(" right after it), not

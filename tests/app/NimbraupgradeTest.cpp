@@ -196,6 +196,22 @@ protected:
         ASSERT_TRUE(maker.Save(false));
     }
 
+    // Builds the shape at path, opens it as the main window does and
+    // upgrades it, the fields added and the statements run recorded from the
+    // opening on; saved then reads what the upgrade saved, as a component
+    // of its own.
+    void Upgraded(const std::string& path, Shape shape, int release, TZorvanArchive& saved) {
+        ASSERT_NO_FATAL_FAILURE(Build(path, shape, release));
+        archive.added.clear();
+        archive.executed.clear();
+        nimbra.OpenArchive(path.c_str());
+        ASSERT_TRUE(archive.GetConnected());
+        ASSERT_EQ(nimbra.UpgradeArchive(), 1);
+        saved.SetArchive(path.c_str());
+        saved.SetConnected(true);
+        ASSERT_TRUE(saved.GetConnected());
+    }
+
     // What a probe finds in the upgraded archive: "fields:T" the fields of a
     // table, "links:T" its linked fields, "added" the fields the upgrade
     // added, "deleted" the uses it deleted, "release", or the first field of
@@ -349,18 +365,8 @@ TEST_F(Upgrade, EveryReleaseEndsWithTheCurrentSchemaAndItsData) {
         const std::string path = File(("vecchio" + std::to_string(++n) + ".qvx").c_str());
         SCOPED_TRACE("fixture " + std::to_string(static_cast<int>(fixture.first)) + " at " +
                      std::to_string(fixture.second));
-        ASSERT_NO_FATAL_FAILURE(Build(path, fixture.first, fixture.second));
-        archive.added.clear();
-        archive.executed.clear();
-        nimbra.OpenArchive(path.c_str());
-        ASSERT_TRUE(archive.GetConnected());
-        ASSERT_EQ(nimbra.UpgradeArchive(), 1);
-
-        // Read back what the upgrade saved, through a component of its own.
         TZorvanArchive saved(nullptr);
-        saved.SetArchive(path.c_str());
-        saved.SetConnected(true);
-        ASSERT_TRUE(saved.GetConnected());
+        ASSERT_NO_FATAL_FAILURE(Upgraded(path, fixture.first, fixture.second, saved));
         for (const Case* c : cases)
             EXPECT_EQ(Probe(saved, c->probe), c->expected) << c->probe;
     }
@@ -402,14 +408,8 @@ TEST_F(Upgrade, EveryReleaseEndsWithTheTablesTheSchemaDeclares) {
         const std::string path = File(("schema" + std::to_string(++n) + ".qvx").c_str());
         SCOPED_TRACE("fixture " + std::to_string(static_cast<int>(shape)) + " at " +
                      std::to_string(release));
-        ASSERT_NO_FATAL_FAILURE(Build(path, shape, release));
-        nimbra.OpenArchive(path.c_str());
-        ASSERT_TRUE(archive.GetConnected());
-        ASSERT_EQ(nimbra.UpgradeArchive(), 1);
         TZorvanArchive saved(nullptr);
-        saved.SetArchive(path.c_str());
-        saved.SetConnected(true);
-        ASSERT_TRUE(saved.GetConnected());
+        ASSERT_NO_FATAL_FAILURE(Upgraded(path, shape, release, saved));
         for (const tabelle::Dichiarazione& t : tabelle::kTabelle)
             EXPECT_EQ(CampiSalvati(saved, t.nome), CampiDichiarati(t)) << t.nome;
     }

@@ -94,7 +94,6 @@ TEST_P(Pareggi, TheCentOfATieGoesToTheUnitFirstByOrdine) {
     clsRiparto riparto(archivio.get(), 1);
     ASSERT_TRUE(riparto.Calcola()) << riparto.Motivo().ToStd();
     EXPECT_EQ(Totali(riparto, c.interni.size()), c.attesi);
-    EXPECT_EQ(riparto.ResiduoInPartiUguali().ToStd(), "");
 }
 
 const Pareggio kPareggi[] = {
@@ -145,6 +144,19 @@ const Pareggio kPareggi[] = {
      false,
      {{1, 1, "110", "5.35"}, {1, 1, "210", "1.07"}, {3, 1, "310", "6.42"}},
      {268, 53, 321}},
+    // A rule the program does not know shares in equal parts: 1,00 in three.
+    {"in equal parts",
+     5,
+     "1.00",
+     false,
+     {{1, 1, "110", "0"}, {2, 1, "210", "0"}, {3, 1, "310", "0"}},
+     {34, 33, 33}},
+    {"in equal parts, the second unit first",
+     5,
+     "1.00",
+     false,
+     {{2, 1, "110", "0"}, {1, 1, "210", "0"}, {3, 1, "310", "0"}},
+     {33, 34, 33}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, Pareggi, ::testing::ValuesIn(kPareggi));

@@ -5,7 +5,6 @@
 // tariff, only when its use has no item of its own and the tariff none of
 // every use, or when its items went to a copy of its use by name.
 #include "calc/Clsriparto.h"
-#include "platform/vcl/core/Modal.h"
 #include "tests/calc/Support.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +29,9 @@ class UsiTariffa : public calctest::ArchivioCalcolo, public ::testing::WithParam
 
 TEST_P(UsiTariffa, AUnitIsBilledByItsUsesItemsAndThoseOfEveryUse) {
     const Caso& c = GetParam();
-    Esempio();
-    for (const char* sql : c.modifiche)
-        ASSERT_GE(archivio->SqlExecute(sql), 1) << sql;
-    const TModalHookScope modale{[](TModalRequest& r) { return MessageBoxDefault(r.Flags); }};
     clsRiparto riparto(archivio.get(), 7);
-    const bool calcolato = riparto.Calcola();
-    if (c.motivo) {
-        EXPECT_FALSE(calcolato);
-        EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
-        EXPECT_EQ(riparto.Calcoli.Count(), 0);
-    } else {
-        EXPECT_TRUE(calcolato) << riparto.Motivo().ToStd();
+    ASSERT_NO_FATAL_FAILURE(CalcolaEsempio(riparto, c.modifiche, c.motivo));
+    if (!c.motivo) {
         EXPECT_EQ(riparto.Calcoli.Count(), 4);
         EXPECT_EQ(riparto.ElencoVociSenzaInterni().ToStd(), c.senzaInterni);
     }

@@ -24,26 +24,12 @@ std::ostream& operator<<(std::ostream& out, const Caso& c) {
     return out << c.perche;
 }
 
-class Voci : public calctest::ArchivioCalcolo, public ::testing::WithParamInterface<Caso> {
-protected:
-    const TModalHookScope modale{[](TModalRequest& r) { return MessageBoxDefault(r.Flags); }};
-};
+class Voci : public calctest::ArchivioCalcolo, public ::testing::WithParamInterface<Caso> {};
 
 TEST_P(Voci, AnItemThatCannotBeBilledAsWrittenIsRefusedNamingIt) {
     const Caso& c = GetParam();
-    Esempio();
-    for (const char* sql : c.modifiche)
-        ASSERT_GE(archivio->SqlExecute(sql), 1) << sql;
     clsRiparto riparto(archivio.get(), 7);
-    const bool calcolato = riparto.Calcola();
-    if (c.motivo) {
-        EXPECT_FALSE(calcolato);
-        EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
-        EXPECT_EQ(riparto.Calcoli.Count(), 0);
-        EXPECT_EQ(Conta("select * from TotaliRate"), 0);
-    } else {
-        EXPECT_TRUE(calcolato) << riparto.Motivo().ToStd();
-    }
+    CalcolaEsempio(riparto, c.modifiche, c.motivo);
 }
 
 // A formula item V1 listed before every other item: its own column is A.
