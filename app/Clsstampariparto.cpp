@@ -6,6 +6,9 @@
 #include "components/data/Zorvanscope.h"
 #include "print/Quilgrid.h"
 
+#include <cstddef>
+#include <vector>
+
 using formati::Formato;
 using quilbase::clsDateTime;
 using quilbase::clsString;
@@ -212,6 +215,9 @@ bool clsStampaRiparto::Print(int) {
                            .numPersone = StyleNumPersone,
                            .imponibili = StyleImponibili,
                            .importi = StyleImporti};
+    // The units' rows, which the totals row sums.
+    std::vector<Riga> righe;
+    righe.reserve(static_cast<std::size_t>(Riparto_.Calcoli.Count()));
     for (int i = 0; i < Riparto_.Calcoli.Count(); ++i) {
         const clsCalcolo* calcolo = Riparto_.Calcoli.Get(i);
         if (!calcolo) continue;
@@ -224,7 +230,8 @@ bool clsStampaRiparto::Print(int) {
             riga.persona = persona != persone.end() ? persona->second : clsString();
             riga.interno = interno->Interno;
         }
-        StampaRiga(riga, *Printer, stili);
+        StampaRiga(riga, righe, *Printer, stili);
+        if (!calcolo->IsTotale) righe.push_back(riga);
         Printer->SelectNextRow(true, false, 0);
     }
     Printer->Row(Printer->GetSelRowIndex());
@@ -273,14 +280,18 @@ clsString TestoConsumo(double valore) { return formati::Testo(Formato::Consumo, 
 clsString TestoConteggio(double valore) { return formati::Testo(Formato::Conteggio, valore); }
 } // namespace forma
 
-void StampaRiga(const Riga& riga, TQuilGrid& grid, const StiliCelle& stili) {
+void StampaRiga(const Riga& riga, std::span<const Riga> righe, TQuilGrid& grid,
+                const StiliCelle& stili) {
     const bool totale = riga.calcolo.IsTotale;
     for (const ColonnaFissa& c : kColonne) {
         // Readings, dates and days add up to nothing: the totals row leaves
         // them empty and sums only consumptions, persons and amounts.
-        const bool vuota = totale && c.totali == Totali::Vuota;
-        grid.AddCell(vuota ? clsString() : c.testo(riga), totale ? stili.totali : stili.*c.stile,
-                     -1);
+        clsString testo;
+        if (!totale)
+            testo = c.testo(riga);
+        else if (c.totali == Totali::Scritta)
+            testo = c.totale(riga, righe);
+        grid.AddCell(testo, totale ? stili.totali : stili.*c.stile, -1);
     }
     for (int i = 0; i < riga.calcolo.Importi.Count(); ++i)
         if (const clsImporto* importo = riga.calcolo.Importi.Get(i))

@@ -2,7 +2,9 @@
 // the print engine over the apportionment it owns: one row per unit (person, unit, dates, readings,
 // days, consumptions, persons, then one or two cells per item amount), a totals row, two heading
 // rows and a page header that names the condominium. The totals row sums what adds up
-// (consumptions, persons, amounts) and leaves the readings, dates and days empty.
+// (consumptions, persons, amounts) and leaves the readings, dates and days empty: the
+// amounts' sums are the calculation's totals row, the fixed columns' are made here, from
+// the rows, by the column table (Colonneriparto.def).
 //
 // The cells of a calculation row and of an item amount are written by
 // stampariparto::StampaRiga and StampaCelle, beside the print: the
@@ -34,6 +36,8 @@
 #include "print/Clsstampa.h"
 
 #include <iterator>
+#include <span>
+#include <type_traits>
 #include <unordered_map>
 
 class clsStampaRiparto : public clsStampa {
@@ -111,7 +115,26 @@ struct ColonnaFissa {
     const char* nascostaDa;
     // The cell's text on a row, before the totals rule.
     quilbase::clsString (*testo)(const Riga& riga);
+    // Its text on the totals row, written after the rows righe: the sum of
+    // their values (SommaRighe).
+    quilbase::clsString (*totale)(const Riga& totali, std::span<const Riga> righe);
 };
+
+// What a column's value of the totals row is, from the rows above it
+// (lettore reads the column's value of a row): their sum where the value is
+// a number, the totals row's own otherwise (its name, in the name columns).
+template <class Lettore>
+auto SommaRighe(const Riga& totali, std::span<const Riga> righe, Lettore lettore) {
+    using Valore = std::remove_cvref_t<decltype(lettore(totali))>;
+    if constexpr (std::is_arithmetic_v<Valore>) {
+        Valore somma{};
+        for (const Riga& riga : righe)
+            somma += lettore(riga);
+        return somma;
+    } else {
+        return Valore(lettore(totali));
+    }
+}
 
 // How a fixed column writes its value: the forms of Colonneriparto.def.
 namespace forma {
@@ -125,7 +148,11 @@ quilbase::clsString TestoConteggio(double valore);
 inline constexpr ColonnaFissa kColonne[] = {
 #define RIPARTO_COLONNA(name, heading, value, form, totals, style, hiddenBy)                       \
     {Colonna::name, heading, Totali::totals, &StiliCelle::style, hiddenBy,                         \
-     [](const Riga& riga) { return forma::form(riga.value); }},
+     [](const Riga& riga) { return forma::form(riga.value); },                                     \
+     [](const Riga& totali, std::span<const Riga> righe) {                                         \
+         return forma::form(SommaRighe(                                                            \
+             totali, righe, [](const Riga& riga) -> const auto& { return riga.value; }));          \
+     }},
 #include "app/Colonneriparto.def"
 #undef RIPARTO_COLONNA
 };
@@ -134,8 +161,11 @@ inline constexpr int kColonneFisse = static_cast<int>(std::size(kColonne));
 // The column's number in the printed table.
 constexpr int Indice(Colonna colonna) { return static_cast<int>(colonna); }
 
-// The cells of a row, the fixed columns then the items', at the grid's selection.
-void StampaRiga(const Riga& riga, TQuilGrid& grid, const StiliCelle& stili);
+// The cells of a row, the fixed columns then the items', at the grid's
+// selection. On the totals row, a fixed column that adds up writes the sum
+// of its values on the rows righe, the units' rows above it.
+void StampaRiga(const Riga& riga, std::span<const Riga> righe, TQuilGrid& grid,
+                const StiliCelle& stili);
 // The one or two cells of an item amount at the grid's selection.
 void StampaCelle(const clsImporto& importo, TQuilGrid& grid, const StiliCelle& stili);
 } // namespace stampariparto

@@ -77,9 +77,11 @@ AnsiString CalcoloRifiutato(const clsRiparto& riparto) {
 constexpr const char* kTitoloCalcolo = "Calcolo del riparto";
 
 // What a calculation billed, in words: the units billed, the items with
-// their VAT, the residual shared over them and the bill, then the units left
-// out and the items that reached no unit, by name; items above the bill (a
-// residual below zero) and units left out are a warning.
+// their VAT, the residual shared over them and the bill, then how the
+// residual was shared when its rule could not share it, the units left out
+// and the items that reached no unit, by name; items above the bill (a
+// residual below zero), a residual in equal parts and units left out are a
+// warning.
 struct Riepilogo {
     clsString testo;
     bool avviso = false;
@@ -102,6 +104,13 @@ Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
     if (residuo < 0) {
         r.testo +=
             "\n\nLe voci superano la fattura di " + euro(-residuo) + ": il residuo \xE8 negativo.";
+        r.avviso = true;
+    }
+    // The residual rule found nothing to share by: the units paid it in
+    // equal parts, not as the apportionment says.
+    if (!riparto.ResiduoInPartiUguali().IsEmpty()) {
+        r.testo += "\n\nIl residuo \xE8 diviso in parti uguali: " +
+                   riparto.ResiduoInPartiUguali() + ".";
         r.avviso = true;
     }
     // A unit without both readings gets no row and pays nothing: the

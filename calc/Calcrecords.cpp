@@ -5,11 +5,8 @@
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <numeric>
 
 using quilbase::clsDateTime;
 using quilbase::clsString;
@@ -42,52 +39,6 @@ std::int64_t Centesimi(double x) {
 
 std::int64_t PercentualeCentesimi(std::int64_t centesimi, double percentuale) {
     return quilbase::RoundHalfAway(static_cast<double>(centesimi), percentuale, 100);
-}
-
-std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
-                                              const std::vector<double>& pesi) {
-    const std::size_t righe = pesi.size();
-    std::vector<std::int64_t> parti(righe, 0);
-    if (righe == 0) return parti;
-    long double totale = 0;
-    long double grandezza = 0;
-    for (const double peso : pesi) {
-        totale += peso;
-        grandezza += std::fabs(static_cast<long double>(peso));
-    }
-    // Weights whose sum is their own rounding noise would give shares far
-    // beyond the cents to share; so would any share past the cents a double
-    // holds exactly.
-    std::vector<long double> esatte(righe, static_cast<long double>(centesimi) / righe);
-    if (std::isfinite(totale) && std::fabs(totale) > grandezza * 1e-9L) {
-        std::vector<long double> quote(righe);
-        bool tengono = true;
-        for (std::size_t i = 0; i < righe && tengono; ++i) {
-            quote[i] = centesimi * static_cast<long double>(pesi[i]) / totale;
-            tengono = std::fabs(quote[i]) <= 0x1p53L;
-        }
-        if (tengono) esatte.swap(quote);
-    }
-    std::vector<long double> resti(righe);
-    std::int64_t date = 0;
-    for (std::size_t i = 0; i < righe; ++i) {
-        const long double intera = std::floor(esatte[i]);
-        parti[i] = static_cast<std::int64_t>(intera);
-        resti[i] = esatte[i] - intera;
-        date += parti[i];
-    }
-    std::vector<std::size_t> ordine(righe);
-    std::iota(ordine.begin(), ordine.end(), std::size_t{0});
-    std::stable_sort(ordine.begin(), ordine.end(),
-                     [&](std::size_t a, std::size_t b) { return resti[a] > resti[b]; });
-    // Floors leave between 0 and one cent a row; the shares' own rounding
-    // may leave one more or less, which goes round again.
-    std::int64_t avanzo = centesimi - date;
-    for (std::size_t k = 0; avanzo > 0; ++k, --avanzo)
-        ++parti[ordine[k % righe]];
-    for (std::size_t k = 0; avanzo < 0; ++k, ++avanzo)
-        --parti[ordine[righe - 1 - k % righe]];
-    return parti;
 }
 
 // --- Records ---------------------------------------------------------------------

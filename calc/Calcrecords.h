@@ -2,8 +2,8 @@
 // row of an archive query: a unit (clsInterno), a reading with its per-unit
 // values (clsLettura, clsDettaglio), a tariff with its items (clsTariffa,
 // clsVoce), one amount cell of a unit's row (clsImporto) and one instalment
-// (clsRata); the cents rounding every amount goes through, and the sharing of
-// a sum of cents among rows that keeps every cent.
+// (clsRata); and the cents rounding every amount goes through (the sharing of
+// a sum of cents among rows that keeps every cent is calc/Ripartizione.h).
 //
 // The records read the archive only through the archive component's
 // interface, always at the query's current row with array index -1. A
@@ -72,15 +72,6 @@ constexpr bool CentesimiStabili(std::int64_t centesimi) {
 // worked out exactly from the cents, so a half cent of a large amount is
 // still one.
 std::int64_t PercentualeCentesimi(std::int64_t centesimi, double percentuale);
-
-// Shares centesimi among the rows in proportion to pesi by largest
-// remainder: each row gets the floor of its exact share in cents, and the
-// cents left go one each to the rows with the largest fractions dropped,
-// ties to the earlier row. The shares add up to centesimi exactly, whatever
-// its sign; weights that give no share (they add up to 0, or cancel out
-// into rounding noise) share in equal parts.
-std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
-                                              const std::vector<double>& pesi);
 
 class clsInterno {
 public:

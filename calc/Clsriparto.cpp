@@ -1,12 +1,15 @@
 #include "calc/Clsriparto.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Numbertext.h"
 #include "QuilBase/Scopes.h"
+#include "calc/Ripartizione.h"
 #include "calc/Risposte.h"
 #include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
+#include "expr/Clsparser.h"
 #include "platform/vcl/core/Modal.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -61,6 +65,32 @@ std::unordered_set<int> Interi(TZorvanArchive& archivio, tabelle::Colonna colonn
         archivio.SqlNext(h);
     }
     return valori;
+}
+
+// The column of a row a formula's name stands for ("A" 1, "aa" 27), or 0
+// when the name is no column's (not letters alone).
+int ColonnaDelNome(const clsString& nome) {
+    constexpr int kLettere = 6; // past ZZZZZZ, far beyond any tariff
+    if (nome.Length() == 0 || nome.Length() > kLettere) return 0;
+    for (const char c : nome.View())
+        if (!quilbase::IsAsciiLetter(static_cast<unsigned char>(c))) return 0;
+    int riga = 0;
+    int colonna = 0;
+    quilbase::UpperCase(nome).ParseCellName(riga, colonna);
+    return colonna;
+}
+
+// The uses of the archive: each one's name by its key.
+std::unordered_map<int, clsString> NomiUsi(TZorvanArchive& archivio) {
+    std::unordered_map<int, clsString> nomi;
+    const TZorvanQueryHandle query(archivio, tabelle::SelezionaTutto(tabelle::Tabella::Usi));
+    const int h = query.Get();
+    while (!archivio.SqlEof(h)) {
+        nomi.emplace(archivio.SqlGetIntFieldByName(h, CAMPO(Usi, idUso), kPlainField),
+                     archivio.SqlGetTextFieldByName(h, CAMPO(Usi, Nome), kPlainField));
+        archivio.SqlNext(h);
+    }
+    return nomi;
 }
 
 // The object ids of the rows of the select h: the archive's own identity of
@@ -193,7 +223,10 @@ double clsCalcolo::Riproporziona(const clsVoce& voce, double importo) const {
 
 clsImporto clsCalcolo::Calcola(clsVoce& voce) {
     clsImporto cella({.Voce = &voce, .IVA = voce.IVA});
-    switch (voce.Tipo) {
+    // Every kind of calc/Tipivoce.def, and no default: a kind added there
+    // and forgotten here does not build. A stored number that is no kind
+    // never comes here (VerificaVoci).
+    switch (static_cast<enmTipoVoce>(voce.Tipo)) {
     case tvFascia: {
         const double q = voce.Riproporziona ? ConsumoAnnuo : ConsumoInFattura;
         double lo = voce.Minimo;
@@ -250,7 +283,10 @@ clsImporto clsCalcolo::Calcola(clsVoce& voce) {
         cella.DueColonne = false;
         cella.Importo = Riproporziona(voce, voce.Prezzo * NumPersone);
         break;
-    default:
+    case tvResiduo:
+    case tvImposta:
+    case tvTotale:
+        // Made by the calculation after the items, never an item of a tariff.
         break;
     }
     return cella;
@@ -291,6 +327,11 @@ double clsCalcolo::CalcolaImporti() {
     valoriCelle_.clear();
     celleScritte_ = 0;
     totaleCelle_ = 0;
+    // What the row's formulas read goes into a scope of the row's own,
+    // dropped after it: a column the row has not reached yet, read by a name
+    // a formula builds, is unknown, never what another unit's row left.
+    std::optional<TZorvanVariableScope> variabili;
+    if (Riparto->VariabiliDiRiga()) variabili.emplace(Riparto->Archivio);
     if (clsTariffa* tariffa = Riparto->Tariffa.get()) {
         // Room for a cell per item and, usually, the VAT, residual and total
         // cells the calculation appends.
@@ -299,7 +340,6 @@ double clsCalcolo::CalcolaImporti() {
             clsVoce* voce = tariffa->Voci.Get(i);
             if (!voce) continue;
             if (voce->idUso == 0 || voce->idUso == idUso) {
-                if (voce->Tipo > tvPerPersona) continue;
                 if (voce->Tipo == tvFormula && !Riparto->Archivio) continue;
                 Importi.AddValue(Calcola(*voce), 1);
             } else {
@@ -538,6 +578,11 @@ void clsRiparto::ScriviVariabile(std::size_t posto, const clsString& nome, doubl
     scritto = bit;
 }
 
+bool clsRiparto::VariabiliDiRiga() {
+    variabiliScritte_.clear();
+    return formule_;
+}
+
 void clsRiparto::DimenticaLetti() {
     parametri_.clear();
     parametriLetti_ = false;
@@ -548,6 +593,7 @@ bool clsRiparto::Calcola() {
     motivo_.Clear();
     Esclusi.clear();
     VociSenzaInterni.clear();
+    partiUguali_.Clear();
     rispostaRicordata_ = false;
     // Parameters are read again for each calculation.
     DimenticaLetti();
@@ -557,10 +603,13 @@ bool clsRiparto::Calcola() {
     // A formula that may clear every scope (FSETVARS, directly or in a
     // macro's body) has its variables written again before each formula.
     variabiliFidate_ = true;
-    for (int i = 0; i < Tariffa->Voci.Count() && variabiliFidate_; ++i)
-        if (const clsVoce* voce = Tariffa->Voci.Get(i))
-            variabiliFidate_ = !voce->Formula.Contains("FSETVARS", false) &&
+    formule_ = false;
+    for (int i = 0; i < Tariffa->Voci.Count(); ++i)
+        if (const clsVoce* voce = Tariffa->Voci.Get(i)) {
+            formule_ = formule_ || voce->Tipo == tvFormula;
+            variabiliFidate_ = variabiliFidate_ && !voce->Formula.Contains("FSETVARS", false) &&
                                !voce->Formula.Contains("FMACRO", false);
+        }
 
     clsPCollection<clsRata> rate(1);
     double somma = 0;
@@ -623,6 +672,13 @@ bool clsRiparto::Calcola() {
     // whole number of cents, is shared; a difference under half a cent is none.
     Residuo = Totale - TotaleImporti;
     const std::int64_t residuo = Centesimi(Totale) - importi;
+    // The rule that shares by a reading cannot without one: the person
+    // chose it and means it, so it is not shared some other way.
+    const clsLettura* letturaResiduo = Letture.GetValue(2);
+    if (residuo != 0 && TipoResiduo == 2 && (!letturaResiduo || letturaResiduo->idLettura == 0))
+        return Rifiuta("il residuo si ripartisce \"In base a Millesimi o altra Lettura\" e manca "
+                       "la \"Lettura/Mill. residuo\": sceglila nel riparto o cambia il modo di "
+                       "ripartire il residuo");
     if (residuo != 0) RipartisciResiduo(residuo);
     if (!VerificaImporti()) return false;
 
@@ -657,13 +713,6 @@ bool clsRiparto::Calcola() {
                 totali->Importi.AddValue(zero, 1);
             }
             r.Importi.AddValue(c, 1);
-            totali->LetturaIniziale += r.LetturaIniziale;
-            totali->LetturaFinale += r.LetturaFinale;
-            totali->Consumo += r.Consumo;
-            totali->ConsumoInFattura += r.ConsumoInFattura;
-            totali->ConsumoAnnuo += r.ConsumoAnnuo;
-            totali->ConsumoInPeriodo += r.ConsumoInPeriodo;
-            totali->NumPersone += r.NumPersone;
             for (int k = 0; k < r.Importi.Count(); ++k) {
                 while (totali->Importi.Count() <= k) {
                     clsImporto cella = *r.Importi.Get(k);
@@ -857,42 +906,89 @@ int clsRiparto::ContaVociSenzaInterni() const {
 }
 
 bool clsRiparto::VerificaVoci() {
-    const std::unordered_set<int> usi = Interi(*Archivio, COLONNA(Usi, idUso));
+    usi_ = NomiUsi(*Archivio);
     // Every item of the tariff, also one no unit's use picks up now: the
     // tariff itself names a use that is gone. Use 0 is every use.
     for (const auto& [uso, nome] : Tariffa->UsiVoci)
-        if (uso != 0 && usi.count(uso) == 0)
+        if (uso != 0 && usi_.count(uso) == 0)
             return Rifiuta("la voce " + nome +
                            " della tariffa si riferisce a un uso che non esiste pi\xF9 (n. " +
                            Decimal(uso) + ")");
+    // The items billed, in their order: each of a kind the calculation
+    // knows, so its cells are those its columns say.
+    int colonne = 0;
+    for (int i = 0; i < Tariffa->Voci.Count(); ++i) {
+        const clsVoce& voce = *Tariffa->Voci.Get(i);
+        if (!TipoVoceMemorizzato(voce.Tipo))
+            return Rifiuta("la voce " + voce.Nome +
+                           " ha un tipo che il programma non conosce (n. " + Decimal(voce.Tipo) +
+                           ")");
+        colonne += voce.NumeroColonne();
+    }
+    // A formula reads the row's columns by their letters: one its row has
+    // not reached yet (its own or a later item's) holds nothing of this
+    // unit when the formula is worked out.
+    int raggiunte = 0;
+    for (int i = 0; i < Tariffa->Voci.Count(); ++i) {
+        const clsVoce& voce = *Tariffa->Voci.Get(i);
+        if (voce.Tipo == tvFormula)
+            for (const clsString& nome : zorvan::NamesRead(voce.Formula))
+                if (const int c = ColonnaDelNome(nome); c > raggiunte && c <= colonne)
+                    return Rifiuta("la formula della voce " + voce.Nome + " (" + voce.Formula +
+                                   ") usa la colonna " + NomeColonna(c) + ", calcolata dopo");
+        raggiunte += voce.NumeroColonne();
+    }
     return true;
 }
 
 bool clsRiparto::VerificaUsi() {
-    // A tariff whose items are all for every use (or that has none) bills
-    // every unit alike. One that names uses bills each unit by the items of
-    // its own use: a unit whose use has none would pay only its share of the
-    // residual, as after a tariff file loaded with copies of its uses.
+    // A unit is billed by the items of its own use and by those of every
+    // use (0). A tariff whose items are all of every use, or that has none,
+    // bills every unit alike.
     std::unordered_set<int> usiVoci;
     for (const auto& voce : Tariffa->UsiVoci)
         usiVoci.insert(voce.first);
     if (usiVoci.empty() || (usiVoci.size() == 1 && usiVoci.count(0) != 0)) return true;
+    const bool comuni = usiVoci.count(0) != 0;
+    const clsString tariffa =
+        Tariffa->Nome.Length() != 0 ? Tariffa->Nome : "n. " + Decimal(idTariffa);
     for (const int i : OrdineInterni()) {
         const clsCalcolo& r = *Calcoli.Get(i);
-        if (usiVoci.count(r.idUso) != 0) continue;
-        const clsString tariffa =
-            Tariffa->Nome.Length() != 0 ? Tariffa->Nome : "n. " + Decimal(idTariffa);
-        if (r.idUso == 0)
-            return Rifiuta("L'interno " + NomeInterno(r.idInterno) +
-                           " non ha un uso e la tariffa " + tariffa +
+        const clsString interno = NomeInterno(r.idInterno);
+        if (r.idUso == 0) {
+            if (comuni) continue;
+            return Rifiuta("L'interno " + interno + " non ha un uso e la tariffa " + tariffa +
                            " non ha voci per ogni uso: scegli l'uso dell'interno o "
                            "un'altra tariffa");
-        clsString uso = Archivio->QueryStr(
-            tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), r.idUso), "");
-        if (uso.Length() == 0) uso = "n. " + Decimal(r.idUso);
-        return Rifiuta("L'uso " + uso + " dell'interno " + NomeInterno(r.idInterno) +
-                       " non ha voci nella tariffa " + tariffa +
-                       ": accorpa gli usi duplicati o scegli un'altra tariffa");
+        }
+        const auto uso = usi_.find(r.idUso);
+        // Its own items cannot be told: they would be of a use that is gone.
+        if (uso == usi_.end())
+            return Rifiuta("l'interno " + interno +
+                           " si riferisce a un uso che non esiste pi\xF9 (n. " + Decimal(r.idUso) +
+                           ")");
+        const bool proprie = usiVoci.count(r.idUso) != 0;
+        // Another use of the same name among the tariff's: the items meant
+        // for this one went to its copy, as a tariff file loaded with its
+        // own uses brings them. Merging the two gives the unit its items.
+        const bool copia = std::any_of(usiVoci.begin(), usiVoci.end(), [&](int altro) {
+            const auto a = usi_.find(altro);
+            return altro != 0 && altro != r.idUso && a != usi_.end() && a->second == uso->second;
+        });
+        if (copia && proprie)
+            return Rifiuta("L'uso " + uso->second + " dell'interno " + interno +
+                           " ha un doppione con lo stesso nome e le voci della tariffa " + tariffa +
+                           " sono divise fra i due: accorpa gli usi duplicati o "
+                           "scegli un'altra tariffa");
+        if (copia)
+            return Rifiuta("L'uso " + uso->second + " dell'interno " + interno +
+                           " non ha voci nella tariffa " + tariffa +
+                           ": accorpa gli usi duplicati o scegli un'altra tariffa");
+        if (!proprie && !comuni)
+            return Rifiuta("L'uso " + uso->second + " dell'interno " + interno +
+                           " non ha voci nella tariffa " + tariffa +
+                           ", che non ne ha per ogni uso: aggiungi le voci di quell'uso o "
+                           "scegli un'altra tariffa");
     }
     return true;
 }
@@ -1031,15 +1127,27 @@ void clsRiparto::CalcolaIva(clsCalcolo& riga) {
 void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     clsVoce* voce = NuovaVoce("Residuo", tvResiduo, 0);
     const int righe = Calcoli.Count();
+    // Each row's basis, as its cell shows it, and its weight, held as
+    // exactly as the numbers it comes from.
     std::vector<double> basi(static_cast<size_t>(righe), 0.0);
+    std::vector<Peso> pesi(static_cast<size_t>(righe), Peso::Intero(0));
     switch (TipoResiduo) {
     case 0:
-        for (int i = 0; i < righe; ++i)
-            basi[i] = Calcoli.Get(i)->ConsumoInFattura;
+        // The billed consumptions are the consumptions of the period scaled
+        // alike: in proportion to each meter's consumption over its days.
+        for (int i = 0; i < righe; ++i) {
+            const clsCalcolo& r = *Calcoli.Get(i);
+            basi[i] = r.ConsumoInFattura;
+            if (r.ConsumoInPeriodo > 0)
+                pesi[i] = Peso::Differenza(r.LetturaFinale, r.LetturaIniziale,
+                                           static_cast<std::int64_t>(r.Giorni));
+        }
         break;
     case 1:
-        for (int i = 0; i < righe; ++i)
+        for (int i = 0; i < righe; ++i) {
             basi[i] = Calcoli.Get(i)->Totale;
+            pesi[i] = Peso::Intero(Centesimi(basi[i]));
+        }
         break;
     case 2: {
         const clsLettura* residuo = Letture.GetValue(2);
@@ -1058,8 +1166,10 @@ void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
                 ++i;
             }
         }
-        for (int k = 0; k < righe; ++k)
+        for (int k = 0; k < righe; ++k) {
             basi[k] = Calcoli.Get(k)->LetturaResiduo;
+            pesi[k] = Peso::Decimale(basi[k]);
+        }
         break;
     }
     default:
@@ -1070,11 +1180,31 @@ void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     // to the unit listed first. With nothing to share by, the bill still
     // has to be paid: the sharing gives equal parts.
     const std::vector<int> ordine = OrdineInterni();
-    std::vector<double> pesi;
-    pesi.reserve(ordine.size());
+    std::vector<Peso> inOrdine;
+    inOrdine.reserve(ordine.size());
     for (const int i : ordine)
-        pesi.push_back(basi[i]);
-    const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, pesi);
+        inOrdine.push_back(pesi[i]);
+    bool uguali = false;
+    const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, inOrdine, &uguali);
+    if (uguali) {
+        // What the rule found to share by: said in the summary.
+        switch (TipoResiduo) {
+        case 0:
+            partiUguali_ = "nessun interno ha un consumo fatturato";
+            break;
+        case 1:
+            partiUguali_ = "i totali degli interni sommano a zero";
+            break;
+        case 2:
+            partiUguali_ = "i valori della lettura del residuo sommano a zero per gli interni del "
+                           "riparto";
+            break;
+        default:
+            partiUguali_ =
+                "il modo di ripartire il residuo n. " + Decimal(TipoResiduo) + " non \xE8 previsto";
+            break;
+        }
+    }
     for (size_t k = 0; k < ordine.size(); ++k) {
         clsCalcolo& r = *Calcoli.Get(ordine[k]);
         r.AggiungiCella(clsImporto({.Voce = voce,

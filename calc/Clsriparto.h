@@ -21,15 +21,18 @@
 //   3. Every amount is whole cents, kept so in the stored totals: item
 //      cells are rounded one by one, a VAT cell is its rate of the row's
 //      taxable cents rounded to cents, and the residual's cents are shared
-//      by largest remainder (RipartisciCentesimi; a cent between equal
-//      remainders goes to the unit first by Ordine, then idInterno). A row's
+//      by largest remainder, worked out exactly from the numbers the weights
+//      come from (calc/Ripartizione.h: a cent between remainders that are
+//      equal goes to the unit first by Ordine, then idInterno). A row's
 //      Totale is exactly the sum of its cells, and the totals row's cells
-//      are the columns' sums. Each unit's instalments share its Totale by
-//      largest remainder over their percentages (ties by their order): they
-//      add up to it exactly, none is negative from rounding, and TotaliRate
-//      holds those cents. Percentages that do not add up to 100 are rescaled
-//      only after the user says Yes; adding up to 0, they leave it all to
-//      the last instalment, without a question.
+//      are the columns' sums. The totals row holds no sums of the units'
+//      readings, consumptions or persons: a print that shows them sums its
+//      own columns from the rows. Each unit's instalments share its Totale
+//      by largest remainder over their percentages (ties by their order):
+//      they add up to it exactly, none is negative from rounding, and
+//      TotaliRate holds those cents. Percentages that do not add up to 100
+//      are rescaled only after the user says Yes; adding up to 0, they
+//      leave it all to the last instalment, without a question.
 //   4. No amount is ever NaN: a billed quantity over a period without any
 //      consumption gives billed consumptions of 0.
 //   5. The residual is the bill rounded to cents less the amounts, a whole
@@ -38,24 +41,27 @@
 //      difference before rounding either way.
 //   6. A unit's persons are used as an integer only through PersoneIntere.
 //   7. A refused calculation (Motivo) writes nothing and keeps no rows: a
-//      billed period without its start or its end, or ending before it
-//      starts, a bill of 0 or less or beyond kMassimoImporto, an initial or
-//      final reading without its date, a detail of the initial or final
-//      reading whose unit is gone or whose unit the reading already holds, a
-//      tariff that is gone or an item of it whose use is gone (use 0 is
-//      every use), a unit whose use has no item of its own in a tariff that
-//      has items of particular uses (the message names the use, the unit
-//      and the tariff), a computed amount or a sum of the units' totals
-//      beyond kMassimoImporto, a reading below the one before that the user
-//      did not confirm (the question names the unit), an instalment with a
-//      share and no due date (named by its place in the list), or
-//      instalment percentages adding up to neither 100 nor 0 that the user
-//      would not have rescaled, or instalments the archive would not take
-//      (those of before stay); the default answer of each question is No.
+//      billed period without its start or its end, or ending before it starts,
+//      a bill of 0 or less or beyond kMassimoImporto, an initial or final
+//      reading without its date, a detail of the initial or final reading whose
+//      unit is gone or whose unit the reading already holds, a tariff that is
+//      gone or an item of it whose use is gone (use 0 is every use), an item of
+//      a kind the program does not know, a formula that reads a column its row
+//      has not reached yet (its own or a later item's), a unit the tariff
+//      cannot bill as its use asks (VerificaUsi: the message names the use, the
+//      unit and the tariff), a computed amount or a sum of the units' totals
+//      beyond kMassimoImporto, a reading below the one before that the user did
+//      not confirm (the question names the unit), an instalment with a share
+//      and no due date (named by its place in the list), or instalment
+//      percentages adding up to neither 100 nor 0 that the user would not have
+//      rescaled, or instalments the archive would not take (those of before
+//      stay); the default answer of each question is No.
 //   8. When there is at least one row, the rows' totals add up to the bill's
 //      Totale rounded to cents, exactly: a residual whose rule has nothing to
-//      share by (no billed consumption, no amounts, no residual reading, or
-//      a rule not known) is shared in equal parts.
+//      share by (no billed consumption, amounts adding up to 0, residual
+//      values adding up to 0, or a rule not known) is shared in equal parts,
+//      and ResiduoInPartiUguali says why. The rule by the residual reading
+//      with no reading chosen is refused when there is a residual.
 //   9. With Risposte set, a question answered before about the same data
 //      is not asked again: the answer kept there holds (calc/Risposte.h);
 //      a notice said before about the same data is not said again.
@@ -192,6 +198,11 @@ public:
     // Commerciale)"; and how many items it names.
     quilbase::clsString ElencoVociSenzaInterni() const;
     int ContaVociSenzaInterni() const;
+    // Why the last Calcola shared the residual in equal parts instead of by
+    // its rule (TipoResiduo), which found nothing to share by: "nessun
+    // interno ha un consumo fatturato"; empty when the rule shared it, or
+    // there was none.
+    const quilbase::clsString& ResiduoInPartiUguali() const { return partiUguali_; }
     // The last Calcola was refused by a No kept in Risposte: said when it
     // was given, it need not be said again in a box.
     bool RispostaRicordata() const { return rispostaRicordata_; }
@@ -241,14 +252,18 @@ public:
     // The spreadsheet name of a column counted from 1 ("A", … "Z", "AA"),
     // the name a formula reads a cell by; made once per apportionment.
     const quilbase::clsString& NomeColonna(int colonna);
-    // Sets the formulas' variable nome to valore as text, unless this
-    // calculation already left it so: posto is the variable's own place
-    // (PREZZO, TOTALE, LETTURA, NUMPERSONE, GIORNI, then the columns from
+    // Sets the formulas' variable nome to valore as text, unless this row
+    // already left it so: posto is the variable's own place (PREZZO,
+    // TOTALE, LETTURA, NUMPERSONE, GIORNI, then the columns from
     // kVariabiliFisse). A formula's own settings go into its scope, which
-    // is dropped after it, so nothing else changes them between rows; a
+    // is dropped after it, so nothing else changes them within a row; a
     // tariff whose formulas may clear every scope has each written always.
     static constexpr std::size_t kVariabiliFisse = 5;
     void ScriviVariabile(std::size_t posto, const quilbase::clsString& nome, double valore);
+    // Whether a row's formulas want a scope of variables of the row's own,
+    // dropped after it (the tariff has formula items); each call starts the
+    // record of what ScriviVariabile wrote again, for a new row.
+    bool VariabiliDiRiga();
 
 private:
     // The synthetic item, kept in VociAggiunte.
@@ -282,11 +297,15 @@ private:
     // Fills VociSenzaInterni from the rows made.
     void TrovaVociSenzaInterni();
     // False, with the reason kept, at the first item of the tariff whose use
-    // is gone.
+    // is gone. Reads the uses' names into usi_.
     bool VerificaVoci();
-    // False, with the reason kept, at the first row in the units' order whose
-    // use has no item of its own in a tariff that names uses (one whose
-    // items are all for every use, or that has none, bills every unit).
+    // False, with the reason kept, at the first row in the units' order that
+    // the tariff cannot bill as its use asks, in a tariff that names uses
+    // (one whose items are all for every use, or that has none, bills every
+    // unit alike): a unit whose use is gone; whose use has no item of its
+    // own and the tariff none of every use; or whose use has a copy by name
+    // among the tariff's (the tariff's items of that name went to the copy,
+    // "accorpa gli usi duplicati").
     bool VerificaUsi();
     // Asks about each row whose final reading is below its initial one; false,
     // with the reason kept, at the first No.
@@ -312,6 +331,8 @@ private:
     bool VerificaImporti();
     // Forgets the parameters read for the last calculation.
     void DimenticaLetti();
+    // The uses' names by their keys, as VerificaVoci read them.
+    std::unordered_map<int, quilbase::clsString> usi_;
     std::unordered_map<int, Parametri> parametri_;
     bool parametriLetti_ = false;
     std::vector<quilbase::clsString> nomiColonne_;
@@ -319,11 +340,14 @@ private:
     std::vector<std::optional<std::uint64_t>> variabiliScritte_;
     // Whether no formula of the tariff can clear the variables set for it.
     bool variabiliFidate_ = false;
+    // Whether the tariff has formula items.
+    bool formule_ = false;
     // Keeps the reason, drops what was computed; false.
     bool Rifiuta(const quilbase::clsString& motivo);
     // The unit's label, or its number when it has none.
     quilbase::clsString NomeInterno(int idInterno) const;
 
     quilbase::clsString motivo_;
+    quilbase::clsString partiUguali_;
     bool rispostaRicordata_ = false;
 };

@@ -48,6 +48,11 @@ static_assert(
     }(),
     "the stored kinds are numbered from 0 in table order");
 
+// Whether tipo is the number of a kind the archive stores.
+constexpr bool TipoVoceMemorizzato(std::int32_t tipo) {
+    return tipo >= 0 && static_cast<std::size_t>(tipo) < std::size(kTipiVoce);
+}
+
 // The value list of a linked field of Tipo, "|'0':'A fasce'|'1':'A lettura'..."
 // of the first quanti stored kinds, as an archive stores it.
 inline std::string ElencoTipiVoce(std::size_t quanti = std::size(kTipiVoce)) {

@@ -107,7 +107,7 @@ nimbra_layer(components_controls FOLDERS components/controls      QT gui
 nimbra_layer(remote              FOLDERS remote                   QT core
   ON components_data vcl_core table quilbase USES archive)
 nimbra_layer(calc                FOLDERS calc                     QT core
-  ON quilbase USES components_data utilities_core vcl_core)
+  ON quilbase USES components_data expr utilities_core vcl_core)
 nimbra_layer(frame_core          FOLDERS frame/core               QT core
   ON quilbase win USES components_data utilities_core vcl_core)
 nimbra_layer(frame_controls      FOLDERS frame/controls           QT gui

@@ -35,6 +35,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zorvan {
 
@@ -269,5 +270,12 @@ private:
     quilbase::clsStrings options_;
     quilbase::clsCollection<Function, quilbase::clsString> functions_{true};
 };
+
+// The names a formula reads as variables, in the order they come, as the
+// evaluator takes them: a name followed by "(" is a function's, and a
+// keyword, a range ("A1:B2") or a quoted text is no name. A variable read
+// through a function by a text (FV("A")) or inside a macro is not among
+// them.
+std::vector<quilbase::clsString> NamesRead(const quilbase::clsString& formula);
 
 } // namespace zorvan

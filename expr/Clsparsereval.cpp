@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <string_view>
 #include <vector>
 
 using quilbase::clsString;
@@ -213,6 +214,21 @@ bool IsUnaryMinus(const char* source, int at) {
     }
 }
 
+// Where the text quoted at `at` (by ' or ") closes: the place of its closing
+// quote, a doubled quote inside it standing for one; length when it is left
+// open. The evaluator reads quoted texts so.
+int ClosingQuote(const char* text, int length, int at) {
+    const char quote = text[at];
+    for (int i = at + 1; i < length; ++i) {
+        if (text[i] != quote) continue;
+        if (i + 1 < length && text[i + 1] == quote)
+            ++i;
+        else
+            return i;
+    }
+    return length;
+}
+
 // Where the parentheses of the text stop matching: the first ')' that closes
 // none, else the last '(' left open; quoted texts are skipped as the
 // evaluator skips them. Read only when an evaluation failed on them.
@@ -221,13 +237,7 @@ int UnmatchedParenthesis(const char* text, int length) {
     for (int i = 0; i < length; ++i) {
         const char c = text[i];
         if (c == '"' || c == '\'') {
-            for (++i; i < length; ++i)
-                if (text[i] == c) {
-                    if (i + 1 < length && text[i + 1] == c)
-                        ++i;
-                    else
-                        break;
-                }
+            i = ClosingQuote(text, length, i);
             continue;
         }
         if (c == '(') open.push_back(i);
@@ -257,6 +267,47 @@ bool TextPredicate(int code, const clsString& left, const clsString& right) {
 }
 
 } // namespace
+
+// --- Names a formula reads ----------------------------------------------------
+
+std::vector<clsString> NamesRead(const clsString& formula) {
+    std::vector<clsString> names;
+    // The text ends at its first NUL, as the evaluator reads it.
+    const char* text = formula.c_str();
+    const int length = static_cast<int>(std::strlen(text));
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    int i = 0;
+    while (i < length) {
+        while (i < length && blank(text[i]))
+            ++i;
+        // A token runs to the operator or blank that ends it; a quoted text
+        // in it is skipped as the evaluator skips it.
+        const int start = i;
+        bool quoted = false;
+        int j = i;
+        while (j < length && !blank(text[j]) && !IsOperatorChar(text[j])) {
+            if (text[j] != '"' && text[j] != '\'') {
+                ++j;
+                continue;
+            }
+            quoted = true;
+            j = ClosingQuote(text, length, j) + 1;
+        }
+        const int end = j < length ? j : length;
+        // A name: not a text, not a function (the "(" right after it), not
+        // a keyword, not a range.
+        const char first = start < end ? text[start] : 0;
+        if (!quoted && (first == '$' || first == '_' || IsLetter(first)) &&
+            !(end < length && text[end] == '(') && !FindKeyword(text + start, end - start, false) &&
+            std::memchr(text + start, ':', static_cast<std::size_t>(end - start)) == nullptr)
+            names.emplace_back(
+                std::string_view(text + start, static_cast<std::size_t>(end - start)));
+        // Past the operator, both characters of a folded one.
+        i = end + 1;
+        if (end + 1 < length && Folded(text[end], text[end + 1])) ++i;
+    }
+    return names;
+}
 
 // --- Entry points ------------------------------------------------------------
 

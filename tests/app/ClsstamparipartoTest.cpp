@@ -255,6 +255,28 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
     stampa.reset();
 }
 
+// The totals row sums the fixed columns that add up from the units' rows, by
+// the column table. Before, it printed the sums the calculation kept on its
+// own totals row, one field at a time: a column added to the table whose
+// sum nobody kept there printed 0, as these do with the kept sums cleared.
+TEST_F(StampaRipartoTest, TheTotalsRowSumsTheUnitsRowsByTheColumnTable) {
+    Esempio();
+    auto stampa = std::make_unique<clsStampaRiparto>(&archive, modulo, 1);
+    ASSERT_TRUE(stampa->Riparto().Calcola());
+    clsCalcolo& totali = *stampa->Riparto().Calcoli.Get(stampa->Riparto().Calcoli.Count() - 1);
+    ASSERT_TRUE(totali.IsTotale);
+    totali.Consumo = totali.ConsumoInPeriodo = totali.ConsumoInFattura = totali.ConsumoAnnuo = 0;
+    totali.NumPersone = 0;
+    stampa->AttachPrinter(&grid, false, clsString(), 0);
+    ASSERT_TRUE(stampa->Print(0));
+    const std::vector<std::string> texts = Testi(grid, 5);
+    ASSERT_GE(texts.size(), static_cast<std::size_t>(kColonneFisse));
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + kColonneFisse),
+              (std::vector<std::string>{"TOTALI", " ", "", "", "", "", "", "162,50", "162,50",
+                                        "162,50", "327,69", "6"}));
+    stampa.reset();
+}
+
 // Each column's numbers as the table of formats writes its kind. Before, a
 // reading printed "1.125", which an Italian reads as eleven hundred, persons
 // "2.5", and consumptions "450181,88" beside amounts "450.191,88".

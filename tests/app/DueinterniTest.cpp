@@ -363,6 +363,59 @@ TEST_F(DueInterni, TheSummaryNamesTheItemsThatReachNoUnit) {
     EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"}));
 }
 
+// A tariff of items for every use and one surcharge of a use the units do
+// not have bills every unit by the common items, and says whom the
+// surcharge bills: nobody. Before, "Calcola riparto" refused, saying that
+// Domestico had no items in the tariff, which its common items bill.
+TEST_F(DueInterni, ACommonTariffWithASurchargeOfAnotherUseIsBilled) {
+    Sql("update Voci set idUso=0 where idVoce=1");
+    const struct {
+        int uso;
+        const char* nome;
+    } supplementi[] = {{3, "Commerciale"}, {1, "Ogni uso"}};
+    for (const auto& s : supplementi) {
+        SCOPED_TRACE(s.nome);
+        Sql("delete from Voci where idVoce=3");
+        Sql("insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,IVA) values(3,1,3," +
+            std::to_string(s.uso) + ",2,'Supplemento',50,22)");
+        Rileggi();
+        EXPECT_EQ(Calcola(), Rows{std::string(kRiepilogo) +
+                                  "\n\n1 voce non si applica a nessun interno: Supplemento (uso " +
+                                  s.nome + ")."});
+        EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"}));
+    }
+}
+
+// The residual "In base a Millesimi o altra Lettura" with no reading chosen:
+// before, it was shared in equal parts and the summary said nothing of it.
+TEST_F(DueInterni, AResidualByAReadingWithNoneChosenIsRefusedNamingTheField) {
+    ASSERT_EQ(Calcola(), Rows{kRiepilogo});
+    Sql("update Riparti set TipoResiduo=2 where idRiparto=1");
+    Rileggi();
+    Rifiutato("il residuo si ripartisce \"In base a Millesimi o altra Lettura\" e manca la "
+              "\"Lettura/Mill. residuo\": sceglila nel riparto o cambia il modo di ripartire il "
+              "residuo",
+              "calcolo-residuo-senza-lettura");
+}
+
+// A residual rule with nothing to share by shares in equal parts, and the
+// summary says so and why: here a residual reading without values.
+TEST_F(DueInterni, AResidualSharedInEqualPartsIsSaidInTheSummary) {
+    Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(12,1,'01/07/2025','mill.')");
+    Sql("update Riparti set TipoResiduo=2 where idRiparto=1");
+    Sql("update Riparti set idLetturaResiduo=12 where idRiparto=1");
+    Rileggi();
+    script.shots = "calcolo-residuo-in-parti-uguali";
+    EXPECT_EQ(Calcola(), Rows{std::string(kRiepilogo) +
+                              "\n\nIl residuo \xE8 diviso in parti uguali: i valori della "
+                              "lettura del residuo sommano a zero per gli interni del riparto."});
+    script.shots.clear();
+    ASSERT_EQ(script.flags.size(), 1u);
+    EXPECT_EQ(script.flags[0] & MB_ICONMASK, MB_ICONWARNING);
+    // 28,84 in two: 14,42 each.
+    EXPECT_EQ(Rate(), (Rows{"118.93", "181.07"}));
+}
+
 // The consumption is brought to the billed period: without its start or its
 // end the calculation has no period to bring it to, and says which field is
 // missing; nothing is written and the print page says the same.

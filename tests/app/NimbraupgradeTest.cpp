@@ -5,6 +5,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "app/Clsnimbra.h"
 #include "app/Nimbraschema.h"
+#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Modal.h"
 #include "tests/app/Support.h"
@@ -20,6 +21,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -48,6 +50,44 @@ void OldTable(quilbase::clsStrings& groups, const char* name, const char* fields
         groups.Add(text);
 }
 
+// A table as an older release wrote it.
+struct OldDefinition {
+    const char* name;
+    const char* fields;
+    const char* letters;
+    const char* key;
+};
+
+// The tables no step has changed, as every release wrote them, and those
+// steps 27 to 32 made, as they made them; typed here, not taken from the
+// schema, so that a column the schema gains is one the archives written
+// before lack until a step adds it.
+constexpr OldDefinition kUnchanged[] = {
+    {"Moduli",
+     "idModulo,idBanca,Nome,Note,Configurazione,Sistema,Sql,Rotture,Titolo,Ordine,Oggetto",
+     "LLTTTLTTTLT", "idModulo"},
+    {"CelleModulo", "idCellaModulo,idModulo,X,Y,W,H,Stile,Ordine,Testo,Caratteri", "LLLLLLTLTL",
+     "idCellaModulo"},
+    {"Tariffe", "idTariffa,Ordine,Nome,Data,Note", "LLTDT", "idTariffa"},
+    {"Condomini",
+     "idCondominio,Nome,Indirizzo,Indirizzo2,CAP,Comune,Provincia,Telefono,Fax,EMail,CF,Note,IBAN,"
+     "TipoPagamento,Ordine",
+     "LTTTTTTTTTTTTLL", "idCondominio"},
+    {"Persone",
+     "idPersona,idCondominio,Nominativo,Indirizzo,Indirizzo2,CAP,Comune,Provincia,Telefono,"
+     "Cellulare,Fax,EMail,CF,Note,IBAN,Ordine,TipoPagamento",
+     "LLTTTTTTTTTTTTTLL", "idPersona"},
+    {"Letture", "idLettura,idCondominio,Data,UM,Note,Ordine", "LLDTTL", "idLettura"},
+    {"Valori", "idValore,idRiparto,idInterno,idFascia,Valore,Ordine", "LLLLFL", "idValore"},
+};
+constexpr OldDefinition kUsi = {"Usi", "idUso,Nome,Note,Ordine", "LTTL", "idUso"};
+constexpr OldDefinition kFrom27To32[] = {
+    kUsi,
+    {"NuoveTariffe", "idNuovaTariffa,File,Data,Dal,Al,Nome,Ordine", "LTDDDTL", "idNuovaTariffa"},
+    {"Rate", "idRata,idRiparto,Data,Percentuale,Ordine", "LLDFL", "idRata"},
+    {"Parametri", "idParametro,idInterno,Nome,Valore", "LLTT", "idParametro"},
+};
+
 constexpr const char* kOldVoci = "idVoce,idTariffa,Ordine,Nome,Tipo,Prezzo,Minimo,Massimo,Infinito";
 constexpr const char* kOldRiparti =
     "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,idLetturaResiduo,Numero,"
@@ -67,13 +107,19 @@ protected:
             creator.SetArchive(&maker);
             EXPECT_TRUE(creator.CreateArchive());
         } else {
-            for (NimbraTable t : {NimbraTable::Moduli, NimbraTable::CelleModulo,
-                                  NimbraTable::Tariffe, NimbraTable::Condomini,
-                                  NimbraTable::Persone, NimbraTable::Letture, NimbraTable::Valori})
-                ASSERT_TRUE(CreateNimbraTable(maker, t));
             const bool old = shape == Shape::Oldest || shape == Shape::OldestUsi;
             const bool is38 = shape == Shape::Release38;
             quilbase::clsStrings groups;
+            const auto add = [&](const OldDefinition& t) {
+                OldTable(groups, t.name, t.fields, t.letters, t.key);
+            };
+            for (const OldDefinition& t : kUnchanged)
+                add(t);
+            if (!old) {
+                for (const OldDefinition& t : kFrom27To32)
+                    add(t);
+            }
+            if (shape == Shape::OldestUsi) add(kUsi);
             const std::string voci = std::string(kOldVoci) +
                                      (old ? ",Uso,IVA,Formula" : ",IVA,Formula,idUso") +
                                      (is38 ? ",Riproporziona" : "");
@@ -101,14 +147,6 @@ protected:
                           : "idDettaglio,idLettura,Ordine,idInterno,Lettura",
                      is38 ? "LLLLFD" : "LLLLF", "idDettaglio");
             ASSERT_TRUE(maker.CreateTables(groups));
-            if (!old) {
-                for (NimbraTable t : {NimbraTable::Usi, NimbraTable::NuoveTariffe,
-                                      NimbraTable::Rate, NimbraTable::Parametri})
-                    ASSERT_TRUE(CreateNimbraTable(maker, t));
-            }
-            if (shape == Shape::OldestUsi) {
-                ASSERT_TRUE(CreateNimbraTable(maker, NimbraTable::Usi));
-            }
             const char* use = old ? "Uso" : "idUso";
             // Old indexes 0 and 7; later keys that step 37 merges.
             const int voci1 = old ? 0 : 4, voci2 = old ? 7 : 12, interni1 = old ? 0 : 12,
@@ -156,6 +194,22 @@ protected:
             row(std::string("insert into ZSYSMODULI(Nome,idSubKey) values('") + name + "',5)");
         maker.SetUserRelease(release);
         ASSERT_TRUE(maker.Save(false));
+    }
+
+    // Builds the shape at path, opens it as the main window does and
+    // upgrades it, the fields added and the statements run recorded from the
+    // opening on; saved then reads what the upgrade saved, as a component
+    // of its own.
+    void Upgraded(const std::string& path, Shape shape, int release, TZorvanArchive& saved) {
+        ASSERT_NO_FATAL_FAILURE(Build(path, shape, release));
+        archive.added.clear();
+        archive.executed.clear();
+        nimbra.OpenArchive(path.c_str());
+        ASSERT_TRUE(archive.GetConnected());
+        ASSERT_EQ(nimbra.UpgradeArchive(), 1);
+        saved.SetArchive(path.c_str());
+        saved.SetConnected(true);
+        ASSERT_TRUE(saved.GetConnected());
     }
 
     // What a probe finds in the upgraded archive: "fields:T" the fields of a
@@ -311,20 +365,53 @@ TEST_F(Upgrade, EveryReleaseEndsWithTheCurrentSchemaAndItsData) {
         const std::string path = File(("vecchio" + std::to_string(++n) + ".qvx").c_str());
         SCOPED_TRACE("fixture " + std::to_string(static_cast<int>(fixture.first)) + " at " +
                      std::to_string(fixture.second));
-        ASSERT_NO_FATAL_FAILURE(Build(path, fixture.first, fixture.second));
-        archive.added.clear();
-        archive.executed.clear();
-        nimbra.OpenArchive(path.c_str());
-        ASSERT_TRUE(archive.GetConnected());
-        ASSERT_EQ(nimbra.UpgradeArchive(), 1);
-
-        // Read back what the upgrade saved, through a component of its own.
         TZorvanArchive saved(nullptr);
-        saved.SetArchive(path.c_str());
-        saved.SetConnected(true);
-        ASSERT_TRUE(saved.GetConnected());
+        ASSERT_NO_FATAL_FAILURE(Upgraded(path, fixture.first, fixture.second, saved));
         for (const Case* c : cases)
             EXPECT_EQ(Probe(saved, c->probe), c->expected) << c->probe;
+    }
+}
+
+// A table's fields and their type letters, in the order of their names: a
+// step appends a field where an archive made today has it elsewhere.
+using Campi = std::map<std::string, char>;
+
+Campi CampiSalvati(TZorvanArchive& archive, std::string_view table) {
+    zorvan::clsTableInfo info;
+    Campi campi;
+    if (!archive.GetTableInfo(clsString(std::string(table).c_str()), info)) return campi;
+    for (int i = 0; i < info.GetFieldCount(); ++i)
+        campi[info.GetFieldName(i).ToStd()] = info.GetFieldTypeByName(info.GetFieldName(i));
+    return campi;
+}
+
+Campi CampiDichiarati(const tabelle::Dichiarazione& t) {
+    Campi campi;
+    const auto tabella = static_cast<tabelle::Tabella>(&t - tabelle::kTabelle);
+    for (std::size_t i = 0; i < tabelle::NumeroCampi(tabella); ++i)
+        campi[std::string(tabelle::Campo(tabella, i))] = t.lettere[i];
+    return campi;
+}
+
+// Whatever release an archive was written by, the upgrade leaves every table
+// the schema declares with the fields the schema declares, of its types,
+// and no other: a column added to the schema without the upgrade step that
+// adds it to the archives of before fails here.
+TEST_F(Upgrade, EveryReleaseEndsWithTheTablesTheSchemaDeclares) {
+    // Each shape stamped with a release it was written by.
+    const std::pair<Shape, int> fixtures[] = {{Shape::Oldest, -1},    {Shape::OldestUsi, 27},
+                                              {Shape::Release33, 30}, {Shape::Release33, 33},
+                                              {Shape::Release34, 34}, {Shape::Release38, 38},
+                                              {Shape::NewArchive, 38}};
+    int n = 0;
+    for (const auto& [shape, release] : fixtures) {
+        const std::string path = File(("schema" + std::to_string(++n) + ".qvx").c_str());
+        SCOPED_TRACE("fixture " + std::to_string(static_cast<int>(shape)) + " at " +
+                     std::to_string(release));
+        TZorvanArchive saved(nullptr);
+        ASSERT_NO_FATAL_FAILURE(Upgraded(path, shape, release, saved));
+        for (const tabelle::Dichiarazione& t : tabelle::kTabelle)
+            EXPECT_EQ(CampiSalvati(saved, t.nome), CampiDichiarati(t)) << t.nome;
     }
 }
 

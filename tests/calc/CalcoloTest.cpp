@@ -320,9 +320,8 @@ TEST_F(CalcArchive, TheWorkedApportionmentGivesEveryValue) {
     const clsCalcolo& totali = *riparto.Calcoli.Get(3);
     EXPECT_TRUE(totali.IsTotale);
     EXPECT_EQ(totali.Giorni, 90);
-    EXPECT_NEAR(totali.Consumo, 140, 1e-9);
-    EXPECT_NEAR(totali.ConsumoInFattura, 420, 1e-9);
-    EXPECT_NEAR(totali.NumPersone, 9, 1e-9);
+    // The units' consumptions and persons are summed by the print that
+    // shows them, from the rows, column by column of its table.
     ASSERT_EQ(totali.Importi.Count(), 11);
     EXPECT_NEAR(totali.GetImporto(9).Quantita, 1000, 1e-9);
     EXPECT_NEAR(totali.GetImporto(9).Importo, 53.96, 1e-9);
@@ -1064,7 +1063,6 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
     } cases[] = {
         {"no consumption to bill 1000 by", {.finale = 10, .qta = 1000, .tipo = 0}},
         {"a tariff without items: no amounts", {.tariffa = 99, .tipo = 1}},
-        {"no residual reading", {.residuo = 0, .tipo = 2}},
         {"a rule the program does not know", {.tipo = 5}},
     };
     // A tariff that is there, without items.
@@ -1084,6 +1082,7 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
         }
         EXPECT_NEAR(SommaInterni(riparto), 600, 0.005);
         AddUpToTheCent(riparto);
+        EXPECT_FALSE(riparto.ResiduoInPartiUguali().IsEmpty()) << "the summary says why";
     }
 }
 
@@ -1144,7 +1143,12 @@ const Caso kBollette[] = {
     // The residual reading also names unit 9, which is gone: it is ignored.
     {.perche = "by the residual reading", .bolletta = {.tipo = 2}},
     {.perche = "by the residual reading, none consumed", .bolletta = {.finale = 10, .tipo = 2}},
-    {.perche = "by a residual reading that is not there", .bolletta = {.residuo = 0, .tipo = 2}},
+    // The rule has nothing to share by, and the person chose it.
+    {.perche = "by a residual reading that is not there",
+     .bolletta = {.residuo = 0, .tipo = 2},
+     .motivo = "il residuo si ripartisce \"In base a Millesimi o altra Lettura\" e manca la "
+               "\"Lettura/Mill. residuo\": sceglila nel riparto o cambia il modo di ripartire "
+               "il residuo"},
     // Its share of the equal parts item falls into the residual.
     {.perche = "a unit without readings",
      .bolletta = {.tipo = 0},

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -33,72 +32,6 @@ TEST(CalcRounding, HalvesGoAwayFromZero) {
         } else {
             EXPECT_DOUBLE_EQ(got, c.out) << c.in;
         }
-    }
-}
-
-TEST(CalcSharing, EveryCentGoesToTheLargestRemaindersInTurn) {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const struct {
-        const char* perche;
-        std::int64_t centesimi;
-        std::vector<double> pesi;
-        std::vector<std::int64_t> attese;
-    } cases[] = {
-        {"exact shares", 600, {1, 2, 3}, {100, 200, 300}},
-        {"ties go to the earlier row", 100, {1, 1, 1}, {34, 33, 33}},
-        {"ties go to the earlier row, two cents", 2, {5, 5, 5}, {1, 1, 0}},
-        // 528.48 and 247.52: the larger fraction takes the cent, not the first row.
-        {"the larger fraction first", 776, {85.4, 40}, {528, 248}},
-        {"a negative sum", -100, {1, 1, 1}, {-33, -33, -34}},
-        // -1.25 and -3.75 floor to -2 and -4; the cent left goes to -2.
-        {"a negative sum by weights", -5, {1, 3}, {-1, -4}},
-        {"nothing to share", 0, {1, 2}, {0, 0}},
-        {"all weights 0: equal parts", 10, {0, 0, 0}, {4, 3, 3}},
-        {"all weights 0: equal parts of a negative sum", -10, {0, 0, 0}, {-3, -3, -4}},
-        {"weights that cancel: equal parts", 10, {1, -1}, {5, 5}},
-        // 0.1 + 0.2 - 0.3 is 5.6e-17, not 0: no share of 1e17 cents.
-        {"weights that cancel in binary: equal parts", 3, {0.1, 0.2, -0.3}, {1, 1, 1}},
-        {"a weight that is not a number: equal parts", 7, {1, nan}, {4, 3}},
-        {"one row takes it all", 12345, {7}, {12345}},
-        {"one row of weight 0 too", 12345, {0}, {12345}},
-        {"a row of weight 0 among others gets nothing", 100, {0, 1, 1}, {0, 50, 50}},
-        // Ten instalments of 10 % of 5 cents: rounded one by one each would
-        // be a cent, and the last -4 cents.
-        {"more rows than cents", 5, std::vector<double>(10, 10), {1, 1, 1, 1, 1, 0, 0, 0, 0, 0}},
-        {"no rows", 100, {}, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.perche);
-        EXPECT_EQ(RipartisciCentesimi(c.centesimi, c.pesi), c.attese);
-    }
-}
-
-// Uneven weights of many rows: the shares add up to the sum and none is
-// a cent or more from its exact share.
-TEST(CalcSharing, SharesAddUpAndStayWithinACentOfTheExactOnes) {
-    std::uint64_t seme = 12345;
-    const auto caso = [&](std::uint64_t limite) {
-        seme = seme * 6364136223846793005ULL + 1442695040888963407ULL;
-        return static_cast<std::int64_t>((seme >> 33) % limite);
-    };
-    for (int prova = 0; prova < 200; ++prova) {
-        const std::int64_t centesimi = caso(20000000) - 5000000;
-        std::vector<double> pesi(static_cast<std::size_t>(1 + caso(40)));
-        double totale = 0;
-        for (double& peso : pesi) {
-            peso = static_cast<double>(caso(100000)) / 7;
-            totale += peso;
-        }
-        const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, pesi);
-        ASSERT_EQ(parti.size(), pesi.size());
-        std::int64_t somma = 0;
-        for (std::size_t i = 0; i < parti.size(); ++i) {
-            somma += parti[i];
-            const double esatta = totale > 0 ? centesimi * pesi[i] / totale
-                                             : static_cast<double>(centesimi) / pesi.size();
-            EXPECT_LT(std::fabs(parti[i] - esatta), 1) << prova << " " << i;
-        }
-        EXPECT_EQ(somma, centesimi) << prova;
     }
 }
 

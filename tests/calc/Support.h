@@ -5,7 +5,9 @@
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "calc/Clsriparto.h"
 #include "components/data/Zorvanarchive.h"
+#include "platform/vcl/core/Modal.h"
 #include "tests/support/Calctables.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Workedapportionment.h"
@@ -14,6 +16,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace calctest {
 
@@ -44,6 +47,26 @@ protected:
     }
 
     int Conta(const char* sql) { return archivio->QueryInt(sql, -1); }
+
+    // The worked apportionment 7 changed by the statements, computed, every
+    // question answered by its default: refused for the reason motivo,
+    // keeping no rows and writing no instalment, or, motivo null, computed.
+    void CalcolaEsempio(clsRiparto& riparto, const std::vector<const char*>& modifiche,
+                        const char* motivo) {
+        Esempio();
+        for (const char* sql : modifiche)
+            ASSERT_GE(archivio->SqlExecute(sql), 1) << sql;
+        const TModalHookScope modale{[](TModalRequest& r) { return MessageBoxDefault(r.Flags); }};
+        const bool calcolato = riparto.Calcola();
+        if (motivo) {
+            EXPECT_FALSE(calcolato);
+            EXPECT_EQ(riparto.Motivo().ToStd(), motivo);
+            EXPECT_EQ(riparto.Calcoli.Count(), 0);
+            EXPECT_EQ(Conta("select * from TotaliRate"), 0);
+        } else {
+            ASSERT_TRUE(calcolato) << riparto.Motivo().ToStd();
+        }
+    }
 
     testsupport::TempDir dir;
     std::unique_ptr<TZorvanArchive> archivio;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <vector>
 
 using quilbase::clsString;
 using zorvan::clsOperando;
@@ -394,4 +395,41 @@ TEST(BuiltinTable, EveryNameHasItsIdAndIdsAreUnique) {
     EXPECT_NE(zorvan::FindBuiltin(zorvan::fnAVG), nullptr);
     EXPECT_EQ(zorvan::FindBuiltin(zorvan::ipAnd), nullptr);
     EXPECT_EQ(zorvan::FindBuiltin(999), nullptr);
+}
+
+// The names a formula reads are those the evaluator looks up: with each of
+// them given a value, no formula fails for a variable it does not know.
+TEST(NamesRead, AreTheNamesTheEvaluatorLooksUp) {
+    const struct {
+        const char* formula;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"A+PREZZO", {"A", "PREZZO"}},
+        {"  a\t* 2 + B ", {"a", "B"}},
+        {"FABS(A)-FMAX(B,C)", {"A", "B", "C"}},
+        // Texts, functions' names and keywords are no names.
+        {"'A'&\"B\"&FLEN('it''s C')", {}},
+        {"x AND NOT y OR z", {"x", "y", "z"}},
+        {"FV(\"C\")+1", {}},
+        // Two-character operators end a name as one.
+        {"x#!y", {"x", "y"}},
+        {"x<=y", {"x", "y"}},
+        {"x<>y", {"x", "y"}},
+        {"$S1.B3*2+_t", {"$S1.B3", "_t"}},
+        {"1.5+2e3", {}},
+        {"=x", {"x"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        std::vector<std::string> names;
+        testsupport::FormulaSession session;
+        for (const clsString& name : zorvan::NamesRead(c.formula)) {
+            names.push_back(name.ToStd());
+            session.parser.AddVariable2(name, clsOperando(1.0));
+        }
+        EXPECT_EQ(names, c.names);
+        clsString result;
+        EXPECT_NE(session.parser.Compute(c.formula, result, false), zorvan::kErrUnknownVariable);
+    }
 }
