@@ -105,20 +105,6 @@ clsString Lower(const clsString& text) {
     return clsString(bytes.c_str());
 }
 
-// Equal texts, in a time that does not depend on where they differ.
-bool SameInConstantTime(const clsString& a, const clsString& b) {
-    const std::string_view x = a.View();
-    const std::string_view y = b.View();
-    unsigned char diff = x.size() == y.size() ? 0 : 1;
-    const std::size_t n = std::max(x.size(), y.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char cx = i < x.size() ? static_cast<unsigned char>(x[i]) : 0;
-        const unsigned char cy = i < y.size() ? static_cast<unsigned char>(y[i]) : 0;
-        diff |= static_cast<unsigned char>(cx ^ cy);
-    }
-    return diff == 0;
-}
-
 // --- Waiting on a connection ---------------------------------------------------------------
 
 // Waits up to the milliseconds on the connection; false when it closed first,
@@ -203,9 +189,9 @@ bool RemoteLoginAccepted(const clsString& user, const clsString& password) {
         digest = clsString(both.substr(static_cast<std::size_t>(colon) + 1));
     }
     if (settings.acceptedUser.IsEmpty() || digest.IsEmpty()) return false;
-    const bool userOk = SameInConstantTime(user, settings.acceptedUser);
-    const bool passwordOk =
-        SameInConstantTime(quilbase::Sha256Digest(salt + password, true), Lower(digest));
+    const bool userOk = SameInConstantTime(user.View(), settings.acceptedUser.View());
+    const bool passwordOk = SameInConstantTime(
+        quilbase::Sha256Digest(salt + password, true).View(), Lower(digest).View());
     return userOk && passwordOk;
 }
 
@@ -313,30 +299,45 @@ void TZorvanServer::EndSession(int session, std::uint64_t load, const clsString&
         Log(clsString("session ") + session + " of " + peer + " not ended: " + reason);
 }
 
-bool TZorvanServer::AwaitLoginTurn(clsTcpPacket& packet, clsLoginThrottle::Place& place) {
+bool TZorvanServer::AwaitLoginTurn(clsTcpPacket& packet, LoginTurn& turn) {
     const auto* request = dynamic_cast<const clsConnectionPacket*>(&packet);
     if (!request || !request->Connection()) return true;
     // A request that does not read is no login: its evaluation answers it.
     if (packet.RequestCommand() != kCommandLogin) return true;
     const std::string_view address = PeerAddressOf(request->Peer().View());
     const clsString user = LoginUserOf(packet);
+    clsLoginThrottle::Place& place = turn.place;
     // Without a descriptor to be woken by, an attempt can still go first.
     place.MakeWakeable();
     const clsLoginThrottle::Limits limits =
         clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings());
     const clsLoginThrottle::Turn queued = loginThrottle_.Attempt(
         address, user.View(), limits, clsLoginThrottle::Clock::now(), &place);
+    turn.login = true;
     const clsString from = "login from " + clsString(address) + ": attempt ";
     if (queued.waitMs > 0 && queued.ahead > 0)
         Log(from + queued.attempt + " waits its turn behind " + queued.ahead);
     if (!WaitForTurn(*request->Connection(), place)) return false;
     // Those before it have been answered: what it owes follows from those
     // of them that were refused.
-    const clsLoginThrottle::Turn turn =
+    const clsLoginThrottle::Turn owed =
         loginThrottle_.Owed(place, limits, clsLoginThrottle::Clock::now());
-    if (turn.waitMs <= 0) return true;
-    Log(from + turn.attempt + " since the last accepted login waits " + turn.waitMs + " ms");
-    return WaitOnConnection(*request->Connection(), turn.waitMs);
+    turn.refusalHoldMs = owed.answerMs - owed.waitMs;
+    if (owed.waitMs <= 0) return true;
+    Log(from + owed.attempt + " since the last accepted login waits " + owed.waitMs + " ms");
+    return WaitOnConnection(*request->Connection(), owed.waitMs);
+}
+
+bool TZorvanServer::AwaitLoginAnswer(clsTcpPacket& packet, LoginTurn& turn) {
+    if (!turn.login) return true;
+    // The next attempt of its count has its turn now.
+    loginThrottle_.Leave(turn.place);
+    if (turn.refusalHoldMs <= 0 || packet.RequestCommand() != kRemoteLoginRefused) return true;
+    const auto* request = dynamic_cast<const clsConnectionPacket*>(&packet);
+    if (!request || !request->Connection()) return true;
+    Log("login from " + clsString(PeerAddressOf(request->Peer().View())) +
+        ": the answer to a refused login waits " + turn.refusalHoldMs + " ms more");
+    return WaitOnConnection(*request->Connection(), turn.refusalHoldMs);
 }
 
 int TZorvanServer::VirtualFunction(quilbase::clsIntegers&, quilbase::clsStrings&) {

@@ -33,8 +33,9 @@
 //   |           |                     | many one peer address may hold       |
 //   |           | userShare           | of those logged in, how many one     |
 //   |           |                     | user name may hold; 0: no share      |
-//   |           | loginFreeAttempts   | > 0, login attempts of an address    |
-//   |           |                     | before each further one waits        |
+//   |           | loginFreeAttempts   | > 0, refused logins of a count (the  |
+//   |           |                     | user's name, or an address) before   |
+//   |           |                     | each further attempt waits           |
 //   |           | loginWaitStepMs     | > 0, how much longer each waits      |
 //   |           | loginWaitCapMs      | > 0, the longest wait                |
 //   |           | acceptedUser        | the one remote login; empty: none    |
