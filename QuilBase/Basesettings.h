@@ -190,6 +190,9 @@ void SetPrintSettings(const PrintSettings& settings);
 // every other address; any other name is counted against its address, which
 // counts every refused login from it: a refusal's answer waits what the
 // address's count owes (remote/Loginthrottle.h).
+//
+// A share above connectionCap stops the server at start, naming it, and so
+// does a line of the settings file it cannot use.
 struct RemoteSettings {
     std::uint32_t frameCap = 64u * 1024u * 1024u;
     std::uint32_t unpackedCap = 256u * 1024u * 1024u;

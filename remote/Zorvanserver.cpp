@@ -4,6 +4,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Filereplace.h"
 #include "QuilBase/Scopes.h"
+#include "QuilBase/Settingsfile.h"
 #include "QuilBase/Slotarray.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -22,6 +23,7 @@
 #include <poll.h>
 #include <sys/random.h>
 #include <utility>
+#include <vector>
 
 using qsockets::clsTcpPacket;
 using quilbase::clsString;
@@ -103,6 +105,25 @@ clsString Lower(const clsString& text) {
     for (char& c : bytes)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return clsString(bytes.c_str());
+}
+
+// --- Settings ------------------------------------------------------------------------------
+
+// Why the settings let no server start (empty when nothing does): a line of
+// the settings file read at start that could not be used, of the group
+// remote or of a group no setting has (it may be the remote group
+// misspelt); else a share of the places above the connection cap, however
+// it was set.
+clsString SettingsFault() {
+    using quilbase::UnusableSetting;
+    for (const UnusableSetting& unusable : quilbase::GetUnusableSettings())
+        if (quilbase::SameSettingsName(unusable.group, "remote") ||
+            unusable.fault == UnusableSetting::Fault::UnknownGroup)
+            return clsString(("the settings file's " + quilbase::UnusableText(unusable)).c_str());
+    const std::vector<UnusableSetting> shares =
+        quilbase::SharesBeyondTheCap(quilbase::GetRemoteSettings());
+    if (shares.empty()) return clsString();
+    return clsString(("the setting " + quilbase::UnusableText(shares.front())).c_str());
 }
 
 // --- Waiting on a connection ---------------------------------------------------------------
@@ -227,6 +248,9 @@ void TZorvanServer::SetConnected(bool value) {
     // server as far as it got; why goes to the log.
     clsString reason;
     quilbase::KeepingReason(false, reason, [&] {
+        // A server whose settings cannot all be used does not start.
+        if (value) reason = SettingsFault();
+        if (!reason.IsEmpty()) return false;
         if (value) {
             // A save a peer asks for past the file-size limit is refused;
             // it never ends the process and every connection with it.

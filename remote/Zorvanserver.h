@@ -81,6 +81,11 @@
 //      connection cap leaves no place (Clssocketserver, invariant 7). A
 //      login refused, for either reason, on a connection that had a session
 //      ends that session first.
+//  14. A server whose settings cannot all be used does not start: a line
+//      of the settings file read at start that could not be used, of the
+//      group remote or of a group no setting has, or a share of the places
+//      (loginShare, userShare) above the connection cap, however it was set.
+//      The log names the setting, its value and its range.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
