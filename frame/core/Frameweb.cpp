@@ -14,6 +14,7 @@
 #include "QuilBase/Clsxml.h"
 #include "QuilBase/Paths.h"
 #include "QuilBase/Scopes.h"
+#include "QuilBase/Settingsfile.h"
 #include "frame/core/Clspackage.h"
 #include "frame/core/Clsvclapplication.h"
 #include "platform/vcl/core/Modal.h"
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 using quilbase::clsString;
@@ -41,7 +43,6 @@ constexpr const char* kReleaseListPath = "/release/release.txt";
 constexpr const char* kInstallQuestion = "\r\rAvvio l'installazione?";
 constexpr const char* kAssistanceStarted =
     "Ho avviato l'assistenza remota: segui le istruzioni nella sua finestra.";
-constexpr const char* kNoAssistanceSite = "l'indirizzo del sito dell'assistenza non \xE8 impostato";
 constexpr const char* kAssistancePageOpened =
     "\r\rHo aperto nel browser la pagina dell'assistenza.";
 
@@ -86,7 +87,63 @@ bool TrustedPackage(const clsString& path, const clsString& trusted) {
     return quilbase::Sha256Digest(bytes).Compare(trusted, false) == 0;
 }
 
+// Why an address kept under the key of [web] cannot be used, naming the
+// setting and its file; empty when it can.
+clsString AddressFault(const clsString& kept, bool readable, const char* what, const char* key,
+                       const char* form = "") {
+    const clsString where = clsString("[web] ") + key + " nel file delle impostazioni " +
+                            clsString(FromOsPath(quilbase::SettingsFilePath()));
+    if (kept.IsEmpty())
+        return clsString("l'indirizzo ") + what + " non \xE8 impostato (" + where + ")";
+    if (!readable)
+        return clsString("l'indirizzo ") + what + " scritto in " + where + " non si legge" + form;
+    return clsString();
+}
+
+// Only the letters of Base64 (Base64Encode's own, "=" to pad).
+bool IsBase64(std::string_view text) {
+    for (const char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '+' || c == '/' || c == '='))
+            return false;
+    return true;
+}
+
 } // namespace
+
+// --- Addresses of the web settings ------------------------------------------------------
+
+bool ReadableAddress(std::string_view address) {
+    if (address.empty()) return false;
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) return false;
+    }
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string_view::npos) return true;
+    std::string name(address.substr(0, scheme));
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return (name == "http" || name == "https") && address.size() > scheme + 3;
+}
+
+WebAddress MakerHost() {
+    const clsString host = quilbase::GetWebSettings().host;
+    const bool readable = ReadableAddress(host.View());
+    return {readable ? host : clsString(),
+            AddressFault(host, readable, "del sito del produttore", "host")};
+}
+
+WebAddress TariffService() {
+    const clsString kept = quilbase::GetWebSettings().tariffService;
+    clsString address = kept;
+    // Eight random bytes come before the address.
+    if (IsBase64(kept.View())) address.Deobfuscate();
+    const bool readable = IsBase64(kept.View()) && ReadableAddress(address.View());
+    return {readable ? address : clsString(),
+            AddressFault(kept, readable, "del servizio delle tariffe", "tariffService",
+                         " (va scritto nella forma offuscata)")};
+}
 
 // Reads the downloaded list and deletes it. The release is taken from the
 // line after the first line that equals header (letter case ignored, nothing
@@ -207,15 +264,19 @@ clsString clsVCLApplication::PostFile(const clsString& url, const clsString& fil
 
 bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& folder) {
     clsMouseWait hourglass;
-    const clsString host = quilbase::GetWebSettings().host;
+    const WebAddress maker = MakerHost();
     bool result = false;
     bool declined = false;
-    // Why a download raised, for the closing warning.
-    clsString why;
-    const clsString list = TempFileName("quil", "txt");
-    ShowStatus("download di release.txt...");
-    const bool listed = Download(host + kReleaseListPath, list, progress);
-    if (!listed) why = PackageError();
+    // Why a download raised, or why there is nothing to download from, for
+    // the closing warning.
+    clsString why = maker.fault;
+    bool listed = false;
+    const clsString list = why.IsEmpty() ? TempFileName("quil", "txt") : clsString();
+    if (why.IsEmpty()) {
+        ShowStatus("download di release.txt...");
+        listed = Download(maker.address + kReleaseListPath, list, progress);
+        if (!listed) why = PackageError();
+    }
     if (listed) {
         UpdateRelease release;
         if (ReadReleaseList(list, "[" + name_ + "]", release)) {
@@ -256,13 +317,17 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
     const auto say = [status](const clsString& text) {
         if (status) status(text);
     };
-    const clsString host = quilbase::GetWebSettings().host;
-    const clsString list = TempFileName("qvxrel", "txt");
-    say("download di release.txt...");
-    // Why a download raised, for the closing warning.
-    clsString why;
-    const bool listed = Download(host + kReleaseListPath, list, progress);
-    if (!listed) why = PackageError();
+    const WebAddress maker = MakerHost();
+    // Why a download raised, or why there is nothing to download from, for
+    // the closing warning.
+    clsString why = maker.fault;
+    bool listed = false;
+    const clsString list = why.IsEmpty() ? TempFileName("qvxrel", "txt") : clsString();
+    if (why.IsEmpty()) {
+        say("download di release.txt...");
+        listed = Download(maker.address + kReleaseListPath, list, progress);
+        if (!listed) why = PackageError();
+    }
     if (listed) {
         UpdateRelease release;
         if (ReadReleaseList(list, section, release)) {
@@ -309,7 +374,8 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
     clsMouseWait hourglass;
     if (!AcceptPrivacy()) return false;
     const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
-    const clsString host = quilbase::GetWebSettings().host;
+    const WebAddress maker = MakerHost();
+    const clsString& host = maker.address;
     // Why the tool did not start, for the status and the box.
     clsString why;
     const bool started = quilbase::KeepingReason(false, why, [&] {
@@ -319,8 +385,8 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
         const clsString program = JoinOnce(toolFolder, tool);
         if (!tool.IsEmpty() && !FileExists(ToAnsi(program))) {
             // Without a site there is nothing to download from.
-            if (host.IsEmpty()) {
-                why = kNoAssistanceSite;
+            if (!maker.fault.IsEmpty()) {
+                why = maker.fault;
                 return false;
             }
             ShowStatus("Scarico l'assistenza remota...");
@@ -359,7 +425,7 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
     const clsString status = Because("Software di Assistenza non disponibile", why);
     ShowStatus(status);
     // Nor is there a page to open.
-    if (host.IsEmpty()) {
+    if (!maker.fault.IsEmpty()) {
         Message(status, true, false);
         return false;
     }
