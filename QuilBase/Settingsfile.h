@@ -55,7 +55,8 @@ struct FileSettings {
     RemoteSettings remote;
     PrintSettings print;
     // What the file held that could not be used (invariant 1), in the
-    // table's order, then the groups and keys no setting has.
+    // table's order, then a share above the connection cap, then the groups
+    // and keys no setting has.
     std::vector<UnusableSetting> unusable;
 };
 

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -262,22 +263,37 @@ clsString clsVCLApplication::PostFile(const clsString& url, const clsString& fil
 
 // --- Program update ---------------------------------------------------------------------
 
+namespace {
+
+// Downloads the release list from the maker's host into a new temporary
+// file whose name begins with the prefix, saying so first; answers the
+// file's name, or an empty text and why when there is no host to ask or the
+// download failed.
+clsString DownloadReleaseList(clsVCLApplication& frame, const char* prefix,
+                              TQuilProgressEvent progress,
+                              const std::function<void(const clsString&)>& say, clsString& why) {
+    const WebAddress maker = MakerHost();
+    why = maker.fault;
+    if (!why.IsEmpty()) return clsString();
+    const clsString list = TempFileName(prefix, "txt");
+    say("download di release.txt...");
+    if (frame.Download(maker.address + kReleaseListPath, list, progress)) return list;
+    why = frame.PackageError();
+    return clsString();
+}
+
+} // namespace
+
 bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& folder) {
     clsMouseWait hourglass;
-    const WebAddress maker = MakerHost();
     bool result = false;
     bool declined = false;
     // Why a download raised, or why there is nothing to download from, for
     // the closing warning.
-    clsString why = maker.fault;
-    bool listed = false;
-    const clsString list = why.IsEmpty() ? TempFileName("quil", "txt") : clsString();
-    if (why.IsEmpty()) {
-        ShowStatus("download di release.txt...");
-        listed = Download(maker.address + kReleaseListPath, list, progress);
-        if (!listed) why = PackageError();
-    }
-    if (listed) {
+    clsString why;
+    const clsString list = DownloadReleaseList(
+        *this, "quil", progress, [this](const clsString& text) { ShowStatus(text); }, why);
+    if (!list.IsEmpty()) {
         UpdateRelease release;
         if (ReadReleaseList(list, "[" + name_ + "]", release)) {
             const clsString& setup = release.setup;
@@ -317,18 +333,11 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
     const auto say = [status](const clsString& text) {
         if (status) status(text);
     };
-    const WebAddress maker = MakerHost();
     // Why a download raised, or why there is nothing to download from, for
     // the closing warning.
-    clsString why = maker.fault;
-    bool listed = false;
-    const clsString list = why.IsEmpty() ? TempFileName("qvxrel", "txt") : clsString();
-    if (why.IsEmpty()) {
-        say("download di release.txt...");
-        listed = Download(maker.address + kReleaseListPath, list, progress);
-        if (!listed) why = PackageError();
-    }
-    if (listed) {
+    clsString why;
+    const clsString list = DownloadReleaseList(*this, "qvxrel", progress, say, why);
+    if (!list.IsEmpty()) {
         UpdateRelease release;
         if (ReadReleaseList(list, section, release)) {
             const clsString& setup = release.setup;

@@ -464,8 +464,9 @@ TEST_F(Release, WithoutAWebHostOrAListEveryUpdateFailsWithItsMessage) {
     const std::string notSet = ": l'indirizzo del sito del produttore non \xE8 impostato ([web] "
                                "host nel file delle impostazioni " +
                                quilbase::SettingsFilePath() + ").";
+    const quilbase::WebSettings served = quilbase::GetWebSettings();
     for (bool noHost : {true, false}) {
-        quilbase::WebSettings web = quilbase::GetWebSettings();
+        quilbase::WebSettings web = served;
         if (noHost) web.host = "";
         quilbase::SetWebSettings(web);
         for (bool update : {true, false}) {
