@@ -40,6 +40,7 @@ TEST(ImpostazioniAllAvvio, TheLinesTheProgramCannotUseAreSaidOnceWithWhatItUses)
     std::vector<std::string> messages;
     {
         apptest::Copione script;
+        script.shots = "impostazioni-non-usate";
         TfrmMainNimbra window(nullptr);
         window.SplashMilliseconds = 0;
         window.Show();
