@@ -181,14 +181,18 @@ void SetPrintSettings(const PrintSettings& settings);
 // connection closes. A logged-in connection waiting for its next request has no
 // time-out.
 //
-// Login guesses are braked per user name and peer address: once a name has
-// had loginFreeAttempts logins refused from an address since its last login
-// accepted there (an accepted one counts toward no brake), each further one
-// waits loginWaitStepMs longer than the one before (the first loginWaitStepMs),
-// at most loginWaitCapMs, before it is evaluated; they wait in turn.
-// From the addresses where the name has not logged in within a day, its
-// attempts are counted together, as one such count of the name, and wait
-// in one line.
+// Login guesses are braked: once a count has had loginFreeAttempts logins
+// refused since its last login accepted (an accepted one counts toward no
+// brake), each further attempt waits loginWaitStepMs longer than the one
+// before (the first loginWaitStepMs), at most loginWaitCapMs, before it is
+// evaluated; the attempts of a count wait in turn. The accepted user's name
+// has a count per address where it logged in within a day, and one for
+// every other address; any other name is counted against its address, which
+// counts every refused login from it: a refusal's answer waits what the
+// address's count owes (remote/Loginthrottle.h).
+//
+// A share above connectionCap stops the server at start, naming it, and so
+// does a line of the settings file it cannot use.
 struct RemoteSettings {
     std::uint32_t frameCap = 64u * 1024u * 1024u;
     std::uint32_t unpackedCap = 256u * 1024u * 1024u;

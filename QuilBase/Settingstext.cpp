@@ -79,6 +79,10 @@ std::optional<std::string> Unquoted(std::string_view quoted) {
 
 } // namespace
 
+bool SameSettingsName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && Lower(a) == Lower(b);
+}
+
 std::string SettingsValueText(std::string_view value) {
     bool plain = value.empty() ||
                  (!IsBlank(value.front()) && !IsBlank(value.back()) && value.front() != '"');
@@ -118,6 +122,7 @@ SettingsText::SettingsText(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     bool inGroup = false;
     std::string group;
+    std::string writtenGroup;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -126,25 +131,52 @@ SettingsText::SettingsText(std::string_view text) {
         line = Trimmed(line);
         if (line.empty() || line.front() == ';' || line.front() == '#') continue;
         if (line.front() == '[') {
-            inGroup = line.back() == ']';
-            if (inGroup) group = Lower(Trimmed(line.substr(1, line.size() - 2)));
+            inGroup = line.size() > 1 && line.back() == ']';
+            if (!inGroup) continue;
+            writtenGroup = std::string(Trimmed(line.substr(1, line.size() - 2)));
+            group = Lower(writtenGroup);
+            bool named = false;
+            for (const std::string& seen : groups_)
+                named = named || SameSettingsName(seen, group);
+            if (!named) groups_.push_back(writtenGroup);
             continue;
         }
         const std::size_t equals = line.find('=');
         if (!inGroup || equals == std::string_view::npos) continue;
-        const std::string key = Lower(Trimmed(line.substr(0, equals)));
+        const std::string_view writtenKey = Trimmed(line.substr(0, equals));
         const std::string_view raw = Trimmed(line.substr(equals + 1));
+        Read read{{writtenGroup, std::string(writtenKey), std::string(raw), false}, {}};
         if (raw.empty() || raw.front() != '"') {
-            values_[{group, key}] = std::string(raw);
+            read.value = std::string(raw);
         } else if (std::optional<std::string> value = Unquoted(raw)) {
-            values_[{group, key}] = std::move(*value);
+            read.value = std::move(*value);
+        } else {
+            // A damaged line takes no earlier line's place.
+            read.written.damaged = true;
+            if (values_.count({group, Lower(writtenKey)})) continue;
         }
+        values_[{group, Lower(writtenKey)}] = std::move(read);
     }
 }
 
 const std::string* SettingsText::Value(std::string_view group, std::string_view key) const {
     const auto found = values_.find({Lower(group), Lower(key)});
-    return found == values_.end() ? nullptr : &found->second;
+    if (found == values_.end() || found->second.written.damaged) return nullptr;
+    return &found->second.value;
+}
+
+const SettingsText::Entry* SettingsText::Written(std::string_view group,
+                                                 std::string_view key) const {
+    const auto found = values_.find({Lower(group), Lower(key)});
+    return found == values_.end() ? nullptr : &found->second.written;
+}
+
+std::vector<const SettingsText::Entry*> SettingsText::Entries() const {
+    std::vector<const Entry*> entries;
+    entries.reserve(values_.size());
+    for (const auto& [name, read] : values_)
+        entries.push_back(&read.written);
+    return entries;
 }
 
 } // namespace quilbase

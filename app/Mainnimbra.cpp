@@ -3,6 +3,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsrecord.h"
 #include "app/Clsnimbra.h"
+#include "app/Formati.h"
 #include "app/Immagini.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Modello.h"
@@ -23,6 +24,7 @@
 #include "components/controls/Zorvanradiogroup.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/core/Settings.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Comctrls.h"
@@ -43,6 +45,7 @@
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 #include "win/Winfile.h"
+#include "win/Winpath.h"
 
 #include <algorithm>
 #include <chrono>
@@ -1205,6 +1208,7 @@ void TfrmMainNimbra::FormShow(TObject*) {
     }
     ApriArchivio();
     DiciRecuperato();
+    DiciImpostazioniNonUsate();
     // The designer's controls as its box says, before the first page shows.
     ckConfiguraModuloClick(ckConfiguraModulo);
     MostraScheda(tbsCondomini);
@@ -1659,7 +1663,52 @@ namespace {
 constexpr const char* kKeptDialogs[] = {"dlgOpen", "dlgSave", "dlgLoadTxt", "dlgSaveTxt",
                                         "dlgSavePDF"};
 
+// The largest whole number a range of the message can name digit for digit.
+constexpr std::uint64_t kEsatto = std::uint64_t{1} << 53;
+
+// A line of the settings file that could not be used, and what is used
+// instead.
+AnsiString NonUsata(const quilbase::UnusableSetting& u) {
+    using Fault = quilbase::UnusableSetting::Fault;
+    const AnsiString gruppo = "[" + AnsiString(Utf8ToCp1252(u.group).c_str()) + "]";
+    const AnsiString chiave = AnsiString(Utf8ToCp1252(u.key).c_str());
+    const AnsiString riga = gruppo + " " + chiave + "=" + AnsiString(Utf8ToCp1252(u.value).c_str());
+    const AnsiString usato = u.used.empty()
+                                 ? AnsiString("uso il valore predefinito, vuoto")
+                                 : "uso " + AnsiString(Utf8ToCp1252(u.used).c_str());
+    const auto limite = [](std::uint64_t n) {
+        return ToAnsi(formati::Testo(formati::Formato::Limite, static_cast<double>(n)));
+    };
+    switch (u.fault) {
+    case Fault::UnknownGroup:
+        return gruppo + ": non \xE8 un gruppo di impostazioni, le sue righe non sono lette";
+    case Fault::UnknownKey:
+        return riga + ": non \xE8 un'impostazione, la riga non \xE8 letta";
+    case Fault::Damaged:
+        return riga + ": manca la virgoletta di chiusura; " + usato;
+    case Fault::Empty:
+        return gruppo + " " + chiave + ": \xE8 vuoto, serve un nome; " + usato;
+    case Fault::OutOfRange:
+        break;
+    }
+    if (u.to > kEsatto) return riga + ": non \xE8 un numero intero di 64 bit; " + usato;
+    AnsiString fino = limite(u.to);
+    if (!u.bound.empty()) fino += " (" + AnsiString(u.bound.c_str()) + ")";
+    return riga + ": non \xE8 un numero intero da " + limite(u.from) + " a " + fino + "; " + usato;
+}
+
 } // namespace
+
+void TfrmMainNimbra::DiciImpostazioniNonUsate() {
+    const std::vector<quilbase::UnusableSetting>& nonUsate = Settings().unusable;
+    if (nonUsate.empty()) return;
+    AnsiString testo = "Nel file delle impostazioni " +
+                       AnsiString(Utf8ToCp1252(SettingsFilePath()).c_str()) +
+                       " ci sono righe che non posso usare: Nimbra parte con i valori indicati.\n";
+    for (const quilbase::UnusableSetting& u : nonUsate)
+        testo += "\n" + NonUsata(u) + ".";
+    AppWarning(testo);
+}
 
 // A setting that is missing or cannot be read gives its default
 // (RegReadString), one that cannot be written stays as it was

@@ -497,6 +497,9 @@ private:
     AnsiString recuperatoDa_;
     // The next start's word on where the changes of a damaged archive went.
     void DiciRecuperato();
+    // At start, one word on the settings file's lines that could not be
+    // used, each with what is used instead.
+    void DiciImpostazioniNonUsate();
     // Set while LasciaRigheIncomplete drops rows: their own cursor moves are
     // no person's leaving.
     bool lasciando_ = false;

@@ -9,7 +9,6 @@
 // adds its rows beside the archive's own: loaded tariffs of a name already
 // there get a name of their own, and the user is offered to merge the loaded
 // uses into those of the same name (Tariffecaricate.h).
-#include "QuilBase/Basesettings.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Scopes.h"
@@ -23,6 +22,7 @@
 #include "app/Tariffecaricate.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/data/Zorvanscope.h"
+#include "frame/core/Clsvclapplication.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Dialogs.h"
@@ -62,13 +62,6 @@ constexpr const char* kNoTariff = "Non riesco a caricare questa tariffa!";
 constexpr const char* kCampiDellaVoce[] = {"idVoce", "idTariffa", "Ordine", "idUso"};
 constexpr const char* kNoList =
     "Non riesco a scrivere nell'archivio la lista delle tariffe da scaricare.";
-
-// The tariff service's address, kept obfuscated in the settings.
-clsString TariffService() {
-    clsString address = quilbase::GetWebSettings().tariffService;
-    if (!address.IsEmpty()) address.Deobfuscate();
-    return address;
-}
 
 // A file dialog whose file has no folder yet starts in the user's documents
 // (else in the archive's folder), never in the program's folder.
@@ -519,15 +512,20 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
 
 void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
     if (!Chiedi("Scarico le tariffe aggiornate da Internet?")) return;
-    const clsString service = TariffService();
+    // Without an address there is nothing to connect to.
+    const WebAddress servizio = TariffService();
+    if (!servizio.fault.IsEmpty()) {
+        AppWarning("Non riesco a scaricare le tariffe aggiornate: " + ToAnsi(servizio.fault) + ".");
+        return;
+    }
+    const clsString& service = servizio.address;
     const clsString folder = GetEnvVar("APPDATA") + "/QUIL/Nimbra";
     ForceDirectories(ToAnsi(folder));
     // A list left from before is never read as the new one.
     const AnsiString list = ToAnsi(folder + "/tariffe.txt");
     if (!scritture::Ammessa(*this, "actScaricaTariffe", list)) return;
     DeleteFile(list);
-    if (service.IsEmpty() || !Applicazione.Download(service + "tariffe.txt", ToCls(list)) ||
-        !FileExists(list)) {
+    if (!Applicazione.Download(service + "tariffe.txt", ToCls(list)) || !FileExists(list)) {
         AppWarning(kNoConnection);
         return;
     }

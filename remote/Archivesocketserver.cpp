@@ -24,14 +24,20 @@ clsZorvanServer::~clsZorvanServer() {
 bool clsZorvanServer::OnPacket(clsTcpPacket* packet) {
     if (!owner_ || !packet) return false;
     // A login waits its turn and what it owes here, before the lock; the
-    // next attempt of its count has the turn once this one is answered.
-    clsLoginThrottle::Place turn;
+    // next attempt of its count has the turn once this one is evaluated.
+    TZorvanServer::LoginTurn turn;
     if (!owner_->AwaitLoginTurn(*packet, turn)) return false;
-    // The evaluation answers a request that raises itself; the lock goes
-    // however it ends.
-    const TZorvanServer::ArchiveHold held(*owner_);
-    if (EndedBeforeItsTurn(*packet)) return false;
-    return owner_->EvaluatePacket(packet);
+    bool evaluated = false;
+    {
+        // The evaluation answers a request that raises itself; the lock goes
+        // however it ends.
+        const TZorvanServer::ArchiveHold held(*owner_);
+        if (EndedBeforeItsTurn(*packet)) return false;
+        evaluated = owner_->EvaluatePacket(packet);
+    }
+    // A refused login's answer waits the rest of what it owes, outside the
+    // lock.
+    return owner_->AwaitLoginAnswer(*packet, turn) && evaluated;
 }
 
 bool clsZorvanServer::EndedBeforeItsTurn(const clsTcpPacket& packet) {

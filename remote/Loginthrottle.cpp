@@ -38,6 +38,7 @@ clsLoginThrottle::Limits clsLoginThrottle::FromSettings(const quilbase::RemoteSe
     limits.freeAttempts = settings.loginFreeAttempts;
     limits.stepMs = settings.loginWaitStepMs;
     limits.capMs = settings.loginWaitCapMs;
+    if (!settings.acceptedUser.IsEmpty()) limits.users.push_back(settings.acceptedUser.ToStd());
     return limits;
 }
 
@@ -71,7 +72,9 @@ void clsLoginThrottle::Leave(Place& place) {
     const auto at = std::find(line.begin(), line.end(), &place);
     if (at != line.end()) line.erase(at);
     if (first && !line.empty()) GiveTurn(*line.front());
+    if (place.address_) --place.address_->held;
     place.count_ = nullptr;
+    place.address_ = nullptr;
     place.throttle_ = nullptr;
 }
 
@@ -87,7 +90,8 @@ clsLoginThrottle::Address& clsLoginThrottle::AddressOf(std::string_view address,
         // gives its place up: one still braked would start again from
         // nothing.
         const auto idle = [&](const Address& a) {
-            if (!Idle(a.others, limits, now) || now - a.last < limits.forget) return false;
+            if (a.held > 0 || now - a.last < limits.forget) return false;
+            if (!Idle(a.others, limits, now) || !Idle(a.guesses, limits, now)) return false;
             return std::all_of(a.names.begin(), a.names.end(),
                                [&](const auto& name) { return Idle(name.second, limits, now); });
         };
@@ -114,22 +118,10 @@ std::string clsLoginThrottle::KeyOf(std::string_view user) {
     return std::string(user.substr(0, std::min(user.size(), kNameBytes)));
 }
 
-clsLoginThrottle::User* clsLoginThrottle::UserOf(const std::string& key, const Limits& limits,
-                                                 Clock::time_point now) {
-    if (const auto found = users_.find(key); found != users_.end()) return &found->second;
-    if (users_.size() >= limits.users) {
-        // A name whose count still brakes, has attempts in line or trusts an
-        // address keeps its place.
-        const auto idle = [&](const User& u) {
-            return Idle(u.untrusted, limits, now) &&
-                   std::all_of(u.trusted.begin(), u.trusted.end(),
-                               [&](const auto& at) { return now - at.second >= limits.trust; });
-        };
-        for (auto it = users_.begin(); it != users_.end();)
-            it = idle(it->second) ? users_.erase(it) : std::next(it);
-        if (users_.size() >= limits.users) return nullptr;
-    }
-    return &users_[key];
+clsLoginThrottle::User& clsLoginThrottle::UserOf(const std::string& key) {
+    // Only the server's users and names it accepted come here: few, so the
+    // table needs no bound of its own.
+    return users_[key];
 }
 
 bool clsLoginThrottle::Trusted(const std::string& key, std::string_view address,
@@ -140,71 +132,89 @@ bool clsLoginThrottle::Trusted(const std::string& key, std::string_view address,
     return at != found->second.trusted.end() && now - at->second < limits.trust;
 }
 
-clsLoginThrottle::Count& clsLoginThrottle::CountFor(std::string_view address,
+clsLoginThrottle::Count& clsLoginThrottle::CountFor(Address& at, std::string_view address,
+                                                    std::string_view user,
                                                     const std::string& key, const Limits& limits,
                                                     Clock::time_point now) {
-    if (Trusted(key, address, limits, now)) {
-        Address& kept = AddressOf(address, limits, now);
-        kept.last = now;
-        return CountOf(kept, key, limits, now);
-    }
-    User* kept = UserOf(key, limits, now);
-    return (kept ? kept : &sharedUser_)->untrusted;
+    if (Trusted(key, address, limits, now)) return CountOf(at, key, limits, now);
+    if (IsUser(user, limits.users)) return UserOf(key).untrusted;
+    return at.guesses;
 }
 
 clsLoginThrottle::Turn clsLoginThrottle::Attempt(std::string_view address, std::string_view user,
                                                  const Limits& limits, Clock::time_point now,
                                                  Place* place) {
     const std::lock_guard<std::mutex> guard(lock_);
-    Count& count = CountFor(address, KeyOf(user), limits, now);
+    Address& at = AddressOf(address, limits, now);
+    at.last = now;
+    Count& count = CountFor(at, address, user, KeyOf(user), limits, now);
     const int refused = Refusals(count, limits, now);
     const int ahead = static_cast<int>(count.line.size());
     if (place) {
         count.line.push_back(place);
         place->throttle_ = this;
         place->count_ = &count;
+        place->address_ = &at;
+        ++at.held;
         if (ahead == 0) GiveTurn(*place);
     }
     const std::int64_t attempt = std::int64_t{refused} + ahead + 1;
-    return {static_cast<int>(std::min<std::int64_t>(attempt, INT_MAX)), WaitOf(refused + 1, limits),
-            ahead};
+    const int wait = WaitOf(refused + 1, limits);
+    return {static_cast<int>(std::min<std::int64_t>(attempt, INT_MAX)), wait, ahead,
+            std::max(wait, WaitOf(std::int64_t{Refusals(at.guesses, limits, now)} + 1, limits))};
 }
 
 clsLoginThrottle::Turn clsLoginThrottle::Owed(const Place& place, const Limits& limits,
                                               Clock::time_point now) const {
     const std::lock_guard<std::mutex> guard(lock_);
-    if (!place.count_) return {1, 0, 0};
+    if (!place.count_) return {1, 0, 0, 0};
     const std::int64_t attempt = std::int64_t{Refusals(*place.count_, limits, now)} + 1;
-    return {static_cast<int>(std::min<std::int64_t>(attempt, INT_MAX)), WaitOf(attempt, limits), 0};
+    const int wait = WaitOf(attempt, limits);
+    const int answer =
+        place.address_
+            ? WaitOf(std::int64_t{Refusals(place.address_->guesses, limits, now)} + 1, limits)
+            : wait;
+    return {static_cast<int>(std::min<std::int64_t>(attempt, INT_MAX)), wait, 0,
+            std::max(wait, answer)};
 }
+
+namespace {
+
+void CountRefusal(clsLoginThrottle::Count& count, const clsLoginThrottle::Limits& limits,
+                  clsLoginThrottle::Clock::time_point now) {
+    count.refused = Refusals(count, limits, now);
+    if (count.refused < INT_MAX) ++count.refused;
+    count.last = now;
+}
+
+} // namespace
 
 void clsLoginThrottle::Refused(std::string_view address, std::string_view user,
                                const Limits& limits, Clock::time_point now) {
     const std::lock_guard<std::mutex> guard(lock_);
-    Count& count = CountFor(address, KeyOf(user), limits, now);
-    count.refused = Refusals(count, limits, now);
-    if (count.refused < INT_MAX) ++count.refused;
-    count.last = now;
+    Address& at = AddressOf(address, limits, now);
+    at.last = now;
+    Count& count = CountFor(at, address, user, KeyOf(user), limits, now);
+    CountRefusal(count, limits, now);
+    if (&count != &at.guesses) CountRefusal(at.guesses, limits, now);
 }
 
 void clsLoginThrottle::Accepted(std::string_view address, std::string_view user,
                                 const Limits& limits, Clock::time_point now) {
     const std::lock_guard<std::mutex> guard(lock_);
     const std::string key = KeyOf(user);
-    if (User* kept = UserOf(key, limits, now)) {
-        std::unordered_map<std::string, Clock::time_point>& trusted = kept->trusted;
-        const std::string at(address);
-        // An address keeps its trust for its whole day: only those whose day
-        // is over make room (invariant 5).
-        if (trusted.size() >= limits.trustedPerUser && !trusted.count(at)) {
-            for (auto it = trusted.begin(); it != trusted.end();)
-                it = now - it->second >= limits.trust ? trusted.erase(it) : std::next(it);
-        }
-        if (trusted.size() < limits.trustedPerUser || trusted.count(at)) trusted[at] = now;
+    std::unordered_map<std::string, Clock::time_point>& trusted = UserOf(key).trusted;
+    const std::string from(address);
+    // An address keeps its trust for its whole day: only those whose day is
+    // over make room (invariant 5).
+    if (trusted.size() >= limits.trustedPerUser && !trusted.count(from)) {
+        for (auto it = trusted.begin(); it != trusted.end();)
+            it = now - it->second >= limits.trust ? trusted.erase(it) : std::next(it);
     }
+    if (trusted.size() < limits.trustedPerUser || trusted.count(from)) trusted[from] = now;
     // An address or a name without a count of its own shares one with
     // others: that count is not its own to clear.
-    const auto found = addresses_.find(std::string(address));
+    const auto found = addresses_.find(from);
     if (found == addresses_.end()) return;
     Address& kept = found->second;
     const auto name = kept.names.find(key);
@@ -213,7 +223,8 @@ void clsLoginThrottle::Accepted(std::string_view address, std::string_view user,
     if (!name->second.line.empty()) return;
     kept.names.erase(name);
     // An address left with nothing to count goes too.
-    if (kept.names.empty() && kept.others.refused == 0 && kept.others.line.empty())
+    const auto clear = [](const Count& count) { return count.refused == 0 && count.line.empty(); };
+    if (kept.names.empty() && kept.held == 0 && clear(kept.others) && clear(kept.guesses))
         addresses_.erase(found);
 }
 
@@ -225,6 +236,25 @@ std::size_t clsLoginThrottle::Size() const {
 std::size_t clsLoginThrottle::UserCount() const {
     const std::lock_guard<std::mutex> guard(lock_);
     return users_.size();
+}
+
+bool SameInConstantTime(std::string_view a, std::string_view b) {
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    const std::size_t n = std::max(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ca = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        diff |= static_cast<unsigned char>(ca ^ cb);
+    }
+    return diff == 0;
+}
+
+bool IsUser(std::string_view user, const std::vector<std::string>& users) {
+    // Every name is compared, whichever matches.
+    bool found = false;
+    for (const std::string& name : users)
+        found = SameInConstantTime(user, name) || found;
+    return found;
 }
 
 std::string_view PeerAddressOf(std::string_view peer) {

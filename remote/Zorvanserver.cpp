@@ -4,6 +4,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Filereplace.h"
 #include "QuilBase/Scopes.h"
+#include "QuilBase/Settingsfile.h"
 #include "QuilBase/Slotarray.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -22,6 +23,7 @@
 #include <poll.h>
 #include <sys/random.h>
 #include <utility>
+#include <vector>
 
 using qsockets::clsTcpPacket;
 using quilbase::clsString;
@@ -105,18 +107,23 @@ clsString Lower(const clsString& text) {
     return clsString(bytes.c_str());
 }
 
-// Equal texts, in a time that does not depend on where they differ.
-bool SameInConstantTime(const clsString& a, const clsString& b) {
-    const std::string_view x = a.View();
-    const std::string_view y = b.View();
-    unsigned char diff = x.size() == y.size() ? 0 : 1;
-    const std::size_t n = std::max(x.size(), y.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char cx = i < x.size() ? static_cast<unsigned char>(x[i]) : 0;
-        const unsigned char cy = i < y.size() ? static_cast<unsigned char>(y[i]) : 0;
-        diff |= static_cast<unsigned char>(cx ^ cy);
-    }
-    return diff == 0;
+// --- Settings ------------------------------------------------------------------------------
+
+// Why the settings let no server start (empty when nothing does): a line of
+// the settings file read at start that could not be used, of the group
+// remote or of a group no setting has (it may be the remote group
+// misspelt); else a share of the places above the connection cap, however
+// it was set.
+clsString SettingsFault() {
+    using quilbase::UnusableSetting;
+    for (const UnusableSetting& unusable : quilbase::GetUnusableSettings())
+        if (quilbase::SameSettingsName(unusable.group, "remote") ||
+            unusable.fault == UnusableSetting::Fault::UnknownGroup)
+            return clsString(("the settings file's " + quilbase::UnusableText(unusable)).c_str());
+    const std::vector<UnusableSetting> shares =
+        quilbase::SharesBeyondTheCap(quilbase::GetRemoteSettings());
+    if (shares.empty()) return clsString();
+    return clsString(("the setting " + quilbase::UnusableText(shares.front())).c_str());
 }
 
 // --- Waiting on a connection ---------------------------------------------------------------
@@ -203,9 +210,9 @@ bool RemoteLoginAccepted(const clsString& user, const clsString& password) {
         digest = clsString(both.substr(static_cast<std::size_t>(colon) + 1));
     }
     if (settings.acceptedUser.IsEmpty() || digest.IsEmpty()) return false;
-    const bool userOk = SameInConstantTime(user, settings.acceptedUser);
-    const bool passwordOk =
-        SameInConstantTime(quilbase::Sha256Digest(salt + password, true), Lower(digest));
+    const bool userOk = SameInConstantTime(user.View(), settings.acceptedUser.View());
+    const bool passwordOk = SameInConstantTime(
+        quilbase::Sha256Digest(salt + password, true).View(), Lower(digest).View());
     return userOk && passwordOk;
 }
 
@@ -241,6 +248,9 @@ void TZorvanServer::SetConnected(bool value) {
     // server as far as it got; why goes to the log.
     clsString reason;
     quilbase::KeepingReason(false, reason, [&] {
+        // A server whose settings cannot all be used does not start.
+        if (value) reason = SettingsFault();
+        if (!reason.IsEmpty()) return false;
         if (value) {
             // A save a peer asks for past the file-size limit is refused;
             // it never ends the process and every connection with it.
@@ -313,30 +323,45 @@ void TZorvanServer::EndSession(int session, std::uint64_t load, const clsString&
         Log(clsString("session ") + session + " of " + peer + " not ended: " + reason);
 }
 
-bool TZorvanServer::AwaitLoginTurn(clsTcpPacket& packet, clsLoginThrottle::Place& place) {
+bool TZorvanServer::AwaitLoginTurn(clsTcpPacket& packet, LoginTurn& turn) {
     const auto* request = dynamic_cast<const clsConnectionPacket*>(&packet);
     if (!request || !request->Connection()) return true;
     // A request that does not read is no login: its evaluation answers it.
     if (packet.RequestCommand() != kCommandLogin) return true;
     const std::string_view address = PeerAddressOf(request->Peer().View());
     const clsString user = LoginUserOf(packet);
+    clsLoginThrottle::Place& place = turn.place;
     // Without a descriptor to be woken by, an attempt can still go first.
     place.MakeWakeable();
     const clsLoginThrottle::Limits limits =
         clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings());
     const clsLoginThrottle::Turn queued = loginThrottle_.Attempt(
         address, user.View(), limits, clsLoginThrottle::Clock::now(), &place);
+    turn.login = true;
     const clsString from = "login from " + clsString(address) + ": attempt ";
     if (queued.waitMs > 0 && queued.ahead > 0)
         Log(from + queued.attempt + " waits its turn behind " + queued.ahead);
     if (!WaitForTurn(*request->Connection(), place)) return false;
     // Those before it have been answered: what it owes follows from those
     // of them that were refused.
-    const clsLoginThrottle::Turn turn =
+    const clsLoginThrottle::Turn owed =
         loginThrottle_.Owed(place, limits, clsLoginThrottle::Clock::now());
-    if (turn.waitMs <= 0) return true;
-    Log(from + turn.attempt + " since the last accepted login waits " + turn.waitMs + " ms");
-    return WaitOnConnection(*request->Connection(), turn.waitMs);
+    turn.refusalHoldMs = owed.answerMs - owed.waitMs;
+    if (owed.waitMs <= 0) return true;
+    Log(from + owed.attempt + " since the last accepted login waits " + owed.waitMs + " ms");
+    return WaitOnConnection(*request->Connection(), owed.waitMs);
+}
+
+bool TZorvanServer::AwaitLoginAnswer(clsTcpPacket& packet, LoginTurn& turn) {
+    if (!turn.login) return true;
+    // The next attempt of its count has its turn now.
+    loginThrottle_.Leave(turn.place);
+    if (turn.refusalHoldMs <= 0 || packet.RequestCommand() != kRemoteLoginRefused) return true;
+    const auto* request = dynamic_cast<const clsConnectionPacket*>(&packet);
+    if (!request || !request->Connection()) return true;
+    Log("login from " + clsString(PeerAddressOf(request->Peer().View())) +
+        ": the answer to a refused login waits " + turn.refusalHoldMs + " ms more");
+    return WaitOnConnection(*request->Connection(), turn.refusalHoldMs);
 }
 
 int TZorvanServer::VirtualFunction(quilbase::clsIntegers&, quilbase::clsStrings&) {

@@ -43,20 +43,24 @@
 //      only under the component's lock (HoldArchive): connection threads
 //      evaluate requests and end sessions under it, so the program never
 //      meets a session that another thread is freeing.
-//   9. Login guesses are braked per user name and peer address, and from
-//      the addresses where the name has not logged in within a day per user
-//      name alone, in one line (clsLoginThrottle, with the remote settings'
-//      free attempts, step and cap; its header says what that keeps and the
-//      one case it cannot tell apart): a login request that owes a wait is
-//      logged, then waits on its own connection's thread before it is
-//      evaluated, holding no lock, so the program and every other connection
-//      are served meanwhile and the guesser learns nothing sooner. The
-//      attempts of one count wait in turn: one waits for those before it to
-//      be answered, then owes a wait reckoned from the refused logins of its
-//      count, and is logged when it has to wait. A wait ends at once when
-//      the connection closes (either end) or the server switches off; the
-//      request then goes unanswered. Only a refused login (error 6) counts;
-//      an accepted login adds to no count and clears its own count only.
+//   9. Login guesses are braked (clsLoginThrottle, with the remote
+//      settings' free attempts, step, cap and accepted user; its header says
+//      which count an attempt waits in, what that keeps and the one case it
+//      cannot tell apart): the accepted user's name per address where it
+//      logged in within a day, and from every other address in one line of
+//      the name; any other name per address. A login request that owes a
+//      wait is logged, then waits on its own connection's thread before it
+//      is evaluated, holding no lock, so the program and every other
+//      connection are served meanwhile and the guesser learns nothing
+//      sooner. The attempts of one count wait in turn: one waits for those
+//      before it to be answered, then owes a wait reckoned from the refused
+//      logins of its count, and is logged when it has to wait. The answer to
+//      a refused login (error 6) then waits, logged, what its address's
+//      count owes beyond that wait, so a wrong login is answered after the
+//      same wait whatever the name. A wait ends at once when the connection
+//      closes (either end) or the server switches off; the request then goes
+//      unanswered. Only a refused login counts; an accepted login adds to no
+//      count and clears its own count only.
 //  10. An operation or a login that could not be done for want of memory
 //      (the heap refused a block while it was served) is answered with
 //      error 4, never with code 0 and a default value, never as a refused
@@ -77,6 +81,11 @@
 //      connection cap leaves no place (Clssocketserver, invariant 7). A
 //      login refused, for either reason, on a connection that had a session
 //      ends that session first.
+//  14. A server whose settings cannot all be used does not start: a line
+//      of the settings file read at start that could not be used, of the
+//      group remote or of a group no setting has, or a share of the places
+//      (loginShare, userShare) above the connection cap, however it was set.
+//      The log names the setting, its value and its range.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -119,13 +128,25 @@ public:
 
     void SetConnected(bool value) override;
     bool EvaluatePacket(qsockets::clsTcpPacket* packet) override;
+    // A login request's place in the brake's line, and what the answer to
+    // its refusal waits beyond the login's own wait.
+    struct LoginTurn {
+        qsockets::clsLoginThrottle::Place place;
+        bool login = false;
+        int refusalHoldMs = 0;
+    };
     // Before a request is evaluated, outside every lock: a login request
     // counts as an attempt of its user name and connection's address, takes
     // its place in line, and waits its turn and what it owes (invariant 9).
-    // The place is held until the request is answered. False when the
+    // The place is held until the request is evaluated. False when the
     // connection or the server closed during the wait: the request is then
     // not to be evaluated.
-    bool AwaitLoginTurn(qsockets::clsTcpPacket& packet, qsockets::clsLoginThrottle::Place& place);
+    bool AwaitLoginTurn(qsockets::clsTcpPacket& packet, LoginTurn& turn);
+    // Once the request is evaluated, outside every lock: the login's place
+    // leaves its line, and a refused login's answer waits the rest of what
+    // its address owes (invariant 9). False when the connection or the
+    // server closed during that wait: the answer is then not sent.
+    bool AwaitLoginAnswer(qsockets::clsTcpPacket& packet, LoginTurn& turn);
     bool CreateSocketServer() override;
     // Ends the peer's session (when an archive component is set), then the
     // TCP server's disconnect of that peer ("*": every peer), which runs

@@ -32,6 +32,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace quilbase {
 class clsXML;
@@ -104,6 +105,28 @@ struct UpdateRelease {
 // the setup's name is no file.
 bool ReadReleaseList(const quilbase::clsString& listFile, const quilbase::clsString& header,
                      UpdateRelease& release);
+
+// --- Addresses of the web settings (Frameweb.cpp) ------------------------------
+
+// An address of the web settings as the program uses it, or why it cannot
+// be used, in words for a person naming the setting and its file: "l'indirizzo
+// del sito del produttore non \xE8 impostato ([web] host nel file ...)", or
+// that the one set cannot be read.
+struct WebAddress {
+    quilbase::clsString address;
+    quilbase::clsString fault; // empty when the address can be used
+};
+
+// An address reads when it has no blank, control or non-ASCII byte and any
+// scheme it names is http or https (the package library's only ones).
+bool ReadableAddress(std::string_view address);
+// The maker's host ([web] host, kept as it is written): updates,
+// downloads, the assistance.
+WebAddress MakerHost();
+// The tariff service ([web] tariffService), kept obfuscated: the text that
+// clsString::Obfuscate gives of the address (Base64 of eight random bytes
+// and the address, scrambled with the built-in key); the address made plain.
+WebAddress TariffService();
 
 // --- Frame object (Clsvclapplication.cpp) --------------------------------------
 

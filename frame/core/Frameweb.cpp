@@ -14,6 +14,7 @@
 #include "QuilBase/Clsxml.h"
 #include "QuilBase/Paths.h"
 #include "QuilBase/Scopes.h"
+#include "QuilBase/Settingsfile.h"
 #include "frame/core/Clspackage.h"
 #include "frame/core/Clsvclapplication.h"
 #include "platform/vcl/core/Modal.h"
@@ -26,8 +27,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 using quilbase::clsString;
@@ -41,7 +44,6 @@ constexpr const char* kReleaseListPath = "/release/release.txt";
 constexpr const char* kInstallQuestion = "\r\rAvvio l'installazione?";
 constexpr const char* kAssistanceStarted =
     "Ho avviato l'assistenza remota: segui le istruzioni nella sua finestra.";
-constexpr const char* kNoAssistanceSite = "l'indirizzo del sito dell'assistenza non \xE8 impostato";
 constexpr const char* kAssistancePageOpened =
     "\r\rHo aperto nel browser la pagina dell'assistenza.";
 
@@ -86,7 +88,63 @@ bool TrustedPackage(const clsString& path, const clsString& trusted) {
     return quilbase::Sha256Digest(bytes).Compare(trusted, false) == 0;
 }
 
+// Why an address kept under the key of [web] cannot be used, naming the
+// setting and its file; empty when it can.
+clsString AddressFault(const clsString& kept, bool readable, const char* what, const char* key,
+                       const char* form = "") {
+    const clsString where = clsString("[web] ") + key + " nel file delle impostazioni " +
+                            clsString(FromOsPath(quilbase::SettingsFilePath()));
+    if (kept.IsEmpty())
+        return clsString("l'indirizzo ") + what + " non \xE8 impostato (" + where + ")";
+    if (!readable)
+        return clsString("l'indirizzo ") + what + " scritto in " + where + " non si legge" + form;
+    return clsString();
+}
+
+// Only the letters of Base64 (Base64Encode's own, "=" to pad).
+bool IsBase64(std::string_view text) {
+    for (const char c : text)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '+' || c == '/' || c == '='))
+            return false;
+    return true;
+}
+
 } // namespace
+
+// --- Addresses of the web settings ------------------------------------------------------
+
+bool ReadableAddress(std::string_view address) {
+    if (address.empty()) return false;
+    for (const char c : address) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F) return false;
+    }
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string_view::npos) return true;
+    std::string name(address.substr(0, scheme));
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return (name == "http" || name == "https") && address.size() > scheme + 3;
+}
+
+WebAddress MakerHost() {
+    const clsString host = quilbase::GetWebSettings().host;
+    const bool readable = ReadableAddress(host.View());
+    return {readable ? host : clsString(),
+            AddressFault(host, readable, "del sito del produttore", "host")};
+}
+
+WebAddress TariffService() {
+    const clsString kept = quilbase::GetWebSettings().tariffService;
+    clsString address = kept;
+    // Eight random bytes come before the address.
+    if (IsBase64(kept.View())) address.Deobfuscate();
+    const bool readable = IsBase64(kept.View()) && ReadableAddress(address.View());
+    return {readable ? address : clsString(),
+            AddressFault(kept, readable, "del servizio delle tariffe", "tariffService",
+                         " (va scritto nella forma offuscata)")};
+}
 
 // Reads the downloaded list and deletes it. The release is taken from the
 // line after the first line that equals header (letter case ignored, nothing
@@ -205,18 +263,37 @@ clsString clsVCLApplication::PostFile(const clsString& url, const clsString& fil
 
 // --- Program update ---------------------------------------------------------------------
 
+namespace {
+
+// Downloads the release list from the maker's host into a new temporary
+// file whose name begins with the prefix, saying so first; answers the
+// file's name, or an empty text and why when there is no host to ask or the
+// download failed.
+clsString DownloadReleaseList(clsVCLApplication& frame, const char* prefix,
+                              TQuilProgressEvent progress,
+                              const std::function<void(const clsString&)>& say, clsString& why) {
+    const WebAddress maker = MakerHost();
+    why = maker.fault;
+    if (!why.IsEmpty()) return clsString();
+    const clsString list = TempFileName(prefix, "txt");
+    say("download di release.txt...");
+    if (frame.Download(maker.address + kReleaseListPath, list, progress)) return list;
+    why = frame.PackageError();
+    return clsString();
+}
+
+} // namespace
+
 bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& folder) {
     clsMouseWait hourglass;
-    const clsString host = quilbase::GetWebSettings().host;
     bool result = false;
     bool declined = false;
-    // Why a download raised, for the closing warning.
+    // Why a download raised, or why there is nothing to download from, for
+    // the closing warning.
     clsString why;
-    const clsString list = TempFileName("quil", "txt");
-    ShowStatus("download di release.txt...");
-    const bool listed = Download(host + kReleaseListPath, list, progress);
-    if (!listed) why = PackageError();
-    if (listed) {
+    const clsString list = DownloadReleaseList(
+        *this, "quil", progress, [this](const clsString& text) { ShowStatus(text); }, why);
+    if (!list.IsEmpty()) {
         UpdateRelease release;
         if (ReadReleaseList(list, "[" + name_ + "]", release)) {
             const clsString& setup = release.setup;
@@ -256,14 +333,11 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
     const auto say = [status](const clsString& text) {
         if (status) status(text);
     };
-    const clsString host = quilbase::GetWebSettings().host;
-    const clsString list = TempFileName("qvxrel", "txt");
-    say("download di release.txt...");
-    // Why a download raised, for the closing warning.
+    // Why a download raised, or why there is nothing to download from, for
+    // the closing warning.
     clsString why;
-    const bool listed = Download(host + kReleaseListPath, list, progress);
-    if (!listed) why = PackageError();
-    if (listed) {
+    const clsString list = DownloadReleaseList(*this, "qvxrel", progress, say, why);
+    if (!list.IsEmpty()) {
         UpdateRelease release;
         if (ReadReleaseList(list, section, release)) {
             const clsString& setup = release.setup;
@@ -309,7 +383,8 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
     clsMouseWait hourglass;
     if (!AcceptPrivacy()) return false;
     const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
-    const clsString host = quilbase::GetWebSettings().host;
+    const WebAddress maker = MakerHost();
+    const clsString& host = maker.address;
     // Why the tool did not start, for the status and the box.
     clsString why;
     const bool started = quilbase::KeepingReason(false, why, [&] {
@@ -319,8 +394,8 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
         const clsString program = JoinOnce(toolFolder, tool);
         if (!tool.IsEmpty() && !FileExists(ToAnsi(program))) {
             // Without a site there is nothing to download from.
-            if (host.IsEmpty()) {
-                why = kNoAssistanceSite;
+            if (!maker.fault.IsEmpty()) {
+                why = maker.fault;
                 return false;
             }
             ShowStatus("Scarico l'assistenza remota...");
@@ -359,7 +434,7 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
     const clsString status = Because("Software di Assistenza non disponibile", why);
     ShowStatus(status);
     // Nor is there a page to open.
-    if (host.IsEmpty()) {
+    if (!maker.fault.IsEmpty()) {
         Message(status, true, false);
         return false;
     }

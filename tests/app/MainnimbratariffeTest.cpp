@@ -1,6 +1,7 @@
 // The main window's tariff files: saved and loaded through its actions, and
 // downloaded from a tariff service on a loopback web server through the real
 // package library.
+#include "QuilBase/Settingsfile.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Loopbackserver.h"
@@ -174,6 +175,44 @@ TEST_F(ServizioTariffe, AReplyThatIsNoArchiveChangesNothing) {
     Azione("actScaricaTariffe");
     EXPECT_TRUE(script.Showed("Non riesco a caricare questa tariffa!"));
     EXPECT_EQ(Count("select * from Tariffe"), 3);
+}
+
+// Before, a service address that was not set, or not in the obfuscated form
+// the program reads, gave "Verifica la connessione internet", sending the
+// person to a connection that was fine. Now the message says which: not
+// set, or set and not readable, naming the setting and its file.
+TEST_F(ServizioTariffe, AnAddressNotSetOrThatCannotBeReadIsSaidNamingTheSetting) {
+    const std::string where =
+        "[web] tariffService nel file delle impostazioni " + quilbase::SettingsFilePath();
+    const std::string prima = "Non riesco a scaricare le tariffe aggiornate: ";
+    const std::string nonSiLegge = prima + "l'indirizzo del servizio delle tariffe scritto in " +
+                                   where + " non si legge (va scritto nella forma offuscata).";
+    const auto offuscato = [](const std::string& address) {
+        return quilbase::clsString(address.c_str()).Obfuscate().ToStd();
+    };
+    struct Caso {
+        std::string kept;
+        std::string detto;
+    };
+    const Caso casi[] = {
+        {"", prima + "l'indirizzo del servizio delle tariffe non \xE8 impostato (" + where + ")."},
+        {server.Url("/servizio/"), nonSiLegge}, // as typed, not obfuscated
+        {offuscato("ftp://127.0.0.1/servizio/"), nonSiLegge},
+        {offuscato("http://127.0.0.1/ servizio/"), nonSiLegge},
+        {"abc", nonSiLegge},
+    };
+    server.Serve("/servizio/tariffe.txt", 200, "a.dat\t\t\t\tAcqua\n");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.kept);
+        quilbase::WebSettings web = quilbase::GetWebSettings();
+        web.tariffService = c.kept.c_str();
+        quilbase::SetWebSettings(web);
+        script.messages.clear();
+        Azione("actScaricaTariffe");
+        EXPECT_EQ(script.messages, (Rows{"Scarico le tariffe aggiornate da Internet?", c.detto}));
+    }
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(script.choosers, 0);
 }
 
 TEST_F(ServizioTariffe, NoAnswerButYesDownloadsNothing) {

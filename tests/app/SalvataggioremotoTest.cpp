@@ -55,6 +55,7 @@ TEST_F(Finestra, AFullServerSaysSoInTheWindow) {
     testsupport::RemoteLoginScope login;
     quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
     settings.connectionCap = 1;
+    settings.loginShare = 1;
     settings.userShare = 1;
     quilbase::SetRemoteSettings(settings);
     testsupport::RemoteServer server(w->archivio->GetArchive().ToStd());

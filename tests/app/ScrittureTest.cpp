@@ -6,6 +6,7 @@
 // a name typed without extension made "altro.dat" and replaced another
 // archive, with a bare "Fatto!".
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Settingsfile.h"
 #include "archive/Clsarchivio.h"
 #include "platform/vcl/core/Modal.h"
 #include "tests/app/Finestra.h"
@@ -352,16 +353,43 @@ TEST_F(Scritture, EveryWriteThatFailsNamesTheFileAndWhy) {
 
 // "Assistenza remota" with no site set says so. Before, it tried to open
 // "/index-assistenza-quil.php", a page of no site, and said it could not.
-TEST_F(Scritture, RemoteAssistanceWithoutASiteSaysNoAddressIsSet) {
-    quilbase::WebSettings web = quilbase::GetWebSettings();
-    web.host = quilbase::clsString();
-    quilbase::SetWebSettings(web);
-    script.answers = {IDYES};
-    Azione("actAssistenzaRemota");
-    EXPECT_EQ(script.messages.back(), "Software di Assistenza non disponibile: l'indirizzo del "
-                                      "sito dell'assistenza non \xE8 impostato.");
-    EXPECT_TRUE(opener.Drain().empty()) << "nothing opened";
-    EXPECT_TRUE(server.Requests().empty());
+// "Aggiorna Nimbra..." said "Non riesco a scaricare il file dal server", as
+// if the server had failed, and neither named the setting. Now each says
+// that the maker's address is not set, or that the one set cannot be read,
+// naming the setting and its file.
+TEST_F(Scritture, ACommandWhoseAddressIsNotSetOrCannotBeReadSaysSoNamingTheSetting) {
+    const std::string where =
+        "[web] host nel file delle impostazioni " + quilbase::SettingsFilePath();
+    const std::string nonImpostato =
+        "l'indirizzo del sito del produttore non \xE8 impostato (" + where + ").";
+    const std::string nonSiLegge =
+        "l'indirizzo del sito del produttore scritto in " + where + " non si legge.";
+    struct Caso {
+        const char* azione;
+        const char* host;
+        std::string detto;
+    };
+    const std::string assistenza = "Software di Assistenza non disponibile: ";
+    const std::string aggiorna = "Non riesco a scaricare il file dal server: ";
+    const Caso casi[] = {
+        {"actAssistenzaRemota", "", assistenza + nonImpostato},
+        {"actAssistenzaRemota", "ftp://127.0.0.1/", assistenza + nonSiLegge},
+        {"actAggiornaNimbra", "", aggiorna + nonImpostato},
+        {"actAggiornaNimbra", "http://127.0.0.1/ sito", aggiorna + nonSiLegge},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.azione) + " " + c.host);
+        quilbase::WebSettings web = quilbase::GetWebSettings();
+        web.host = c.host;
+        quilbase::SetWebSettings(web);
+        script.Dimentica();
+        script.answers = {IDYES};
+        Azione(c.azione);
+        ASSERT_FALSE(script.messages.empty());
+        EXPECT_EQ(script.messages.back(), c.detto);
+        EXPECT_TRUE(opener.Drain().empty()) << "nothing opened";
+        EXPECT_TRUE(server.Requests().empty());
+    }
 }
 
 } // namespace

@@ -415,6 +415,7 @@ TEST_F(ZorvanClientTest, ImpostaClientConnectsLogsInAndLeavesTcpConnectedFalse) 
 TEST_F(ZorvanClientTest, ALoginToAFullServerRaisesThatTheServerIsFull) {
     RestartWith([](quilbase::RemoteSettings& s) {
         s.connectionCap = 1;
+        s.loginShare = 1;
         s.userShare = 1;
     });
     Connected first(served->Address());

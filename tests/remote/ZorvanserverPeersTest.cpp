@@ -152,6 +152,8 @@ TEST_F(ServerPeersTest, APeerThatNeverReadsItsRepliesIsClosedAndFreesItsPlace) {
         s.loginTimeoutMs = 300;
         s.frameTimeoutMs = 300;
         s.connectionCap = 1;
+        s.loginShare = 1;
+        s.userShare = 1;
     });
     struct Row {
         const char* what;
@@ -462,6 +464,8 @@ TEST_F(ServerPeersTest, AnHonestLoginFromTheAddressOfASilentFloodIsWelcomedEvery
             s.loginTimeoutMs = testsupport::kHangBoundMs;
             s.connectionCap = c.cap;
             s.loginShare = c.share;
+            // One user name's share is within the places.
+            s.userShare = std::min(defaults.userShare, c.cap);
         });
         const int places = c.share > 0 ? c.share : c.cap;
         testsupport::Stallers flood(Port(), true);

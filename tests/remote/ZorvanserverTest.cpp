@@ -627,7 +627,11 @@ TEST_F(ZorvanServerTest, HalfFramesAndConnectionsThatDoNotLogInAreClosedAfterThe
 }
 
 TEST_F(ZorvanServerTest, ConnectionsPastTheCapAreClosedAtOnce) {
-    RestartWith([](quilbase::RemoteSettings& s) { s.connectionCap = 2; });
+    RestartWith([](quilbase::RemoteSettings& s) {
+        s.connectionCap = 2;
+        s.loginShare = 2;
+        s.userShare = 2;
+    });
     auto first = std::make_unique<RawClient>(Port());
     RawClient second(Port());
     ASSERT_EQ(first->Login(), 0);

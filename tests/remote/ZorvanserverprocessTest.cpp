@@ -193,8 +193,22 @@ TEST(ServerProcessChild, ServesUntilTerminated) {
         server.SetZorvanArchive(&archive);
         server.SetHost("127.0.0.1");
         server.SetPort(0);
+        const std::string log = dir.File("server.log");
+        server.SetLogFile(clsString(log.c_str()));
         server.SetConnected(true);
-        ASSERT_TRUE(server.GetServing());
+        if (!server.GetServing()) {
+            // Why, as the log says it.
+            const std::string text = testsupport::ReadWholeFile(log);
+            const std::string notStarted = "server not started: ";
+            const std::size_t at = text.find(notStarted);
+            const std::size_t from = at == std::string::npos ? text.size() : at + notStarted.size();
+            Tell(events, "start " + text.substr(from, text.find("\r\n", from) - from) + "\n");
+            server.SetConnected(false);
+            archive.SetConnected(false);
+            ::close(events);
+            return;
+        }
+        Tell(events, "start ok\n");
         Tell(events, "archive " + file + "\n");
         Tell(events, "port " + std::to_string(server.GetPort()) + "\n");
         char byte = 0;
@@ -219,20 +233,16 @@ public:
         settings.remote.acceptedUser = testsupport::kRemoteUser;
         settings.remote.passwordDigest = RemotePasswordDigest(testsupport::kRemotePassword);
         if (change) change(settings.remote);
-        const std::string config = dir_.File("config");
-        testsupport::EnvScope configFolder("XDG_CONFIG_HOME", config.c_str());
-        std::filesystem::create_directories(config + "/nimbra");
-        EXPECT_TRUE(WriteSettingsFile(SettingsFilePath(), settings));
-        testsupport::EnvScope eventsPipe(kEventsVariable, events_.Path().c_str());
-        const std::string count = std::to_string(pressured);
-        testsupport::EnvScope pressure(kPressureVariable, pressured > 0 ? count.c_str() : nullptr);
-        testsupport::EnvScope limit(kFileLimitVariable, fileLimit ? "1" : nullptr);
-        pid_ = testsupport::StartSelf(kChild);
-        EXPECT_GT(pid_, 0);
-        const std::string portLine = Line("port ");
-        port_ = portLine.empty() ? 0 : std::atoi(portLine.c_str());
-        archive_ = Line("archive ");
-        EXPECT_NE(port_, 0) << "the server did not start";
+        Launch(SettingsFileText(settings), pressured, fileLimit);
+        EXPECT_NE(port_, 0) << "the server did not start: " << start_;
+    }
+    // The server over a settings file of that text, which may keep it from
+    // starting: Start() then says why.
+    struct FileText {
+        std::string text;
+    };
+    explicit ServerProcess(const FileText& file) : events_(dir_.File("events")) {
+        Launch(file.text, 0, false);
     }
     ~ServerProcess() {
         if (pid_ <= 0) return;
@@ -245,6 +255,9 @@ public:
 
     int Port() const { return port_; }
     const std::string& Archive() const { return archive_; }
+    // "ok" once the server serves, else why it did not start, as its log
+    // says.
+    const std::string& Start() const { return start_; }
 
     // A client whose reads give up only after the hang bound, so that a
     // server that never answers fails the test instead of holding it.
@@ -289,6 +302,24 @@ public:
     }
 
 private:
+    void Launch(const std::string& settingsText, int pressured, bool fileLimit) {
+        const std::string config = dir_.File("config");
+        testsupport::EnvScope configFolder("XDG_CONFIG_HOME", config.c_str());
+        std::filesystem::create_directories(config + "/nimbra");
+        testsupport::WriteWholeFile(SettingsFilePath(), settingsText);
+        testsupport::EnvScope eventsPipe(kEventsVariable, events_.Path().c_str());
+        const std::string count = std::to_string(pressured);
+        testsupport::EnvScope pressure(kPressureVariable, pressured > 0 ? count.c_str() : nullptr);
+        testsupport::EnvScope limit(kFileLimitVariable, fileLimit ? "1" : nullptr);
+        pid_ = testsupport::StartSelf(kChild);
+        EXPECT_GT(pid_, 0);
+        start_ = Line("start ");
+        if (start_ != "ok") return;
+        const std::string portLine = Line("port ");
+        port_ = portLine.empty() ? 0 : std::atoi(portLine.c_str());
+        archive_ = Line("archive ");
+    }
+
     // The rest of the line the server told after the prefix.
     std::string Line(const std::string& prefix) {
         if (!Told(prefix)) return std::string();
@@ -307,6 +338,7 @@ private:
     int pid_ = -1;
     int port_ = 0;
     std::string archive_;
+    std::string start_;
 };
 
 // Sends the bytes one at a time, each after a short pause, until the server
@@ -478,6 +510,7 @@ TEST(ServerProcess, AFullServerOfLoggedInConnectionsRefusesANewcomer) {
         s.loginTimeoutMs = kHangBoundMs;
         s.connectionCap = 3;
         s.loginShare = 3;
+        s.userShare = 3;
     });
     auto first = server.Client();
     ASSERT_EQ(first->Login(), 0);
@@ -510,6 +543,7 @@ TEST(ServerProcess, AFullServerSaysSoAndOneUserNameCannotFillIt) {
         ServerProcess server([](quilbase::RemoteSettings& s) {
             s.loginTimeoutMs = kHangBoundMs;
             s.connectionCap = kCap;
+            s.loginShare = kCap;
             s.userShare = kUserShare;
         });
         // The account's holder logs in from addresses of its own, then once
@@ -544,6 +578,7 @@ TEST(ServerProcess, AFullServerSaysSoAndOneUserNameCannotFillIt) {
     ServerProcess server([](quilbase::RemoteSettings& s) {
         s.loginTimeoutMs = kHangBoundMs;
         s.connectionCap = kCap;
+        s.loginShare = kCap;
         s.userShare = kCap;
     });
     std::vector<std::unique_ptr<RawClient>> held;
@@ -582,6 +617,37 @@ TEST(ServerProcess, AUserShareOfZeroInTheSettingsFileLeavesOneUserNameNoShare) {
     for (auto& client : held)
         EXPECT_EQ(CountTables(*client), 0);
     EXPECT_EQ(server.Terminate(), 0);
+}
+
+// Before, a setting the server could not use ran it in silence: userShare
+// "-1" or "abc" as the default 32, "300" (above the 256 places) as no share
+// at all. Now a line of its settings file that it cannot use keeps the
+// server from starting, and its log names the setting, its value and its
+// range.
+TEST(ServerProcess, ASettingTheServerCannotUseKeepsItFromStartingAndIsNamed) {
+    const std::string file = "the settings file's ";
+    const std::string cap = "connectionCap (256)";
+    struct Case {
+        const char* lines;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"[remote]\nuserShare=-1\n", "[remote] userShare=-1 is not a whole number from 0 to " + cap},
+        {"[remote]\nuserShare=abc\n", "[remote] userShare=abc is not a whole number from 0 to " + cap},
+        {"[remote]\nuserShare=300\n", "[remote] userShare=300 is not a whole number from 0 to " + cap},
+        {"[remote]\nconnectionCap=8\nuserShare=9\n",
+         "[remote] userShare=9 is not a whole number from 0 to connectionCap (8)"},
+        {"[remote]\nloginShare=0\n", "[remote] loginShare=0 is not a whole number from 1 to " + cap},
+        {"[remote]\nloginTimeoutMs=10s\n",
+         "[remote] loginTimeoutMs=10s is not a whole number from 1 to 2147483647"},
+        {"[remote]\nuserShar=3\n", "[remote] userShar=3 is no setting"},
+        {"[rmote]\nuserShare=3\n", "[rmote] is no group of settings"},
+    };
+    for (const Case& c : cases) {
+        ServerProcess server(ServerProcess::FileText{c.lines});
+        EXPECT_EQ(server.Start(), file + c.said) << c.lines;
+        EXPECT_EQ(server.Port(), 0);
+    }
 }
 
 // The share counts the connections of an address that have not logged in.

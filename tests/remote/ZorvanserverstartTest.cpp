@@ -1,9 +1,13 @@
-// A server whose serving thread the system refuses says why in its log.
+// A server that does not start says why in its log: a serving thread the
+// system refuses, a setting it cannot use.
+#include "QuilBase/Basesettings.h"
 #include "platform/vcl/core/Thread.h"
 #include "remote/Zorvanserver.h"
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -28,6 +32,67 @@ TEST(ZorvanServerStart, AServingThreadTheSystemRefusesIsLogged) {
     const std::string text = testsupport::ReadWholeFile(log);
     EXPECT_NE(text.find("server not started: thread start refused"), std::string::npos) << text;
     server.SetConnected(false);
+}
+
+// A share of the places above the connection cap, however it was set,
+// keeps the server from starting, and its log names the setting, its value
+// and its range (set in the settings file, the file's line is named:
+// ServerProcess). With shares within the cap, it starts.
+TEST(ZorvanServerStart, AShareAboveTheCapKeepsTheServerFromStarting) {
+    struct Case {
+        std::function<void(quilbase::RemoteSettings&)> change;
+        const char* said;
+    };
+    const Case cases[] = {
+        {[](auto& s) { s.userShare = 300; },
+         "userShare=300 is not a whole number from 0 to connectionCap (256)"},
+        {[](auto& s) { s.loginShare = 257; },
+         "loginShare=257 is not a whole number from 1 to connectionCap (256)"},
+        // The cap lowered below the shares' defaults.
+        {[](auto& s) { s.connectionCap = 8; },
+         "loginShare=16 is not a whole number from 1 to connectionCap (8)"},
+        {[](auto& s) {
+             s.connectionCap = 20;
+             s.loginShare = 0;
+         },
+         "userShare=32 is not a whole number from 0 to connectionCap (20)"},
+    };
+    const quilbase::RemoteSettings saved = quilbase::GetRemoteSettings();
+    testsupport::TempDir dir;
+    const std::string log = dir.File("server.log");
+    const auto start = [&](const std::function<void(quilbase::RemoteSettings&)>& change) {
+        quilbase::RemoteSettings changed = saved;
+        change(changed);
+        quilbase::SetRemoteSettings(changed);
+        std::filesystem::remove(log);
+        TZorvanServer server(nullptr);
+        server.SetLogFile(clsString(log.c_str()));
+        server.SetHost("127.0.0.1");
+        server.SetPort(0);
+        server.SetConnected(true);
+        const bool serving = server.GetServing();
+        server.SetConnected(false);
+        quilbase::SetRemoteSettings(saved);
+        return serving;
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(start(c.change)) << c.said;
+        const std::string text = testsupport::ReadWholeFile(log);
+        EXPECT_NE(text.find(std::string("server not started: the setting [remote] ") + c.said),
+                  std::string::npos)
+            << text;
+    }
+    // No share (0), shares as wide as the cap, or no cap (0, set in code).
+    EXPECT_TRUE(start([](quilbase::RemoteSettings& s) { s.connectionCap = 0; }));
+    EXPECT_TRUE(start([](quilbase::RemoteSettings& s) {
+        s.connectionCap = 8;
+        s.loginShare = 8;
+        s.userShare = 0;
+    }));
+    EXPECT_TRUE(start([](quilbase::RemoteSettings& s) {
+        s.loginShare = 0;
+        s.userShare = 256;
+    }));
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -577,10 +578,16 @@ TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
         EXPECT_EQ(turn.attempt, row.attempt);
         EXPECT_EQ(turn.waitMs, row.waitMs);
     }
-    // Another address, and another user name from the same address, have
-    // counts of their own; an accepted login clears its own count only.
+    // Another address, and another user from the same address, have counts
+    // of their own: the user's login waits for none of those refusals, but
+    // the answer to its refusal waits what the address owes. An accepted
+    // login clears its own count only.
     EXPECT_EQ(throttle.Attempt("10.0.0.2", "tester", limits, kStart).waitMs, 0);
-    EXPECT_EQ(throttle.Attempt("10.0.0.1", "other", limits, kStart).waitMs, 0);
+    clsLoginThrottle::Limits twoUsers = limits;
+    twoUsers.users = {"tester", "other"};
+    const clsLoginThrottle::Turn other = throttle.Attempt("10.0.0.1", "other", twoUsers, kStart);
+    EXPECT_EQ(other.waitMs, 0);
+    EXPECT_EQ(other.answerMs, 30000);
     throttle.Accepted("10.0.0.1", "other", limits, kStart);
     EXPECT_EQ(throttle.Attempt("10.0.0.1", "tester", limits, kStart).attempt, 201);
     throttle.Accepted("10.0.0.1", "tester", limits, kStart);
@@ -593,7 +600,8 @@ TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
 // it have left the line, answered or gone; another count's attempt has its
 // turn at once. Whoever waits is woken through its descriptor.
 TEST(LoginThrottle, AttemptsOfOneCountWaitInTurnAndAnotherCountsDoNot) {
-    const clsLoginThrottle::Limits limits;
+    clsLoginThrottle::Limits limits;
+    limits.users = {"admin", "tester"};
     clsLoginThrottle throttle;
     const auto readable = [](const clsLoginThrottle::Place& place) {
         pollfd entry{place.WakeDescriptor(), POLLIN, 0};
@@ -719,6 +727,7 @@ TEST(LoginThrottle, NamesBeyondAnAddresssTableShareOneCount) {
 // keeps its own count and line, until its day is over.
 TEST(LoginThrottle, AddressesNewToANameShareItsCountAndLineAndOneWhereItLoggedInKeepsItsOwn) {
     clsLoginThrottle::Limits limits;
+    limits.users = {"tester"};
     limits.freeAttempts = 1;
     limits.stepMs = 1000;
     limits.capMs = 30000;
@@ -771,14 +780,6 @@ TEST(LoginThrottle, AddressesNewToANameShareItsCountAndLineAndOneWhereItLoggedIn
     turn = throttle.Attempt("10.0.0.1", "tester", limits,
                             kStart + std::chrono::hours(47) + std::chrono::minutes(1));
     EXPECT_EQ(turn.attempt, kGuessers + 2);
-    // The names' table is bounded: names beyond it share one count.
-    limits.users = 2;
-    clsLoginThrottle bounded;
-    EXPECT_EQ(Guess(bounded, "a", "n1", limits, kStart).attempt, 1);
-    EXPECT_EQ(Guess(bounded, "a", "n2", limits, kStart).attempt, 1);
-    EXPECT_EQ(Guess(bounded, "b", "n3", limits, kStart).attempt, 1);
-    EXPECT_EQ(Guess(bounded, "c", "n4", limits, kStart).attempt, 2);
-    EXPECT_EQ(bounded.UserCount(), 2u);
 }
 
 // Before, a name trusted only the 16 addresses it had logged in from last:
@@ -789,6 +790,7 @@ TEST(LoginThrottle, AddressesNewToANameShareItsCountAndLineAndOneWhereItLoggedIn
 // while it is full of addresses within their day a new one is not trusted.
 TEST(LoginThrottle, AnAddressStaysTrustedForItsDayHoweverManyOthersLogIn) {
     clsLoginThrottle::Limits limits;
+    limits.users = {"tester"};
     limits.freeAttempts = 1;
     limits.forget = std::chrono::hours(100);
     const auto later = [](int hours) { return kStart + std::chrono::hours(hours); };
@@ -829,6 +831,98 @@ TEST(LoginThrottle, AnAddressStaysTrustedForItsDayHoweverManyOthersLogIn) {
     // Those whose day is over make room for a new one.
     bounded.Accepted("d", "tester", limits, later(25));
     EXPECT_TRUE(ownCount(bounded, "d", 26));
+}
+
+// Before, every name tried had a count of its own in a table of 1,024 names,
+// and the names beyond it shared one count: made-up names filled the table,
+// the user's name, not in it, was counted with every guess of every other
+// name, and its accepted login found no place to record its address. Now
+// only the server's users have a count of their own: made-up names, however
+// many, are counted against their address.
+TEST(LoginThrottle, MadeUpNamesCountAgainstTheirAddressAndNeverShareAUsersLine) {
+    clsLoginThrottle::Limits limits;
+    limits.users = {"tester"};
+    clsLoginThrottle throttle;
+    constexpr int kMadeUp = 5000;
+    for (int i = 0; i < kMadeUp; ++i)
+        Guess(throttle, "10.0.0.7", "made-up " + std::to_string(i), limits, kStart);
+    for (int g = 0; g < 4; ++g)
+        for (int i = 0; i < 50; ++i)
+            Guess(throttle, "10.0.1." + std::to_string(g),
+                  "guess " + std::to_string(g) + "." + std::to_string(i), limits, kStart);
+    EXPECT_EQ(throttle.UserCount(), 0u);
+    struct Row {
+        const char* address;
+        const char* user;
+        int attempt;
+        int waitMs;
+        int answerMs;
+    };
+    const Row rows[] = {
+        {"10.0.0.7", "made-up again", kMadeUp + 1, 30000, 30000}, // the address's count
+        {"10.0.1.0", "made-up again", 51, 30000, 30000},
+        {"10.0.0.8", "made-up 1", 1, 0, 0}, // another address: its own count
+        {"10.0.0.200", "tester", 1, 0, 0},  // the user, from an address new to it
+        // From the guessers' address the user waits for none of their
+        // guesses; the answer to its refusal would wait what they owe.
+        {"10.0.0.7", "tester", 1, 0, 30000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.address) + " " + row.user);
+        const clsLoginThrottle::Turn turn = throttle.Attempt(row.address, row.user, limits, kStart);
+        EXPECT_EQ(turn.attempt, row.attempt);
+        EXPECT_EQ(turn.waitMs, row.waitMs);
+        EXPECT_EQ(turn.answerMs, row.answerMs);
+    }
+    // Its accepted login records its address: braked guesses of its name
+    // from elsewhere do not hold it up there.
+    throttle.Accepted("10.0.0.200", "tester", limits, kStart);
+    for (int i = 0; i < 40; ++i)
+        Guess(throttle, "10.0.2.1", "tester", limits, kStart);
+    EXPECT_EQ(throttle.Attempt("10.0.2.2", "tester", limits, kStart).waitMs, 30000);
+    EXPECT_EQ(throttle.Attempt("10.0.0.200", "tester", limits, kStart).waitMs, 0);
+    EXPECT_EQ(throttle.UserCount(), 1u);
+}
+
+// From one address, a wrong login is answered after the same wait whether
+// its name is a user or not: every refused login counts against its address,
+// and a refusal's answer waits what the address's count owes. A user's
+// login owes before it is checked only what its own count does, so a right
+// one is not held up by guesses of other names.
+TEST(LoginThrottle, AWrongLoginFromOneAddressIsAnsweredAfterTheSameWaitWhateverTheName) {
+    clsLoginThrottle::Limits limits;
+    limits.freeAttempts = 2;
+    const std::vector<std::string> names = {"x1", "tester", "tester", "x2",    "x3",
+                                            "tester", "x4", "tester", "tester"};
+    struct Waits {
+        std::vector<int> before; // before it is checked
+        std::vector<int> answer; // before a refusal is answered
+    };
+    const auto guess = [&](std::vector<std::string> users) {
+        clsLoginThrottle::Limits with = limits;
+        with.users = std::move(users);
+        clsLoginThrottle throttle;
+        Waits waits;
+        for (const std::string& name : names) {
+            clsLoginThrottle::Place place;
+            throttle.Attempt("10.0.0.9", name, with, kStart, &place);
+            EXPECT_TRUE(place.HasTurn());
+            const clsLoginThrottle::Turn turn = throttle.Owed(place, with, kStart);
+            waits.before.push_back(turn.waitMs);
+            waits.answer.push_back(turn.answerMs);
+            throttle.Refused("10.0.0.9", name, with, kStart);
+        }
+        return waits;
+    };
+    const std::vector<int> answers = {0, 0, 1000, 2000, 3000, 4000, 5000, 6000, 7000};
+    const Waits asUser = guess({"tester"});
+    const Waits asNoUser = guess({});
+    EXPECT_EQ(asUser.answer, answers);
+    EXPECT_EQ(asNoUser.answer, answers);
+    EXPECT_EQ(asNoUser.before, answers);
+    // Before it is checked, a guess of the user waits what the name's own
+    // count owes: from its third guess on, one step more each time.
+    EXPECT_EQ(asUser.before, (std::vector<int>{0, 0, 0, 2000, 3000, 1000, 5000, 2000, 3000}));
 }
 
 // The brake's settings: their defaults, and the settings file's keys.
@@ -908,6 +1002,20 @@ protected:
                 if (Waits().size() > waitsBefore) return false;
             }
         });
+    }
+    // The server's log lines that tell of a wait of a login from the address:
+    // a wait it owes, its place behind others in a line, or the wait of a
+    // refusal's answer.
+    std::vector<std::string> WaitsFrom(const std::string& address) const {
+        std::vector<std::string> waits;
+        const std::string text = testsupport::ReadWholeFile(log);
+        const std::string from = "login from " + address + ": ";
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos;) {
+            const std::size_t end = text.find("\r\n", at);
+            waits.push_back(text.substr(at, end - at));
+            at = end;
+        }
+        return waits;
     }
     // The first wait the log tells of, for a failure's message.
     std::string FirstWait() const {
@@ -1147,6 +1255,107 @@ TEST_F(LoginBrakeTest, TheUsersAddressKeepsItsOwnCountHoweverManyOthersLogIn) {
     clsTcpPacket reply;
     EXPECT_EQ(usual.Reply(reply), 0);
     testsupport::WithinBound([&] { served.reset(); });
+}
+
+// Before, every name guessed had a count and a line of its own in a table of
+// 1,024 names: made-up names from one address, each answered at once, filled
+// it, and the user's name, not in it, was counted in the one line of the
+// names beyond it with every guess of every other name (its right logins
+// waited 18-40 s); its accepted login recorded no address, so it never left
+// that line. Now only a name the server can accept has a line of its own: a
+// guess of any other name counts against its address, and the user from an
+// address it never used is welcomed without a wait while the guessing goes
+// on. The verdict is the brake's: the waits the log says it assigned.
+TEST_F(LoginBrakeTest, MadeUpNamesNeverHoldUpTheUserWhoseLoginRecordsItsAddress) {
+    Restart(5, 1, 1);
+    constexpr const char* kFiller = "127.0.0.7";
+    constexpr const char* kUser = "127.0.0.200";
+    constexpr int kMadeUp = 1030;
+    for (int i = 0; i < kMadeUp; ++i) {
+        RawClient guess(Port(), kFiller);
+        const std::string name = "made-up " + std::to_string(i);
+        ASSERT_EQ(guess.Login(name.c_str(), "wrong"), qsockets::kRemoteLoginRefused) << i;
+    }
+    // Four addresses keep guessing ever new names.
+    constexpr int kGuessers = 4;
+    std::atomic<bool> stop{false};
+    std::atomic<int> guessed[kGuessers] = {};
+    std::vector<std::thread> guessers;
+    for (int g = 0; g < kGuessers; ++g)
+        guessers.emplace_back([&, g] {
+            const std::string from = "127.0.0." + std::to_string(10 + g);
+            for (int i = 0; !stop; ++i) {
+                RawClient guess(Port(), from.c_str());
+                const std::string name = "guess " + std::to_string(g) + "." + std::to_string(i);
+                EXPECT_EQ(guess.Login(name.c_str(), "wrong"), qsockets::kRemoteLoginRefused);
+                ++guessed[g];
+            }
+        });
+    // Until each guesser has made that many guesses.
+    const auto guessedAtLeast = [&](int count) {
+        testsupport::WithinBound([&] {
+            for (const std::atomic<int>& n : guessed)
+                while (n < count)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    };
+    const auto fewest = [&] {
+        int least = guessed[0];
+        for (const std::atomic<int>& n : guessed)
+            least = std::min(least, n.load());
+        return least;
+    };
+    guessedAtLeast(10);
+    {
+        RawClient user(Port(), kUser);
+        EXPECT_EQ(user.Login(), 0);
+    }
+    guessedAtLeast(fewest() + 10);
+    // The address it logged in from keeps its own count: guesses of its
+    // name from elsewhere, braked, do not hold it up there.
+    for (int i = 0; i < 7; ++i) {
+        RawClient guess(Port(), "127.0.0.30");
+        EXPECT_EQ(guess.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    }
+    EXPECT_FALSE(WaitsFrom("127.0.0.30").empty());
+    {
+        RawClient again(Port(), kUser);
+        EXPECT_EQ(again.Login(), 0);
+    }
+    guessedAtLeast(fewest() + 10);
+    stop = true;
+    for (std::thread& guesser : guessers)
+        guesser.join();
+    EXPECT_EQ(WaitsFrom(kUser), std::vector<std::string>{});
+    // The guessers were braked, each at its own address.
+    EXPECT_FALSE(WaitsFrom(kFiller).empty());
+    for (int g = 0; g < kGuessers; ++g)
+        EXPECT_FALSE(WaitsFrom("127.0.0." + std::to_string(10 + g)).empty()) << g;
+}
+
+// Before, a wrong login of the user's name was answered as soon as the
+// name's own count allowed, while made-up names from the same address each
+// had a count of their own: what the brake did told the user's name from
+// any other. Now every refused login counts against its address, and its
+// answer waits what the address owes, whatever the name; the user's login
+// waits, before it is checked, only what its own count owes.
+TEST_F(LoginBrakeTest, AWrongLoginIsAnsweredAfterTheSameWaitWhateverTheName) {
+    Restart(1, 1, 1000);
+    constexpr const char* kFrom = "127.0.0.40";
+    for (const char* name : {"x1", "x2", "x3", testsupport::kRemoteUser, "x4",
+                             testsupport::kRemoteUser}) {
+        RawClient client(Port(), kFrom);
+        EXPECT_EQ(client.Login(name, "wrong"), qsockets::kRemoteLoginRefused) << name;
+    }
+    const std::string from = std::string("login from ") + kFrom + ": ";
+    EXPECT_EQ(WaitsFrom(kFrom), (std::vector<std::string>{
+                                    from + "attempt 2 since the last accepted login waits 1 ms",
+                                    from + "attempt 3 since the last accepted login waits 2 ms",
+                                    from + "the answer to a refused login waits 3 ms more",
+                                    from + "attempt 5 since the last accepted login waits 4 ms",
+                                    from + "attempt 2 since the last accepted login waits 1 ms",
+                                    from + "the answer to a refused login waits 4 ms more",
+                                }));
 }
 
 // A login that waits holds no lock: the program and a client logged in

@@ -61,6 +61,7 @@ void ApplySettings(const NimbraSettings& settings) {
     quilbase::SetSpeechSettings(settings.speech);
     quilbase::SetRemoteSettings(settings.remote);
     quilbase::SetPrintSettings(settings.print);
+    quilbase::SetUnusableSettings(settings.unusable);
 }
 
 const NimbraSettings& LoadSettings() {

@@ -30,11 +30,14 @@
 //   |           |                     | of a frame that has begun            |
 //   |           | connectionCap       | > 0, connections a server keeps      |
 //   |           | loginShare          | > 0, of those not logged in, how     |
-//   |           |                     | many one peer address may hold       |
+//   |           |                     | many one peer address may hold; at   |
+//   |           |                     | most connectionCap                   |
 //   |           | userShare           | of those logged in, how many one     |
-//   |           |                     | user name may hold; 0: no share      |
-//   |           | loginFreeAttempts   | > 0, login attempts of an address    |
-//   |           |                     | before each further one waits        |
+//   |           |                     | user name may hold, at most          |
+//   |           |                     | connectionCap; 0: no share           |
+//   |           | loginFreeAttempts   | > 0, refused logins of a count (the  |
+//   |           |                     | user's name, or an address) before   |
+//   |           |                     | each further attempt waits           |
 //   |           | loginWaitStepMs     | > 0, how much longer each waits      |
 //   |           | loginWaitCapMs      | > 0, the longest wait                |
 //   |           | acceptedUser        | the one remote login; empty: none    |
@@ -68,7 +71,10 @@
 // Invariants:
 //   1. Every key that is missing, empty where a value is needed, or not a
 //      number in range keeps its compiled-in default; a missing or unreadable
-//      file gives the defaults. Nothing here throws.
+//      file gives the defaults. Nothing here throws. What the file holds that
+//      could not be used is listed in the settings' `unusable`, which
+//      ApplySettings hands on (quilbase::SetUnusableSettings): the program
+//      says it at start, a server component will not start over it.
 //   2. Reading needs neither a Qt application nor a display, so objects built
 //      before main can read settings. This unit uses the folders of
 //      win/ and the base library only.
@@ -109,7 +115,8 @@ bool WriteSettingsFile(const std::string& osPath, const NimbraSettings& settings
 // but a power cut may still lose it).
 bool WriteSettingsFile(const std::string& osPath, const NimbraSettings& settings,
                        int& folderSyncError);
-// Hands the values to the base library's setters.
+// Hands the values, and what could not be used, to the base library's
+// setters.
 void ApplySettings(const NimbraSettings& settings);
 // Reads the settings file, applies it and keeps it for Settings().
 const NimbraSettings& LoadSettings();

@@ -2,6 +2,7 @@
 // real package library and a loopback web server.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Settingsfile.h"
 #include "components/data/Zorvanarchive.h"
 #include "frame/core/Clsvclapplication.h"
 #include "platform/vcl/core/Modal.h"
@@ -457,9 +458,15 @@ TEST(ReleaseList, TakesTheLineAfterItsHeaderWhenItNamesAFile) {
     }
 }
 
+// Without a host the message says that its address is not set, naming the
+// setting; without a list, that the download failed.
 TEST_F(Release, WithoutAWebHostOrAListEveryUpdateFailsWithItsMessage) {
+    const std::string notSet = ": l'indirizzo del sito del produttore non \xE8 impostato ([web] "
+                               "host nel file delle impostazioni " +
+                               quilbase::SettingsFilePath() + ").";
+    const quilbase::WebSettings served = quilbase::GetWebSettings();
     for (bool noHost : {true, false}) {
-        quilbase::WebSettings web = quilbase::GetWebSettings();
+        quilbase::WebSettings web = served;
         if (noHost) web.host = "";
         quilbase::SetWebSettings(web);
         for (bool update : {true, false}) {
@@ -473,8 +480,9 @@ TEST_F(Release, WithoutAWebHostOrAListEveryUpdateFailsWithItsMessage) {
                              ? frame.Update({}, Folder().c_str())
                              : frame.UpdateProgram("[Nimbra]", Folder().c_str(), {}, RecordStatus));
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].Text.Str(), update ? "Errore: non riesco ad aggiornare il programma."
-                                                  : "Non riesco a scaricare il file dal server.");
+            const std::string failed = update ? "Errore: non riesco ad aggiornare il programma"
+                                              : "Non riesco a scaricare il file dal server";
+            EXPECT_EQ(boxes[0].Text.Str(), failed + (noHost ? notSet : "."));
         }
     }
     EXPECT_TRUE(FolderEntries().empty());

@@ -4,6 +4,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
+#include <cstdint>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -338,6 +339,113 @@ TEST_F(SettingsTest, ACutFileKeepsEveryWholeLine) {
         }
     }
     EXPECT_EQ(ReadSettingsText(text).print.pdfResolution, 300);
+}
+
+// Before, a line the program could not use (a number that is none or out of
+// its range, a share above the places there are, an empty name, a quoted
+// text without its closing quote, a group or key no setting has) was left
+// for the default in silence. Now each is listed with the value used
+// instead, and LoadSettings hands the list to the base library.
+TEST_F(SettingsTest, WhatCannotBeUsedIsListedWithTheValueUsedInstead) {
+    using Fault = quilbase::UnusableSetting::Fault;
+    constexpr std::uint64_t kInt = 2147483647;
+    struct Case {
+        const char* text;
+        Fault fault;
+        const char* group;
+        const char* key;
+        const char* value;
+        std::uint64_t from;
+        std::uint64_t to;
+        const char* bound;
+        const char* used;
+    };
+    const Case cases[] = {
+        {"[remote]\nuserShare=-1\n", Fault::OutOfRange, "remote", "userShare", "-1", 0, 256,
+         "connectionCap", "32"},
+        {"[remote]\nuserShare=abc\n", Fault::OutOfRange, "remote", "userShare", "abc", 0, 256,
+         "connectionCap", "32"},
+        {"[remote]\nuserShare=300\n", Fault::OutOfRange, "remote", "userShare", "300", 0, 256,
+         "connectionCap", "32"},
+        {"[remote]\nconnectionCap=10\nuserShare=20\n", Fault::OutOfRange, "remote", "userShare",
+         "20", 0, 10, "connectionCap", "10"},
+        {"[REMOTE]\nLoginShare=300\n", Fault::OutOfRange, "REMOTE", "LoginShare", "300", 1, 256,
+         "connectionCap", "16"},
+        {"[print]\npdfResolution=abc\n", Fault::OutOfRange, "print", "pdfResolution", "abc", 1,
+         kInt, "", "600"},
+        {"[web]\nconnectTimeoutMs=-5\n", Fault::OutOfRange, "web", "connectTimeoutMs", "-5", 1,
+         kInt, "", "15000"},
+        {"[remote]\nloginTimeoutMs=10s\n", Fault::OutOfRange, "remote", "loginTimeoutMs", "10s", 1,
+         kInt, "", "10000"},
+        {"[package]\nunscrambleMask=256\n", Fault::OutOfRange, "package", "unscrambleMask", "256",
+         0, 255, "", "148"},
+        {"[package]\nrequestKey=0x10000000000000000\n", Fault::OutOfRange, "package",
+         "requestKey", "0x10000000000000000", 0, UINT64_MAX, "", "4579143384540466727"},
+        {"[speech]\nprogram=\n", Fault::Empty, "speech", "program", "", 0, 0, "", "espeak-ng"},
+        {"[web]\nhost=\"abc\n", Fault::Damaged, "web", "host", "\"abc", 0, 0, "", ""},
+        {"[rmote]\nuserShare=3\n", Fault::UnknownGroup, "rmote", "", "", 0, 0, "", ""},
+        {"[remote]\nuserShar = 3\n", Fault::UnknownKey, "remote", "userShar", "3", 0, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const NimbraSettings read = ReadSettingsText(c.text);
+        ASSERT_EQ(read.unusable.size(), 1u);
+        const quilbase::UnusableSetting& u = read.unusable.front();
+        EXPECT_EQ(u.fault, c.fault);
+        EXPECT_EQ(u.group, c.group);
+        EXPECT_EQ(u.key, c.key);
+        EXPECT_EQ(u.value, c.value);
+        EXPECT_EQ(u.from, c.from);
+        EXPECT_EQ(u.to, c.to);
+        EXPECT_EQ(u.bound, c.bound);
+        EXPECT_EQ(u.used, c.used);
+    }
+    // What is used instead is what the settings hold.
+    EXPECT_EQ(ReadSettingsText("[remote]\nconnectionCap=10\nuserShare=20\n").remote.userShare, 10);
+    EXPECT_EQ(ReadSettingsText("[print]\npdfResolution=abc\n").print.pdfResolution, 600);
+    // Every line of a file the program writes, and values typed by hand
+    // that it can use, list nothing.
+    EXPECT_TRUE(ReadSettingsText(SettingsFileText(DefaultSettings())).unusable.empty());
+    EXPECT_TRUE(ReadSettingsText("; a comment\n[Remote]\nUSERSHARE = 0\nconnectionCap=4\n"
+                                 "loginShare=4\n[web]\nhost=\nconnectTimeoutMs=0x10\n")
+                    .unusable.empty());
+    // LoadSettings hands the list to the base library, every line of it.
+    WriteSettings("[print]\npdfResolution=abc\n[rmote]\n");
+    LoadSettings();
+    ASSERT_EQ(quilbase::GetUnusableSettings().size(), 2u);
+    EXPECT_EQ(quilbase::UnusableText(quilbase::GetUnusableSettings()[0]),
+              "[print] pdfResolution=abc is not a whole number from 1 to 2147483647");
+    EXPECT_EQ(quilbase::UnusableText(quilbase::GetUnusableSettings()[1]),
+              "[rmote] is no group of settings");
+    WriteSettings("");
+    LoadSettings();
+    EXPECT_TRUE(quilbase::GetUnusableSettings().empty());
+}
+
+// The shares of the places above the connection cap are found however they
+// were set, each with the value to use instead.
+TEST_F(SettingsTest, SharesAboveTheCapAreFoundWhateverSetThem) {
+    quilbase::RemoteSettings s = DefaultSettings().remote;
+    EXPECT_TRUE(quilbase::SharesBeyondTheCap(s).empty());
+    s.connectionCap = 20;
+    s.loginShare = 0; // no share
+    std::vector<std::string> texts;
+    for (const quilbase::UnusableSetting& u : quilbase::SharesBeyondTheCap(s))
+        texts.push_back(quilbase::UnusableText(u) + "; " + u.used);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "[remote] userShare=32 is not a whole number from 0 to connectionCap "
+                         "(20); 20",
+                     }));
+    s.connectionCap = 8;
+    s.loginShare = 9;
+    s.userShare = 8;
+    texts.clear();
+    for (const quilbase::UnusableSetting& u : quilbase::SharesBeyondTheCap(s))
+        texts.push_back(quilbase::UnusableText(u) + "; " + u.used);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "[remote] loginShare=9 is not a whole number from 1 to connectionCap "
+                         "(8); 8",
+                     }));
 }
 
 TEST_F(SettingsTest, TheFileLivesInTheConfigurationFolder) {
