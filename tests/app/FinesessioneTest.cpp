@@ -174,6 +174,21 @@ Fine AvviaEChiudi(const testsupport::TempDir& dir, const std::string& folder, st
     return {visto, ExitCode(pid)};
 }
 
+// What a child started afresh under dir finds: the homes there (their
+// folders made beforehand) and the pipe it says on that it is ready.
+struct Figlio {
+    explicit Figlio(const testsupport::TempDir& dir)
+        : config("XDG_CONFIG_HOME", dir.File("config").c_str()),
+          data("XDG_DATA_HOME", dir.File("data").c_str()), pipe(dir.File("pronto")),
+          child(kChild, "1"), said(kPipe, pipe.Path().c_str()) {}
+
+    const testsupport::EnvScope config;
+    const testsupport::EnvScope data;
+    testsupport::Fifo pipe;
+    const testsupport::EnvScope child;
+    const testsupport::EnvScope said;
+};
+
 } // namespace
 
 // Each signal a case of its own, so that no batch of the suite waits for
@@ -185,12 +200,9 @@ TEST_P(FineSessioneSegnale, ASignalSavesTheConfirmedWorkAndTheProgramEndsWithZer
     testsupport::TempDir dir;
     for (const char* folder : {"config", "data"})
         std::filesystem::create_directories(dir.File(folder));
-    const testsupport::EnvScope config("XDG_CONFIG_HOME", dir.File("config").c_str());
-    const testsupport::EnvScope data("XDG_DATA_HOME", dir.File("data").c_str());
-    testsupport::Fifo pipe(dir.File("pronto"));
+    Figlio figlio(dir);
+    testsupport::Fifo& pipe = figlio.pipe;
     ASSERT_TRUE(pipe.IsOpen());
-    const testsupport::EnvScope child(kChild, "1");
-    const testsupport::EnvScope said(kPipe, pipe.Path().c_str());
     const pid_t pid = testsupport::StartSelf("FineSessioneFiglio.ConfirmedWork*");
     ASSERT_GT(pid, 0);
     const bool ready = pipe.ReadUntil("pronto\n").find("pronto\n") != std::string::npos;
@@ -241,12 +253,9 @@ TEST_P(FineSessioneDanneggiato, OneSignalEndsItOverADamagedArchiveAndItsChangesG
     const std::string byte = testsupport::ReadWholeFile(danneggiato);
     const std::string recuperato = dir.File("Condominio (recuperato).dat");
     ApreAllAvvio(dir, danneggiato);
-    const testsupport::EnvScope config("XDG_CONFIG_HOME", dir.File("config").c_str());
-    const testsupport::EnvScope data("XDG_DATA_HOME", dir.File("data").c_str());
-    testsupport::Fifo pipe(dir.File("pronto"));
+    Figlio figlio(dir);
+    testsupport::Fifo& pipe = figlio.pipe;
     ASSERT_TRUE(pipe.IsOpen());
-    const testsupport::EnvScope child(kChild, "1");
-    const testsupport::EnvScope said(kPipe, pipe.Path().c_str());
     const testsupport::EnvScope change(kCambia, cambiato ? "1" : "0");
     const pid_t pid = testsupport::StartSelf("FineSessioneFiglio.ADamagedArchive*");
     ASSERT_GT(pid, 0);
