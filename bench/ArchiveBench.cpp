@@ -16,7 +16,8 @@
 //                                load_MBps, read_MBps  warm: each ran once before
 //                                speed_vs_read_cpu  the same in processor seconds
 //   BM_ArchiveSaveVsWrite        speed_vs_write   writing as many bytes + fsync
-//                                (*_cpu_ms: processor time, *_queue_ms: the
+//                                (*_cpu_ms: processor time, *_user_ms: its
+//                                part in the program itself, *_queue_ms: the
 //                                wait for a processor)
 //   BM_ArchiveLoadFreshProcess   first_vs_warm    the second load, same process
 //                                first_vs_warm_cpu  the same in processor seconds
@@ -52,6 +53,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -418,12 +420,17 @@ BENCHMARK(BM_ArchiveLoadVsRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMil
 // not tell).
 struct ThreadTimes {
     double running = 0;
+    double user = 0; // the part of running spent in the program itself
     double queued = 0;
 };
 
 ThreadTimes ThreadTimesNow() {
     ThreadTimes times;
     times.running = benchsupport::ThreadCpuSeconds();
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0)
+        times.user = static_cast<double>(usage.ru_utime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec) * 1e-6;
     if (std::FILE* stat = std::fopen("/proc/thread-self/schedstat", "r")) {
         unsigned long long run = 0, wait = 0;
         if (std::fscanf(stat, "%llu %llu", &run, &wait) == 2)
@@ -436,7 +443,9 @@ ThreadTimes ThreadTimesNow() {
 // The save (temporary file, fsync, rename, folder fsync) beside a plain write
 // and fsync of as many bytes, both in every iteration, each to a file of its
 // own in the same folder that every iteration after the first replaces. Each
-// side's time splits into its processor time (save_cpu_ms, write_cpu_ms), its
+// side's time splits into its processor time (save_cpu_ms, write_cpu_ms; of
+// it save_user_ms and write_user_ms in the program itself, the rest in the
+// system, copying the bytes and allocating the file's pages), its
 // wait for a processor (save_queue_ms, write_queue_ms: on a busy machine the
 // side that computes more waits more) and the rest, mostly the disk.
 void BM_ArchiveSaveVsWrite(benchmark::State& state) {
@@ -456,8 +465,10 @@ void BM_ArchiveSaveVsWrite(benchmark::State& state) {
             [&] { return saved = source.archive->SaveAs(target, 1, Key(), {}, "") && saved; });
         const ThreadTimes end = ThreadTimesNow();
         write.running += between.running - start.running;
+        write.user += between.user - start.user;
         write.queued += between.queued - start.queued;
         save.running += end.running - between.running;
+        save.user += end.user - between.user;
         save.queued += end.queued - between.queued;
     }
     if (!benchsupport::Succeeded(state, saved && written,
@@ -473,6 +484,8 @@ void BM_ArchiveSaveVsWrite(benchmark::State& state) {
     const double runs = static_cast<double>(state.iterations());
     state.counters["save_cpu_ms"] = save.running / runs * 1e3;
     state.counters["write_cpu_ms"] = write.running / runs * 1e3;
+    state.counters["save_user_ms"] = save.user / runs * 1e3;
+    state.counters["write_user_ms"] = write.user / runs * 1e3;
     state.counters["save_queue_ms"] = save.queued / runs * 1e3;
     state.counters["write_queue_ms"] = write.queued / runs * 1e3;
     std::remove(target.c_str());

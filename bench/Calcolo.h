@@ -4,32 +4,46 @@
 #pragma once
 
 #include "bench/Timing.h"
+#include "calc/Calcrecords.h"
 #include "calc/Clsriparto.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace benchsupport {
 
 // What is wrong with a calculation that went through for units units,
 // each with both readings; empty when nothing is: a row per unit and the
-// totals row last; on every unit's row a cell of every item of the tariff
-// in its order, the items of the unit's own use amounting to more than
-// nothing, and a total above zero; the units' totals adding up to the
-// bill to the cent, as the totals row's last cell does. A calculation that
-// skipped the amounts would still share the bill, all of it as residual.
+// totals row last, every row with the same cells; on every unit's row a
+// cell of every item of the tariff in its order, the items of the unit's
+// own use amounting to more than nothing, a total above zero that its
+// cells before the total cell add up to, cent by cent, and that cell
+// holding it; the units' totals adding up to the bill to the cent; and each
+// cell of the totals row holding the sum of its column over the units, the
+// last one the bill. A calculation that skipped the amounts would still
+// share the bill, all of it as residual; one that lost a cell's cents on
+// the way to a total, or to the totals row, would still bill in full.
 inline std::string WhatIsNotBilled(clsRiparto& riparto, int units) {
     const clsTariffa* tariffa = riparto.Tariffa.get();
     const int rows = riparto.Calcoli.Count();
     if (!tariffa || rows != units + 1 || !riparto.Calcoli.Get(rows - 1)->IsTotale)
         return "the calculation did not give a row per unit and the totals";
-    double billed = 0;
+    const clsCalcolo& totals = *riparto.Calcoli.Get(rows - 1);
+    const int cells = totals.Importi.Count();
+    // Each column's cents over the units, the totals row's to come.
+    std::vector<std::int64_t> columns(static_cast<std::size_t>(std::max(cells, 0)), 0);
+    std::int64_t billed = 0;
     for (int i = 0; i < units; ++i) {
         const clsCalcolo& row = *riparto.Calcoli.Get(i);
         const std::string unit = "unit " + std::to_string(row.idInterno);
         if (row.IsTotale || row.Importi.Count() < tariffa->Voci.Count())
             return unit + " has not a cell for every item";
+        if (row.Importi.Count() != cells)
+            return unit + " has " + std::to_string(row.Importi.Count()) +
+                   " cells where the totals row has " + std::to_string(cells);
         double own = 0;
         for (int k = 0; k < tariffa->Voci.Count(); ++k) {
             const clsVoce* voce = tariffa->Voci.Get(k);
@@ -40,17 +54,34 @@ inline std::string WhatIsNotBilled(clsRiparto& riparto, int units) {
         if (!(own > 0) || !(row.Totale > 0))
             return unit + " is not billed for its items (items " + std::to_string(own) +
                    ", total " + std::to_string(row.Totale) + ")";
-        billed += row.Totale;
+        // The cells up to the total cell, items, VAT and residual, are what
+        // the unit pays: whole cents each, adding up to its total.
+        std::int64_t sum = 0;
+        for (int k = 0; k < cells; ++k) {
+            const std::int64_t cents = Centesimi(row.Importi.Get(k)->Importo);
+            columns[static_cast<std::size_t>(k)] += cents;
+            if (k < cells - 1) sum += cents;
+        }
+        const clsImporto& totalCell = *row.Importi.Get(cells - 1);
+        if (!totalCell.Voce || totalCell.Voce->Tipo != tvTotale ||
+            Centesimi(totalCell.Importo) != Centesimi(row.Totale))
+            return unit + "'s total cell does not hold its total";
+        if (sum != Centesimi(row.Totale))
+            return unit + "'s cells add up to " + std::to_string(sum) + " cents, its total is " +
+                   std::to_string(Centesimi(row.Totale));
+        billed += Centesimi(row.Totale);
     }
-    // Whole cents each: their sum is the bill's cents, within a cent's part.
-    const auto toTheCent = [&riparto](double amount) {
-        return std::abs(amount - riparto.Totale) < 0.005;
-    };
-    if (!toTheCent(billed)) return "the units' totals do not add up to the bill";
+    if (billed != Centesimi(riparto.Totale)) return "the units' totals do not add up to the bill";
     // The totals row sums every column, the units' totals among them.
-    const clsCalcolo& totals = *riparto.Calcoli.Get(rows - 1);
-    const clsImporto* total = totals.Importi.Get(totals.Importi.Count() - 1);
-    if (!total || !total->Voce || total->Voce->Tipo != tvTotale || !toTheCent(total->Importo))
+    for (int k = 0; k < cells; ++k)
+        if (Centesimi(totals.Importi.Get(k)->Importo) != columns[static_cast<std::size_t>(k)])
+            return "the totals row's cell " + std::to_string(k) + " holds " +
+                   std::to_string(Centesimi(totals.Importi.Get(k)->Importo)) +
+                   " cents, its column adds up to " +
+                   std::to_string(columns[static_cast<std::size_t>(k)]);
+    const clsImporto* total = cells > 0 ? totals.Importi.Get(cells - 1) : nullptr;
+    if (!total || !total->Voce || total->Voce->Tipo != tvTotale ||
+        Centesimi(total->Importo) != Centesimi(riparto.Totale))
         return "the totals row does not hold the bill";
     return {};
 }

@@ -10,7 +10,9 @@
 //     over pipes timed from "go perft" to its "Nodes searched" line
 //     (ours_ns, stockfish_ns per leaf); the label says whether the two
 //     counts agree, or that the program is missing and the comparison was
-//     skipped. Depth 6 from the start, 5 on kiwipete (the second case),
+//     skipped (Verdict.h: the program names it, and exits 0 for it); a
+//     program there that does not answer is an error. Depth 6 from the
+//     start, 5 on kiwipete (the second case),
 //     4 on the other test positions;
 //   - the search at a fixed depth of 4 and 6 (one iteration) against perft at
 //     depth 4 on the same positions, as nodes per second (search_nps,
@@ -25,6 +27,7 @@
 //     per second (eval_per_s).
 // The ratio counter is ours / baseline; below 1 means ours is faster.
 #include "bench/Timing.h"
+#include "bench/Verdict.h"
 #include "chess/engine/Chessengine.h"
 #include "chess/engine/Chessposition.h"
 #include "tests/chess/engine/Chesstestengine.h"
@@ -160,8 +163,8 @@ const char* const kStockfish = "/usr/games/stockfish";
 // The reference program as a child process spoken to over two pipes.
 class UciChild {
 public:
-    UciChild() {
-        if (access(kStockfish, X_OK) != 0) return;
+    UciChild() : installed_(access(kStockfish, X_OK) == 0) {
+        if (!installed_) return;
         int in[2], out[2];
         if (pipe(in) != 0) return;
         if (pipe(out) != 0) {
@@ -196,6 +199,9 @@ public:
     UciChild(const UciChild&) = delete;
     UciChild& operator=(const UciChild&) = delete;
 
+    // Whether the program is there to be started; Running whether it
+    // started and answered its greeting.
+    bool Installed() const { return installed_; }
     bool Running() const { return to_ && from_; }
 
     // Leaves of the position at depth and the nanoseconds from "go perft" to
@@ -246,6 +252,7 @@ private:
         pid_ = -1;
     }
 
+    bool installed_;
     pid_t pid_ = -1;
     std::FILE* to_ = nullptr;
     std::FILE* from_ = nullptr;
@@ -305,10 +312,13 @@ void BM_PerftAgainstStockfish(benchmark::State& state) {
     const double leaves = static_cast<double>(state.iterations()) * static_cast<double>(ours);
     state.counters["ours_nps"] = oursNs > 0 ? leaves * 1e9 / oursNs : 0;
     state.counters["depth"] = c.depth;
-    if (!compared) {
-        state.SetLabel("stockfish not found at /usr/games/stockfish: comparison skipped");
+    // Without the program the comparison is skipped; a program there that
+    // did not start or stopped answering is a failure of the case.
+    if (!reference.Installed()) {
+        benchsupport::SkipComparison(state, std::string("stockfish not found at ") + kStockfish);
         return;
     }
+    if (!benchsupport::Succeeded(state, compared, "stockfish did not answer every perft")) return;
     if (!benchsupport::Succeeded(state, ours == theirs,
                                  "the engine's leaves differ from stockfish's"))
         return;

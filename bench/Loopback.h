@@ -1,6 +1,8 @@
 // Loopback: echo threads over 127.0.0.1 for the remote archive's
 // benchmarks: one that sends frames back through the socket layer, and the
-// yardstick a round trip is read against, a plain socket echo.
+// yardstick a round trip is read against, a plain socket echo; and the
+// placement of a case's serving threads and its calling thread on the
+// processors the process may use.
 #pragma once
 
 #include "bench/Timing.h"
@@ -10,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -86,6 +89,53 @@ private:
     testsupport::TcpListener listener_;
     int fd_;
     std::thread echo_;
+};
+
+// Where a case runs its two ends: the serving threads (a server's, an echo's)
+// and the calling thread, on the processors the process may use (those
+// taskset gave it). A thread starts on its maker's processors, so threads
+// made between Serving() and Calling() serve on the serving processor. One
+// core: both ends on the first processor, so a round trip is the two ends'
+// work and their switches, never a wake-up across processors; two cores:
+// the calling thread on the first, the serving threads on the second. The
+// calling thread gets its processors back when the placement goes.
+class Placement {
+public:
+    explicit Placement(int cores) : cores_(cores) {
+        sched_getaffinity(0, sizeof allowed_, &allowed_);
+        for (int cpu = 0; cpu < CPU_SETSIZE && static_cast<int>(cpus_.size()) < cores; ++cpu)
+            if (CPU_ISSET(cpu, &allowed_)) cpus_.push_back(cpu);
+    }
+    ~Placement() { sched_setaffinity(0, sizeof allowed_, &allowed_); }
+    Placement(const Placement&) = delete;
+    Placement& operator=(const Placement&) = delete;
+
+    // Whether the process may use as many processors as the placement asks.
+    bool Possible() const { return static_cast<int>(cpus_.size()) == cores_; }
+    // The calling thread, and the threads it makes from now on, on the
+    // serving processor; false when the system refused.
+    bool Serving() const { return Pin(cpus_.back()); }
+    // The calling thread on the calling processor.
+    bool Calling() const { return Pin(cpus_.front()); }
+    // How the ends are placed, for the case's label.
+    std::string Text() const {
+        if (cores_ == 1)
+            return "one core: client, server and echo on CPU " + std::to_string(cpus_.front());
+        return "two cores: client on CPU " + std::to_string(cpus_.front()) +
+               ", server and echo on CPU " + std::to_string(cpus_.back());
+    }
+
+private:
+    static bool Pin(int cpu) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        return sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+
+    int cores_;
+    cpu_set_t allowed_{};
+    std::vector<int> cpus_;
 };
 
 inline double RawEchoSeconds(const std::string& bytes) {

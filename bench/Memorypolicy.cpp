@@ -1,6 +1,6 @@
 // The benchmarks run under the engine's memory policy, as the programs do;
-// their main is Google Benchmark's, so the call is made while the program
-// starts.
+// their main (Verdict.cpp) knows nothing of the engine, so the call is made
+// while the program starts.
 #include "table/Memorypolicy.h"
 
 namespace {

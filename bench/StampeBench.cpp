@@ -10,7 +10,9 @@
 // grid gave it. The ratio (print / direct) is what the engine costs on top
 // of Qt's own PDF writing. A case whose calculation is refused, whose
 // print makes nothing, or whose PDF (either side's) lacks the text of a
-// sample of the cells where the grid put them, stops with an error saying so.
+// sample of the cells where the grid put them, stops with an error saying so:
+// every timed call writes its PDF afresh and each is checked, and a side
+// that took no time (a ratio of 0) is an error too.
 #include "app/Clsstampabollettini.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
@@ -39,6 +41,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -379,9 +382,28 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
     const auto drawTheirs = [&] {
         DrawDirectly(cells, theirs, grid.RealPageWidth(), grid.RealPageHeight(), dpi, padding);
     };
+    // What is wrong with the two PDFs the iteration's timed calls wrote;
+    // empty when nothing. Each timed call writes its file afresh, so a call
+    // that did nothing leaves none.
+    int pages = 0;
+    int qtPages = 0;
+    const auto wrong = [&]() -> std::string {
+        pages = testsupport::PdfPageCount(ours);
+        qtPages = testsupport::PdfPageCount(theirs);
+        if (pages <= 0) return "the timed print wrote no PDF";
+        if (qtPages <= 0) return "the timed QPdfWriter drawing wrote no PDF";
+        if (qtPages != pages) return "the two sides did not write the same pages";
+        if (!PdfHoldsCells(ours, cells, dpi))
+            return "the timed print's PDF does not hold the cells' texts where they were drawn";
+        if (!PdfHoldsCells(theirs, cells, dpi))
+            return "the timed QPdfWriter PDF does not hold the cells' texts where they were drawn";
+        return {};
+    };
     double oursNs = 0, qtNs = 0;
     std::vector<double> ratios;
     for (auto _ : state) {
+        std::filesystem::remove(ours);
+        std::filesystem::remove(theirs);
         double oursOnce = 0, qtOnce = 0;
         if (ratios.size() % 2 == 0) {
             oursOnce = timed(printOurs);
@@ -390,23 +412,26 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
             qtOnce = timed(drawTheirs);
             oursOnce = timed(printOurs);
         }
+        // Every timed call is checked, outside the time of the iteration.
+        state.PauseTiming();
+        const std::string why = wrong();
+        state.ResumeTiming();
+        if (!benchsupport::Succeeded(state, why.empty(), why.c_str())) break;
         oursNs += oursOnce;
         qtNs += qtOnce;
-        ratios.push_back(qtOnce > 0 ? oursOnce / qtOnce : 0);
+        ratios.push_back(oursOnce / qtOnce);
     }
-    const int pages = testsupport::PdfPageCount(ours);
-    const int qtPages = testsupport::PdfPageCount(theirs);
-    if (!benchsupport::Succeeded(state, pages > 0 && qtPages == pages,
-                                 "the two sides did not write the same pages") ||
-        !benchsupport::Succeeded(
-            state, PdfHoldsCells(ours, cells, dpi) && PdfHoldsCells(theirs, cells, dpi),
-            "a side's PDF does not hold the cells' texts where they were drawn"))
+    if (state.error_occurred()) return;
+    std::nth_element(ratios.begin(),
+                     ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
+    const double ratio = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    // A side that took no time did no work: its ratio says nothing.
+    if (!benchsupport::Succeeded(state, oursNs > 0 && qtNs > 0 && ratio > 0 && std::isfinite(ratio),
+                                 "a side took no time: the ratio is 0 or not a number"))
         return;
     benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()), "print_ns",
                                   oursNs, "qt_ns", qtNs);
-    std::nth_element(ratios.begin(),
-                     ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2), ratios.end());
-    state.counters["ratio"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["ratio"] = ratio;
     state.counters["pages"] = pages;
     state.counters["qt_pages"] = qtPages;
 }

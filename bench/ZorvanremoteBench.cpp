@@ -20,6 +20,7 @@
 #include "bench/Loopback.h"
 #include "bench/Servedarchive.h"
 #include "bench/Timing.h"
+#include "bench/Verdict.h"
 #include "components/data/Zorvanarchive.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
@@ -286,11 +287,31 @@ void WriteWhereArchive(const std::string& path) {
 // a call's time goes beyond the echo's. Every read must answer row t5's N0:
 // another row's value, or the default of a read that failed, stops the case
 // with an error.
+//
+// The read and the echo are placed alike (Placement), as the argument says
+// and the label repeats: /1 puts client, server and echo on one core, where
+// the figure is the work of both ends and no wake-up across processors
+// decides it; /2 puts the client on one core and the server and the echo
+// on another. The cores are the first one or two the process may use (run
+// it under taskset -c A,B to choose them); with fewer, /2 is skipped.
 void BM_RemoteReadByWhereBesideEcho(benchmark::State& state) {
+    const benchsupport::Placement placement(static_cast<int>(state.range(0)));
+    if (!placement.Possible()) {
+        benchsupport::SkipComparison(state, "two cores asked for, the process may use one");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    if (!benchsupport::Succeeded(state, placement.Serving(), "the server's core was refused"))
+        return;
     // A fresh client of a server of its own on that archive, and the same
-    // archive in this process.
+    // archive in this process; the server's threads and the echo's are
+    // made on the serving core.
     Sides sides(benchsupport::ScratchFolder() + "/where", WriteWhereArchive);
     benchsupport::RawEcho echo;
+    if (!benchsupport::Succeeded(state, placement.Calling(), "the client's core was refused"))
+        return;
+    state.SetLabel(placement.Text());
     const std::string bytes(100, 'e');
     const int expected = WhereValue(kWhereRow);
     std::vector<double> read, raw;
@@ -336,7 +357,12 @@ void BM_RemoteReadByWhereBesideEcho(benchmark::State& state) {
     state.counters["echo_client_cpu_us"] = echoOwn * perCall;
     state.counters["echo_server_cpu_us"] = echoOthers * perCall;
 }
-BENCHMARK(BM_RemoteReadByWhereBesideEcho)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RemoteReadByWhereBesideEcho)
+    ->ArgName("cores")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The cheapest read there is: a table's id by its name, one lookup on the
 // server. Its remote figures are those of a round trip.

@@ -193,7 +193,7 @@ std::string_view PlainText(const std::uint64_t* words) {
 // from them.
 struct JoinSide {
     int cols = 0;
-    std::vector<const clsRow*> rows;
+    WrittenList<const clsRow*> rows;
     WrittenList<const clsField*> cells;
     WrittenList<int> counts;
     WrittenList<char> deleted;
@@ -201,9 +201,9 @@ struct JoinSide {
     bool alike = false;
     int sameCount = 0;
     bool integers = true;
-    std::vector<const clsField*> keyCells;
-    std::vector<int> keyValues;
-    std::vector<const clsField*> sortCells;
+    WrittenList<const clsField*> keyCells;
+    WrittenList<int> keyValues;
+    WrittenList<const clsField*> sortCells;
     // When every row's cells are plain values of their joined columns'
     // classes (ReadJoinSide): the class of each column the rows have
     // (plain), and their values, words per row, in place of the cells.
@@ -439,7 +439,7 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
     // integer; the values go.
     const auto keepCells = [&](int upTo) {
         side.integers = false;
-        std::vector<int>().swap(side.keyValues);
+        WrittenList<int>().swap(side.keyValues);
         ReadKeyCells(side, count, source, keyCols, upTo);
     };
     for (int r = 0; r < count; ++r) {
@@ -512,9 +512,12 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
 // list is read as it stands and each row written where it goes: read in key
 // order instead, a list of many rows would wait for memory at each row,
 // while a write that misses holds up nothing after it. The lists go one at
-// a time, so at most one of them is held twice.
+// a time, so at most one of them is held twice. Every row of the new list
+// is written (places holds each position once), so it is not zeroed first:
+// past a core's own cache, zeroing a list of 10^5 rows cost as much as
+// writing it.
 template <class List>
-void PutInPlaces(const std::vector<int>& places, List& items, std::size_t width) {
+void PutInPlaces(const WrittenList<int>& places, List& items, std::size_t width) {
     using T = typename List::value_type;
     if (items.empty()) return;
     const std::size_t n = places.size();
@@ -531,25 +534,30 @@ void PutInPlaces(const std::vector<int>& places, List& items, std::size_t width)
 
 // Puts the side's rows in key order: by the order list as Sort would put
 // them (Rowsort.h), or as they stand when they stand sorted already (no
-// list).
+// list). Ordering is the step of a join that grows faster than its rows:
+// its counters and its lists fit a core's own cache at 10^4 rows and not at
+// 10^5, where each row written at random waits for its line. So integer
+// keys give each row its place in one counting pass (PlaceByIntValues),
+// rather than the slots in key order and then the places read back from
+// them, and the lists go to their places without being zeroed first.
 void OrderJoinSide(JoinSide& side, int count, const std::vector<int>& keyCols,
                    const quilbase::clsCInts* orderList) {
     if (!orderList || orderList->Count() == 0 || count < 2) {
-        std::vector<const clsField*>().swap(side.sortCells);
+        WrittenList<const clsField*>().swap(side.sortCells);
         return;
     }
-    std::vector<int> order(static_cast<std::size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    if (side.sortCells.empty() && side.integers && SortColumns(*orderList) == keyCols)
-        SortByIntValues(*orderList, side.keyValues, order);
-    else
-        SortByKeyCells(*orderList, side.sortCells.empty() ? side.keyCells : side.sortCells, order);
-    std::vector<const clsField*>().swap(side.sortCells);
     // Where each slot's row goes.
-    std::vector<int> places(order.size());
-    for (std::size_t p = 0; p < order.size(); ++p)
-        places[static_cast<std::size_t>(order[p])] = static_cast<int>(p);
-    std::vector<int>().swap(order);
+    WrittenList<int> places(static_cast<std::size_t>(count));
+    if (side.sortCells.empty() && side.integers && SortColumns(*orderList) == keyCols) {
+        PlaceByIntValues(*orderList, side.keyValues, places);
+    } else {
+        std::vector<int> order(static_cast<std::size_t>(count));
+        std::iota(order.begin(), order.end(), 0);
+        SortByKeyCells(*orderList, side.sortCells.empty() ? side.keyCells : side.sortCells, order);
+        for (std::size_t p = 0; p < order.size(); ++p)
+            places[static_cast<std::size_t>(order[p])] = static_cast<int>(p);
+    }
+    WrittenList<const clsField*>().swap(side.sortCells);
     const std::size_t keys = keyCols.size();
     PutInPlaces(places, side.rows, 1);
     PutInPlaces(places, side.cells, static_cast<std::size_t>(side.cols));

@@ -93,6 +93,67 @@ void Take(clsRowSet& rowSet, clsRowData* row, std::vector<clsRowData*>* picked) 
         picked->push_back(row);
 }
 
+// One item of a select list: a field's name and its array index ("[n]").
+struct SelectItem {
+    clsString name;
+    int index = 0;
+};
+
+// The items of a select list over the table, its "table." qualifiers taken
+// out.
+std::vector<SelectItem> ReadItems(clsString list, const clsString& table) {
+    list.Replace(table + ".", clsString(), false, false);
+    clsStrings split;
+    split.Split(list, ',', clsStrings::kSplitValue, true);
+    std::vector<SelectItem> items;
+    items.reserve(static_cast<std::size_t>(split.Count()));
+    for (int i = 0; i < split.Count(); ++i) {
+        clsString item = Trimmed(split.ValueAt(i));
+        if (item.StartsWith("count(*)as ", false)) item = quilbase::AfterFirst(item, ' ');
+        int index = 0;
+        const int open = item.Find('[');
+        if (open >= 0) {
+            // Only the text up to "]": the number reader would take the
+            // bracket for a digit.
+            const int close = item.Find(']', open);
+            const int digits = close < 0 ? item.Length() - open - 1 : close - open - 1;
+            index = quilbase::SubString(item, open + 1, digits).ToInt();
+            item.Truncate(open);
+            item.Trim();
+        }
+        items.push_back({item, index});
+    }
+    return items;
+}
+
+// What a select's clauses say, each trimmed: the text alone decides it, so
+// a statement read once (RecentStatements) keeps it for every run. Only the
+// fields of a "*" list depend on the table, and are read at each run.
+struct SelectText {
+    bool every = false; // the list is "*"
+    std::vector<SelectItem> items;
+    clsString table;
+    clsString joins; // what follows the table in the from clause
+    clsString where;
+    clsString order;
+};
+
+SelectText ReadSelect(const clsStrings& clauses) {
+    SelectText text;
+    clsString joins;
+    text.table = FirstWord(Trimmed(clauses.ValueOf("from ")), &joins);
+    text.joins = Trimmed(joins);
+    text.where = Trimmed(clauses.ValueOf("where "));
+    text.order = Trimmed(clauses.ValueOf("order by "));
+    const clsString list = Trimmed(clauses.ValueOf("select "));
+    text.every = list == "*";
+    if (!text.every) text.items = ReadItems(list, text.table);
+    return text;
+}
+
+int SelectFromText(clsRowSet& rowSet, const SelectText& text, SelectOptions options,
+                   std::vector<clsRowData*>* picked);
+
 } // namespace
 
 clsString SplitStatement(const clsString& statement, clsStrings& out) {
@@ -111,6 +172,8 @@ struct ReadStatement {
     clsString text;
     clsString compact;
     clsStrings clauses;
+    // A select's clauses as its runs read them.
+    SelectText select;
 };
 
 // The statements this thread read last. A client reads by the same few
@@ -129,8 +192,10 @@ public:
         const quilbase::ShortageWatch shortage;
         auto read = std::make_shared<ReadStatement>();
         read->text = Normalised(statement);
-        if (read->text.Length() > 0 && (read->text.First() | 0x20) == 's')
+        if (read->text.Length() > 0 && (read->text.First() | 0x20) == 's') {
             read->compact = SplitStatement(read->text, read->clauses);
+            read->select = ReadSelect(read->clauses);
+        }
         // A long text is read each time rather than kept; so is one read
         // while the heap refused memory, which may have left a clause out.
         if (statement.Length() <= kLongest && !shortage.Met()) {
@@ -153,16 +218,56 @@ std::shared_ptr<const ReadStatement> Read(const clsString& statement) {
     return recent.Read(statement);
 }
 
-// ExecuteSelect's steps after the cut.
+// The where programs this thread compiled last, as RecentStatements keeps
+// statements: a client reads by the same few wheres over and over, and
+// compiling one cost more than running it on a keyed table. A program is
+// taken again only for a target that reads it alike (clsSqlWhere invariant
+// 4), so a table whose fields moved or changed type since compiles afresh.
+// A program with formula constants is compiled for each run: its run
+// writes them.
+class RecentWheres {
+public:
+    std::shared_ptr<clsSqlWhere> Compiled(const clsString& text, const clsRowSet& target) {
+        for (const Kept& kept : kept_)
+            if (kept.program && kept.text.Length() == text.Length() &&
+                kept.text.View() == text.View() && kept.program->ReadsAlike(target))
+                return kept.program;
+        const quilbase::ShortageWatch shortage;
+        auto program = std::make_shared<clsSqlWhere>();
+        if (!program->Parse(text, target)) return nullptr;
+        // One compiled while the heap refused memory may lack a part.
+        if (!program->HasFormulaConstant() && text.Length() <= kLongest && !shortage.Met()) {
+            kept_[next_] = {text, program};
+            next_ = (next_ + 1) % kKept;
+        }
+        return program;
+    }
+
+private:
+    struct Kept {
+        clsString text;
+        std::shared_ptr<clsSqlWhere> program;
+    };
+    static constexpr int kKept = 16;
+    static constexpr int kLongest = 1024;
+    Kept kept_[kKept];
+    int next_ = 0;
+};
+
+// The where's program over target; null for a where that does not compile.
+std::shared_ptr<clsSqlWhere> CompiledWhere(const clsString& where, const clsRowSet& target) {
+    thread_local RecentWheres recent;
+    return recent.Compiled(where, target);
+}
+
+// ExecuteSelect's steps after the cut; text as ReadSelect reads clauses.
 int SelectClauses(clsRowSet& rowSet, const clsString& compact, const clsStrings& clauses,
-                  SelectOptions options, std::vector<clsRowData*>* picked) {
+                  const SelectText& text, SelectOptions options,
+                  std::vector<clsRowData*>* picked) {
     rowSet.SetStatement(compact);
     if (clauses.Count() < 2) return -1;
-    clsString joinPart;
-    FirstWord(Trimmed(clauses.ValueOf("from ")), &joinPart);
-    if (Trimmed(joinPart).Length() != 0)
-        return SelectWithJoins(rowSet, clauses, Trimmed(joinPart), options);
-    return SelectInto(rowSet, clauses, options, picked);
+    if (text.joins.Length() != 0) return SelectWithJoins(rowSet, clauses, text.joins, options);
+    return SelectFromText(rowSet, text, options, picked);
 }
 
 } // namespace
@@ -188,7 +293,7 @@ int clsSqlStatements::Execute(clsRowSet& rowSet, const clsString& statement, Que
         const clsString& text = read->text;
         switch (text.Length() > 0 ? text.First() | 0x20 : 0) {
         case 's':
-            return SelectClauses(rowSet, read->compact, read->clauses,
+            return SelectClauses(rowSet, read->compact, read->clauses, read->select,
                                  {.firstOnly = rows == QueryRows::First}, nullptr);
         case 'd':
             return ExecuteDelete(rowSet, text);
@@ -209,7 +314,7 @@ int ExecuteSelect(clsRowSet& rowSet, const clsString& statement, SelectOptions o
                   std::vector<clsRowData*>* picked) {
     clsStrings clauses;
     const clsString compact = SplitStatement(statement, clauses);
-    return SelectClauses(rowSet, compact, clauses, options, picked);
+    return SelectClauses(rowSet, compact, clauses, ReadSelect(clauses), options, picked);
 }
 
 int SelectPicking(clsRowSet& rowSet, const clsString& statement, std::vector<clsRowData*>& picked) {
@@ -235,60 +340,49 @@ int ExecuteDelete(clsRowSet& rowSet, const clsString& statement) {
 
 int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, SelectOptions options,
                std::vector<clsRowData*>* picked) {
+    return SelectFromText(rowSet, ReadSelect(clauses), options, picked);
+}
+
+namespace {
+
+int SelectFromText(clsRowSet& rowSet, const SelectText& text, SelectOptions options,
+                   std::vector<clsRowData*>* picked) {
     rowSet.Clear();
-    clsString list = Trimmed(clauses.ValueOf("select "));
-    const clsString table = FirstWord(Trimmed(clauses.ValueOf("from ")), nullptr);
-    const clsString where = Trimmed(clauses.ValueOf("where "));
-    const clsString order = Trimmed(clauses.ValueOf("order by "));
-    if (order.Length() != 0) options.firstOnly = false;
+    if (text.order.Length() != 0) options.firstOnly = false;
 
     clsTableHost* archive = rowSet.GetArchive();
-    clsRowSet* source = archive ? archive->FindRowSet(table) : nullptr;
+    clsRowSet* source = archive ? archive->FindRowSet(text.table) : nullptr;
     if (!source) return -1;
     rowSet.GetArrayIndexes().Clear({.deleteItems = true});
-    if (list == "*") list = source->GetFieldsText();
-    list.Replace(table + ".", clsString(), false, false);
+    std::vector<SelectItem> every;
+    if (text.every) every = ReadItems(source->GetFieldsText(), text.table);
+    const std::vector<SelectItem>& items = text.every ? every : text.items;
 
     clsString fields;
     clsString letters;
-    clsStrings items;
-    items.Split(list, ',', clsStrings::kSplitValue, true);
-    for (int i = 0; i < items.Count(); ++i) {
-        clsString item = Trimmed(items.ValueAt(i));
-        if (item.StartsWith("count(*)as ", false)) item = quilbase::AfterFirst(item, ' ');
-        int index = 0;
-        const int open = item.Find('[');
-        if (open >= 0) {
-            // Only the text up to "]": the number reader would take the
-            // bracket for a digit.
-            const int close = item.Find(']', open);
-            const int digits = close < 0 ? item.Length() - open - 1 : close - open - 1;
-            index = quilbase::SubString(item, open + 1, digits).ToInt();
-            item.Truncate(open);
-            item.Trim();
-        }
-        const int col = source->FindField(item);
+    for (const SelectItem& item : items) {
+        const int col = source->FindField(item.name);
         if (col < 0) return -1;
         if (fields.Length() != 0) fields += ",";
         fields += source->GetFieldName(col);
         letters += source->GetFieldType(col);
         rowSet.GetColumnMap().AddValue(col, 1);
-        rowSet.GetArrayIndexes().AddValue(index, 1);
+        rowSet.GetArrayIndexes().AddValue(item.index, 1);
     }
     rowSet.GetDefinition().Set(&rowSet, {.name = rowSet.GetName().c_str(),
                                          .fields = fields.c_str(),
                                          .letters = letters.c_str(),
-                                         .defaultOrder = order.c_str()});
+                                         .defaultOrder = text.order.c_str()});
     rowSet.SetSource(source);
 
-    if (!SelectRows(rowSet, where,
+    if (!SelectRows(rowSet, text.where,
                     {.deleteMode = options.deleteMode, .firstOnly = options.firstOnly}, picked))
         return -1;
     if (rowSet.GetRowCount() > 0) {
         if (options.deleteMode) {
             for (int i = rowSet.GetRowCount() - 1; i >= 0; --i)
                 rowSet.DeleteRow(i, false);
-        } else if (order.Length() != 0 && !rowSet.Sort(order)) {
+        } else if (text.order.Length() != 0 && !rowSet.Sort(text.order)) {
             return -1;
         }
     }
@@ -297,6 +391,8 @@ int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, SelectOptions optio
     if (!options.deleteMode) rowSet.First();
     return rowSet.GetRowCount() + (picked ? static_cast<int>(picked->size()) : 0);
 }
+
+} // namespace
 
 bool SelectFromOdbc(clsRowSet& rowSet, const clsRowSet& target, const clsString& where) {
     rowSet.ClearRows();
@@ -369,8 +465,9 @@ bool SelectRows(clsRowSet& rowSet, const clsString& whereText, SelectOptions opt
         }
         return true;
     }
-    clsSqlWhere program;
-    if (!program.Parse(where, *target)) return false;
+    const std::shared_ptr<clsSqlWhere> compiled = CompiledWhere(where, *target);
+    if (!compiled) return false;
+    clsSqlWhere& program = *compiled;
     const bool formulas = program.HasFormulaConstant() && parser;
     const clsVariableScope scope(formulas ? parser : nullptr);
     // Only the slots whose key cell equals the constant can pass: the map

@@ -142,6 +142,7 @@ bool clsSqlWhere::Parse(const clsString& text, const clsRowSet& target) {
             if (col < 0) return false;
             operands_.push_back(col);
             lastLetter = target.GetFieldType(col);
+            named_.push_back({token, col, lastLetter});
         } else if (first == '\'' || first == '"') {
             clsString value = token;
             value.Unquote();
@@ -163,6 +164,13 @@ bool clsSqlWhere::Parse(const clsString& text, const clsRowSet& target) {
     }
     if (operators_.empty() || operators_.size() != connectors_.size() + 1) return false;
     return operands_.size() == operators_.size() * 2;
+}
+
+bool clsSqlWhere::ReadsAlike(const clsRowSet& target) const {
+    for (const Named& n : named_)
+        if (target.FindField(n.name) != n.col || target.GetFieldType(n.col) != n.letter)
+            return false;
+    return true;
 }
 
 void clsSqlWhere::SolveFormulas(clsRowSet& target, int row) {

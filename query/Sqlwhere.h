@@ -11,6 +11,10 @@
 //   2. connectors has one entry fewer than operators (2 and, 4 or, 8 xor);
 //   3. a constant takes the type letter of the last field named before it,
 //      so the comparison uses that field's own ordering.
+//   4. The text and, for each field it names, the column the target finds
+//      by that name and the column's type letter decide the program whole:
+//      a program compiled once is the program of any target that finds
+//      every name at the same column with the same letter (ReadsAlike).
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -30,6 +34,10 @@ public:
 
     // False when the text is no valid where over target's fields.
     bool Parse(const quilbase::clsString& text, const clsRowSet& target);
+    // Whether the target finds every field the text names at the column,
+    // and with the type letter, this program was compiled with (invariant
+    // 4): then Parse of the same text over it compiles this program again.
+    bool ReadsAlike(const clsRowSet& target) const;
     // The where result for one row, conditions taken left to right.
     bool Test(const clsRow& row) const;
     bool HasFormulaConstant() const { return !formulas_.empty(); }
@@ -47,12 +55,19 @@ private:
         int constant;
         quilbase::clsString text;
     };
+    // A field the text names, where the target found it.
+    struct Named {
+        quilbase::clsString name;
+        int col;
+        char letter;
+    };
     bool AddConstant(char letter, const quilbase::clsString& text);
 
     std::vector<int> operands_;
     std::vector<int> operators_;
     std::vector<int> connectors_;
     std::vector<Formula> formulas_;
+    std::vector<Named> named_;
     FieldList constants_{1};
 };
 

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -365,7 +366,10 @@ bool clsSocket::NoError() {
 bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
     if (!filter_) return n == 0;
     using Clock = std::chrono::steady_clock;
-    Clock::time_point lastByte = Clock::now();
+    // When the last byte came, read off the clock only once a wait needs it:
+    // until then bytes came without waiting, so the wait for the next one
+    // starts with the wait itself.
+    std::optional<Clock::time_point> lastByte;
     char* at = static_cast<char*>(buffer);
     int got = std::min(n, aheadEnd_ - aheadAt_);
     if (got > 0) {
@@ -381,7 +385,8 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
         int wait = 0;
         if (!ready) {
             wait = WaitMicroseconds(longWait);
-            if (!WithinTimeout(wait, lastByte, receiveTimeoutMs_, true)) return false;
+            if (!lastByte) lastByte = Clock::now();
+            if (!WithinTimeout(wait, *lastByte, receiveTimeoutMs_, true)) return false;
         }
         // A short rest is read with what follows it, in one call.
         const bool readAhead = n - got < kReceiveBufferSize;
@@ -408,7 +413,7 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
             r = used;
         }
         got += r;
-        lastByte = Clock::now();
+        lastByte.reset();
     }
     return true;
 }
@@ -498,7 +503,8 @@ bool clsSocket::WriteAll(const void* data, int n, bool longWait) {
     if (!filter_) return false;
     std::lock_guard<std::recursive_mutex> guard(writeLock_);
     using Clock = std::chrono::steady_clock;
-    Clock::time_point lastByte = Clock::now();
+    // As in ReadExact: read off the clock once a wait needs it.
+    std::optional<Clock::time_point> lastByte;
     const char* at = static_cast<const char*>(data);
     int sent = 0;
     // The write goes first; the wait for room only when there was none.
@@ -507,7 +513,8 @@ bool clsSocket::WriteAll(const void* data, int n, bool longWait) {
         if (!IsValid()) return false;
         if (!ready) {
             int wait = WaitMicroseconds(longWait);
-            if (!WithinTimeout(wait, lastByte, sendTimeoutMs_, false)) return false;
+            if (!lastByte) lastByte = Clock::now();
+            if (!WithinTimeout(wait, *lastByte, sendTimeoutMs_, false)) return false;
             if (!Wait(POLLOUT, wait)) continue;
         }
         const int asked = std::min(kWriteChunk, n - sent);
@@ -520,7 +527,7 @@ bool clsSocket::WriteAll(const void* data, int n, bool longWait) {
         ready = r == asked;
         if (r == clsSocketFilter::kWouldBlock) continue;
         if (r < 0) return false;
-        if (r > 0) lastByte = Clock::now();
+        if (r > 0) lastByte.reset();
         sent += r;
     }
     return true;

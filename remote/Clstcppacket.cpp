@@ -11,8 +11,10 @@
 #include "table/Clstableinfo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 namespace qsockets {
 
@@ -33,20 +35,33 @@ constexpr int kRecordBytes = 1 + kIntBytes; // 07 02 00
 // The login request's command: its texts are credentials.
 constexpr int kLoginCommand = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Login));
 
-// The local time a header carries, to the second as it is packed: converted
-// once a second on each thread rather than for every packet, since each
-// conversion takes the process's local-time lock and a request and its reply
-// make three headers.
-const quilbase::clsDateTime& HeaderTime() {
-    thread_local std::time_t converted = -1;
-    thread_local quilbase::clsDateTime local;
+// The header's bytes (the header code and the local time, to the second as
+// it is packed), made once a second on each thread rather than for every
+// packet: a conversion takes the process's local-time lock, and a request
+// and its reply make three headers. Empty when no header was made in this
+// second (a conversion that gave no date is tried again at the next one).
+std::string_view HeaderBytes() {
+    thread_local std::time_t madeAt = -1;
+    thread_local char made[clsTcpPacket::kHeaderLength];
     const std::time_t now = std::time(nullptr);
-    if (now != converted) {
+    if (now != madeAt) {
+        madeAt = -1;
+        quilbase::clsDateTime local;
         local.SetNow();
-        // A conversion that gave no date is tried again at the next header.
-        converted = local.HasNoDate() ? -1 : now;
+        const clsString packed = local.PackedText();
+        if (packed.Length() != 8) return {};
+        // As Pack_int(kHeaderCode) and Pack_datetime write them (the header
+        // code is one varint byte).
+        static_assert(clsTcpPacket::kHeaderCode < 0x80);
+        const char lead[] = {clsTcpPacket::kTagInt,    clsTcpPacket::kHeaderCode,
+                             clsTcpPacket::kTagDateTime, clsTcpPacket::kTagString,
+                             clsTcpPacket::kTagInt,    8};
+        static_assert(sizeof lead + 8 == clsTcpPacket::kHeaderLength);
+        std::memcpy(made, lead, sizeof lead);
+        std::memcpy(made + sizeof lead, packed.c_str(), 8);
+        madeAt = now;
     }
-    return local;
+    return {made, sizeof made};
 }
 
 } // namespace
@@ -78,8 +93,16 @@ void clsTcpPacket::Reset() {
     GiveBack();
     Clear();
     Rewind();
+    const std::string_view header = HeaderBytes();
+    if (!header.empty()) {
+        Append(header.data(), static_cast<int>(header.size()));
+        return;
+    }
+    // No date this second: the header as the clock gives it now.
+    quilbase::clsDateTime local;
+    local.SetNow();
     Pack_int(kHeaderCode);
-    Pack_datetime(HeaderTime());
+    Pack_datetime(local);
 }
 
 void clsTcpPacket::ReadHeader() {

@@ -42,7 +42,8 @@ clsTcpPacket& TZorvanClient::BeginRequest(int command) const {
 
 clsTcpPacket& TZorvanClient::Exchange() const {
     clsTcpPacket& packet = *FQuilTcpClient->GetTcpPacket();
-    if (!FQuilTcpClient->SendPacket(&packet, true) || !FQuilTcpClient->GetPacket(&packet))
+    // The reply takes the request's place whole: no reset between them.
+    if (!FQuilTcpClient->SendPacket(&packet, false) || !FQuilTcpClient->GetPacket(&packet))
         throw Exception("no connection");
     packet.ReadHeader();
     TestError(packet.UnPack_int());

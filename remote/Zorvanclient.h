@@ -6,8 +6,8 @@
 // sent as that command (Zorvancommands) and waits for its reply:
 //   1. the TCP client's packet is Reset and gets the command number, then
 //      every argument, the filled ones with their current content;
-//   2. SendPacket (reset after sending), then GetPacket; either failing
-//      raises Exception("no connection");
+//   2. SendPacket, then GetPacket into the same packet (the reply replaces
+//      the request whole); either failing raises Exception("no connection");
 //   3. the reply's header is read, then the error code: a code other than 0
 //      raises a clsThrowString with its decimal text (error 7, a full
 //      server, with kServerFullText, for a person to read), before anything

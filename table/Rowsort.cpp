@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <numeric>
+#include <span>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -130,7 +132,7 @@ void SortByDenseKey(std::vector<int>& order, KeyOf keyOf, std::uint32_t low, std
 
 } // namespace
 
-void SortByIntValues(const clsCInts& orderList, const std::vector<int>& values,
+void SortByIntValues(const clsCInts& orderList, std::span<const int> values,
                      std::vector<int>& order) {
     const std::size_t count = order.size();
     const std::size_t keys = static_cast<std::size_t>(orderList.Count());
@@ -172,7 +174,41 @@ void SortByIntValues(const clsCInts& orderList, const std::vector<int>& values,
     }
 }
 
-void SortByKeyCells(const clsCInts& orderList, const std::vector<const clsField*>& cells,
+void PlaceByIntValues(const clsCInts& orderList, std::span<const int> values,
+                      std::span<int> places) {
+    const std::size_t count = places.size();
+    const std::size_t keys = static_cast<std::size_t>(orderList.Count());
+    const int sign = keys == 1 ? KeySigns(orderList)[0] : 0;
+    if (count >= kFewItems && sign != 0) {
+        const auto keyOf = [&](std::size_t slot) { return RadixKey(values[slot], sign); };
+        std::uint32_t low = keyOf(0);
+        std::uint32_t high = low;
+        for (std::size_t slot = 0; slot < count; ++slot) {
+            const std::uint32_t key = keyOf(slot);
+            low = std::min(low, key);
+            high = std::max(high, key);
+        }
+        const std::size_t span = high - low;
+        if (span < kDenseSpan * count) {
+            // As SortByDenseKey orders them: by key, equal keys in slot order.
+            std::vector<std::uint32_t> next(span + 2, 0);
+            for (std::size_t slot = 0; slot < count; ++slot)
+                ++next[keyOf(slot) - low + 1];
+            for (std::size_t v = 1; v < next.size(); ++v)
+                next[v] += next[v - 1];
+            for (std::size_t slot = 0; slot < count; ++slot)
+                places[slot] = static_cast<int>(next[keyOf(slot) - low]++);
+            return;
+        }
+    }
+    std::vector<int> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    SortByIntValues(orderList, values, order);
+    for (std::size_t p = 0; p < count; ++p)
+        places[static_cast<std::size_t>(order[p])] = static_cast<int>(p);
+}
+
+void SortByKeyCells(const clsCInts& orderList, std::span<const clsField* const> cells,
                     std::vector<int>& order) {
     const int count = static_cast<int>(order.size());
     const int keys = orderList.Count();

@@ -24,6 +24,7 @@
 #include "QuilBase/Clsstring.h"
 #include "table/Clsfield.h"
 
+#include <span>
 #include <vector>
 
 namespace zorvan {
@@ -36,12 +37,20 @@ bool ReadOrderList(const clsRowSet& rowSet, const quilbase::clsString& orderText
 // order holds the slots of the rows, 0..count-1 as they stand; cells holds
 // row i's key cells from i * orderList.Count() on, as its GetField answers
 // them (null for a key 0). order comes back sorted by orderList.
-void SortByKeyCells(const quilbase::clsCInts& orderList, const std::vector<const clsField*>& cells,
+void SortByKeyCells(const quilbase::clsCInts& orderList, std::span<const clsField* const> cells,
                     std::vector<int>& order);
 // The same when every key cell is a plain integer cell (clsTField<int>):
 // values holds their values where cells would hold them (any value for a
 // key 0).
-void SortByIntValues(const quilbase::clsCInts& orderList, const std::vector<int>& values,
+void SortByIntValues(const quilbase::clsCInts& orderList, std::span<const int> values,
                      std::vector<int>& order);
+// Where each of the rows 0..places.size()-1 goes in the order SortByIntValues
+// gives them (places[slot]: its position), without the list of slots in
+// that order: for one key whose values span less than twice the rows (the
+// usual ids), one counting pass over the rows as they stand gives each its
+// place, so a join's side of many rows is not put in order once and then
+// read back in that order to learn where each row went.
+void PlaceByIntValues(const quilbase::clsCInts& orderList, std::span<const int> values,
+                      std::span<int> places);
 
 } // namespace zorvan

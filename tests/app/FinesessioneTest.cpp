@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -173,30 +174,49 @@ Fine AvviaEChiudi(const testsupport::TempDir& dir, const std::string& folder, st
     return {visto, ExitCode(pid)};
 }
 
+// What a child started afresh under dir finds: the homes there (their
+// folders made beforehand) and the pipe it says on that it is ready.
+struct Figlio {
+    explicit Figlio(const testsupport::TempDir& dir)
+        : config("XDG_CONFIG_HOME", dir.File("config").c_str()),
+          data("XDG_DATA_HOME", dir.File("data").c_str()), pipe(dir.File("pronto")),
+          child(kChild, "1"), said(kPipe, pipe.Path().c_str()) {}
+
+    const testsupport::EnvScope config;
+    const testsupport::EnvScope data;
+    testsupport::Fifo pipe;
+    const testsupport::EnvScope child;
+    const testsupport::EnvScope said;
+};
+
 } // namespace
 
-TEST(FineSessione, ASignalSavesTheConfirmedWorkAndTheProgramEndsWithZero) {
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
-        testsupport::TempDir dir;
-        for (const char* folder : {"config", "data"})
-            std::filesystem::create_directories(dir.File(folder));
-        const testsupport::EnvScope config("XDG_CONFIG_HOME", dir.File("config").c_str());
-        const testsupport::EnvScope data("XDG_DATA_HOME", dir.File("data").c_str());
-        testsupport::Fifo pipe(dir.File("pronto"));
-        ASSERT_TRUE(pipe.IsOpen());
-        const testsupport::EnvScope child(kChild, "1");
-        const testsupport::EnvScope said(kPipe, pipe.Path().c_str());
-        const pid_t pid = testsupport::StartSelf("FineSessioneFiglio.ConfirmedWork*");
-        ASSERT_GT(pid, 0);
-        const bool ready = pipe.ReadUntil("pronto\n").find("pronto\n") != std::string::npos;
-        if (ready) kill(pid, signal);
-        EXPECT_TRUE(ready) << signal;
-        EXPECT_EQ(ExitCode(pid), 0) << signal;
-        EXPECT_EQ(Condomini(ArchivioUtente(dir)), std::vector<std::string>{"Confermato"})
-            << signal;
-        EXPECT_TRUE(std::filesystem::exists(Impostazioni(dir))) << signal;
-    }
+// Each signal a case of its own, so that no batch of the suite waits for
+// three starts of the program in a row.
+class FineSessioneSegnale : public ::testing::TestWithParam<int> {};
+
+TEST_P(FineSessioneSegnale, ASignalSavesTheConfirmedWorkAndTheProgramEndsWithZero) {
+    const int signal = GetParam();
+    testsupport::TempDir dir;
+    for (const char* folder : {"config", "data"})
+        std::filesystem::create_directories(dir.File(folder));
+    Figlio figlio(dir);
+    testsupport::Fifo& pipe = figlio.pipe;
+    ASSERT_TRUE(pipe.IsOpen());
+    const pid_t pid = testsupport::StartSelf("FineSessioneFiglio.ConfirmedWork*");
+    ASSERT_GT(pid, 0);
+    const bool ready = pipe.ReadUntil("pronto\n").find("pronto\n") != std::string::npos;
+    if (ready) kill(pid, signal);
+    EXPECT_TRUE(ready) << signal;
+    EXPECT_EQ(ExitCode(pid), 0) << signal;
+    EXPECT_EQ(Condomini(ArchivioUtente(dir)), std::vector<std::string>{"Confermato"}) << signal;
+    EXPECT_TRUE(std::filesystem::exists(Impostazioni(dir))) << signal;
 }
+
+INSTANTIATE_TEST_SUITE_P(Segnali, FineSessioneSegnale, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
 
 // The built program, as the desktop ends it: the handlers are in place
 // before the first start makes its archive, so the signal that follows
@@ -220,62 +240,66 @@ TEST(FineSessione, TheBuiltProgramEndsWithZeroOnSigtermAndWritesItsSettings) {
 // Now one signal ends it: the changes go to "<nome> (recuperato).dat" beside
 // the damaged file, which stays as it is, without a question; with none,
 // nothing is saved and nothing asked. The next start says where they went.
-TEST(FineSessione, OneSignalEndsItOverADamagedArchiveAndItsChangesGoBesideIt) {
-    for (const bool cambiato : {true, false}) {
-        SCOPED_TRACE(cambiato ? "a change confirmed" : "no change");
-        testsupport::TempDir dir;
-        for (const char* folder : {"config", "data"})
-            std::filesystem::create_directories(dir.File(folder));
-        const std::string danneggiato = Danneggiato(dir);
-        const std::string byte = testsupport::ReadWholeFile(danneggiato);
-        const std::string recuperato = dir.File("Condominio (recuperato).dat");
-        ApreAllAvvio(dir, danneggiato);
-        const testsupport::EnvScope config("XDG_CONFIG_HOME", dir.File("config").c_str());
-        const testsupport::EnvScope data("XDG_DATA_HOME", dir.File("data").c_str());
-        testsupport::Fifo pipe(dir.File("pronto"));
-        ASSERT_TRUE(pipe.IsOpen());
-        const testsupport::EnvScope child(kChild, "1");
-        const testsupport::EnvScope said(kPipe, pipe.Path().c_str());
-        const testsupport::EnvScope change(kCambia, cambiato ? "1" : "0");
-        const pid_t pid = testsupport::StartSelf("FineSessioneFiglio.ADamagedArchive*");
-        ASSERT_GT(pid, 0);
-        const bool ready = pipe.ReadUntil("pronto\n").find("pronto\n") != std::string::npos;
-        if (ready) kill(pid, SIGTERM);
-        EXPECT_TRUE(ready);
-        // A box the close shows is said on the pipe, and nobody answers it.
-        const std::string after = pipe.ReadUntil("\n");
-        EXPECT_EQ(after, "fine\n");
-        if (after != "fine\n") kill(pid, SIGKILL);
-        EXPECT_EQ(ExitCode(pid), 0);
-        EXPECT_EQ(testsupport::ReadWholeFile(danneggiato), byte) << "never written over";
-        EXPECT_EQ(std::filesystem::exists(recuperato), cambiato);
-        if (!cambiato) {
-            EXPECT_EQ(Impostazione(dir, "Archive"), danneggiato);
-            continue;
-        }
-        EXPECT_EQ(Condomini(recuperato), std::vector<std::string>{"Confermato"});
-        EXPECT_EQ(Impostazione(dir, "Archive"), recuperato);
+// With a change confirmed and without one, each a case of its own.
+class FineSessioneDanneggiato : public ::testing::TestWithParam<bool> {};
 
-        // The next start opens it and says where the changes went, once.
-        for (const bool prima : {true, false}) {
-            apptest::Copione script;
-            TfrmMainNimbra window(nullptr);
-            window.SplashMilliseconds = 0;
-            window.Show();
-            window.FormActivate(&window);
-            EXPECT_EQ(window.archivio->GetArchive().ToStd(), recuperato);
-            const std::string detto =
-                "Alla chiusura precedente l'archivio " + danneggiato +
-                " era danneggiato: quello che se ne era letto, con le modifiche di allora, \xE8 "
-                "stato salvato in " +
-                recuperato + ", che ora \xE8 aperto. " + danneggiato + " \xE8 rimasto com'era.";
-            EXPECT_EQ(script.Showed(detto), prima) << testing::PrintToString(script.messages);
-            TCloseAction action = caHide;
-            window.FormClose(&window, action);
-            window.Hide();
-        }
+TEST_P(FineSessioneDanneggiato, OneSignalEndsItOverADamagedArchiveAndItsChangesGoBesideIt) {
+    const bool cambiato = GetParam();
+    SCOPED_TRACE(cambiato ? "a change confirmed" : "no change");
+    testsupport::TempDir dir;
+    for (const char* folder : {"config", "data"})
+        std::filesystem::create_directories(dir.File(folder));
+    const std::string danneggiato = Danneggiato(dir);
+    const std::string byte = testsupport::ReadWholeFile(danneggiato);
+    const std::string recuperato = dir.File("Condominio (recuperato).dat");
+    ApreAllAvvio(dir, danneggiato);
+    Figlio figlio(dir);
+    testsupport::Fifo& pipe = figlio.pipe;
+    ASSERT_TRUE(pipe.IsOpen());
+    const testsupport::EnvScope change(kCambia, cambiato ? "1" : "0");
+    const pid_t pid = testsupport::StartSelf("FineSessioneFiglio.ADamagedArchive*");
+    ASSERT_GT(pid, 0);
+    const bool ready = pipe.ReadUntil("pronto\n").find("pronto\n") != std::string::npos;
+    if (ready) kill(pid, SIGTERM);
+    EXPECT_TRUE(ready);
+    // A box the close shows is said on the pipe, and nobody answers it.
+    const std::string after = pipe.ReadUntil("\n");
+    EXPECT_EQ(after, "fine\n");
+    if (after != "fine\n") kill(pid, SIGKILL);
+    EXPECT_EQ(ExitCode(pid), 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(danneggiato), byte) << "never written over";
+    EXPECT_EQ(std::filesystem::exists(recuperato), cambiato);
+    if (!cambiato) {
+        EXPECT_EQ(Impostazione(dir, "Archive"), danneggiato);
+        return;
+    }
+    EXPECT_EQ(Condomini(recuperato), std::vector<std::string>{"Confermato"});
+    EXPECT_EQ(Impostazione(dir, "Archive"), recuperato);
+
+    // The next start opens it and says where the changes went, once.
+    for (const bool prima : {true, false}) {
+        apptest::Copione script;
+        TfrmMainNimbra window(nullptr);
+        window.SplashMilliseconds = 0;
+        window.Show();
+        window.FormActivate(&window);
+        EXPECT_EQ(window.archivio->GetArchive().ToStd(), recuperato);
+        const std::string detto =
+            "Alla chiusura precedente l'archivio " + danneggiato +
+            " era danneggiato: quello che se ne era letto, con le modifiche di allora, \xE8 "
+            "stato salvato in " +
+            recuperato + ", che ora \xE8 aperto. " + danneggiato + " \xE8 rimasto com'era.";
+        EXPECT_EQ(script.Showed(detto), prima) << testing::PrintToString(script.messages);
+        TCloseAction action = caHide;
+        window.FormClose(&window, action);
+        window.Hide();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modifiche, FineSessioneDanneggiato, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "UnaModifica" : "NessunaModifica");
+                         });
 
 // The built program over a damaged archive, as the desktop ends it: one
 // SIGTERM, whatever box is open, and the program ends with 0, the damaged
@@ -297,7 +321,7 @@ TEST(FineSessione, TheBuiltProgramOverADamagedArchiveEndsOnOneSigterm) {
 }
 
 TEST(FineSessioneFiglio, ConfirmedWorkWaitsForTheSignal) {
-    if (!std::getenv(kChild)) GTEST_SKIP() << "runs as the child of FineSessione.ASignal...";
+    if (!std::getenv(kChild)) GTEST_SKIP() << "runs as the child of FineSessioneSegnale.ASignal...";
     const std::string pipe = std::getenv(kPipe);
     // Nobody watches: a box would be a fault of the test's own.
     apptest::Copione script;
@@ -329,7 +353,8 @@ TEST(FineSessioneFiglio, ConfirmedWorkWaitsForTheSignal) {
 }
 
 TEST(FineSessioneFiglio, ADamagedArchiveWaitsForTheSignal) {
-    if (!std::getenv(kChild)) GTEST_SKIP() << "runs as the child of FineSessione.OneSignal...";
+    if (!std::getenv(kChild))
+        GTEST_SKIP() << "runs as the child of FineSessioneDanneggiato.OneSignal...";
     std::ofstream pipe(std::getenv(kPipe));
     const bool cambia = std::string(std::getenv(kCambia)) == "1";
     // The start's word on the damaged file is read and taken, as a person

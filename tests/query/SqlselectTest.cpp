@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using quilbase::clsString;
@@ -256,6 +257,74 @@ TEST_F(SqlSelectTest, AStatementRunAgainMeetsItsTableAsItIsNow) {
         EXPECT_EQ(rs.Execute("select Descrizione from Usi where idUso=2"), 1);
         EXPECT_EQ(Column(rs), "Bagno grande");
         ASSERT_TRUE(usi.RenameField("Descrizione", "Nome"));
+    }
+}
+
+// What a thread keeps of the statements and wheres it ran (so that the
+// next run of the same text skips reading and compiling it) never outlives
+// the table it was made over: after any change of the table's fields, a
+// statement run again on the same thread gives what it gives on a thread
+// that never ran it, whether the change moved the names it reads, gave them
+// to other columns, changed a type, or took them away.
+TEST(SqlSelectKept, AStatementRunAgainAfterItsTableChangedReadsAsOnAFreshThread) {
+    struct Edit {
+        const char* what;
+        bool (*edit)(clsRowSet& usi);
+    };
+    const Edit edits[] = {
+        {"nothing", [](clsRowSet&) { return true; }},
+        {"two fields exchanged", [](clsRowSet& usi) { return usi.ExchangeFields(0, 2); }},
+        {"a field moved first", [](clsRowSet& usi) { return usi.MoveField(2, 0); }},
+        {"the first field removed", [](clsRowSet& usi) { return usi.RemoveField("idUso"); }},
+        {"a field added",
+         [](clsRowSet& usi) { return usi.AddField("Altro", 'L', clsString(), false) >= 0; }},
+        {"a read field renamed away", [](clsRowSet& usi) { return usi.RenameField("Quota", "Peso"); }},
+        {"two names swapped",
+         [](clsRowSet& usi) {
+             return usi.RenameField("Nome", "X") && usi.RenameField("Quota", "Nome") &&
+                    usi.RenameField("X", "Quota");
+         }},
+        {"a type changed",
+         [](clsRowSet& usi) { return Define(usi, "Usi", "idUso,Nome,Quota", "LTT"); }},
+    };
+    const char* const statements[] = {
+        "select Nome from Usi where Quota=1",
+        "select * from Usi where Nome='Bagno'",
+        "select Quota,idUso from Usi where idUso>1 and Quota<3",
+        "select Nome from Usi where Quota#<'2'",
+    };
+    // What the statement gives: Execute's answer, then every row's cells.
+    const auto run = [](clsArchivio& archive, const char* statement) {
+        clsSqlRowSet rs(&archive);
+        const int answer = rs.Execute(statement);
+        return std::to_string(answer) + ":" + testsupport::RowsText(rs);
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.what);
+        clsArchivio archive;
+        ASSERT_EQ(archive.Reset(), 1);
+        clsRowSet usi(&archive, clsRowSet::kKindTable);
+        ASSERT_TRUE(Define(usi, "Usi", "idUso,Nome,Quota", "LTF"));
+        const struct {
+            int id;
+            const char* nome;
+            double quota;
+        } rows[] = {{1, "Cucina", 2.5}, {2, "Bagno", 1}, {3, "Giardino", 4}, {4, "Cabina", 1}};
+        for (const auto& r : rows) {
+            const int at = usi.NewRow(false);
+            usi.SetIntField(0, r.id, at);
+            usi.SetTextField(1, r.nome, at);
+            usi.SetDoubleField(2, r.quota, at);
+        }
+        archive.GetCurrentUser()->RegisterRowSet("Usi", &usi);
+        for (const char* statement : statements)
+            ASSERT_NE(run(archive, statement).rfind("-1:", 0), 0u) << statement;
+        ASSERT_TRUE(e.edit(usi));
+        for (const char* statement : statements) {
+            std::string fresh;
+            std::thread([&] { fresh = run(archive, statement); }).join();
+            EXPECT_EQ(run(archive, statement), fresh) << statement;
+        }
     }
 }
 

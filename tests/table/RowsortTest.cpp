@@ -126,6 +126,14 @@ TEST(Rowsort, IntegerKeysComeInTheStableOrderOfTheirValues) {
         std::iota(order.begin(), order.end(), 0);
         zorvan::SortByIntValues(orderList, values, order);
         EXPECT_EQ(order, expected);
+
+        // The places the rows take are where that order puts each of them.
+        std::vector<int> places(static_cast<std::size_t>(c.rows), -1);
+        zorvan::PlaceByIntValues(orderList, values, places);
+        std::vector<int> expectedPlaces(static_cast<std::size_t>(c.rows));
+        for (std::size_t p = 0; p < expected.size(); ++p)
+            expectedPlaces[static_cast<std::size_t>(expected[p])] = static_cast<int>(p);
+        EXPECT_EQ(places, expectedPlaces);
     }
 }
 
