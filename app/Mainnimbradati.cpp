@@ -8,6 +8,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Filereplace.h"
 #include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
@@ -563,15 +564,23 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
         path = dlgOpen->FileName();
     }
     if (!path.IsEmpty()) {
-        // A file that is not an archive, whatever its size, never touches
-        // the archive that is open, unless a backup of it is opened instead.
-        if (!FileExists(path)) {
-            AppWarning("Non riesco ad aprire il file " + path + ": non esiste.");
+        // What cannot be an archive, whatever its size, never touches the
+        // archive that is open, unless a backup of it is opened instead.
+        if (const AnsiString detto = NonArchivio(path); !detto.IsEmpty()) {
+            NonApribile(path, detto);
             AggiornaTitolo();
             return;
         }
-        if (!zorvan::clsArchivio::IsArchiveFile(ToCls(path))) {
-            NonUnArchivio(path);
+        if (!FileExists(path)) {
+            // A file not there: its folder may not be there either.
+            const bool cartella = quilbase::BlockOf(ToCls(path)) ==
+                                  quilbase::ReplaceBlock::folderMissing;
+            AppWarning("Non riesco ad aprire il file " + path + ": " +
+                       (cartella ? "la cartella " +
+                                       ToAnsi(quilbase::BlockingFolder(ToCls(path))) +
+                                       " non esiste"
+                                 : AnsiString("non esiste")) +
+                       ".");
             AggiornaTitolo();
             return;
         }
@@ -588,11 +597,11 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
             return;
         }
         archivio->SetArchive(ToCls(path));
-        // A file that does not load, or that the frame passed over for its
-        // default archive, leaves the window over the archive it had, and
-        // the registry keeps that one's path.
-        if (!ApriArchivio() && wasOpen) {
-            AppWarning("Non riesco ad aprire il file " + path + ": non \xE8 un archivio.");
+        // A file that does not load whole has been told of (with its
+        // backups): unless one of them was opened, the window goes back to
+        // the archive it had, and the registry keeps that one's path.
+        if (!ApriArchivio(false, wasOpen ? ToAnsi(previous) : AnsiString()) && wasOpen &&
+            !archivio->GetConnected()) {
             archivio->SetArchive(previous);
             ApriArchivio();
         }
@@ -610,29 +619,79 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
 
 bool TfrmMainNimbra::SalvaConNome() {
     const clsString current = archivio->GetArchive();
-    dlgSave->SetFileName(archivio->WouldOverwriteDamaged(current) ? NomeRecuperato(current)
-                                                                  : ToAnsi(current));
+    // An archive its file cannot take is offered a name of its own.
+    dlgSave->SetFileName(archivio->WhyNotWritable(current).IsEmpty() ? ToAnsi(current)
+                                                                      : NomeRecuperato(current));
     const AnsiString path = scritture::Scegli(*this, "actSalva");
     if (path.IsEmpty()) return false;
     const bool saved = archivio->SaveAs(ToCls(path), {});
+    // One word of what was written where; a save the disk could not confirm
+    // says that instead.
     if (!saved)
         AvvisaSalvataggioFallito(path);
-    else
+    else if (!archivio->GetUnconfirmedSave().IsEmpty())
         AvvisaSalvataggioNonConfermato(path);
+    else
+        AppInformation("Ho salvato l'archivio nel file " + path + ".");
     SalvaImpostazioni();
     AggiornaTitolo();
     return saved;
 }
 
-bool TfrmMainNimbra::SalvaRecuperato() {
-    const AnsiString danneggiato = ToAnsi(archivio->GetArchive());
-    const AnsiString path = NomeRecuperato(archivio->GetArchive());
+namespace {
+
+// Where the work of an archive its file cannot take goes: "<nome>
+// (recuperato).dat" beside it, or where that folder cannot be written, in
+// the user's data folder.
+AnsiString DoveRecuperare(const clsString& archivio) {
+    const AnsiString accanto = NomeRecuperato(archivio);
+    if (quilbase::BlockOf(ToCls(accanto)) == quilbase::ReplaceBlock::none) return accanto;
+    const AnsiString cartella = ToAnsi(GetEnvVar("APPDATA")) + "/QUIL/Nimbra/";
+    ForceDirectories(cartella);
+    return NomeLibero(ToCls(cartella + ExtractFileName(ToAnsi(archivio))),
+                      ChangeFileExt(ExtractFileName(ToAnsi(archivio)), "") + " (recuperato)");
+}
+
+} // namespace
+
+bool TfrmMainNimbra::SalvaAltrove(const AnsiString& motivo) {
+    const AnsiString file = ToAnsi(archivio->GetArchive());
+    // The close ends the archive whatever the answer: the work then goes
+    // beside it. Another archive opened in its place waits for the work:
+    // No keeps this one open, work and all.
+    const bool chiude = chiudendo_ || SessionEnding();
+    // Nobody answers at a session's end.
+    if (!SessionEnding()) {
+        // Only a file that is there is said to stay as it was.
+        const AnsiString domanda =
+            "Non riesco a salvare l'archivio " + file + ": " + WithoutFinalStops(motivo) + "." +
+            (mainnimbra::FileAlSuoPosto(file) ? " Il file resta com'era." : "") +
+            "\r\rVuoi salvare il lavoro con un altro nome?\r\rNo: " +
+            (chiude ? "lo salvo in " + DoveRecuperare(archivio->GetArchive()) + "."
+                    : AnsiString("resta aperto questo archivio, con il lavoro."));
+        if (Chiedi(domanda) && SalvaConNome()) return true;
+        if (!chiude) return false;
+    }
+    const bool danneggiato = archivio->WouldOverwriteDamaged(archivio->GetArchive());
+    return SalvaRecuperato(danneggiato ? AnsiString() : WithoutFinalStops(motivo));
+}
+
+bool TfrmMainNimbra::SalvaRecuperato(const AnsiString& motivo) {
+    const AnsiString da = ToAnsi(archivio->GetArchive());
+    const AnsiString path = DoveRecuperare(archivio->GetArchive());
     if (!archivio->SaveAs(ToCls(path), {})) {
         AvvisaSalvataggioFallito(path);
         return false;
     }
-    recuperatoDa_ = danneggiato;
+    // Only the close writes it: the next start opens it, and says so again.
+    recuperatoDa_ = da;
+    recuperatoMotivo_ = motivo;
     AggiornaTitolo();
+    if (!SessionEnding())
+        AppInformation("Il lavoro \xE8 salvato nel file " + path +
+                       (mainnimbra::FileAlSuoPosto(da) ? "; " + da + " \xE8 rimasto com'era."
+                                                       : AnsiString(".")) +
+                       " Al prossimo avvio si aprir\xE0 " + path + ".");
     return true;
 }
 
