@@ -46,7 +46,8 @@
 //      held by another program, a save that fails), a close or a change of
 //      archive offers another name. The close, whatever the answer, writes
 //      the work to "<nome> (recuperato).dat" beside the file, or where that
-//      folder cannot be written in the user's data folder, says where, and
+//      folder cannot be written in the user's data folder, or failing that
+//      in the temporary folder, says where, and
 //      the next start opens it and says it again; at a session's end nobody
 //      is asked. A change of archive answered No stays on the archive open,
 //      with the work.
@@ -257,10 +258,11 @@ public:
     // when the work was written.
     bool SalvaAltrove(const AnsiString& motivo);
     // At the close, the archive's work goes to "<nome> (recuperato).dat"
-    // beside its file, or, where that folder cannot be written, in the
-    // user's data folder; a box says where (none at a session's end), and
-    // the next start opens it and says it again. motivo: why its own file
-    // could not take it, empty for a damaged archive.
+    // beside its file, or in the first of the user's data folder and the
+    // temporary folder that takes it; a box says where (none at a
+    // session's end), and the next start opens it and says it again.
+    // motivo: why its own file could not take it, empty for a damaged
+    // archive.
     bool SalvaRecuperato(const AnsiString& motivo);
     // Says that saving the archive to path failed, and why.
     void AvvisaSalvataggioFallito(const AnsiString& path);

@@ -640,16 +640,30 @@ bool TfrmMainNimbra::SalvaConNome() {
 
 namespace {
 
-// Where the work of an archive its file cannot take goes: "<nome>
-// (recuperato).dat" beside it, or where that folder cannot be written, in
-// the user's data folder.
-AnsiString DoveRecuperare(const clsString& archivio) {
-    const AnsiString accanto = NomeRecuperato(archivio);
-    if (quilbase::BlockOf(ToCls(accanto)) == quilbase::ReplaceBlock::none) return accanto;
-    const AnsiString cartella = ToAnsi(GetEnvVar("APPDATA")) + "/QUIL/Nimbra/";
-    ForceDirectories(cartella);
-    return NomeLibero(ToCls(cartella + ExtractFileName(ToAnsi(archivio))),
-                      ChangeFileExt(ExtractFileName(ToAnsi(archivio)), "") + " (recuperato)");
+// Where the work of an archive its file cannot take may go, in this order:
+// "<nome> (recuperato).dat" beside it, in the user's data folder, in the
+// temporary folder. The archive may stand in the data folder itself, and
+// that folder be read-only: each place is one where a new file may be
+// written now, and none is named twice.
+std::vector<AnsiString> DoveRecuperare(const clsString& archivio) {
+    const AnsiString nome = ToAnsi(archivio);
+    const AnsiString recuperato = ChangeFileExt(ExtractFileName(nome), "") + " (recuperato)";
+    std::vector<AnsiString> posti;
+    const auto prova = [&](const AnsiString& cartella) {
+        const AnsiString path = NomeLibero(ToCls(cartella + ExtractFileName(nome)), recuperato);
+        if (quilbase::BlockOf(ToCls(path)) != quilbase::ReplaceBlock::none) return;
+        for (const AnsiString& posto : posti)
+            if (ExtractFilePath(posto) == ExtractFilePath(path)) return;
+        posti.push_back(path);
+    };
+    // Its own folder is never made again where it went missing.
+    prova(ExtractFilePath(nome));
+    for (const AnsiString& cartella :
+         {ToAnsi(GetEnvVar("APPDATA")) + "/QUIL/Nimbra/", ToAnsi(GetEnvVar("TEMP")) + "/"}) {
+        ForceDirectories(cartella);
+        prova(cartella);
+    }
+    return posti;
 }
 
 } // namespace
@@ -662,13 +676,16 @@ bool TfrmMainNimbra::SalvaAltrove(const AnsiString& motivo) {
     const bool chiude = chiudendo_ || SessionEnding();
     // Nobody answers at a session's end.
     if (!SessionEnding()) {
+        const std::vector<AnsiString> posti = DoveRecuperare(archivio->GetArchive());
         // Only a file that is there is said to stay as it was.
         const AnsiString domanda =
             "Non riesco a salvare l'archivio " + file + ": " + WithoutFinalStops(motivo) + "." +
             (mainnimbra::FileAlSuoPosto(file) ? " Il file resta com'era." : "") +
             "\r\rVuoi salvare il lavoro con un altro nome?\r\rNo: " +
-            (chiude ? "lo salvo in " + DoveRecuperare(archivio->GetArchive()) + "."
-                    : AnsiString("resta aperto questo archivio, con il lavoro."));
+            (!chiude ? AnsiString("resta aperto questo archivio, con il lavoro.")
+             : posti.empty()
+                 ? AnsiString("non c'\xE8 una cartella dove salvarlo, e andr\xE0 perso.")
+                 : "lo salvo in " + posti.front() + ".");
         if (Chiedi(domanda) && SalvaConNome()) return true;
         if (!chiude) return false;
     }
@@ -678,9 +695,23 @@ bool TfrmMainNimbra::SalvaAltrove(const AnsiString& motivo) {
 
 bool TfrmMainNimbra::SalvaRecuperato(const AnsiString& motivo) {
     const AnsiString da = ToAnsi(archivio->GetArchive());
-    const AnsiString path = DoveRecuperare(archivio->GetArchive());
-    if (!archivio->SaveAs(ToCls(path), {})) {
-        AvvisaSalvataggioFallito(path);
+    // The first place that takes the work: a save that fails in one (a full
+    // disk) tries the next.
+    AnsiString path, perche;
+    for (const AnsiString& posto : DoveRecuperare(archivio->GetArchive())) {
+        if (archivio->SaveAs(ToCls(posto), {})) {
+            path = posto;
+            break;
+        }
+        perche = ToAnsi(archivio->GetSaveError());
+    }
+    if (path.IsEmpty()) {
+        if (!SessionEnding())
+            AppWarning("Non riesco a salvare il lavoro dell'archivio " + da +
+                       " n\xE9 accanto ad esso, n\xE9 nella cartella dei dati, n\xE9 in quella "
+                       "temporanea" +
+                       (perche.IsEmpty() ? AnsiString() : ": " + WithoutFinalStops(perche)) +
+                       ". Il lavoro di questa sessione non \xE8 salvato.");
         return false;
     }
     // Only the close writes it: the next start opens it, and says so again.

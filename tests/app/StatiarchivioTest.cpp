@@ -500,6 +500,56 @@ TEST_P(StatiArchivioChiusura, TheConfirmedWorkIsNeverLostAndTheNextStartSaysWher
     }
 }
 
+// As found with the release program: the archive in the user's data folder,
+// where a first start puts it, and that folder made read-only. The close
+// offered "<nome> (recuperato).dat" beside it, in the same read-only
+// folder; the save there failed, the box said the file "resta com'era"
+// though there was none, and the program ended with the work gone. The
+// work goes to the first folder that takes it: beside, the data folder,
+// the temporary folder.
+TEST_P(StatiArchivioChiusura, TheWorkOfAnArchiveInTheReadOnlyDataFolderGoesToTheTemporaryFolder) {
+    const bool segnale = GetParam();
+    const std::string dati = fs::path(proprio).parent_path().string();
+    fs::create_directories(dati);
+    fs::copy_file(archivio, proprio, fs::copy_options::overwrite_existing);
+    const std::string recuperato = dir.File("tmp") + "/Nimbra (recuperato).dat";
+    script.answers = {IDNO};
+    Avvia(proprio);
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), proprio);
+    chmod(dati.c_str(), 0555);
+    Lavora();
+    const std::string prima = testsupport::ReadWholeFile(proprio);
+    script.Dimentica();
+    script.answers = {IDNO};
+    script.shots = std::string(segnale ? "stati-segnale-" : "stati-chiusura-") +
+                   "cartella dei dati in sola lettura";
+    segnale ? Segnale() : Chiudi();
+    script.shots.clear();
+    chmod(dati.c_str(), 0755);
+    EXPECT_EQ(testsupport::ReadWholeFile(proprio), prima);
+    EXPECT_TRUE(HaIlLavoro(recuperato)) << recuperato;
+    if (segnale) {
+        EXPECT_EQ(script.messages, Rows{});
+    } else {
+        EXPECT_EQ(script.messages,
+                  (Rows{"Non riesco a salvare l'archivio " + proprio + ": la cartella " + dati +
+                            " \xE8 in sola lettura. Il file resta com'era.\r\rVuoi salvare il "
+                            "lavoro con un altro nome?\r\rNo: lo salvo in " +
+                            recuperato + ".",
+                        "Il lavoro \xE8 salvato nel file " + recuperato + "; " + proprio +
+                            " \xE8 rimasto com'era. Al prossimo avvio si aprir\xE0 " + recuperato +
+                            "."}));
+    }
+    Riavvia();
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), recuperato);
+    ASSERT_FALSE(script.messages.empty());
+    EXPECT_TRUE(Inizia(script.messages[0], "Alla chiusura precedente l'archivio " + proprio +
+                                               " non si poteva salvare ("))
+        << script.messages[0];
+    Chiudi();
+    fs::remove(recuperato);
+}
+
 INSTANTIATE_TEST_SUITE_P(ChiusuraESegnale, StatiArchivioChiusura, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("Segnale") : std::string("Chiusura");
