@@ -45,7 +45,9 @@ std::uint32_t DrawNameBits() {
     return static_cast<std::uint32_t>(generator.Next64() >> 32);
 }
 
-// A file this call made, removed on the way out unless released.
+// A file this call made, removed on the way out unless released. A
+// temporary keeps a descriptor of its own holding its lock (invariant 4)
+// until it is removed or released, whatever becomes of its stream.
 class MadeFile {
 public:
     MadeFile() = default;
@@ -53,17 +55,33 @@ public:
     MadeFile& operator=(const MadeFile&) = delete;
     ~MadeFile() {
         if (!name_.IsEmpty()) RemoveFile(name_);
+        OsCloseDescriptor(hold_);
     }
 
-    void Take(const clsString& name) { name_ = name; }
+    void Take(const clsString& name, int hold = -1) {
+        name_ = name;
+        hold_ = hold;
+    }
     const clsString& Name() const { return name_; }
-    void Release() { name_.Clear(); }
+    void Release() {
+        name_.Clear();
+        OsCloseDescriptor(hold_);
+        hold_ = -1;
+    }
 
 private:
     clsString name_;
+    int hold_ = -1;
 };
 
-// Opens a new file of a free name beside path; false when none could be made.
+// Whether a lock refused on fd says another holds it, rather than a file
+// system that keeps no locks.
+bool TakenByAnother() {
+    return errno == EAGAIN || errno == EACCES;
+}
+
+// Opens a new file of a free name beside path and locks it for as long as
+// temporary holds it; false when none could be made.
 bool OpenTemporary(clsFile& file, const clsString& path, MadeFile& temporary) {
     for (int i = 0; i < kTempAttempts; ++i) {
         clsString name = path;
@@ -72,13 +90,33 @@ bool OpenTemporary(clsFile& file, const clsString& path, MadeFile& temporary) {
         hex.SetHex(DrawNameBits(), false, static_cast<int>(kTempDigits));
         name += hex;
         errno = 0;
-        if (file.Open(name, "wbx")) {
-            temporary.Take(name);
+        if (!file.Open(name, "wbx")) {
+            if (errno != EEXIST) break;
+            continue;
+        }
+        const int hold = OsDuplicate(fileno(file.Handle()));
+        const bool locked = OsLockRange(hold, 0, 1, true) || (hold >= 0 && !TakenByAnother());
+        // Taken for a killed save's by another save before the lock: that
+        // save removes it.
+        if (hold >= 0 && locked && OsFileHasName(hold)) {
+            temporary.Take(name, hold);
             return true;
         }
-        if (errno != EEXIST) break;
+        OsCloseDescriptor(hold);
+        file.Close();
+        errno = EEXIST;
     }
     return false;
+}
+
+// Whether a live save holds the temporary open: its lock is there. The lock
+// taken here to find out is held by the open file, which goes after the
+// removal.
+bool HeldBySave(clsFile& temporary) {
+    const int fd = temporary.Handle() ? fileno(temporary.Handle()) : -1;
+    if (fd < 0) return true;
+    if (OsLockRange(fd, 0, 1, false)) return false;
+    return TakenByAnother();
 }
 
 bool IsTemporaryOf(std::string_view name, std::string_view target) {
@@ -104,9 +142,23 @@ bool RemoveStaleTemporaries(const clsString& path) {
     for (const std::string& name : names) {
         if (!IsTemporaryOf(name, target)) continue;
         if (!StepGoesOn(2)) return false;
-        RemoveFile(clsString(std::string(folder) + name));
+        const clsString temporary(std::string(folder) + name);
+        clsFile open;
+        if (!open.Open(temporary, "rb") || HeldBySave(open)) continue;
+        RemoveFile(temporary);
     }
     return true;
+}
+
+// The folder part of path without its last separator ("/" for the root,
+// "." for a bare name).
+clsString FolderPart(const clsString& path) {
+    const std::string_view text = path.View();
+    std::size_t cut = text.size();
+    while (cut > 0 && !IsPathSeparator(text[cut - 1]))
+        --cut;
+    if (cut == 0) return clsString(".");
+    return clsString(std::string(text.substr(0, cut > 1 ? cut - 1 : cut)));
 }
 
 // A synced copy of from under the free name to; nothing of to stays when it
@@ -158,6 +210,57 @@ private:
 
 } // namespace
 
+ReplaceBlock BlockOf(const clsString& path) {
+    OsFileInfo info;
+    if (OsStat(path.View(), info)) {
+        if (info.isDirectory) return ReplaceBlock::folderAtPath;
+        if (info.readOnly) return ReplaceBlock::fileReadOnly;
+    } else if (errno == ENOTDIR) {
+        return ReplaceBlock::folderIsFile;
+    }
+    const clsString folder = FolderPart(path);
+    if (!OsStat(folder.View(), info)) {
+        if (errno == ENOTDIR) return ReplaceBlock::folderIsFile;
+        if (errno == ENOENT) return ReplaceBlock::folderMissing;
+        // The system lets nobody here reach it.
+        return ReplaceBlock::folderReadOnly;
+    }
+    if (info.isFile) return ReplaceBlock::folderIsFile;
+    if (info.readOnly || !OsMayWriteIn(folder.View())) return ReplaceBlock::folderReadOnly;
+    return ReplaceBlock::none;
+}
+
+clsString BlockingFolder(const clsString& path) {
+    clsString folder = FolderPart(path);
+    if (BlockOf(path) != ReplaceBlock::folderIsFile) return folder;
+    // The nearest part of the path that is there is the file in the way.
+    for (int depth = 0; depth < 4096; ++depth) {
+        OsFileInfo info;
+        if (OsStat(folder.View(), info) || folder == "." || folder == "/") return folder;
+        const clsString up = FolderPart(folder);
+        if (up == folder) return folder;
+        folder = up;
+    }
+    return folder;
+}
+
+int BlockError(ReplaceBlock block) {
+    switch (block) {
+    case ReplaceBlock::none:
+        return 0;
+    case ReplaceBlock::fileReadOnly:
+    case ReplaceBlock::folderReadOnly:
+        return EACCES;
+    case ReplaceBlock::folderAtPath:
+        return EISDIR;
+    case ReplaceBlock::folderIsFile:
+        return ENOTDIR;
+    case ReplaceBlock::folderMissing:
+        return ENOENT;
+    }
+    return 0;
+}
+
 void SetReplaceStepHook(ReplaceStepHook hook) {
     tStepHook = std::move(hook);
 }
@@ -203,11 +306,11 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
     };
     file.Close();
     if (path.IsEmpty() || !write) return false;
-    OsFileInfo old;
-    if (OsStat(path.View(), old) && old.isFile && old.readOnly) {
-        errno = EACCES;
+    if (const ReplaceBlock block = BlockOf(path); block != ReplaceBlock::none) {
+        errno = BlockError(block);
         return false;
     }
+    OsFileInfo old;
     if (!RemoveStaleTemporaries(path)) return false;
     if (stops(3) || !OpenTemporary(file, path, temporary)) return false;
     // The temporary is synced whole at step 5: its blocks may go to the disk

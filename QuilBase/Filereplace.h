@@ -5,13 +5,19 @@
 // every step before it succeeded:
 //
 //   #   step                                          on failure
-//   1   an old file at path that is read-only (its    false; nothing changes
-//       owner may not write it) is not replaced
+//   1   nothing blocks the replacement (BlockOf):     false; nothing changes
+//       a read-only old file or folder (its owner
+//       may not write it, or the system refuses), a
+//       folder at path, a folder that is a file or
+//       is not there
 //   2   remove the temporaries a killed save of path  (ignored)
 //       left: "<path>.~new" and 8 upper-case hex
-//       digits, files only
+//       digits, files only, and only those no live
+//       save holds (step 3's lock)
 //   3   open "<path>.~new<8 hex digits>" exclusively  a taken name is drawn
-//       (O_EXCL) in the folder of path                again, up to 8 times
+//       (O_EXCL) in the folder of path and lock it    again, up to 8 times
+//       for writing (an OFD lock, held until the
+//       temporary is moved or removed)
 //   4   write(file): the caller's bytes; in block     temporary removed
 //       mode each block goes on to the disk as it
 //       leaves, and the file is synced on a thread
@@ -45,17 +51,26 @@
 //      lost; a backup that cannot be made fails the whole replacement. Only
 //      the folder of path is synced, so a backup belongs in the same folder.
 //   4. Step 2 removes only files named as this routine names the temporaries
-//      of this path, never other files. Two saves of one path at the same
-//      time are not supported: one may remove the other's temporary, which
-//      then fails (invariant 1 holds).
+//      of this path, never other files, and never a temporary that a save
+//      running at that moment (in this process or another) is writing: its
+//      writer holds its lock from step 3 until it is moved or removed, and
+//      a process that ends lets go of it, so what a killed save left goes at
+//      the next save. A temporary removed between its opening and its lock
+//      is seen by its writer (it has no name any more), which draws another.
+//      Two saves of one path at the same time both complete; the later
+//      rename wins (a program keeps others off its archive: Fileinuse.h).
 //   5. Read-only is decided from the permission bits, not by trying to
-//      write, so a process with root's rights keeps the file too.
+//      write, so a process with root's rights keeps the file too; a folder
+//      is read-only when its owner's write bit is off (the same, for root)
+//      or the system refuses to make a file in it.
 //   6. The temporary name is drawn from a generator of the calling thread,
 //      so threads may replace files at the same time (different paths).
 //   7. The file object is closed when the routine returns.
 //   8. On a false answer errno holds what the system answered to the call
-//      that failed (EACCES for a read-only old file); it is 0 when the
-//      caller's write or check said no without a failed call.
+//      that failed, or for step 1 the answer of its block (EACCES for a
+//      read-only old file or folder, EISDIR for a folder at path, ENOTDIR
+//      for a folder of path that is a file, ENOENT for one not there); it
+//      is 0 when the caller's write or check said no without a failed call.
 //   9. A step hook (tests) that answers false stops the replacement before
 //      that step as a kill would: the call answers false and undoes nothing.
 //      It is per thread and off unless a test sets it.
@@ -87,6 +102,24 @@ struct ReplaceOptions {
     // false stops the replacement.
     std::function<bool(const clsString& temporary)> check;
 };
+
+// What keeps a file from being written at path (step 1), as the system
+// stands now; none when nothing does (a missing file in a writable folder
+// included).
+enum class ReplaceBlock {
+    none,
+    fileReadOnly,   // the file at path is read-only
+    folderReadOnly, // its folder is read-only
+    folderAtPath,   // a folder stands at path
+    folderIsFile,   // a part of path before the last is a file
+    folderMissing,  // its folder is not there
+};
+ReplaceBlock BlockOf(const clsString& path);
+// The folder BlockOf speaks of: path's folder, or for folderIsFile the
+// first part of path that is a file; "." for a bare name.
+clsString BlockingFolder(const clsString& path);
+// The errno a replacement refused at step 1 answers (invariant 8); 0 for none.
+int BlockError(ReplaceBlock block);
 
 bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
                        const ReplaceOptions& options = {});

@@ -1,7 +1,10 @@
 #include "app/Mainnimbra.h"
 
 #include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsrecord.h"
+#include "QuilBase/Filereplace.h"
+#include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Formati.h"
 #include "app/Immagini.h"
@@ -194,6 +197,9 @@ void TfrmMainNimbra::BuildFrame() {
     }
     archivio->VerifyOnSave = true;
     merge->VerifyOnSave = false;
+    // The archive the person works on is marked as in use, so a second
+    // program on it is told and reads it only.
+    archivio->MarkInUse = true;
     // Only the user's own archive links its databases; merge reads files
     // from outside (merges, templates, tariff files).
     archivio->LinkOdbc = true;
@@ -1343,9 +1349,14 @@ void TfrmMainNimbra::AvanzaBarra() {
 
 void TfrmMainNimbra::AggiornaTitolo() {
     AnsiString caption = "Nimbra " + ProgramVersion(true);
-    if (archivio->GetConnected()) caption += " - " + ToAnsi(archivio->GetArchive());
-    if (archivio->GetConnected() && archivio->WouldOverwriteDamaged(archivio->GetArchive()))
-        caption += " (danneggiato)";
+    if (archivio->GetConnected()) {
+        const clsString file = archivio->GetArchive();
+        caption += " - " + ToAnsi(file);
+        if (archivio->WouldOverwriteDamaged(file))
+            caption += " (danneggiato)";
+        else if (!archivio->WhyNotWritable(file).IsEmpty())
+            caption += " (sola lettura)";
+    }
     SetCaption(caption);
     MostraSenzaArchivio();
 }
@@ -1393,33 +1404,28 @@ bool TfrmMainNimbra::SalvaArchivio() {
     TogliRigheVuote();
     LasciaRigheIncomplete();
     if (!archivio->GetConnected() || !archivio->GetModified()) return true;
-    // What loaded only in part goes to a file of its own or nowhere, never
-    // over the rest (invariant 8).
-    if (archivio->WouldOverwriteDamaged(archivio->GetArchive())) {
-        // The tables the opening added to what was read are no change.
-        if (archivio->GetChangeCount() == cambiAperto_) return true;
-        // Nobody answers at a session's end: the changes go beside it.
-        if (SessionEnding()) return SalvaRecuperato();
-        if (!Chiedi("L'archivio " + ToAnsi(archivio->GetArchive()) +
-                    " \xE8 danneggiato: non lo salvo sopra il suo file, che resta com'\xE8.\r\r"
-                    "Vuoi salvare con un altro nome quello che si \xE8 letto, con le modifiche "
-                    "di ora?\r\rNo: le modifiche di ora non si salvano."))
-            return true;
-        return SalvaConNome();
+    const clsString file = archivio->GetArchive();
+    // What loaded only in part, a file made read-only, one another program
+    // holds: the work goes to a file of its own, never over the file
+    // (invariant 8).
+    const clsString ostacolo = archivio->WhyNotWritable(file);
+    // What the opening itself added to a file that cannot take it is no
+    // change of the person's.
+    if (!ostacolo.IsEmpty() && archivio->GetChangeCount() == cambiAperto_) return true;
+    if (ostacolo.IsEmpty() && archivio->Save(false)) {
+        AvvisaSalvataggioNonConfermato(ToAnsi(file));
+        return true;
     }
-    if (!archivio->Save(false)) {
-        AvvisaSalvataggioFallito(ToAnsi(archivio->GetArchive()));
-        return false;
-    }
-    AvvisaSalvataggioNonConfermato(ToAnsi(archivio->GetArchive()));
-    return true;
+    const AnsiString motivo = ToAnsi(ostacolo.IsEmpty() ? archivio->GetSaveError() : ostacolo);
+    return SalvaAltrove(motivo.IsEmpty() ? AnsiString("il salvataggio non \xE8 riuscito") : motivo);
 }
 
 void TfrmMainNimbra::AvvisaSalvataggioFallito(const AnsiString& path) {
     const AnsiString motivo = ToAnsi(archivio->GetSaveError());
     AppWarning("Non riesco a salvare l'archivio " + path + ": " +
-               (motivo.IsEmpty() ? AnsiString("il salvataggio non \xE8 riuscito") : motivo) +
-               ". Il file resta com'era.");
+               (motivo.IsEmpty() ? AnsiString("il salvataggio non \xE8 riuscito") : motivo) + "." +
+               // Where no file was (a folder in its place), none stays.
+               (mainnimbra::FileAlSuoPosto(path) ? " Il file resta com'era." : ""));
 }
 
 void TfrmMainNimbra::AvvisaSalvataggioNonConfermato(const AnsiString& path) {
@@ -1433,29 +1439,65 @@ void TfrmMainNimbra::AvvisaSalvataggioNonConfermato(const AnsiString& path) {
 
 void TfrmMainNimbra::ChiudiArchivio() {
     if (!archivio->GetConnected()) return;
+    // Work saved elsewhere now is told again at the next start.
+    const quilbase::clsFlagScope chiudendo(chiudendo_);
     SalvaArchivio();
     archivio->SetConnected(false);
 }
 
-bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
+namespace {
+
+// What a person is told of a file whose load failed once it was there
+// (the archive's GetLoadAnswer): what could not be read.
+AnsiString NonLetto(TZorvanArchive& archivio) {
+    const AnsiString path = ToAnsi(archivio.GetDamagedFile());
+    const AnsiString resta = " Il file resta com'\xE8 e non verr\xE0 scritto.";
+    // A file that ends before the archive does is the commonest damage: a
+    // copy cut short.
+    if (archivio.GetEngine() && archivio.GetEngine()->WasCutShort())
+        return "L'archivio " + path +
+               " \xE8 danneggiato: il file finisce prima del tempo (forse una copia interrotta) "
+               "e non si \xE8 potuto leggere per intero." +
+               resta;
+    switch (archivio.GetLoadAnswer()) {
+    case zorvan::clsArchivio::kLoadNotArchive:
+        return "Il file " + path + " non \xE8 un archivio di Nimbra: non si pu\xF2 aprire." + resta;
+    case zorvan::clsArchivio::kLoadNewerFormat:
+        return "L'archivio " + path +
+               " \xE8 di una versione pi\xF9 recente di Nimbra: questa non lo sa leggere." + resta;
+    default:
+        return "L'archivio " + path +
+               " \xE8 danneggiato: una sua parte non si legge, e non si \xE8 potuto aprire." + resta;
+    }
+}
+
+} // namespace
+
+bool TfrmMainNimbra::ApriArchivio(bool nuovo, const AnsiString& altrimenti) {
     const quilbase::clsString asked = archivio->GetArchive();
-    // A file there that is no archive at all is neither passed over for the
-    // per-user archive nor written: the person hears of it and chooses.
-    if (!archivio->GetConnected() && FileExists(ToAnsi(asked)) &&
-        !zorvan::clsArchivio::IsArchiveFile(asked)) {
-        AggiornaTitolo();
-        return NonUnArchivio(ToAnsi(asked));
+    // What stands at the path and cannot be an archive is neither passed
+    // over for the per-user archive nor written: the person hears of it and
+    // chooses.
+    if (!archivio->GetConnected()) {
+        if (const AnsiString detto = NonArchivio(ToAnsi(asked)); !detto.IsEmpty()) {
+            AggiornaTitolo();
+            return NonApribile(ToAnsi(asked), detto, altrimenti);
+        }
     }
     Applicazione.SetArchive(archivio);
-    const bool found = Applicazione.PrepareArchive();
+    // Only a path where nothing is takes the per-user archive: a file there,
+    // whatever its size, is the one to open (or to tell of).
+    const bool found =
+        FileExists(ToAnsi(asked)) ? true : Applicazione.PrepareArchive();
     // The path the frame prepared: a new archive and the opening both start from it.
     const quilbase::clsString path = archivio->GetArchive();
     // The per-user archive taken in place of one that is not there is told
     // of, and kept, in the same way.
-    if (!archivio->GetConnected() && path != asked && FileExists(ToAnsi(path)) &&
-        !zorvan::clsArchivio::IsArchiveFile(path)) {
-        AggiornaTitolo();
-        return NonUnArchivio(ToAnsi(path));
+    if (!archivio->GetConnected() && path != asked) {
+        if (const AnsiString detto = NonArchivio(ToAnsi(path)); !detto.IsEmpty()) {
+            AggiornaTitolo();
+            return NonApribile(ToAnsi(path), detto, altrimenti);
+        }
     }
     if (!found && !path.IsEmpty()) {
         // No model file and no download: a first start still ends on an
@@ -1464,8 +1506,16 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
         nuovo = true;
     }
     Applicazione.OpenArchive(path);
-    if (!archivio->GetDamagedFile().IsEmpty() && ApriCopiaDiRiserva())
-        return archivio->GetConnected();
+    if (!archivio->GetDamagedFile().IsEmpty()) {
+        // What was read of a file that loaded only in part stays open when
+        // no backup takes its place.
+        if (archivio->GetConnected()) {
+            if (ApriCopiaDiRiserva()) return archivio->GetConnected();
+        } else {
+            AggiornaTitolo();
+            return NonApribile(ToAnsi(path), NonLetto(*archivio), altrimenti);
+        }
+    }
     // An upgrade that stopped leaves the file as it was: nothing more is
     // written into the archive it left half done.
     const bool aggiornato = Applicazione.UpgradeArchive() >= 0;
@@ -1481,12 +1531,61 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
             if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i))) dataSet->Reload(true);
         if (pag->ActivePage() == tbsStampe) CreaStampa();
     }
-    // Slip templates as an earlier release wrote them print amounts as today's do.
-    if (aggiornato && !nuovo && AggiornaModelli(*archivio) && !Applicazione.SaveArchive())
+    // Slip templates as an earlier release wrote them print amounts as
+    // today's do; a file that cannot take them keeps them in memory only.
+    if (aggiornato && !nuovo && AggiornaModelli(*archivio) &&
+        archivio->WhyNotWritable(path).IsEmpty() && !Applicazione.SaveArchive())
         AvvisaSalvataggioFallito(ToAnsi(path));
     cambiAperto_ = archivio->GetChangeCount();
     AggiornaTitolo();
+    DiciSolaLettura();
     return archivio->GetConnected() && archivio->GetArchive() == asked;
+}
+
+AnsiString TfrmMainNimbra::NonArchivio(const AnsiString& path) {
+    if (path.IsEmpty()) return AnsiString();
+    const clsString file = ToCls(path);
+    switch (quilbase::BlockOf(file)) {
+    case quilbase::ReplaceBlock::folderAtPath:
+        return "Al posto dell'archivio " + path +
+               " c'\xE8 una cartella: non si pu\xF2 aprire. La cartella resta com'\xE8 e al suo "
+               "posto non verr\xE0 scritto nulla.";
+    case quilbase::ReplaceBlock::folderIsFile:
+        return "La cartella dell'archivio " + path + " \xE8 un file (" +
+               ToAnsi(quilbase::BlockingFolder(file)) +
+               "): l'archivio non si pu\xF2 aprire. Il file resta com'\xE8 e non verr\xE0 "
+               "scritto.";
+    default:
+        break;
+    }
+    if (!FileExists(path) || zorvan::clsArchivio::IsArchiveFile(file)) return AnsiString();
+    if (quilbase::FileSize(file) == 0)
+        return "Il file " + path +
+               " \xE8 vuoto: non \xE8 un archivio di Nimbra e non si pu\xF2 aprire. Il file "
+               "resta com'\xE8 e non verr\xE0 scritto.";
+    return "Il file " + path +
+           " non \xE8 un archivio di Nimbra: non si pu\xF2 aprire. Il file resta com'\xE8 e non "
+           "verr\xE0 scritto.";
+}
+
+void TfrmMainNimbra::DiciSolaLettura() {
+    if (!archivio->GetConnected() || !archivio->GetDamagedFile().IsEmpty()) return;
+    const clsString file = archivio->GetArchive();
+    const AnsiString motivo = ToAnsi(archivio->WhyNotWritable(file));
+    // Said once for a file, not again at each reading of it (a merge, a
+    // tariff file loaded), until it can be written or another opens.
+    const AnsiString gia = solaLetturaDetta_;
+    solaLetturaDetta_ = motivo.IsEmpty() ? AnsiString() : ToAnsi(file);
+    if (motivo.IsEmpty() || gia == ToAnsi(file)) return;
+    const AnsiString altri = ToAnsi(archivio->GetHeldBy());
+    AppWarning((altri.IsEmpty() ? "L'archivio " + ToAnsi(file) + " \xE8 aperto in sola lettura: " +
+                                      motivo + "."
+                                : "L'archivio " + ToAnsi(file) +
+                                      " \xE8 aperto anche in un altro programma (" + altri +
+                                      "): qui \xE8 aperto in sola lettura.") +
+               "\r\rPuoi consultarlo e modificarlo, ma le modifiche non si salveranno nel suo "
+               "file: per tenerle, salvale con un altro nome (\"Salva archivio...\"). Alla "
+               "chiusura, se ce ne sono ancora, te lo chieder\xF2.");
 }
 
 namespace {
@@ -1544,28 +1643,30 @@ bool TfrmMainNimbra::ApriCopiaDiRiserva() {
     return !copia.IsEmpty() && ApriCopia(copia);
 }
 
-bool TfrmMainNimbra::NonUnArchivio(const AnsiString& path) {
-    const AnsiString detto = "Il file " + path +
-                             " non \xE8 un archivio di Nimbra: non si pu\xF2 aprire. Il file "
-                             "resta com'\xE8 e non verr\xE0 scritto.";
+bool TfrmMainNimbra::NonApribile(const AnsiString& path, const AnsiString& detto,
+                                 const AnsiString& altrimenti) {
     const bool aperto = archivio->GetConnected();
-    const AnsiString resta = "resta aperto l'archivio " + ToAnsi(archivio->GetArchive()) + ".";
+    // The archive the window stays on: the one open, or the one its caller
+    // opens again.
+    const AnsiString rimane = aperto ? ToAnsi(archivio->GetArchive()) : altrimenti;
+    const AnsiString resta = "resta aperto l'archivio " + rimane + ".";
     quilbase::clsStrings copie;
     zorvan::clsArchivio::ListBackups(ToCls(path), copie);
     if (copie.Count() > 0) {
         const clsString copia = ScegliCopia(
             detto,
-            aperto ? resta
-                   : AnsiString("la finestra resta senza archivio: puoi crearne uno nuovo "
-                                "(\"Nuovo archivio...\") o aprirne un altro (\"Apri "
-                                "archivio...\")."),
+            !rimane.IsEmpty()
+                ? resta
+                : AnsiString("la finestra resta senza archivio: puoi crearne uno nuovo "
+                             "(\"Nuovo archivio...\") o aprirne un altro (\"Apri "
+                             "archivio...\")."),
             copie);
         // What is open is saved before it gives way.
         if (copia.IsEmpty() || (aperto && !SalvaArchivio())) return false;
         return ApriCopia(copia);
     }
-    if (aperto) {
-        AppWarning(detto + "\r\rResta aperto l'archivio " + ToAnsi(archivio->GetArchive()) + ".");
+    if (!rimane.IsEmpty()) {
+        AppWarning(detto + "\r\rResta aperto l'archivio " + rimane + ".");
         return false;
     }
     switch (AppMessageBox(detto + "\r\rNon ci sono copie di riserva.\r\rS\xEC: un nuovo archivio "
@@ -1725,15 +1826,20 @@ void TfrmMainNimbra::LeggiImpostazioni() {
 }
 
 void TfrmMainNimbra::DiciRecuperato() {
-    const AnsiString danneggiato = ToAnsi(RegReadString(kSettingsKey, "Recuperato", ""));
-    if (danneggiato.IsEmpty()) return;
+    const AnsiString da = ToAnsi(RegReadString(kSettingsKey, "Recuperato", ""));
+    if (da.IsEmpty()) return;
+    const AnsiString motivo = ToAnsi(RegReadString(kSettingsKey, "RecuperatoMotivo", ""));
     // Said once.
     RegWriteString(kSettingsKey, "Recuperato", clsString());
-    AppInformation("Alla chiusura precedente l'archivio " + danneggiato +
-                   " era danneggiato: quello che se ne era letto, con le modifiche di allora, "
-                   "\xE8 stato salvato in " +
-                   ToAnsi(archivio->GetArchive()) + ", che ora \xE8 aperto. " + danneggiato +
-                   " \xE8 rimasto com'era.");
+    RegWriteString(kSettingsKey, "RecuperatoMotivo", clsString());
+    const AnsiString dove = ToAnsi(archivio->GetArchive());
+    AppInformation("Alla chiusura precedente l'archivio " + da +
+                   (motivo.IsEmpty() ? AnsiString(" era danneggiato: quello che se ne era letto, "
+                                                  "con le modifiche di allora,")
+                                     : " non si poteva salvare (" + motivo +
+                                           "): il lavoro di allora") +
+                   " \xE8 stato salvato in " + dove + ", che ora \xE8 aperto." +
+                   (mainnimbra::FileAlSuoPosto(da) ? " " + da + " \xE8 rimasto com'era." : AnsiString()));
 }
 
 void TfrmMainNimbra::SalvaImpostazioni() {
@@ -1753,7 +1859,10 @@ void TfrmMainNimbra::SalvaImpostazioni() {
         scrivi(value.c_str(), ToCls(Find<TOpenDialog>(name)->FileName()));
     }
     scrivi("Archive", archivio->GetArchive());
-    if (!recuperatoDa_.IsEmpty()) scrivi("Recuperato", ToCls(recuperatoDa_));
+    if (!recuperatoDa_.IsEmpty()) {
+        scrivi("Recuperato", ToCls(recuperatoDa_));
+        scrivi("RecuperatoMotivo", ToCls(recuperatoMotivo_));
+    }
     if (scritte) return;
     AppWarning("Non riesco a salvare le impostazioni: " +
                (motivo.IsEmpty() ? AnsiString("errore sconosciuto")

@@ -14,10 +14,18 @@
 //   3. After ApriArchivio the archive is connected at the current release
 //      whenever a file could be made and upgraded: a first start without any
 //      file makes a new archive at the per-user path; an upgrade that stops
-//      says why and leaves the file as it was. A file at the archive's path
-//      that is no archive at all is neither opened, nor passed over for the
-//      per-user archive, nor written: the window says so and offers what
-//      may take its place (NonUnArchivio), or stays without an archive.
+//      says why and leaves the file as it was. Whatever stands at the
+//      archive's path and is not an archive that loads whole (a file cut
+//      short, damaged, of a newer release, no archive, empty; a folder in
+//      its place, a folder of its path that is a file) is neither passed
+//      over for the per-user archive, nor written: the window names it and
+//      what could not be read, offers the backups beside it newest first
+//      (NonApribile, ApriCopiaDiRiserva), or stays without an archive. Only
+//      a path where nothing is takes the per-user archive.
+//  12. An archive open that its file cannot take (read-only, its folder
+//      read-only, held by another program, damaged) says so when it opens,
+//      and the title says it with the path; its changes go under another
+//      name (SalvaAltrove).
 //   4. FormClose saves and disconnects a connected archive, then writes the
 //      six settings, also when the archive was not connected.
 //   5. Registry trouble never stops a start or a close: each value read or
@@ -33,10 +41,16 @@
 //   8. An archive that loaded only in part (the archive's GetDamagedFile)
 //      is never saved over its file: opening it says what could not be read
 //      and offers the backups beside it; what was read may be saved under
-//      another name only, and a close or a change of archive asks first
-//      when something changed since it opened. At a session's end nobody
-//      answers: the changes go to "<nome> (recuperato).dat", and the next
-//      start says so.
+//      another name only. Confirmed work is never lost: whenever a save of
+//      the archive's changes cannot go to its file (damaged, read-only,
+//      held by another program, a save that fails), a close or a change of
+//      archive offers another name. The close, whatever the answer, writes
+//      the work to "<nome> (recuperato).dat" beside the file, or where that
+//      folder cannot be written in the user's data folder, or failing that
+//      in the temporary folder, says where, and
+//      the next start opens it and says it again; at a session's end nobody
+//      is asked. A change of archive answered No stays on the archive open,
+//      with the work.
 //   9. After any command that changed rows (the record bar's own moves and
 //      entries aside), every data set reads its rows again on the row it
 //      stood on, and the print page builds its print again: grids, panes
@@ -241,10 +255,20 @@ public:
     // The save dialog, then the save to the file chosen; true when written.
     // An archive that loaded only in part is offered a name of its own.
     bool SalvaConNome();
-    // At a session's end, what was read of an archive that loaded only in
-    // part, with the changes, goes without a question to "<nome>
-    // (recuperato).dat" beside it; the next start says where (invariant 8).
-    bool SalvaRecuperato();
+    // The archive's work that its file cannot take (motivo says why) goes
+    // under another name (invariant 8): the question offers "Salva
+    // archivio...". At the close, whatever the answer (at a session's end
+    // without the question) the work is written by SalvaRecuperato; before
+    // another archive opens, No keeps this one open with the work. True
+    // when the work was written.
+    bool SalvaAltrove(const AnsiString& motivo);
+    // At the close, the archive's work goes to "<nome> (recuperato).dat"
+    // beside its file, or in the first of the user's data folder and the
+    // temporary folder that takes it; a box says where (none at a
+    // session's end), and the next start opens it and says it again.
+    // motivo: why its own file could not take it, empty for a damaged
+    // archive.
+    bool SalvaRecuperato(const AnsiString& motivo);
     // Says that saving the archive to path failed, and why.
     void AvvisaSalvataggioFallito(const AnsiString& path);
     // A save that wrote its file but could not have it confirmed on the disk
@@ -254,15 +278,27 @@ public:
     // Opens the archive at its path; nuovo when the file was just made
     // empty, which then gets the content of a first start. True when the
     // window ends on that file, or on a backup of it the person chose.
-    bool ApriArchivio(bool nuovo = false);
+    // altrimenti names the archive the caller opens again when this one
+    // cannot be opened (empty: none).
+    bool ApriArchivio(bool nuovo = false, const AnsiString& altrimenti = AnsiString());
     // Says what an archive that loaded only in part lacks and offers the
     // backups beside its file; true when one of them was opened instead.
     bool ApriCopiaDiRiserva();
-    // Says that the file at path is no archive, and offers the backups
-    // beside it, newest first; with none, and no archive open, a new
-    // archive or another one. Nothing is written over the file. True when a
-    // backup of it was opened.
-    bool NonUnArchivio(const AnsiString& path);
+    // Says detto of the file at path, which is not open (it did not load
+    // whole, or cannot be opened at all), and offers the backups beside it,
+    // newest first; with none, and no archive open nor one to open again
+    // (altrimenti), a new archive or another one. Nothing is written over
+    // the file. True when a backup of it was opened.
+    bool NonApribile(const AnsiString& path, const AnsiString& detto,
+                     const AnsiString& altrimenti = AnsiString());
+    // What a person is told of the file at path before it is read, when it
+    // cannot be an archive (a folder in its place, its folder a file, no
+    // archive, empty); empty when it may be one, or nothing is there.
+    static AnsiString NonArchivio(const AnsiString& path);
+    // Says that the archive just opened cannot be written over, and why
+    // (invariant 12); nothing for one that can, or that is damaged (said
+    // already).
+    void DiciSolaLettura();
     void MostraScheda(TTabSheet* sheet);
     // Runs a command; when it changed rows, MostraArchivio (invariant 9).
     void Comando(const std::function<void()>& run);
@@ -492,9 +528,17 @@ private:
     // The engine's change count when an archive that loaded only in part
     // had opened: what the opening added is no change of the person's.
     std::uint64_t cambiAperto_ = 0;
-    // The damaged archive whose changes SalvaRecuperato saved beside it, for
-    // the settings to tell the next start; empty when none.
+    // The archive whose changes SalvaRecuperato saved at the close, and why
+    // its file could not take them (empty: it was damaged), for the settings
+    // to tell the next start; empty when none.
     AnsiString recuperatoDa_;
+    AnsiString recuperatoMotivo_;
+    // Set while the close saves: what is saved elsewhere then is told again
+    // at the next start.
+    bool chiudendo_ = false;
+    // The archive DiciSolaLettura last told of; empty once one that can be
+    // written opened.
+    AnsiString solaLetturaDetta_;
     // The next start's word on where the changes of a damaged archive went.
     void DiciRecuperato();
     // At start, one word on the settings file's lines that could not be

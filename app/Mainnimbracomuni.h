@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Filereplace.h"
 #include "app/Formati.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvaninput.h"
@@ -53,6 +54,21 @@ inline AnsiString Quanti(int n) {
 // "1234".
 inline AnsiString Numero(int n) {
     return ToAnsi(formati::Testo(formati::Formato::Numero, n));
+}
+
+// Whether a file may stand at path, as far as this machine can tell: not
+// where a folder stands in its place or its folder is a file or is gone
+// (a path of a remote archive, not this machine's, may). A message says
+// that a file stays as it was only where one may be.
+inline bool FileAlSuoPosto(const AnsiString& path) {
+    switch (quilbase::BlockOf(ToCls(path))) {
+    case quilbase::ReplaceBlock::folderAtPath:
+    case quilbase::ReplaceBlock::folderIsFile:
+    case quilbase::ReplaceBlock::folderMissing:
+        return false;
+    default:
+        return true;
+    }
 }
 
 // A paragraph of its own after what a message said before it; nothing

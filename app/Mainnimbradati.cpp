@@ -8,6 +8,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Filereplace.h"
 #include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
@@ -563,15 +564,23 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
         path = dlgOpen->FileName();
     }
     if (!path.IsEmpty()) {
-        // A file that is not an archive, whatever its size, never touches
-        // the archive that is open, unless a backup of it is opened instead.
-        if (!FileExists(path)) {
-            AppWarning("Non riesco ad aprire il file " + path + ": non esiste.");
+        // What cannot be an archive, whatever its size, never touches the
+        // archive that is open, unless a backup of it is opened instead.
+        if (const AnsiString detto = NonArchivio(path); !detto.IsEmpty()) {
+            NonApribile(path, detto);
             AggiornaTitolo();
             return;
         }
-        if (!zorvan::clsArchivio::IsArchiveFile(ToCls(path))) {
-            NonUnArchivio(path);
+        if (!FileExists(path)) {
+            // A file not there: its folder may not be there either.
+            const bool cartella = quilbase::BlockOf(ToCls(path)) ==
+                                  quilbase::ReplaceBlock::folderMissing;
+            AppWarning("Non riesco ad aprire il file " + path + ": " +
+                       (cartella ? "la cartella " +
+                                       ToAnsi(quilbase::BlockingFolder(ToCls(path))) +
+                                       " non esiste"
+                                 : AnsiString("non esiste")) +
+                       ".");
             AggiornaTitolo();
             return;
         }
@@ -588,11 +597,11 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
             return;
         }
         archivio->SetArchive(ToCls(path));
-        // A file that does not load, or that the frame passed over for its
-        // default archive, leaves the window over the archive it had, and
-        // the registry keeps that one's path.
-        if (!ApriArchivio() && wasOpen) {
-            AppWarning("Non riesco ad aprire il file " + path + ": non \xE8 un archivio.");
+        // A file that does not load whole has been told of (with its
+        // backups): unless one of them was opened, the window goes back to
+        // the archive it had, and the registry keeps that one's path.
+        if (!ApriArchivio(false, wasOpen ? ToAnsi(previous) : AnsiString()) && wasOpen &&
+            !archivio->GetConnected()) {
             archivio->SetArchive(previous);
             ApriArchivio();
         }
@@ -610,29 +619,110 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
 
 bool TfrmMainNimbra::SalvaConNome() {
     const clsString current = archivio->GetArchive();
-    dlgSave->SetFileName(archivio->WouldOverwriteDamaged(current) ? NomeRecuperato(current)
-                                                                  : ToAnsi(current));
+    // An archive its file cannot take is offered a name of its own.
+    dlgSave->SetFileName(archivio->WhyNotWritable(current).IsEmpty() ? ToAnsi(current)
+                                                                      : NomeRecuperato(current));
     const AnsiString path = scritture::Scegli(*this, "actSalva");
     if (path.IsEmpty()) return false;
     const bool saved = archivio->SaveAs(ToCls(path), {});
+    // One word of what was written where; a save the disk could not confirm
+    // says that instead.
     if (!saved)
         AvvisaSalvataggioFallito(path);
-    else
+    else if (!archivio->GetUnconfirmedSave().IsEmpty())
         AvvisaSalvataggioNonConfermato(path);
+    else
+        AppInformation("Ho salvato l'archivio nel file " + path + ".");
     SalvaImpostazioni();
     AggiornaTitolo();
     return saved;
 }
 
-bool TfrmMainNimbra::SalvaRecuperato() {
-    const AnsiString danneggiato = ToAnsi(archivio->GetArchive());
-    const AnsiString path = NomeRecuperato(archivio->GetArchive());
-    if (!archivio->SaveAs(ToCls(path), {})) {
-        AvvisaSalvataggioFallito(path);
+namespace {
+
+// Where the work of an archive its file cannot take may go, in this order:
+// "<nome> (recuperato).dat" beside it, in the user's data folder, in the
+// temporary folder. The archive may stand in the data folder itself, and
+// that folder be read-only: each place is one where a new file may be
+// written now, and none is named twice.
+std::vector<AnsiString> DoveRecuperare(const clsString& archivio) {
+    const AnsiString nome = ToAnsi(archivio);
+    const AnsiString recuperato = ChangeFileExt(ExtractFileName(nome), "") + " (recuperato)";
+    std::vector<AnsiString> posti;
+    const auto prova = [&](const AnsiString& cartella) {
+        const AnsiString path = NomeLibero(ToCls(cartella + ExtractFileName(nome)), recuperato);
+        if (quilbase::BlockOf(ToCls(path)) != quilbase::ReplaceBlock::none) return;
+        for (const AnsiString& posto : posti)
+            if (ExtractFilePath(posto) == ExtractFilePath(path)) return;
+        posti.push_back(path);
+    };
+    // Its own folder is never made again where it went missing.
+    prova(ExtractFilePath(nome));
+    for (const AnsiString& cartella :
+         {ToAnsi(GetEnvVar("APPDATA")) + "/QUIL/Nimbra/", ToAnsi(GetEnvVar("TEMP")) + "/"}) {
+        ForceDirectories(cartella);
+        prova(cartella);
+    }
+    return posti;
+}
+
+} // namespace
+
+bool TfrmMainNimbra::SalvaAltrove(const AnsiString& motivo) {
+    const AnsiString file = ToAnsi(archivio->GetArchive());
+    // The close ends the archive whatever the answer: the work then goes
+    // beside it. Another archive opened in its place waits for the work:
+    // No keeps this one open, work and all.
+    const bool chiude = chiudendo_ || SessionEnding();
+    // Nobody answers at a session's end.
+    if (!SessionEnding()) {
+        const std::vector<AnsiString> posti = DoveRecuperare(archivio->GetArchive());
+        // Only a file that is there is said to stay as it was.
+        const AnsiString domanda =
+            "Non riesco a salvare l'archivio " + file + ": " + WithoutFinalStops(motivo) + "." +
+            (mainnimbra::FileAlSuoPosto(file) ? " Il file resta com'era." : "") +
+            "\r\rVuoi salvare il lavoro con un altro nome?\r\rNo: " +
+            (!chiude ? AnsiString("resta aperto questo archivio, con il lavoro.")
+             : posti.empty()
+                 ? AnsiString("non c'\xE8 una cartella dove salvarlo, e andr\xE0 perso.")
+                 : "lo salvo in " + posti.front() + ".");
+        if (Chiedi(domanda) && SalvaConNome()) return true;
+        if (!chiude) return false;
+    }
+    const bool danneggiato = archivio->WouldOverwriteDamaged(archivio->GetArchive());
+    return SalvaRecuperato(danneggiato ? AnsiString() : WithoutFinalStops(motivo));
+}
+
+bool TfrmMainNimbra::SalvaRecuperato(const AnsiString& motivo) {
+    const AnsiString da = ToAnsi(archivio->GetArchive());
+    // The first place that takes the work: a save that fails in one (a full
+    // disk) tries the next.
+    AnsiString path, perche;
+    for (const AnsiString& posto : DoveRecuperare(archivio->GetArchive())) {
+        if (archivio->SaveAs(ToCls(posto), {})) {
+            path = posto;
+            break;
+        }
+        perche = ToAnsi(archivio->GetSaveError());
+    }
+    if (path.IsEmpty()) {
+        if (!SessionEnding())
+            AppWarning("Non riesco a salvare il lavoro dell'archivio " + da +
+                       " n\xE9 accanto ad esso, n\xE9 nella cartella dei dati, n\xE9 in quella "
+                       "temporanea" +
+                       (perche.IsEmpty() ? AnsiString() : ": " + WithoutFinalStops(perche)) +
+                       ". Il lavoro di questa sessione non \xE8 salvato.");
         return false;
     }
-    recuperatoDa_ = danneggiato;
+    // Only the close writes it: the next start opens it, and says so again.
+    recuperatoDa_ = da;
+    recuperatoMotivo_ = motivo;
     AggiornaTitolo();
+    if (!SessionEnding())
+        AppInformation("Il lavoro \xE8 salvato nel file " + path +
+                       (mainnimbra::FileAlSuoPosto(da) ? "; " + da + " \xE8 rimasto com'era."
+                                                       : AnsiString(".")) +
+                       " Al prossimo avvio si aprir\xE0 " + path + ".");
     return true;
 }
 

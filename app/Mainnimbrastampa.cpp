@@ -571,7 +571,12 @@ void TfrmMainNimbra::actStampaExecute(TObject*) {
         return grdPrint->PrintAll(grdPrint->PrintTitle(), prnt->Copies(), false, from, to, nullptr,
                                   nullptr) > 0;
     });
-    if (!stampato) AvvisaStampaFallita("Non riesco a stampare", AnsiString(), motivo);
+    if (!stampato) {
+        AvvisaStampaFallita("Non riesco a stampare", AnsiString(), motivo);
+        return;
+    }
+    // A print that went to a file rather than to paper says where it is.
+    if (!file.IsEmpty()) AppInformation("Ho scritto la stampa nel file " + file + ".");
 }
 
 void TfrmMainNimbra::actPDFExecute(TObject*) {

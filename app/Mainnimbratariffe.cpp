@@ -437,6 +437,10 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
 // --- Tariff files ----------------------------------------------------------------------
 
 void TfrmMainNimbra::actSalvaTariffeExecute(TObject*) {
+    if (!archivio->GetConnected()) {
+        AppWarning("Non ci sono tariffe da salvare: non c'\xE8 un archivio aperto.");
+        return;
+    }
     NellaCartellaUtente(*Find<TSaveDialog>("dlgSalvaTariffe"), archivio->GetArchive());
     const AnsiString scelto = scritture::Scegli(*this, "actSalvaTariffe");
     if (scelto.IsEmpty()) return;

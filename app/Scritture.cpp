@@ -50,15 +50,21 @@ AnsiString DellArchivio(TZorvanArchive& archivio, const AnsiString& path) {
     const clsString aperto = archivio.GetArchive();
     const clsString file = ToCls(path);
     if (aperto.IsEmpty() || file.IsEmpty()) return AnsiString();
-    if (StessoFile(file, aperto)) return "\xE8 l'archivio aperto";
+    // A file at the archive's path that a start could not open is the
+    // archive's all the same, though none is open.
+    const bool connesso = archivio.GetConnected();
+    if (StessoFile(file, aperto))
+        return connesso ? "\xE8 l'archivio aperto"
+                        : "\xE8 il file dell'archivio, che non si \xE8 potuto aprire";
+    const AnsiString copia = connesso ? "\xE8 una copia di riserva dell'archivio aperto"
+                                      : "\xE8 una copia di riserva dell'archivio " + ToAnsi(aperto);
     quilbase::clsStrings copie;
     zorvan::clsArchivio::ListBackups(aperto, copie);
     for (int i = 0; i < copie.Count(); ++i)
-        if (StessoFile(file, copie.ValueAt(i)))
-            return "\xE8 una copia di riserva dell'archivio aperto";
+        if (StessoFile(file, copie.ValueAt(i))) return copia;
     // A name a backup of it would take.
     if (zorvan::clsArchivio::IsBackupName(aperto, file) && StessaCartella(file, aperto))
-        return "\xE8 una copia di riserva dell'archivio aperto";
+        return copia;
     return AnsiString();
 }
 
@@ -125,12 +131,26 @@ AnsiString Rifiuto(TZorvanArchive& archivio, const Scrittura& s, const AnsiStrin
         return "Il file " + path +
                " \xE8 l'archivio danneggiato: salvando sopra di esso si perderebbe quello che non "
                "si \xE8 potuto leggere. Scegli un altro nome.";
-    if (s.scritto == Scritto::Archivio) return AnsiString();
     const AnsiString perche = DellArchivio(archivio, path);
+    // The backups of a file that did not load whole are what may bring it
+    // back: not even the archive's own save goes over them.
+    if (s.scritto == Scritto::Archivio) {
+        if (perche.IsEmpty() || archivio.GetDamagedFile().IsEmpty() ||
+            StessoFile(ToCls(path), archivio.GetArchive()))
+            return AnsiString();
+        return "Il file " + path +
+               " \xE8 una copia di riserva dell'archivio danneggiato: serve a ritrovare quello "
+               "che non si \xE8 potuto leggere. Scegli un altro nome.";
+    }
     if (perche.IsEmpty()) return perche;
     if (s.scritto == Scritto::NuovoArchivio && StessoFile(ToCls(path), archivio.GetArchive()))
-        return "Il file " + path +
-               " \xE8 l'archivio aperto: il nuovo archivio lo svuoterebbe. Scegli un altro nome.";
+        return archivio.GetConnected()
+                   ? "Il file " + path +
+                         " \xE8 l'archivio aperto: il nuovo archivio lo svuoterebbe. Scegli un "
+                         "altro nome."
+                   : "Il file " + path +
+                         " \xE8 quello che non si \xE8 potuto aprire come archivio: il nuovo "
+                         "archivio lo sostituirebbe. Scegli un altro nome.";
     return path + " " + perche + ": scegli un altro nome.";
 }
 

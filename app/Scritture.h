@@ -9,7 +9,9 @@
 //      written by no command but the archive's own save ("Salva
 //      archivio..."); the refusal says why and names the file. A file that
 //      is no archive, left at the archive's path by a start that could not
-//      open it, counts as the open archive's file.
+//      open it, counts as the open archive's file. The backups of an
+//      archive that did not load whole are refused to its own save too:
+//      they are what may bring back what could not be read.
 //   2. A name chosen without an extension takes its dialog's, the kind the
 //      dialog shows; a PDF's name takes ".pdf" when it does not end so.
 //   3. A file that exists is replaced only after a question, No the

@@ -423,7 +423,8 @@ TCustomEdit* TfrmStyle::SenzaSpazio(const int* values, bool orizzontale) {
         {&TfrmStyle::txtLeft, &TfrmStyle::txtRight, "sinistro", "destro", larga, "larga"},
         {&TfrmStyle::txtTop, &TfrmStyle::txtBottom, "superiore", "inferiore", alta, "alta"},
     };
-    const auto numero = [](int v) { return ToAnsi(formati::Testo(Formato::Numero, v)); };
+    // Within a sentence, as counts are: "2.970 x 2.100".
+    const auto numero = [](int v) { return ToAnsi(formati::Testo(Formato::Conteggio, v)); };
     for (const auto& c : coppie) {
         const int primo = valore(c.primo), secondo = valore(c.secondo);
         if (std::int64_t(primo) + secondo < c.lato) continue;

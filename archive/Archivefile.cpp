@@ -156,6 +156,7 @@ int clsArchivio::LoadArchive(const clsString& pathRef, const clsLoadArchive& opt
 }
 
 int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& options) {
+    cutShort_ = false;
     Reset();
     if (path.IsEmpty()) {
         version_ = kFormatVersion;
@@ -185,6 +186,7 @@ int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& op
         } catch (const std::exception&) {
             // A cut-off file: what was read so far stays.
             result = kLoadCut;
+            cutShort_ = true;
         }
         file_.Close();
     }
@@ -251,6 +253,8 @@ int clsArchivio::ReadArchiveFile(const clsLoadArchive& options) {
         const clsString name = table->GetName();
         if (code != clsRowSet::kBeginMarker || name.IsEmpty()) {
             corrupted_ = true;
+            // A block that ends with the file: the file was cut there.
+            cutShort_ = file_.Remaining() <= 0;
             return kLoadDamaged;
         }
         UpgradeTableWhileLoading(*table);

@@ -159,6 +159,9 @@ public:
     // between two readings.
     std::uint64_t GetChangeCount() const { return changes_; }
     bool IsCorrupted() const { return corrupted_; }
+    // Whether the last load stopped because the file ended before the
+    // archive did (a copy cut short), whatever it answered.
+    bool WasCutShort() const { return cutShort_; }
     void SetCorrupted(bool corrupted) { corrupted_ = corrupted; }
 
     // --- Archive state ------------------------------------------------------
@@ -852,6 +855,7 @@ private:
     bool modified_ = false;
     std::uint64_t changes_ = 0;
     bool corrupted_ = false;
+    bool cutShort_ = false;
     clsUser* current_ = nullptr;
     std::unique_ptr<quildase::clsDase> recordStore_;
     quilbase::clsString fileName_;

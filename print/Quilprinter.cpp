@@ -1,5 +1,6 @@
 #include "print/Quilprinter.h"
 
+#include "QuilBase/Numbertext.h"
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Jpeg.h"
@@ -31,9 +32,10 @@ bool IsZoomed(double w, double h) {
     return w != 1.0 || h != 1.0;
 }
 
-// A length in dmm as whole millimetres for a message.
+// A length in dmm as whole millimetres for a message, grouped as a count
+// within a sentence is: "5.000".
 clsString Millimetres(int dmm) {
-    return clsString().SetInt(dmm / 10);
+    return quilbase::KindText(quilbase::NumberKind::kCount, dmm / 10);
 }
 
 // Why a sheet's preview picture could not be made.

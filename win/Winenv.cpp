@@ -64,6 +64,31 @@ std::string GetConfigFolder() {
     return XdgFolder("XDG_CONFIG_HOME", HomeFolder() + "/.config/");
 }
 
+std::string UserName() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
+        found->pw_name && found->pw_name[0] != '\0')
+        return Utf8ToCp1252(found->pw_name);
+    const char* user = std::getenv("USER");
+    return user ? Utf8ToCp1252(user) : std::string();
+}
+
+std::string ProgramName() {
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return std::string();
+    const std::string path(buffer, static_cast<std::size_t>(n));
+    return FromOsPath(path.substr(path.rfind('/') + 1));
+}
+
+std::string ComputerName() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return std::string();
+    return Utf8ToCp1252(name);
+}
+
 bool ReadEnvironment(std::string_view name, std::string& value) {
     value.clear();
     std::string osName = Cp1252ToUtf8(name);

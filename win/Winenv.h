@@ -1,6 +1,6 @@
 // Winenv: the process's surroundings as the system's code asks for them: the
-// temporary, application-data and configuration folders, environment variables
-// and the program's version text.
+// temporary, application-data and configuration folders, environment variables,
+// the user's and the computer's names and the program's version text.
 //
 // Invariants:
 //   1. Every text handed out is Windows-1252 (the system's own text); the
@@ -36,6 +36,14 @@ bool ReadEnvironment(std::string_view name, std::string& value);
 DWORD GetEnvironmentVariable(const char* name, char* buffer, DWORD size);
 // Sets (value not null) or removes (null) a variable; false on a bad name.
 BOOL SetEnvironmentVariable(const char* name, const char* value);
+
+// The name of the user the process runs as (the account's, else $USER),
+// empty when neither is known; the name of this computer, empty when the
+// system gives none.
+std::string UserName();
+std::string ComputerName();
+// The running program's file name, without its folder; empty when unknown.
+std::string ProgramName();
 
 // A string of the program's version information ("FileVersion",
 // "ProductVersion", "ProductName"); see invariant 4.

@@ -22,7 +22,10 @@ bool OsStat(std::string_view systemPath, OsFileInfo& info) {
     if (stat(OsPath(systemPath).c_str(), &st) != 0) return false;
     info.isDirectory = S_ISDIR(st.st_mode);
     info.isFile = S_ISREG(st.st_mode);
-    if (!info.isDirectory && !info.isFile) return false;
+    if (!info.isDirectory && !info.isFile) {
+        errno = 0;
+        return false;
+    }
     info.size = static_cast<std::int64_t>(st.st_size);
     info.modified = st.st_mtime;
     info.readOnly = (st.st_mode & S_IWUSR) == 0;
@@ -274,6 +277,62 @@ bool OsSyncBehind::Finish() {
     if (failure == 0) return true;
     errno = failure;
     return false;
+}
+
+bool OsMayWriteIn(std::string_view systemFolder) {
+    // With the ids files are reached by (the file-system ids), not the
+    // real ones access() takes.
+    return faccessat(AT_FDCWD, OsPath(systemFolder).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+int OsOpenDescriptor(std::string_view systemPath, bool write) {
+    const std::string path = OsPath(systemPath);
+    return write ? open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)
+                 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool OsRewriteDescriptor(int fd, std::string_view bytes) {
+    if (fd < 0 || ftruncate(fd, 0) != 0) return false;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                 static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string OsReadDescriptor(int fd, std::size_t limit) {
+    std::string bytes(limit, '\0');
+    std::size_t done = 0;
+    while (fd >= 0 && done < limit) {
+        const ssize_t n = pread(fd, bytes.data() + done, limit - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+int OsDuplicate(int fd) {
+    return fd < 0 ? -1 : fcntl(fd, F_DUPFD_CLOEXEC, 0);
+}
+
+void OsCloseDescriptor(int fd) {
+    if (fd >= 0) close(fd);
+}
+
+bool OsFileHasName(int fd) {
+    struct stat st {};
+    return fd >= 0 && fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+bool OsNameIsFile(std::string_view systemPath, int fd) {
+    struct stat named {}, open {};
+    return fd >= 0 && stat(OsPath(systemPath).c_str(), &named) == 0 && fstat(fd, &open) == 0 &&
+           named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 
 bool OsCopyMode(std::string_view systemFrom, std::string_view systemTo) {

@@ -30,7 +30,8 @@
 //      to one open file (OFD locks), so two opens of the same file exclude
 //      each other also within one process, closing another descriptor of the
 //      file never drops them, and a taken range fails at once, without
-//      waiting. They are advisory: only lockers see them.
+//      waiting. They are advisory: only lockers see them. A process that
+//      ends, however it ends, lets go of every lock it held.
 //   6. OsLinkFile gives a file a second name (link(2)); like
 //      OsRenameNoReplace it never replaces the target. It tells a file
 //      system that has no hard links for this file (EPERM, EXDEV, ENOTSUP,
@@ -65,8 +66,30 @@ struct OsFileInfo {
     bool readOnly = false;    // the owner's write permission is off
 };
 
-// False (and info cleared) when the path is neither a folder nor a file.
+// False (and info cleared) when the path is neither a folder nor a file;
+// errno then holds the system's answer (ENOENT: nothing there; ENOTDIR: a
+// part of the path before the last is a file), or 0 for something else
+// there (a device, a socket).
 bool OsStat(std::string_view systemPath, OsFileInfo& info);
+// Whether the system lets this process make and remove files in the folder
+// (the permission bits as they apply to it, a file system mounted read-only).
+bool OsMayWriteIn(std::string_view systemFolder);
+// A descriptor of the file for reading, or for reading and writing, made
+// when missing (never emptied); -1 when it cannot be opened (errno says why).
+int OsOpenDescriptor(std::string_view systemPath, bool write);
+// The open file fd holds bytes and nothing else; false when a step failed.
+bool OsRewriteDescriptor(int fd, std::string_view bytes);
+// Up to limit bytes of the open file fd from its start.
+std::string OsReadDescriptor(int fd, std::size_t limit);
+// A second descriptor of the open file fd: the same open file, so a lock
+// taken through either stays while either is open; -1 when none can be had.
+int OsDuplicate(int fd);
+void OsCloseDescriptor(int fd);
+// Whether the open file fd still has a name (another process may have
+// removed it since it was opened).
+bool OsFileHasName(int fd);
+// Whether the name names the open file fd.
+bool OsNameIsFile(std::string_view systemPath, int fd);
 bool OsRenameNoReplace(std::string_view systemFrom, std::string_view systemTo);
 bool OsDeleteFile(std::string_view systemPath);
 

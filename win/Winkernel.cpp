@@ -39,3 +39,7 @@ DWORD MainThreadId() {
     // On Linux the first thread's id is the process id.
     return static_cast<DWORD>(getpid());
 }
+
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}

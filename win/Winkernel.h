@@ -31,3 +31,4 @@ void Sleep(DWORD milliseconds);
 int MulDiv(int number, int numerator, int denominator);
 DWORD GetCurrentThreadId();
 DWORD MainThreadId();
+DWORD GetCurrentProcessId();

@@ -1,6 +1,10 @@
 #include "components/data/Zorvanarchive.h"
 
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Fileinuse.h"
+#include "QuilBase/Filereplace.h"
+#include "QuilBase/Numbertext.h"
 #include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -62,8 +66,22 @@ void TZorvanArchive::SetConnected(bool value) {
     quilbase::Quietly([&] {
         const bool result = value ? Reload(false) : false;
         FConnected = result;
+        MarkConnected(result);
         if (!IsDestroying()) NotifyClients(result ? nmConnected : nmDisconnected);
     });
+}
+
+void TZorvanArchive::MarkConnected(bool connected) {
+    if (!connected || !MarkInUse) {
+        if (Mark) Mark->Release();
+        HeldBy.Clear();
+        return;
+    }
+    if (!Mark) Mark = std::make_unique<quilbase::clsInUseMark>();
+    quilbase::InUseHolder holder;
+    HeldBy.Clear();
+    if (Mark->Take(FArchive, &holder) == quilbase::clsInUseMark::Taken::heldByOther)
+        HeldBy = HolderText(holder);
 }
 
 bool TZorvanArchive::LoadArchive() {
@@ -82,8 +100,15 @@ bool TZorvanArchive::LoadArchive() {
     options.linkOdbc = LinkOdbc;
     DamagedFile.Clear();
     const int answer = Engine->LoadArchive(FArchive, options);
-    if (answer == clsArchivio::kLoadOk && Engine->IsCorrupted()) DamagedFile = FArchive;
-    return answer == clsArchivio::kLoadOk;
+    LoadAnswer = answer;
+    // What was there and did not load whole (invariant 5).
+    if ((answer == clsArchivio::kLoadOk && Engine->IsCorrupted()) ||
+        (answer != clsArchivio::kLoadOk && answer != clsArchivio::kLoadNoFile))
+        DamagedFile = FArchive;
+    const bool whole = answer == clsArchivio::kLoadOk;
+    // A load that keeps the connection moves the mark along with it.
+    if (FConnected) MarkConnected(whole);
+    return whole;
 }
 
 std::uint64_t TZorvanArchive::GetChangeCount() const {
@@ -98,6 +123,41 @@ bool TZorvanArchive::WouldOverwriteDamaged(const clsString& path) const {
     // Another spelling of the same file (a link, a relative path).
     std::error_code error;
     return std::filesystem::equivalent(wanted, damaged, error) && !error;
+}
+
+quilbase::clsString TZorvanArchive::HolderText(const quilbase::InUseHolder& holder) {
+    clsString text = holder.program.IsEmpty() ? clsString("un programma") : holder.program;
+    if (!holder.user.IsEmpty()) text += " dell'utente " + holder.user;
+    if (!holder.computer.IsEmpty()) text += " sul computer " + holder.computer;
+    if (holder.process > 0)
+        text += " (processo " + quilbase::KindText(quilbase::NumberKind::kKey, holder.process) + ")";
+    quilbase::clsDateTime since;
+    if (holder.since > 0 && since.SetFromTime(holder.since)) text += ", dal " + since.Text();
+    return text;
+}
+
+quilbase::clsString TZorvanArchive::WhyNotWritable(const clsString& path) const {
+    if (WouldOverwriteDamaged(path)) return DamagedRefusal();
+    if (!(Mark && Mark->Path() == path)) {
+        quilbase::InUseHolder holder;
+        if (quilbase::clsInUseMark::HeldByOther(path, &holder))
+            return "\xE8 aperto in un altro programma: " + HolderText(holder);
+    }
+    switch (quilbase::BlockOf(path)) {
+    case quilbase::ReplaceBlock::none:
+        return clsString();
+    case quilbase::ReplaceBlock::fileReadOnly:
+        return "il file \xE8 in sola lettura";
+    case quilbase::ReplaceBlock::folderReadOnly:
+        return "la cartella " + quilbase::BlockingFolder(path) + " \xE8 in sola lettura";
+    case quilbase::ReplaceBlock::folderAtPath:
+        return "al suo posto c'\xE8 una cartella";
+    case quilbase::ReplaceBlock::folderIsFile:
+        return "la sua cartella " + quilbase::BlockingFolder(path) + " \xE8 un file";
+    case quilbase::ReplaceBlock::folderMissing:
+        return "la cartella " + quilbase::BlockingFolder(path) + " non esiste";
+    }
+    return clsString();
 }
 
 bool TZorvanArchive::SaveIsDue() const {

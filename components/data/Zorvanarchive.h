@@ -54,12 +54,20 @@
 //      the engine's sessions and their query handles without a word to the
 //      clients, and a holder of a handle tells a handle of an earlier load
 //      by the count it kept with it.
-//   5. A file whose load the engine answered kLoadOk but flagged damaged
-//      (IsCorrupted: only part of it could be read) is never written over by
-//      this component: Save, SaveAs, TestForSave, ExportArchive and
-//      CopyToQvx to that file answer failure with the reason in
-//      SaveError, until the next load. What was read may go to any other
-//      file, and once saved there the component's Archive is that file.
+//   5. A file that did not load whole is never written over by this
+//      component: one whose load the engine answered kLoadOk but flagged
+//      damaged (IsCorrupted: only part of it could be read), and one whose
+//      load failed once the file was there (cut, damaged, of a newer format,
+//      not an archive; GetLoadAnswer says which). Save, SaveAs, TestForSave,
+//      ExportArchive and CopyToQvx to that file answer failure with the
+//      reason in SaveError, until the next load. What was read may go to any
+//      other file, and once saved there the component's Archive is that file.
+//   6. With MarkInUse, the file the component is connected to carries its
+//      mark (QuilBase/Fileinuse.h) while it stays connected: taken at each
+//      load that connects, moved by a SaveAs to another file, let go when the
+//      connection ends. A file another program holds (GetHeldBy) still loads,
+//      to be read; no component writes a file whose mark another open file
+//      holds: the save answers failure, saying who holds it.
 //
 // Every unit of the windowed layers includes this header, so it only points
 // at the engine and includes none of the table, formula and archive engines'
@@ -81,6 +89,11 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+namespace quilbase {
+class clsInUseMark;
+struct InUseHolder;
+} // namespace quilbase
 
 namespace zorvan {
 class clsArchivio;
@@ -214,6 +227,26 @@ public:
     }
     // Whether a save to path would write over that file (invariant 5).
     bool WouldOverwriteDamaged(const quilbase::clsString& path) const;
+    // The engine's answer to the last load (clsArchivio::kLoad*), -1 before
+    // any.
+    int GetLoadAnswer() const {
+        return LoadAnswer;
+    }
+    // Who holds the file the component is connected to, when another
+    // program does (invariant 6): the file was loaded to be read only.
+    // Empty when none does.
+    const quilbase::clsString& GetHeldBy() const {
+        return HeldBy;
+    }
+    // Why a save to path would be refused before anything is written, in the
+    // program's words: the file did not load whole, another program holds
+    // it, it or its folder is read-only, a folder stands in its place, its
+    // folder is a file or is not there. Empty when nothing stands in the way
+    // (the save may still fail: a full disk).
+    quilbase::clsString WhyNotWritable(const quilbase::clsString& path) const;
+    // Who holds a file, as a sentence names it: "nimbra dell'utente anna sul
+    // computer ufficio (processo 4123), dal 12/03/2026 10:30:15".
+    static quilbase::clsString HolderText(const quilbase::InUseHolder& holder);
 
     bool GetModified() const;
     void SetModified(bool value);
@@ -261,6 +294,10 @@ public:
     // on one that reads files from outside (imports, merges, templates,
     // tariff files).
     bool LinkOdbc = false;
+    // The file the component is connected to is marked as in use (invariant
+    // 6): set only on the component that holds the archive the user opens as
+    // theirs to write.
+    bool MarkInUse = false;
     bool BackupOnSaving = false;
     TZorvanArchiveOptions Options;
     bool UseSysTrash = false;
@@ -311,10 +348,20 @@ private:
     bool SaveOnce(const quilbase::clsString& path, bool partial, bool changesOnly,
                   const quilbase::clsString& tables);
 
+    // Takes the mark of FArchive after a load that connects, or lets go of
+    // the one held (invariant 6).
+    void MarkConnected(bool connected);
+    // Why a save may not go over the file that did not load whole, by how
+    // its load ended (invariant 5).
+    quilbase::clsString DamagedRefusal() const;
+
     quilbase::clsString FArchive;
     quilbase::clsString SaveError;
     quilbase::clsString UnconfirmedSave;
     quilbase::clsString DamagedFile;
+    quilbase::clsString HeldBy;
+    int LoadAnswer = -1;
+    std::unique_ptr<quilbase::clsInUseMark> Mark;
     quilbase::clsIntegers Peers;
     int UserId = 0;
     bool Recover = false;

@@ -18,6 +18,7 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clszorvblob.h"
+#include "QuilBase/Fileinuse.h"
 #include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -62,10 +63,6 @@ template <class F> void When(bool guard, F&& f) {
     if (guard) f();
 }
 
-// Why no save goes over a file that loaded only in part (invariant 5).
-const char* const kDamagedRefusal =
-    "il file \xE8 danneggiato e se ne \xE8 potuta leggere solo una parte: salvando sopra di "
-    "esso si perderebbe il resto, quindi va salvato con un altro nome";
 
 // Why a save that the engine refused failed, from what the system answered
 // to the call that failed (errno; 0 when no call failed).
@@ -94,7 +91,7 @@ clsString FolderSyncFailure(int error) {
     case ENOTSUP:
         return "il disco della cartella non lo consente";
     default:
-        return std::strerror(error);
+        return ToCls(SysErrorMessage(error));
     }
 }
 
@@ -118,6 +115,24 @@ clsCStrings ValuesOf(const clsStrings& list) {
 
 // --- Saving, copies and new archives -------------------------------------------
 
+// Why no save goes over a file that did not load whole (invariant 5).
+clsString TZorvanArchive::DamagedRefusal() const {
+    switch (LoadAnswer) {
+    case clsArchivio::kLoadOk:
+        return "il file \xE8 danneggiato e se ne \xE8 potuta leggere solo una parte: salvando "
+               "sopra di esso si perderebbe il resto, quindi va salvato con un altro nome";
+    case clsArchivio::kLoadNotArchive:
+        return "il file non \xE8 un archivio: salvando sopra di esso si perderebbe quello che "
+               "contiene";
+    case clsArchivio::kLoadNewerFormat:
+        return "il file \xE8 di una versione pi\xF9 recente: salvando sopra di esso si "
+               "perderebbe quello che questa non sa leggere";
+    default:
+        return "il file \xE8 danneggiato e non si \xE8 potuto leggere per intero: salvando "
+               "sopra di esso si perderebbe quello che contiene";
+    }
+}
+
 bool TZorvanArchive::Save(bool changesOnly) {
     if (!GuardC()) return false;
     return quilbase::KeepingReason(false, SaveError, [&] {
@@ -130,8 +145,17 @@ bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesO
                               const clsString& tables) {
     UnconfirmedSave.Clear();
     if (WouldOverwriteDamaged(path)) {
-        SaveError = kDamagedRefusal;
+        SaveError = DamagedRefusal();
         return false;
+    }
+    // What another program holds open would be written over at its next
+    // save, and this save lost (invariant 6).
+    if (!(Mark && Mark->Path() == path)) {
+        quilbase::InUseHolder holder;
+        if (quilbase::clsInUseMark::HeldByOther(path, &holder)) {
+            SaveError = "\xE8 aperto in un altro programma: " + HolderText(holder);
+            return false;
+        }
     }
     return quilbase::KeepingReason(false, SaveError, [&] {
         errno = 0;
@@ -161,6 +185,8 @@ bool TZorvanArchive::SaveAs(const clsString& path, TZorvanSaveOptions options) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (SaveOnce(path, options.partial, options.changesOnly, clsString())) {
                 FArchive = path;
+                // The mark goes with the archive to its new file.
+                MarkConnected(FConnected);
                 return true;
             }
             if (Options.Contains(moNotifyBadArchive) && !NotifyMail.IsEmpty()) {
@@ -181,7 +207,7 @@ bool TZorvanArchive::SaveAs(const clsString& path, TZorvanSaveOptions options) {
 int TZorvanArchive::CopyToQvx(const clsString& path, bool changesOnly) {
     if (!GuardC()) return -1;
     if (WouldOverwriteDamaged(path)) {
-        SaveError = kDamagedRefusal;
+        SaveError = DamagedRefusal();
         return 0;
     }
     return quilbase::KeepingReason(-1, SaveError, [&] {

@@ -186,7 +186,9 @@ public:
     // was made and saved; PrepareArchive answers whether the file at the
     // component's path exists afterwards (false without a component), and
     // tells the person why a model file that is there could not be copied
-    // when no download took its place.
+    // when no download took its place. Where a folder stands at the data
+    // file's path, or its folder is a file or cannot be made, nothing is
+    // copied or downloaded: the caller tells of what stands there.
     [[nodiscard]] bool NewArchive(const quilbase::clsString& path);
     bool PrepareArchive();
     // 0 when the package library executed the request. 1 when it did not,

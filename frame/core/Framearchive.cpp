@@ -8,6 +8,7 @@
 // copied: only PrepareArchive knows why, so it tells the person.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsfile.h"
+#include "QuilBase/Filereplace.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "frame/core/Clsvclapplication.h"
@@ -84,7 +85,13 @@ bool clsVCLApplication::PrepareArchive() {
         // Why a model that is there could not be copied; told when no
         // download makes up for it.
         clsString copyFailure;
-        if (!FileExists(ToAnsi(defaultFile))) {
+        // A folder in the data file's place, or a file in its folder's,
+        // takes nothing: the caller tells of what stands there.
+        const quilbase::ReplaceBlock block = quilbase::BlockOf(defaultFile);
+        const bool inTheWay = block == quilbase::ReplaceBlock::folderAtPath ||
+                              block == quilbase::ReplaceBlock::folderIsFile ||
+                              block == quilbase::ReplaceBlock::folderMissing;
+        if (!inTheWay && !FileExists(ToAnsi(defaultFile))) {
             const clsString model = ToCls(ProgramFolder()) + "Modelli/" + name_ + ".dat";
             clsString why;
             if (!CopyFileVerify(ToAnsi(model), ToAnsi(defaultFile), {.verify = false}, &why) &&
@@ -93,7 +100,7 @@ bool clsVCLApplication::PrepareArchive() {
                               defaultFile + ": " +
                               (why.IsEmpty() ? clsString("la copia non \xE8 riuscita") : why) + ".";
         }
-        const bool downloaded = !FileExists(ToAnsi(defaultFile)) &&
+        const bool downloaded = !inTheWay && !FileExists(ToAnsi(defaultFile)) &&
                                 Download(quilbase::GetWebSettings().host +
                                              "/download-dat.php?type=archive&dat=" + name_,
                                          defaultFile, {}, clsString(), clsString());

@@ -391,3 +391,94 @@ TEST_F(FileReplace, WhereNoLinkCanBeMadeTheBackupIsACopy) {
     EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
     EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"a.dat"});
 }
+
+// Two saves of one file at once (two programs on one archive): the second
+// took the first's temporary, still being written, for one a killed save
+// left and removed it, so the first failed with "la cartella non esiste".
+// A temporary a live save holds is never removed; both saves complete.
+TEST_F(FileReplace, ASaveNeverRemovesTheTemporaryOfAnotherSaveStillWriting) {
+    bool inner = false;
+    const bool outer = ReplaceFileSafely(Path(), [&](clsFile& file) {
+        // Halfway through the first save's writing, the second runs whole.
+        if (!file.WriteBytes("pri", 3)) return false;
+        inner = ReplaceFileSafely(Path(), Writing("secondo"));
+        return file.WriteBytes("mo", 2);
+    });
+    EXPECT_TRUE(inner);
+    EXPECT_TRUE(outer) << "errno " << errno;
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "primo") << "the later move wins";
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"a.dat"});
+}
+
+// A save that reaches its temporary's check or its move while another
+// sweeps: the temporary is held until it is moved, not only while written.
+TEST_F(FileReplace, ATemporaryIsHeldUntilItIsMoved) {
+    bool inner = false;
+    ReplaceOptions options;
+    options.check = [&](const clsString&) {
+        inner = ReplaceFileSafely(Path(), Writing("secondo"));
+        return true;
+    };
+    EXPECT_TRUE(ReplaceFileSafely(Path(), Writing("primo"), options));
+    EXPECT_TRUE(inner);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "primo");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"a.dat"});
+}
+
+// Every state of a file's place that keeps it from being written is told
+// apart before anything is written, with the errno of invariant 8, and
+// nothing in the folder changes. Read-only states are made by the owner's
+// write bit, so root is refused too.
+TEST_F(FileReplace, WhatBlocksAReplacementIsToldBeforeAnythingIsWritten) {
+    using quilbase::ReplaceBlock;
+    const struct {
+        const char* what;
+        std::string path;
+        std::function<void()> make;
+        std::function<void()> undo;
+        ReplaceBlock block;
+        int error;
+        std::string folder; // BlockingFolder
+    } cases[] = {
+        {"a new file", dir.File("nuovo.dat"), [] {}, [] {}, ReplaceBlock::none, 0, dir.Path()},
+        {"a writable file", dir.File("a.dat"), [] {}, [] {}, ReplaceBlock::none, 0, dir.Path()},
+        {"a read-only file", dir.File("a.dat"),
+         [&] { chmod(dir.File("a.dat").c_str(), 0444); },
+         [&] { chmod(dir.File("a.dat").c_str(), 0644); }, ReplaceBlock::fileReadOnly, EACCES,
+         dir.Path()},
+        {"a read-only folder", dir.File("sola/a.dat"),
+         [&] {
+             mkdir(dir.File("sola").c_str(), 0755);
+             WriteWholeFile(dir.File("sola/a.dat"), kOld);
+             chmod(dir.File("sola").c_str(), 0555);
+         },
+         [&] { chmod(dir.File("sola").c_str(), 0755); }, ReplaceBlock::folderReadOnly, EACCES,
+         dir.File("sola")},
+        {"a folder in its place", dir.File("cartella.dat"),
+         [&] { mkdir(dir.File("cartella.dat").c_str(), 0755); }, [] {},
+         ReplaceBlock::folderAtPath, EISDIR, dir.Path()},
+        {"its folder a file", dir.File("a.dat/b.dat"), [] {}, [] {}, ReplaceBlock::folderIsFile,
+         ENOTDIR, dir.File("a.dat")},
+        {"deeper under a file", dir.File("a.dat/c/b.dat"), [] {}, [] {},
+         ReplaceBlock::folderIsFile, ENOTDIR, dir.File("a.dat")},
+        {"its folder missing", dir.File("manca/b.dat"), [] {}, [] {},
+         ReplaceBlock::folderMissing, ENOENT, dir.File("manca")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const std::vector<std::string> before = FilesIn(dir.Path());
+        const clsString path(c.path.c_str());
+        EXPECT_EQ(quilbase::BlockOf(path), c.block);
+        EXPECT_EQ(quilbase::BlockError(c.block), c.error);
+        EXPECT_EQ(quilbase::BlockingFolder(path).ToStd(), c.folder);
+        if (c.block != ReplaceBlock::none) {
+            errno = 0;
+            EXPECT_FALSE(ReplaceFileSafely(path, Writing("nuovo")));
+            EXPECT_EQ(errno, c.error);
+            EXPECT_EQ(FilesIn(dir.Path()), before);
+            EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), kOld);
+        }
+        c.undo();
+    }
+}

@@ -68,19 +68,23 @@ TEST_F(ArchivioDanneggiato, OpeningItSaysWhatIsMissingAndNoSaveGoesOverIt) {
     Azione("actSalva");
     ASSERT_EQ(script.offered.size(), 2u);
     EXPECT_EQ(script.offered[0], recuperato);
-    ASSERT_EQ(script.messages.size(), 1u);
+    ASSERT_EQ(script.messages.size(), 2u);
     EXPECT_EQ(script.messages[0], "Il file " + danneggiato +
                                       " \xE8 l'archivio danneggiato: salvando sopra di esso si "
                                       "perderebbe quello che non si \xE8 potuto leggere. Scegli "
                                       "un altro nome.");
+    EXPECT_EQ(script.messages[1], "Ho salvato l'archivio nel file " + recuperato + ".");
     EXPECT_EQ(w->archivio->GetArchive().ToStd(), recuperato);
     EXPECT_TRUE(Intatto());
     EXPECT_EQ(w->Caption().Str().find("(danneggiato)"), std::string::npos);
 }
 
-// The paths beside: the window closed, another archive opened; each asks,
-// and only Yes saves, to another name.
+// The paths beside: the window closed, another archive opened; each asks
+// for another name, and whatever the answer the work is saved, never over
+// the damaged file: Yes and the name offered, or No and "<nome>
+// (recuperato).dat" beside it. Before, No dropped the work.
 TEST_F(ArchivioDanneggiato, ACloseOrAnotherArchiveAsksAndNeverSavesOverIt) {
+    const std::string recuperato = dir.File("Condominio (recuperato).dat");
     for (const bool si : {false, true}) {
         SCOPED_TRACE(si ? "Yes" : "No");
         Apri();
@@ -89,15 +93,21 @@ TEST_F(ArchivioDanneggiato, ACloseOrAnotherArchiveAsksAndNeverSavesOverIt) {
         script.answers = {si ? IDYES : IDNO};
         script.files = {apptest::kInvio};
         w->ChiudiArchivio();
-        ASSERT_GE(script.messages.size(), 1u);
+        ASSERT_EQ(script.messages.size(), 2u) << testing::PrintToString(script.messages);
         EXPECT_EQ(script.messages[0],
-                  "L'archivio " + danneggiato +
-                      " \xE8 danneggiato: non lo salvo sopra il suo file, che resta com'\xE8.\r\r"
-                      "Vuoi salvare con un altro nome quello che si \xE8 letto, con le modifiche "
-                      "di ora?\r\rNo: le modifiche di ora non si salvano.");
+                  "Non riesco a salvare l'archivio " + danneggiato +
+                      ": il file \xE8 danneggiato e se ne \xE8 potuta leggere solo una parte: "
+                      "salvando sopra di esso si perderebbe il resto, quindi va salvato con un "
+                      "altro nome. Il file resta com'era.\r\rVuoi salvare il lavoro con un altro "
+                      "nome?\r\rNo: lo salvo in " +
+                      recuperato + ".");
+        EXPECT_EQ(script.messages[1],
+                  si ? "Ho salvato l'archivio nel file " + recuperato + "."
+                     : "Il lavoro \xE8 salvato nel file " + recuperato + "; " + danneggiato +
+                           " \xE8 rimasto com'era. Al prossimo avvio si aprir\xE0 " + recuperato +
+                           ".");
         EXPECT_TRUE(Intatto());
-        const std::string recuperato = dir.File("Condominio (recuperato).dat");
-        EXPECT_EQ(fs::exists(recuperato), si);
+        EXPECT_EQ(apptest::CondominiNelFile(recuperato).back(), "Dopo il danno");
         fs::remove(recuperato);
     }
 }
@@ -161,6 +171,39 @@ TEST_F(ArchivioDanneggiato, TheBackupsBesideItAreOffered) {
     EXPECT_EQ(w->archivio->GetArchive().ToStd(), dir.File("Condominio.~3_1"));
     EXPECT_TRUE(w->archivio->GetDamagedFile().IsEmpty());
     EXPECT_TRUE(w->archivio->GetConnected());
+    EXPECT_TRUE(Intatto());
+}
+
+// As found: with a damaged archive open, "Salva archivio..." onto its own
+// backup asked only whether to replace a file that exists, and after Yes
+// the offer of the backups, newest first, pointed at what was read in part.
+// Its backups are what may bring back what could not be read: they are
+// refused, as the file gate refuses the open archive's backups to every
+// other command, and so is a name of a backup's form beside it.
+TEST_F(ArchivioDanneggiato, SaveArchiveNeverGoesOverItsBackups) {
+    const std::string copia = dir.File("Condominio.~3_1");
+    fs::copy_file(Modello(), copia);
+    const std::string intatta = testsupport::ReadWholeFile(copia);
+    // What was read stays open.
+    script.answers = {IDNO};
+    Apri();
+    ASSERT_TRUE(w->archivio->GetConnected());
+    Sql("insert into Condomini(idCondominio,Nome) values(7,'Dopo il danno')");
+    script.Dimentica();
+    const std::string forma = dir.File("Condominio.~9_9");
+    script.answers = {IDYES, IDYES};
+    script.files = {copia, forma, apptest::kInvio};
+    Azione("actSalva");
+    const std::string rifiuto = " \xE8 una copia di riserva dell'archivio danneggiato: serve a "
+                                "ritrovare quello che non si \xE8 potuto leggere. Scegli un altro "
+                                "nome.";
+    const std::string recuperato = dir.File("Condominio (recuperato).dat");
+    EXPECT_EQ(script.messages,
+              (std::vector<std::string>{"Il file " + copia + rifiuto, "Il file " + forma + rifiuto,
+                                        "Ho salvato l'archivio nel file " + recuperato + "."}));
+    EXPECT_EQ(testsupport::ReadWholeFile(copia), intatta);
+    EXPECT_FALSE(fs::exists(forma));
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), recuperato);
     EXPECT_TRUE(Intatto());
 }
 

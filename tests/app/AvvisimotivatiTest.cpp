@@ -53,7 +53,7 @@ TEST_F(Avvisi, APdfThatCannotBeMadeSaysWhy) {
     const std::string& avviso = script.messages[0];
     EXPECT_EQ(avviso.rfind("Non riesco a creare il file PDF " + pdf + ": Pagina di ", 0), 0u)
         << avviso;
-    EXPECT_NE(avviso.find("non stampata: un lato supera il massimo di 5000 mm."), std::string::npos)
+    EXPECT_NE(avviso.find("non stampata: un lato supera il massimo di 5.000 mm."), std::string::npos)
         << avviso;
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_TRUE(opener.Drain().empty());

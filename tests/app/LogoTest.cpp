@@ -11,6 +11,7 @@
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Grids.h"
 #include "platform/vcl/gui/Images.h"
+#include "platform/vcl/gui/Jpeg.h"
 #include "print/Gtable.h"
 #include "print/Quilgrid.h"
 #include "tests/app/Finestrastampe.h"
@@ -186,6 +187,22 @@ TEST_F(Logo, EveryLogoThatCannotBeDrawnIsSaidOnceAndStopsPaperAndPdf) {
     const std::string whole = testsupport::ReadWholeFile(png);
     const std::string cut = File("logo-tagliato.png");
     testsupport::WriteWholeFile(cut, whole.substr(0, whole.size() / 2));
+    // A JPEG cut to half its bytes (an interrupted copy): before, drawn half
+    // grey without a word, and printed to PDF as written.
+    const std::string jpeg = File("logo.jpg");
+    {
+        TBitmap picture;
+        picture.SetSize(320, 160);
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 320; ++x)
+                picture.Canvas()->SetPixels(x, y, static_cast<TColor>((x * 255 / 320) | (y << 8)));
+        TJPEGImage compressed;
+        compressed.Assign(&picture);
+        compressed.SaveToFile(jpeg.c_str());
+    }
+    const std::string jpegCut = File("logo-tagliato.jpg");
+    const std::string jpegWhole = testsupport::ReadWholeFile(jpeg);
+    testsupport::WriteWholeFile(jpegCut, jpegWhole.substr(0, jpegWhole.size() / 2));
     const std::string notRead = " non \xE8 un'immagine JPEG o BMP, le sole che so stampare";
     const struct {
         const char* name;
@@ -195,6 +212,7 @@ TEST_F(Logo, EveryLogoThatCannotBeDrawnIsSaidOnceAndStopsPaperAndPdf) {
         {"png", png, png + notRead},
         {"png-tagliato", cut, cut + notRead},
         {"mancante", File("manca.jpg"), File("manca.jpg") + " non esiste"},
+        {"jpeg-tagliato", jpegCut, jpegCut + " non \xE8 un'immagine JPEG leggibile"},
     };
     const std::string versione = Stato();
     for (const auto& c : cases) {

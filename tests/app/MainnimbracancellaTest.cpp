@@ -417,38 +417,43 @@ TEST_F(Finestra, AnArchiveThatCannotBeSavedSaysSoAndStaysOpen) {
 
 // Whatever its size, a file that is not an archive is named and refused
 // before the open archive is touched; so is a damaged archive, which the
-// engine refuses as it loads. The frame never passes over any of them for
-// its per-user archive.
+// engine refuses as it loads, and which is named for what it is (before:
+// "non è un archivio", of a file that begins as one). The frame never
+// passes over any of them for its per-user archive.
 TEST_F(Finestra, AFileThatIsNoArchiveIsNamedAndTheOpenArchiveStays) {
     Condominio();
     const std::string open = w->archivio->GetArchive().ToStd();
     const std::string bytes = testsupport::ReadWholeFile(open);
+    const std::string resta =
+        " Il file resta com'\xE8 e non verr\xE0 scritto.\r\rResta aperto l'archivio " + open + ".";
     struct Case {
         const char* file;
         std::string content;
-        const char* why; // null: no archive at all, said as a start says it
+        std::string detto; // % for the file's path
     } cases[] = {
-        {"foto.jpg", std::string(5000, '\xFF'), nullptr},
-        {"nota.txt", "Lettura di marzo: 1.500", nullptr},
-        {"vuoto.dat", "", nullptr},
+        {"foto.jpg", std::string(5000, '\xFF'),
+         "Il file % non \xE8 un archivio di Nimbra: non si pu\xF2 aprire." + resta},
+        {"nota.txt", "Lettura di marzo: 1.500",
+         "Il file % non \xE8 un archivio di Nimbra: non si pu\xF2 aprire." + resta},
+        {"vuoto.dat", "",
+         "Il file % \xE8 vuoto: non \xE8 un archivio di Nimbra e non si pu\xF2 aprire." + resta},
         // The magic number of an archive, and nothing after it.
-        {"tagliato.dat", std::string("\xBB\xC5\xA8\x8D\x01"), "non \xE8 un archivio"},
-        {"mancante.dat", "", "non esiste"},
+        {"tagliato.dat", std::string("\xBB\xC5\xA8\x8D\x01"),
+         "L'archivio % \xE8 danneggiato: il file finisce prima del tempo (forse una copia "
+         "interrotta) e non si \xE8 potuto leggere per intero." +
+             resta},
+        {"mancante.dat", "", "Non riesco ad aprire il file %: non esiste."},
     };
     for (const Case& c : cases) {
         const std::string other = dir.File(c.file);
-        if (!c.why || std::string(c.why) != "non esiste") std::ofstream(other) << c.content;
+        if (std::string(c.file) != "mancante.dat") std::ofstream(other) << c.content;
         script.messages.clear();
         script.shots = std::string("non-archivio-") + c.file;
         script.files = {other};
         Azione("actCarica");
-        // A file that is no archive at all, with no backup beside it.
-        const std::string detto =
-            c.why ? "Non riesco ad aprire il file " + other + ": " + c.why + "."
-                  : "Il file " + other +
-                        " non \xE8 un archivio di Nimbra: non si pu\xF2 aprire. Il file resta "
-                        "com'\xE8 e non verr\xE0 scritto.\r\rResta aperto l'archivio " +
-                        open + ".";
+        // No backup beside any of them.
+        std::string detto = c.detto;
+        detto.replace(detto.find('%'), 1, other);
         EXPECT_EQ(script.messages, Rows{detto}) << c.file;
         ASSERT_TRUE(w->archivio->GetConnected()) << c.file;
         EXPECT_EQ(w->archivio->GetArchive().ToStd(), open) << c.file;

@@ -632,7 +632,9 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTo
         EXPECT_EQ(offered.MaxPage, 3);
         EXPECT_EQ(offered.Options & 2, 2) << "page numbers offered";
     }
-    EXPECT_TRUE(asked.boxes.empty()) << "the print after the failure works";
+    // The print after the failure works, and says where its file went.
+    EXPECT_EQ(asked.boxes,
+              std::vector<std::string>{"Ho scritto la stampa nel file " + File("carta.pdf") + "."});
     ASSERT_EQ(testsupport::PdfPageCount(File("carta.pdf")), 2) << "pages 2 and 3";
     const std::string text = testsupport::PdfText(File("carta.pdf"));
     // Slips 2 and 3 are those of A2 and B1; the first slip is not printed.

@@ -75,9 +75,9 @@ TEST_F(Margini, AMarginThatLeavesNoRoomIsRefusedInTheStyleDialog) {
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(open) << "the dialog stays for correction";
     EXPECT_EQ(boxes, (std::vector<std::string>{
-                         "I margini sinistro (3000) e destro (50) non lasciano spazio alla "
-                         "stampa: la pagina orizzontale di 2970 x 2100 decimi di mm \xE8 larga "
-                         "2970."}));
+                         "I margini sinistro (3.000) e destro (50) non lasciano spazio alla "
+                         "stampa: la pagina orizzontale di 2.970 x 2.100 decimi di mm \xE8 larga "
+                         "2.970."}));
     boxes.clear();
     EXPECT_EQ(w->grdPrint->PageLeftMargin(), 50);
     EXPECT_TRUE(w->grdPrint->DrawFailure().IsEmpty()) << w->grdPrint->DrawFailure().ToStd();

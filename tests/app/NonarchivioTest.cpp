@@ -231,4 +231,40 @@ TEST_F(NonArchivio, OpenArchiveOverTheFileOffersItsBackupsAndKeepsTheOpenOne) {
     EXPECT_TRUE(Intatto());
 }
 
+// With no archive open, "Nuovo archivio..." onto the file the start could
+// not open said "è l'archivio aperto": none was. It is refused for what it
+// is, and the file stays as it was.
+TEST_F(NonArchivio, ANewArchiveOverTheFileSaysWhatTheFileIs) {
+    for (const std::string& b : backup)
+        fs::remove(b);
+    script.answers = {IDYES};
+    script.files = {archivio};
+    Avvia();
+    ASSERT_EQ(script.messages.size(), 2u) << testing::PrintToString(script.messages);
+    EXPECT_EQ(script.messages[1],
+              "Il file " + archivio +
+                  " \xE8 quello che non si \xE8 potuto aprire come archivio: il nuovo archivio "
+                  "lo sostituirebbe. Scegli un altro nome.");
+    EXPECT_FALSE(w->archivio->GetConnected());
+    Chiudi();
+    EXPECT_TRUE(Intatto());
+}
+
+// "Salva tariffe..." with no archive open wrote nothing and said only that
+// the writing did not succeed: there are no tariffs to save, and it says so.
+TEST_F(NonArchivio, SaveTariffsWithNoArchiveOpenSaysWhy) {
+    script.answers = {IDNO};
+    Avvia();
+    ASSERT_FALSE(w->archivio->GetConnected());
+    script.Dimentica();
+    script.files = {dir.File("Tariffe.dat")};
+    Azione("actSalvaTariffe");
+    EXPECT_EQ(script.messages,
+              std::vector<std::string>{
+                  "Non ci sono tariffe da salvare: non c'\xE8 un archivio aperto."});
+    EXPECT_FALSE(fs::exists(dir.File("Tariffe.dat")));
+    Chiudi();
+    EXPECT_TRUE(Intatto());
+}
+
 } // namespace

@@ -56,7 +56,8 @@ TEST_F(SalvaArchivio, OntoTheOpenArchiveNothingIsAsked) {
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].offered, aperto);
     EXPECT_FALSE(dialogs[0].flags & (1 << ofOverwritePrompt)) << "the dialog asks nothing";
-    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    // Nor does the window: it says what it wrote where.
+    EXPECT_EQ(boxes, std::vector<std::string>{"Ho salvato l'archivio nel file " + aperto + "."});
     // The file holds the row.
     TZorvanArchive letto(nullptr);
     letto.SetName("Letto");
@@ -85,7 +86,9 @@ TEST_F(SalvaArchivio, AnotherFileThatExistsIsReplacedOnlyAfterYes) {
     files = {altro};
     answers = {IDYES};
     Salva();
-    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Il file " + altro +
+                                                   " esiste gi\xE0.\r\rVuoi sostituirlo?",
+                                               "Ho salvato l'archivio nel file " + altro + "."}));
     EXPECT_NE(testsupport::ReadWholeFile(altro), "non toccare");
     EXPECT_EQ(w->archivio->GetArchive().ToStd(), altro);
 }

@@ -51,10 +51,13 @@ TEST_F(SalvataggioLimite, ASavePastTheFileSizeLimitIsRefusedWithItsReason) {
               0);
     EXPECT_FALSE(saved);
     ASSERT_EQ(script.messages.size(), 1u);
+    // The reason, and another name offered (No: the archive stays open with
+    // its work).
     EXPECT_EQ(script.messages[0],
               "Non riesco a salvare l'archivio " + w->archivio->GetArchive().ToStd() +
                   ": il file supererebbe la dimensione che il sistema consente. Il file resta "
-                  "com'era.");
+                  "com'era.\r\rVuoi salvare il lavoro con un altro nome?\r\rNo: resta aperto "
+                  "questo archivio, con il lavoro.");
     EXPECT_EQ(testsupport::ReadWholeFile(open), before);
     // No temporary of the refused save is left beside it.
     for (const auto& entry : std::filesystem::directory_iterator(

@@ -50,13 +50,18 @@ TEST_F(Finestra, ASaveAsThatFailsSaysWhy) {
         Azione("actSalva");
         if (c.openArchive) MakeReadOnly(OnDisk(open), false);
         ASSERT_EQ(script.messages.size(), 1u);
+        // Only a file that is there is said to stay as it was.
         EXPECT_EQ(script.messages[0], "Non riesco a salvare l'archivio " + target + ": " +
-                                          c.reason + ". Il file resta com'era.");
+                                          c.reason +
+                                          (c.openArchive ? ". Il file resta com'era." : "."));
         EXPECT_EQ(w->archivio->GetArchive().ToStd(), open) << "the archive keeps its path";
         EXPECT_FALSE(fs::exists(dir.File("manca")));
     }
 }
 
+// The save before another archive opens, onto a file made read-only: the
+// reason, and the work kept: another name, or (No) the archive stays open
+// with it and the other does not open.
 TEST_F(Finestra, AnOrdinarySaveThatFailsGivesTheReasonNotAGuess) {
     const std::string open = w->archivio->GetArchive().ToStd();
     Condominio();
@@ -64,12 +69,17 @@ TEST_F(Finestra, AnOrdinarySaveThatFailsGivesTheReasonNotAGuess) {
     const std::string other = dir.File("altro.dat");
     fs::copy_file(OnDisk(open), other);
     script.files = {other};
+    script.answers = {IDNO};
     Azione("actCarica");
     MakeReadOnly(OnDisk(open), false);
-    ASSERT_EQ(script.messages.size(), 1u);
+    ASSERT_EQ(script.messages.size(), 1u) << testing::PrintToString(script.messages);
     EXPECT_EQ(script.messages[0], "Non riesco a salvare l'archivio " + open +
-                                      ": il file o la sua cartella sono in sola lettura. Il "
-                                      "file resta com'era.");
+                                      ": il file \xE8 in sola lettura. Il file resta "
+                                      "com'era.\r\rVuoi salvare il lavoro con un altro "
+                                      "nome?\r\rNo: resta aperto questo archivio, con il "
+                                      "lavoro.");
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), open);
+    EXPECT_EQ(Text("select Nome from Condomini"), "Aurora");
 }
 
 } // namespace

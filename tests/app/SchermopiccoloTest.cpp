@@ -32,6 +32,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTabBar>
+#include <QTest>
+#include <QToolButton>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -230,6 +232,41 @@ TEST_F(SchermoPiccoloChild, TheMainWindowLiesWithinTheScreen) {
     Application->ProcessMessages();
     window->grab().toImage().save(
         QString::fromStdString(testsupport::ShotPath(Scatto("finestra"))));
+}
+
+// The record bar scrolls on a screen too low for its eight buttons: its
+// arrow brings the last one, which deletes the record, whole into view,
+// where a click reaches it and no arrow lies over it.
+TEST_F(SchermoPiccoloChild, TheRecordBarsDeleteButtonIsReachedThroughItsArrow) {
+    Spazio();
+    FitToScreen(w.get());
+    Application->ProcessMessages();
+    auto* barra = w->Find<TPageScroller>("PageScroller2");
+    auto* cancella = w->Find<TToolButton>("ToolButton16");
+    ASSERT_NE(cancella, nullptr);
+    QWidget* bottone = cancella->Widget();
+    QWidget* vista = barra->Widget();
+    const auto intero = [&] {
+        const QRect r(bottone->mapTo(vista, QPoint(0, 0)), bottone->size());
+        return vista->rect().contains(r);
+    };
+    for (int click = 0; click < 20 && !intero() && barra->Arrow(true)->isVisible(); ++click) {
+        barra->Arrow(true)->click();
+        Application->ProcessMessages();
+    }
+    ASSERT_TRUE(intero()) << "the delete button stays out of reach";
+    const QPoint centro = bottone->mapTo(w->Widget(), bottone->rect().center());
+    QWidget* sotto = w->Widget()->childAt(centro);
+    EXPECT_TRUE(sotto == bottone || bottone->isAncestorOf(sotto))
+        << "something lies over it: " << (sotto ? sotto->metaObject()->className() : "nothing");
+    w->Widget()->grab().toImage().save(
+        QString::fromStdString(testsupport::ShotPath(Scatto("cancella"))));
+    // A click on it asks to delete the record, as the button says.
+    script.answers = {IDNO};
+    QTest::mouseClick(bottone, Qt::LeftButton);
+    Application->ProcessMessages();
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].rfind("Cancello ", 0), 0u) << script.messages[0];
 }
 
 // "Esporta su file..." onto a file that exists: Qt's own dialog and its own

@@ -85,9 +85,9 @@ private:
 };
 
 // Qt's print dialog, as a person answers it: "Print to File (PDF)" chosen
-// among the printers, the file's name typed, then Print. The machine has no
-// printer of its own, as a fresh desktop has none. The next print offers
-// the same file again.
+// among the printers, the file's name typed, then Print; the program says
+// where the print went. The machine has no printer of its own, as a fresh
+// desktop has none. The next print offers the same file again.
 TEST_F(StampaSuCarta, TheFileTypedInThePrintDialogGetsThePages) {
     Scegli("Bollettini generici");
     const int pages = w->grdPrint->TotalPages();
@@ -127,7 +127,8 @@ TEST_F(StampaSuCarta, TheFileTypedInThePrintDialogGetsThePages) {
     };
     dialog = answer(true);
     Esegui("actStampa");
-    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    // A print that went to a file says where it is (before, nothing).
+    EXPECT_EQ(boxes, std::vector<std::string>{"Ho scritto la stampa nel file " + typed + "."});
     ASSERT_TRUE(std::filesystem::exists(typed));
     EXPECT_EQ(testsupport::PdfPageCount(typed), pages);
     const std::string text = testsupport::PdfText(typed);
@@ -187,7 +188,8 @@ TEST_F(StampaSuCarta, APrintThatFailsSaysWhyAndLeavesNoFile) {
         testsupport::FilePrinter printer(paper, 150);
         Esegui("actStampa");
     }
-    EXPECT_TRUE(boxes.empty());
+    // The printer writes a file: the print says where it went.
+    EXPECT_EQ(boxes, std::vector<std::string>{"Ho scritto la stampa nel file " + paper + "."});
     EXPECT_EQ(testsupport::PdfPageCount(paper), w->grdPrint->TotalPages());
     EXPECT_FALSE(testsupport::PdfPagesToPng(paper, "carta-riparto", 60).empty());
 }

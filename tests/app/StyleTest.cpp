@@ -289,32 +289,32 @@ TEST_F(StyleDialog, MarginsThatLeaveThePageNoRoomAreRefusedNamingItsSize) {
     } cases[] = {
         {{{&TfrmStyle::txtLeft, "3000"}},
          false,
-         "I margini sinistro (3000) e destro (0) non lasciano spazio alla stampa: la pagina di "
-         "2100 x 2970 decimi di mm \xE8 larga 2100.",
+         "I margini sinistro (3.000) e destro (0) non lasciano spazio alla stampa: la pagina di "
+         "2.100 x 2.970 decimi di mm \xE8 larga 2.100.",
          &TfrmStyle::txtLeft},
         {{{&TfrmStyle::txtLeft, "2050"}, {&TfrmStyle::txtRight, "50"}},
          false,
-         "I margini sinistro (2050) e destro (50) non lasciano spazio alla stampa: la pagina di "
-         "2100 x 2970 decimi di mm \xE8 larga 2100.",
+         "I margini sinistro (2.050) e destro (50) non lasciano spazio alla stampa: la pagina di "
+         "2.100 x 2.970 decimi di mm \xE8 larga 2.100.",
          &TfrmStyle::txtLeft},
         {{{&TfrmStyle::txtLeft, "2049"}, {&TfrmStyle::txtRight, "50"}}, false, "", nullptr},
         {{{&TfrmStyle::txtTop, "1500"}, {&TfrmStyle::txtBottom, "1470"}},
          false,
-         "I margini superiore (1500) e inferiore (1470) non lasciano spazio alla stampa: la "
-         "pagina di 2100 x 2970 decimi di mm \xE8 alta 2970.",
+         "I margini superiore (1.500) e inferiore (1.470) non lasciano spazio alla stampa: la "
+         "pagina di 2.100 x 2.970 decimi di mm \xE8 alta 2.970.",
          &TfrmStyle::txtTop},
         // A narrower page under the margins it had.
         {{{&TfrmStyle::txtLeft, "50"}, {&TfrmStyle::txtRight, "50"}, {&TfrmStyle::txtWidth, "100"}},
          false,
          "I margini sinistro (50) e destro (50) non lasciano spazio alla stampa: la pagina di "
-         "100 x 2970 decimi di mm \xE8 larga 100.",
+         "100 x 2.970 decimi di mm \xE8 larga 100.",
          &TfrmStyle::txtLeft},
         // Landscape: the page lies 2970 wide and 2100 high.
         {{{&TfrmStyle::txtLeft, "2500"}}, true, "", nullptr},
         {{{&TfrmStyle::txtTop, "1000"}, {&TfrmStyle::txtBottom, "1100"}},
          true,
-         "I margini superiore (1000) e inferiore (1100) non lasciano spazio alla stampa: la "
-         "pagina orizzontale di 2970 x 2100 decimi di mm \xE8 alta 2100.",
+         "I margini superiore (1.000) e inferiore (1.100) non lasciano spazio alla stampa: la "
+         "pagina orizzontale di 2.970 x 2.100 decimi di mm \xE8 alta 2.100.",
          &TfrmStyle::txtTop},
     };
     for (const Case& c : cases) {

@@ -137,10 +137,11 @@ TEST(Quilprinter, ASheetBeyondTheLargestIsRefusedWithAMessage) {
         int width, height, orientation;
         const char* text;
     } cases[] = {
-        {100000, 2970, 0, "Pagina di 10000 x 297 mm"},
-        {2100, 50001, 0, "Pagina di 210 x 5000 mm"},
-        {50001, 800, 1, "Pagina di 80 x 5000 mm"}, // landscape: the sheet as it lies
-        {-60000, 800, 0, "Pagina di -6000 x 80 mm"},
+        // Sizes grouped as counts within a sentence are.
+        {100000, 2970, 0, "Pagina di 10.000 x 297 mm"},
+        {2100, 50001, 0, "Pagina di 210 x 5.000 mm"},
+        {50001, 800, 1, "Pagina di 80 x 5.000 mm"}, // landscape: the sheet as it lies
+        {-60000, 800, 0, "Pagina di -6.000 x 80 mm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -152,7 +153,7 @@ TEST(Quilprinter, ASheetBeyondTheLargestIsRefusedWithAMessage) {
         EXPECT_FALSE(p.Preview());
         const std::string failure = p.DrawFailure().c_str();
         EXPECT_EQ(failure.rfind(c.text, 0), 0u) << failure;
-        EXPECT_NE(failure.find("supera il massimo di 5000 mm"), std::string::npos) << failure;
+        EXPECT_NE(failure.find("supera il massimo di 5.000 mm"), std::string::npos) << failure;
         EXPECT_EQ(p.Picture()->Bitmap()->Width(), pictureWidth) << "no picture was asked for";
         Surface s(8, 8, 96);
         try {

@@ -120,14 +120,20 @@ TFileStream::TFileStream(const AnsiString& fileName, unsigned mode) : fileName_(
     std::string path = OsPath(fileName.View());
     if ((mode & 0xFF00) == fmCreate) {
         fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd_ < 0) throw EFCreateError("Cannot create file \"" + fileName + "\"");
+        if (fd_ < 0) {
+            const AnsiString why = SysErrorMessage(errno);
+            throw EFCreateError("Non riesco a creare il file " + fileName + ": " + why);
+        }
         return;
     }
     int access = (mode & 3) == fmOpenWrite       ? O_WRONLY
                  : (mode & 3) == fmOpenReadWrite ? O_RDWR
                                                  : O_RDONLY;
     fd_ = open(path.c_str(), access | O_CLOEXEC);
-    if (fd_ < 0) throw EFOpenError("Cannot open file \"" + fileName + "\"");
+    if (fd_ < 0) {
+        const AnsiString why = errno == ENOENT ? AnsiString("non esiste") : SysErrorMessage(errno);
+        throw EFOpenError("Non riesco ad aprire il file " + fileName + ": " + why);
+    }
 }
 
 TFileStream::~TFileStream() {

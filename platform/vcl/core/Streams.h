@@ -7,7 +7,8 @@
 //   2. Seek never moves before 0; a TMemoryStream may be positioned past its
 //      end, and a write there fills the gap with zero bytes.
 //   3. TFileStream opens its path through OsPath(); failures throw
-//      EFCreateError or EFOpenError naming the file.
+//      EFCreateError or EFOpenError naming the file and the system's reason
+//      in the program's words (SysErrorMessage).
 #pragma once
 
 #include "platform/vcl/core/Ansistring.h"

@@ -1,5 +1,7 @@
 #include "platform/vcl/core/Sysutils.h"
 
+#include "QuilBase/Numbertext.h"
+
 #include "win/Winfile.h"
 #include "win/Winkernel.h"
 #include "win/Winpath.h"
@@ -145,12 +147,38 @@ AnsiString SysErrorMessage(int error) {
     case EFBIG:
         return "il file supererebbe la dimensione che il sistema consente";
     case ENOENT:
-    case ENOTDIR:
         return "la cartella non esiste";
+    case ENOTDIR:
+        return "una cartella del suo percorso \xE8 un file";
     case EISDIR:
         return "al suo posto c'\xE8 una cartella";
+    case EMFILE:
+    case ENFILE:
+        return "ci sono troppi file aperti";
+    case EIO:
+        return "il disco ha dato un errore";
+    case ENAMETOOLONG:
+        return "il nome \xE8 troppo lungo";
+    case ELOOP:
+        return "il percorso passa per troppi collegamenti";
+    case EBUSY:
+    case ETXTBSY:
+    case EAGAIN:
+        return "il file \xE8 in uso";
+    case EEXIST:
+        return "un file con quel nome esiste gi\xE0";
+    case ENOMEM:
+        return "la memoria non basta";
+    case EXDEV:
+        return "la destinazione \xE8 su un altro disco";
+    case EINVAL:
+    case ENOTSUP:
+        return "il disco non lo consente";
     default:
-        return std::strerror(error);
+        // The system's own text is English: its code is what it can be
+        // looked up by.
+        return "il sistema ha risposto con l'errore " +
+               AnsiString(quilbase::KindText(quilbase::NumberKind::kKey, error).ToStd());
     }
 }
 

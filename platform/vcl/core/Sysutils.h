@@ -155,8 +155,9 @@ bool DirectoryExists(const AnsiString& folder);
 bool ForceDirectories(const AnsiString& folder);
 bool DeleteFile(const AnsiString& fileName);
 // Why the system refused to make or write a file, from its error code
-// (errno), in the program's words: "il disco \xE8 pieno". Codes no file
-// write meets here take the system's own text.
+// (errno), in the program's words: "il disco \xE8 pieno". The one Italian
+// wording of the system's reasons: no English text of the system reaches a
+// person; a code without words of its own is named by its number.
 AnsiString SysErrorMessage(int error);
 
 // The command line: ParamStr(0) is the program file, then the arguments, all

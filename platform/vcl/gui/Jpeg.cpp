@@ -79,6 +79,16 @@ bool Decode(const unsigned char* data, unsigned long size, QImage* out, char* me
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
+    // The decoder goes on over data it cannot read (a file cut short, bytes
+    // that are not the picture's), filling in grey, and only warns: a
+    // picture it read in part is no picture of what the file holds.
+    const long warnings = err.pub.num_warnings;
+    if (warnings > 0) {
+        (*err.pub.format_message)(reinterpret_cast<j_common_ptr>(&info), message);
+        jpeg_destroy_decompress(&info);
+        *out = QImage();
+        return false;
+    }
     jpeg_destroy_decompress(&info);
     return true;
 }

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using quilbase::clsString;
 using zorvan::clsArchivio;
@@ -152,6 +153,122 @@ TEST_F(SaveReason, AFileThatLoadedOnlyInPartIsNeverWrittenOver) {
     archive.Reload(true);
     EXPECT_TRUE(archive.GetDamagedFile().IsEmpty());
     EXPECT_FALSE(archive.WouldOverwriteDamaged(Path("a.qvx")));
+}
+
+// Two programs on one archive (a shared folder, a second start): each saved
+// over the other's work, and each save could remove the other's temporary.
+// The component that holds the archive the person opens marks it as in use;
+// another that opens it reads it only: no save of it goes over the file,
+// and its refusal says who holds it. Once the holder lets go, it saves.
+TEST_F(SaveReason, AFileAnotherComponentHoldsIsReadAndNeverWrittenOver) {
+    archive.SetConnected(false);
+    archive.MarkInUse = true;
+    archive.SetConnected(true);
+    ASSERT_TRUE(archive.GetConnected());
+    EXPECT_TRUE(archive.GetHeldBy().IsEmpty());
+    EXPECT_TRUE(fs::exists(dir.File("a.qvx.~inuso")));
+    const std::string before = testsupport::ReadWholeFile(dir.File("a.qvx"));
+
+    TZorvanArchive other(nullptr);
+    other.MarkInUse = true;
+    other.SetArchive(Path("a.qvx"));
+    other.SetConnected(true);
+    ASSERT_TRUE(other.GetConnected()) << "a held file still loads, to be read";
+    const std::string who = other.GetHeldBy().ToStd();
+    EXPECT_NE(who.find("(processo " + std::to_string(getpid()) + ")"), std::string::npos) << who;
+    EXPECT_EQ(other.WhyNotWritable(Path("a.qvx")).ToStd(), "\xE8 aperto in un altro programma: " + who);
+    other.SetModified(true);
+    EXPECT_FALSE(other.Save(false));
+    EXPECT_EQ(other.GetSaveError().ToStd(), "\xE8 aperto in un altro programma: " + who);
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.File("a.qvx")), before);
+    // The holder's save as takes its mark along.
+    ASSERT_TRUE(archive.SaveAs(Path("b.qvx"), {}));
+    EXPECT_TRUE(archive.WhyNotWritable(Path("b.qvx")).IsEmpty()) << "its own mark holds nobody off";
+    EXPECT_FALSE(fs::exists(dir.File("a.qvx.~inuso"))) << "the mark went with the archive";
+    EXPECT_TRUE(fs::exists(dir.File("b.qvx.~inuso")));
+    // Nothing else writes a held file: an export onto it is refused too.
+    EXPECT_FALSE(other.ExportArchive(Path("b.qvx"), ""));
+    EXPECT_EQ(other.GetSaveError().ToStd().rfind("\xE8 aperto in un altro programma: ", 0), 0u);
+
+    // The holder moved on: the other saves, and holds the file from then on.
+    EXPECT_TRUE(other.Save(false)) << other.GetSaveError().ToStd();
+    EXPECT_TRUE(other.GetHeldBy().IsEmpty());
+    EXPECT_TRUE(fs::exists(dir.File("a.qvx.~inuso")));
+    other.SetConnected(false);
+    EXPECT_FALSE(fs::exists(dir.File("a.qvx.~inuso")));
+}
+
+// Every state of a file's place that keeps a save out is said before the
+// save tries, in words that name it.
+TEST_F(SaveReason, WhatKeepsASaveOutIsSaidForEachStateOfItsPlace) {
+    const struct {
+        const char* what;
+        const char* target;
+        std::function<void()> make;
+        std::function<void()> undo;
+        std::string reason;
+    } cases[] = {
+        {"a file that can be written", "a.qvx", [] {}, [] {}, ""},
+        {"a new file", "b.qvx", [] {}, [] {}, ""},
+        {"a read-only file", "a.qvx", [&] { chmod(dir.File("a.qvx").c_str(), 0444); },
+         [&] { chmod(dir.File("a.qvx").c_str(), 0644); }, "il file \xE8 in sola lettura"},
+        {"a read-only folder", "sola/c.qvx",
+         [&] {
+             fs::create_directory(dir.File("sola"));
+             chmod(dir.File("sola").c_str(), 0555);
+         },
+         [&] { chmod(dir.File("sola").c_str(), 0755); },
+         "la cartella " + dir.File("sola") + " \xE8 in sola lettura"},
+        {"a folder in its place", "cartella.qvx",
+         [&] { fs::create_directory(dir.File("cartella.qvx")); }, [] {},
+         "al suo posto c'\xE8 una cartella"},
+        {"its folder a file", "a.qvx/c.qvx", [] {}, [] {},
+         "la sua cartella " + dir.File("a.qvx") + " \xE8 un file"},
+        {"its folder missing", "manca/c.qvx", [] {}, [] {},
+         "la cartella " + dir.File("manca") + " non esiste"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_EQ(archive.WhyNotWritable(Path(c.target)).ToStd(), c.reason);
+        c.undo();
+    }
+}
+
+// A file cut short (an interrupted copy, the commonest damage) does not
+// load, and the component keeps which file it was and how its load ended:
+// before, the failed load was forgotten, and nothing told it from a file
+// that was not there.
+TEST_F(SaveReason, AFileThatDidNotLoadWholeIsKeptAsNotToBeWrittenOver) {
+    archive.SetConnected(false);
+    const std::string whole = testsupport::ReadWholeFile(dir.File("a.qvx"));
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool connects;
+    } cases[] = {
+        {"cut in half", whole.substr(0, whole.size() / 2), false},
+        {"cut before its end marker", whole.substr(0, whole.size() - 1), false},
+        {"a count lowered", testsupport::WithTableCount(whole, 0), true},
+        {"no archive", "testo\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteWholeFile(dir.File("c.qvx"), c.bytes);
+        archive.SetArchive(Path("c.qvx"));
+        archive.SetConnected(true);
+        EXPECT_EQ(archive.GetConnected(), c.connects);
+        EXPECT_EQ(archive.GetDamagedFile(), Path("c.qvx"));
+        EXPECT_NE(archive.GetLoadAnswer(), -1);
+        EXPECT_FALSE(archive.WhyNotWritable(Path("c.qvx")).IsEmpty());
+        archive.SetConnected(false);
+        EXPECT_EQ(testsupport::ReadWholeFile(dir.File("c.qvx")), c.bytes);
+    }
+    // A file that is not there is no damage.
+    archive.SetArchive(Path("manca.qvx"));
+    archive.SetConnected(true);
+    EXPECT_TRUE(archive.GetDamagedFile().IsEmpty());
+    EXPECT_EQ(archive.GetLoadAnswer(), clsArchivio::kLoadNoFile);
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "frame/core/Clsvclapplication.h"
 #include "platform/vcl/core/Modal.h"
 #include "tests/support/EnvScope.h"
+#include "tests/support/NoRootFileRights.h"
 #include "tests/support/TempDir.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,20 +22,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What stands where the default data file goes.
+enum class Posto { libero, cartellaAlPosto, cartellaSolaLettura };
+
 struct Case {
     const char* what;
-    bool model;          // a model file beside the program
-    bool folderInTheWay; // a folder where the default data file goes
+    bool model; // a model file beside the program
+    Posto posto;
     bool told;
 };
 
 const std::string kCopyMessage = "Non riesco a copiare l'archivio modello ";
 
 const Case kCases[] = {
-    {"the copy cannot be made", true, true, true},
-    {"the copy is made", true, false, false},
+    {"the copy cannot be made", true, Posto::cartellaSolaLettura, true},
+    {"the copy is made", true, Posto::libero, false},
+    // Nothing is copied over a folder, nor said here: the window tells of
+    // what stands there (before: «Cannot create file», in English).
+    {"a folder where the copy goes", true, Posto::cartellaAlPosto, false},
     // A first start without a model makes an archive of its own: no fault.
-    {"no model", false, true, false},
+    {"no model", false, Posto::cartellaAlPosto, false},
 };
 
 // Before, the copy's failure was dropped and the first start went on as if
@@ -55,7 +63,12 @@ TEST(ModelCopyReason, AModelThatCannotBeCopiedIsToldWithWhy) {
             fs::create_directories(fs::path(model).parent_path());
             testsupport::WriteWholeFile(model, "modello");
         }
-        if (c.folderInTheWay) fs::create_directories(target);
+        if (c.posto == Posto::cartellaAlPosto) fs::create_directories(target);
+        if (c.posto == Posto::cartellaSolaLettura) {
+            fs::create_directories(fs::path(target).parent_path());
+            fs::permissions(fs::path(target).parent_path(),
+                            fs::perms::owner_read | fs::perms::owner_exec);
+        }
 
         // The copy's messages; the download that follows may complain of
         // its own (its library is not beside this test program).
@@ -70,8 +83,13 @@ TEST(ModelCopyReason, AModelThatCannotBeCopiedIsToldWithWhy) {
             clsVCLApplication frame(name.c_str(), "NBX", "", false);
             frame.SetArchive(&archive);
             archive.SetArchive(dir.File("mio.dat").c_str());
-            EXPECT_EQ(frame.PrepareArchive(), c.model && !c.folderInTheWay);
+            // A read-only folder refuses root too.
+            std::optional<testsupport::NoRootFileRights> user;
+            if (c.posto == Posto::cartellaSolaLettura) user.emplace();
+            EXPECT_EQ(frame.PrepareArchive(), c.model && c.posto == Posto::libero);
         }
+        std::error_code ignoredPermissions;
+        fs::permissions(fs::path(target).parent_path(), fs::perms::owner_all, ignoredPermissions);
         quilbase::SetWebSettings(savedWeb);
         std::error_code ignored;
         fs::remove(model, ignored);
@@ -84,8 +102,9 @@ TEST(ModelCopyReason, AModelThatCannotBeCopiedIsToldWithWhy) {
         ASSERT_EQ(shown.size(), 1u);
         const std::string start = kCopyMessage + model + " in " + target + ": ";
         EXPECT_EQ(shown[0].substr(0, start.size()), start) << shown[0];
-        // Why: what the write answered, naming the file.
-        EXPECT_NE(shown[0].find(target, start.size()), std::string::npos) << shown[0];
+        // Why: what the write answered, naming the file, in Italian.
+        EXPECT_EQ(shown[0], start + "Non riesco a creare il file " + target +
+                                ": il file o la sua cartella sono in sola lettura.");
     }
 }
 

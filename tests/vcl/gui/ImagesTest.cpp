@@ -288,10 +288,23 @@ TEST(Images, DamagedJpegNeverEndsTheProcess) {
     }
     TJPEGImage empty;
     EXPECT_THROW(Load(empty, ""), EJPEG);
-    // Data that stops after the header keeps the picture's size; libjpeg fills the rest.
-    TJPEGImage cut;
-    Load(cut, good.substr(0, good.size() - 20));
-    EXPECT_EQ(cut.Width(), 64);
+    // Data cut short, or bytes that are not the picture's: libjpeg fills
+    // what it cannot read with grey and only warns. A picture read in part
+    // is refused as one that does not decode (before, it loaded grey in
+    // part without a word).
+    // A picture whose data is most of its bytes, cut at half of them.
+    TBitmap noisy;
+    noisy.SetSize(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            noisy.Canvas()->SetPixels(x, y, static_cast<TColor>((x * 37 + y * 91) % 256 | (y << 8)));
+    const std::string busy = JpegBytes(noisy, 90);
+    for (const std::string& partly :
+         {good.substr(0, good.size() - 20), busy.substr(0, busy.size() / 2)}) {
+        TJPEGImage cut;
+        EXPECT_THROW(Load(cut, partly), EJPEG) << partly.size();
+        EXPECT_TRUE(cut.Empty());
+    }
     // A plain picture of four million pixels holds few bytes, and loads.
     TBitmap plain;
     plain.SetSize(2048, 2048);
