@@ -105,17 +105,8 @@ TEST_F(Digitato, EveryActionTakesWhatIsBeingTypedBeforeItActs) {
 // The faults as a new administrator met them: a value typed into a field and
 // the calculation asked for at once, from the tool button or the menu. The
 // calculation runs over what was typed, and the field shows it after.
-class Calcolo : public apptest::FinestraAttiva {
+class Calcolo : public apptest::FinestraRiparto {
 protected:
-    // The three units' apportionment instead of the bare condominium.
-    void SetUp() override {
-        Finestra::SetUp();
-        if (HasFatalFailure()) return;
-        RipartoDiTreInterni();
-        Rileggi();
-        w->tblCondomini->First();
-        Attiva();
-    }
     // The item of the main menu, opened with a click and clicked.
     void Menu(const char* top, const char* item) {
         QMenu* menu = apptest::ApriMenu(*w, top);

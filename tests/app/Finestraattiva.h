@@ -48,4 +48,18 @@ protected:
     }
 };
 
+// FinestraAttiva over the three units' apportionment instead of the bare
+// condominium, its condominium chosen.
+class FinestraRiparto : public FinestraAttiva {
+protected:
+    void SetUp() override {
+        Finestra::SetUp();
+        if (HasFatalFailure()) return;
+        RipartoDiTreInterni();
+        Rileggi();
+        w->tblCondomini->First();
+        Attiva();
+    }
+};
+
 } // namespace apptest

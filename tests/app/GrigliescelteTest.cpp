@@ -19,16 +19,8 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-class GriglieScelte : public apptest::FinestraAttiva {
+class GriglieScelte : public apptest::FinestraRiparto {
 protected:
-    void SetUp() override {
-        Finestra::SetUp();
-        if (HasFatalFailure()) return;
-        RipartoDiTreInterni();
-        Rileggi();
-        w->tblCondomini->First();
-        Attiva();
-    }
     // Opens the editor of the grid's column of that title on its first row
     // and types text over what it shows.
     TZorvanGrid* Scrivendo(TTabSheet* page, const char* gridName, const char* title,

@@ -11,6 +11,8 @@
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "tests/app/Finestraattiva.h"
+#include "tests/app/Passi.h"
+#include "tests/app/Qtmodale.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,16 +27,8 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-class Muoversi : public apptest::FinestraAttiva {
+class Muoversi : public apptest::FinestraRiparto {
 protected:
-    void SetUp() override {
-        Finestra::SetUp();
-        if (HasFatalFailure()) return;
-        RipartoDiTreInterni();
-        Rileggi();
-        w->tblCondomini->First();
-        Attiva();
-    }
     // A click on the tab of page in its page control.
     void CliccaLinguetta(TPageControl* pages, TTabSheet* page) {
         auto* bar = pages->Widget()->findChild<QTabBar*>();
@@ -116,6 +110,58 @@ TEST_F(Muoversi, EveryWayOnStopsOverARefusedEntry) {
     CliccaLinguetta(w->pag, w->tbsStampe);
     EXPECT_EQ(w->pag->ActivePage(), w->tbsStampe);
     EXPECT_EQ(Text("select Totale from Riparti where idRiparto=1"), "310");
+}
+
+// As a person meets it, with Qt's own box, which takes the window's focus
+// while it is up: "x5" typed as a unit's persons, then a click on the tab
+// of Letture. Before, the box came twice, then the page changed and the
+// unit was saved without the text; a click on the pane's other tab changed
+// it after one box. Each click, and one on another row of the grid, says
+// the refusal once and moves nothing.
+TEST_F(Muoversi, AClickOverARefusedEntrySaysItOnceWithQtsOwnBox) {
+    const TModalHookScope qt(apptest::QtModalHook());
+    const struct {
+        const char* what;
+        std::function<void()> go;
+    } ways[] = {
+        {"the tab of Letture", [&] { CliccaLinguetta(w->pag, w->tbsLetture); }},
+        {"the pane's tab Parametri",
+         [&] {
+             CliccaLinguetta(w->Find<TPageControl>("pagDatiInterni"),
+                             w->Find<TTabSheet>("tbsParametri"));
+         }},
+        {"another row of the grid",
+         [&] {
+             auto* grid = w->Find<TZorvanGrid>("grdInterni");
+             CliccaCella(grid, grid->FixedCols(), RigaDi(grid, "tblInterni", "idInterno", 2));
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        Vai("tblInterni", "idInterno", 1);
+        auto* persone = Fuoco<TZorvanEdit>(w->tbsInterni, "txtPersone");
+        ASSERT_NE(persone, nullptr);
+        Tasto(Qt::Key_A, Qt::ControlModifier);
+        Scrivi("x5");
+        std::vector<std::string> said;
+        {
+            apptest::Passi passi({apptest::Bottone("OK", &said)});
+            way.go();
+            for (int i = 0; i < 20; ++i)
+                QTest::qWait(10);
+            EXPECT_TRUE(passi.Finiti());
+        }
+        ASSERT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        EXPECT_EQ(said[0].rfind("Il campo \"Numero Persone\" non accetta \"x5\"", 0), 0u)
+            << said[0];
+        EXPECT_EQ(w->pag->ActivePage(), w->tbsInterni) << "the page stays";
+        EXPECT_EQ(w->Find<TPageControl>("pagDatiInterni")->ActivePage(),
+                  w->Find<TTabSheet>("tabInterni"));
+        EXPECT_EQ(Data("tblInterni")->GetIntFieldByName("idInterno", kCurrentRow, kPlainField), 1)
+            << "the row stays";
+        EXPECT_EQ(persone->Text().Str(), "x5") << "the text stays, for correction";
+        Tasto(Qt::Key_Escape);
+    }
 }
 
 // The close over "x5" typed as a unit's persons: one box says the text is

@@ -251,7 +251,8 @@ TEST_F(NonArchivio, ANewArchiveOverTheFileSaysWhatTheFileIs) {
 }
 
 // "Salva tariffe..." with no archive open wrote nothing and said only that
-// the writing did not succeed: there are no tariffs to save, and it says so.
+// the writing did not succeed: it says that no archive is open, as every
+// command on the archive's data does before it runs.
 TEST_F(NonArchivio, SaveTariffsWithNoArchiveOpenSaysWhy) {
     script.answers = {IDNO};
     Avvia();
@@ -260,8 +261,7 @@ TEST_F(NonArchivio, SaveTariffsWithNoArchiveOpenSaysWhy) {
     script.files = {dir.File("Tariffe.dat")};
     Azione("actSalvaTariffe");
     EXPECT_EQ(script.messages,
-              std::vector<std::string>{
-                  "Non ci sono tariffe da salvare: non c'\xE8 un archivio aperto."});
+              std::vector<std::string>{"Nessun archivio aperto: aprine uno o creane uno nuovo."});
     EXPECT_FALSE(fs::exists(dir.File("Tariffe.dat")));
     Chiudi();
     EXPECT_TRUE(Intatto());

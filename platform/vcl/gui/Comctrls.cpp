@@ -425,8 +425,10 @@ int TTabSheet::PageIndex() const {
 TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
     auto* tabs = new PageTabs(Widget());
     tabs->mayLeave = [this] {
-        // The click's focus went elsewhere only when a control kept it.
-        const QWidget* focus = QApplication::focusWidget();
+        // The click's focus went elsewhere only when a control kept it. The
+        // window's own focus is asked: a refusal's box, just closed, may
+        // leave the window not active yet, with no focus widget at all.
+        const QWidget* focus = bar_->window()->focusWidget();
         if (focus && focus != bar_) return false;
         bool allowed = false;
         RunHandler(bar_, [&] { allowed = CanLeavePage(); });

@@ -1236,7 +1236,9 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
             // The click's own focus came before this press: a control that
             // kept it (its text refused as it was left, said then) keeps the
             // grid as it was, and the click moves nothing.
-            const QWidget* focus = QApplication::focusWidget();
+            // The window's own focus: a refusal's box, just closed, may
+            // leave the window not active yet, with no focus widget at all.
+            const QWidget* focus = Widget()->window()->focusWidget();
             if (gaveFocus && focus && focus != Widget() &&
                 !Widget()->isAncestorOf(focus)) {
                 TCustomControl::MouseDown(button, shift, x, y);
