@@ -849,6 +849,22 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMe
                 const int k = where[static_cast<std::size_t>(c)];
                 if (kept && k >= 0 && k < kept->Count()) kept->SetValueAt(k, *value);
             }
+            // A text with a check of its own (a bank coordinate) is judged
+            // as the pane judges it.
+            const auto checked = [&] {
+                const AnsiString name = ToAnsi(GetFieldName(c));
+                return std::any_of(FInputChecks.begin(), FInputChecks.end(), [&](const auto& f) {
+                    return f.second && SameText(ToAnsi(f.first), name);
+                });
+            };
+            if (value && text && checked()) {
+                const TFieldText judged =
+                    JudgeFieldText(c, *value, TTextFrom::Line, TLinkBy::KeyOrText, held, seen);
+                const bool unchanged = row >= 0 &&
+                                       GetTextFieldByColumn(c, row, kPlainField).Trim() ==
+                                           clsString(*value).Trim();
+                if (!judged.accepted && !unchanged) return judged.refusal;
+            }
             values.push_back(std::move(value));
         }
         return WrittenRowRefusal(row, values, seen);

@@ -116,16 +116,8 @@ bool FinisceCon(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class UnaRegola : public apptest::FinestraAttiva {
+class UnaRegola : public apptest::FinestraRiparto {
 protected:
-    void SetUp() override {
-        Finestra::SetUp();
-        if (HasFatalFailure()) return;
-        RipartoDiTreInterni();
-        Rileggi();
-        w->tblCondomini->First();
-        Attiva();
-    }
 
     struct Caso {
         TZorvanDataSet* data;
@@ -177,6 +169,9 @@ protected:
         for (const Intervallo& r : kIntervalli)
             if (d->Name() == r.dataSet && field == r.field && r.lowest == 0) bad.push_back("-1");
         if (d->IsFieldRequired(column)) bad.push_back("");
+        // A field with a check of its own: a bank coordinate whose check
+        // digits are wrong.
+        if (SameText(AnsiString(field.c_str()), "IBAN")) bad.push_back("IT61X0542811101000000123456");
         return bad;
     }
 
