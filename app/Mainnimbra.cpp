@@ -1829,17 +1829,28 @@ void TfrmMainNimbra::DiciRecuperato() {
     const AnsiString da = ToAnsi(RegReadString(kSettingsKey, "Recuperato", ""));
     if (da.IsEmpty()) return;
     const AnsiString motivo = ToAnsi(RegReadString(kSettingsKey, "RecuperatoMotivo", ""));
+    const AnsiString aperto = archivio->GetConnected() ? ToAnsi(archivio->GetArchive()) : "";
+    // Where the work went; the archive open now may be another one, when a
+    // second program on the same archive closed normally after it.
+    AnsiString dove = ToAnsi(RegReadString(kSettingsKey, "RecuperatoIn", ""));
+    if (dove.IsEmpty()) dove = ToAnsi(archivio->GetArchive());
     // Said once.
     RegWriteString(kSettingsKey, "Recuperato", clsString());
     RegWriteString(kSettingsKey, "RecuperatoMotivo", clsString());
-    const AnsiString dove = ToAnsi(archivio->GetArchive());
+    RegWriteString(kSettingsKey, "RecuperatoIn", clsString());
+    const AnsiString dopo =
+        dove == aperto ? AnsiString(", che ora \xE8 aperto.")
+                       : ": per riprendere quel lavoro aprilo con \"Apri archivio...\".";
     AppInformation("Alla chiusura precedente l'archivio " + da +
                    (motivo.IsEmpty() ? AnsiString(" era danneggiato: quello che se ne era letto, "
                                                   "con le modifiche di allora,")
                                      : " non si poteva salvare (" + motivo +
                                            "): il lavoro di allora") +
-                   " \xE8 stato salvato in " + dove + ", che ora \xE8 aperto." +
-                   (mainnimbra::FileAlSuoPosto(da) ? " " + da + " \xE8 rimasto com'era." : AnsiString()));
+                   " \xE8 stato salvato in " + dove + dopo +
+                   // Open again, it may have changed since.
+                   (mainnimbra::FileAlSuoPosto(da) && da != dove && da != aperto
+                        ? " " + da + " \xE8 rimasto com'era."
+                        : AnsiString()));
 }
 
 void TfrmMainNimbra::SalvaImpostazioni() {
@@ -1862,6 +1873,7 @@ void TfrmMainNimbra::SalvaImpostazioni() {
     if (!recuperatoDa_.IsEmpty()) {
         scrivi("Recuperato", ToCls(recuperatoDa_));
         scrivi("RecuperatoMotivo", ToCls(recuperatoMotivo_));
+        scrivi("RecuperatoIn", archivio->GetArchive());
     }
     if (scritte) return;
     AppWarning("Non riesco a salvare le impostazioni: " +

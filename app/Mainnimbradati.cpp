@@ -41,6 +41,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <numeric>
 #include <span>
@@ -642,7 +643,9 @@ namespace {
 
 // Where the work of an archive its file cannot take may go, in this order:
 // "<nome> (recuperato).dat" beside it, in the user's data folder, in the
-// temporary folder. The archive may stand in the data folder itself, and
+// temporary folder, in a folder of the user's own there that only the user
+// may read (the temporary folder is every user's). The archive may stand
+// in the data folder itself, and
 // that folder be read-only: each place is one where a new file may be
 // written now, and none is named twice.
 std::vector<AnsiString> DoveRecuperare(const clsString& archivio) {
@@ -658,11 +661,18 @@ std::vector<AnsiString> DoveRecuperare(const clsString& archivio) {
     };
     // Its own folder is never made again where it went missing.
     prova(ExtractFilePath(nome));
-    for (const AnsiString& cartella :
-         {ToAnsi(GetEnvVar("APPDATA")) + "/QUIL/Nimbra/", ToAnsi(GetEnvVar("TEMP")) + "/"}) {
-        ForceDirectories(cartella);
-        prova(cartella);
-    }
+    const AnsiString dati = ToAnsi(GetEnvVar("APPDATA")) + "/QUIL/Nimbra/";
+    ForceDirectories(dati);
+    prova(dati);
+    AnsiString utente = ToAnsi(GetEnvVar("USER"));
+    if (utente.IsEmpty()) utente = "utente";
+    const AnsiString temporanea = ToAnsi(GetEnvVar("TEMP")) + "/Nimbra-" + utente + "/";
+    ForceDirectories(temporanea);
+    // A folder another user made under that name stays theirs: not a place.
+    std::error_code errore;
+    std::filesystem::permissions(temporanea.c_str(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, errore);
+    if (!errore) prova(temporanea);
     return posti;
 }
 

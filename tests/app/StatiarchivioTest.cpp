@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -124,6 +125,7 @@ protected:
             fs::last_write_time(nomi[i], fs::file_time_type::clock::now() -
                                              std::chrono::hours(24 * static_cast<int>(i + 1)));
         RegWriteString("\\Software\\Quil\\Nimbra", "Recuperato", "");
+        RegWriteString("\\Software\\Quil\\Nimbra", "RecuperatoIn", "");
         script.answers.clear();
         script.files.clear();
     }
@@ -420,6 +422,30 @@ TEST_F(StatiArchivio, SaveArchiveOntoEachStateSaysTrulyWhatItDid) {
 // logout), over each state: the confirmed work reaches a file, the person
 // is told where (not at a session's end, when nobody reads), and the next
 // start says it again.
+// Two programs on one archive, as found by hand: the second, which read it
+// only, kept its work beside it at its close; the first then closed
+// normally over the archive. The next start said the work was "salvato in"
+// the archive now open, which did not hold it. Now it names the file that
+// holds it and how to open it.
+TEST_F(StatiArchivio, TheNextStartNamesTheFileThatHoldsTheWorkWhateverIsOpen) {
+    fs::copy_file(archivio, recuperatoAccanto);
+    RegWriteString("\\Software\\Quil\\Nimbra", "Recuperato", archivio.c_str());
+    RegWriteString("\\Software\\Quil\\Nimbra", "RecuperatoMotivo",
+                   "lo tiene aperto un altro programma");
+    RegWriteString("\\Software\\Quil\\Nimbra", "RecuperatoIn", recuperatoAccanto.c_str());
+    Avvia(archivio);
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), archivio);
+    EXPECT_EQ(script.messages,
+              Rows{"Alla chiusura precedente l'archivio " + archivio +
+                   " non si poteva salvare (lo tiene aperto un altro programma): il lavoro di "
+                   "allora \xE8 stato salvato in " + recuperatoAccanto +
+                   ": per riprendere quel lavoro aprilo con \"Apri archivio...\"."});
+    Chiudi();
+    Avvia(archivio);
+    EXPECT_EQ(script.messages, Rows{}) << "said once";
+    Chiudi();
+}
+
 class StatiArchivioChiusura : public StatiArchivio,
                               public ::testing::WithParamInterface<bool> {};
 
@@ -512,7 +538,11 @@ TEST_P(StatiArchivioChiusura, TheWorkOfAnArchiveInTheReadOnlyDataFolderGoesToThe
     const std::string dati = fs::path(proprio).parent_path().string();
     fs::create_directories(dati);
     fs::copy_file(archivio, proprio, fs::copy_options::overwrite_existing);
-    const std::string recuperato = dir.File("tmp") + "/Nimbra (recuperato).dat";
+    // A folder of the user's own in the temporary one, which every user reads.
+    const char* utente = std::getenv("USER");
+    const std::string privata =
+        dir.File("tmp") + "/Nimbra-" + (utente && *utente ? utente : "utente");
+    const std::string recuperato = privata + "/Nimbra (recuperato).dat";
     script.answers = {IDNO};
     Avvia(proprio);
     ASSERT_EQ(w->archivio->GetArchive().ToStd(), proprio);
@@ -528,6 +558,7 @@ TEST_P(StatiArchivioChiusura, TheWorkOfAnArchiveInTheReadOnlyDataFolderGoesToThe
     chmod(dati.c_str(), 0755);
     EXPECT_EQ(testsupport::ReadWholeFile(proprio), prima);
     EXPECT_TRUE(HaIlLavoro(recuperato)) << recuperato;
+    EXPECT_EQ(fs::status(privata).permissions() & fs::perms::all, fs::perms::owner_all);
     if (segnale) {
         EXPECT_EQ(script.messages, Rows{});
     } else {
