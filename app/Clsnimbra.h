@@ -19,10 +19,10 @@
 //      not hold is neither stamped nor saved (UpgradeError says why).
 //   4. While UpgradeArchive runs, the archive component's hub delivers
 //      nothing; the hold ends on every way out, exceptions included.
-//   5. A step's write holds when what it makes is there afterwards: a table
-//      or field that is there already is the expected refusal when an
-//      archive is upgraded again, and the later steps still run. Any other
-//      refusal stops the upgrade after its step.
+//   5. An upgraded archive has every table and field the schema declares:
+//      what it lacks is made (a table or field that is there already is
+//      left, so an archive upgraded again changes nothing of it). A write
+//      the archive refuses stops the upgrade after its release.
 //
 // Main thread only. The program's main (Nimbra.cpp) comes with the main
 // window it creates.

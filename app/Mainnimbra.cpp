@@ -387,7 +387,7 @@ void TfrmMainNimbra::BuildPages() {
     {                                                                                              \
         auto* d = NewComponent<TZorvanDataSet>(this, #name);                                       \
         d->SetZorvanArchive(archivio);                                                             \
-        d->SetSql(sql);                                                                            \
+        d->SetSql(clsString(sql).c_str());                                                         \
         d->SetNotifyEnabled(true);                                                                 \
         d->SetAutoConnect(true);                                                                   \
         d->MasterFields = masterFields;                                                            \

@@ -71,6 +71,8 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+// The rows of Mainnimbra.def name the schema's columns through it.
+#include "calc/Tabelle.h"
 #include "platform/vcl/gui/Controls.h"
 #include "platform/vcl/gui/Forms.h"
 

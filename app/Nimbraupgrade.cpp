@@ -1,15 +1,25 @@
-// Clsnimbra (upgrades): the release steps that bring an archive written by an
-// earlier release to the current schema, one pass in release order.
+// Clsnimbra (upgrades): brings an archive written by an earlier release to
+// the current schema, one pass in release order.
 //
-// Each step takes the archive from its release to the next; a step may
-// cover several releases (29-30, 40-42) and runs when any of them is due.
-// Step 27 must come before everything that names Usi or idUso, and the
-// assignment of details in step 38 after the steps before it. The steps
-// write through Passi, which keeps the first write that did not hold: the
-// upgrade stops after that step (invariant 5 of Clsnimbra.h).
+// What an archive lacks is found by comparing it with the schema
+// (calc/Nimbraschema.def): every table and field the schema declares and the
+// archive has not is made, of the schema's type. The releases' own steps
+// stay only for what the schema cannot say: values moved from a field that
+// goes (the uses of release 27), fields that go, linked-field texts
+// rewritten, rows rewritten (templates, merged uses, details given their
+// condominium). kArrivi says when a release brought a table or field, so an
+// upgraded archive has its fields in the order the releases added them, and
+// what the rows written before it hold. A step may cover several releases
+// (29-30, 40-42) and runs when any of them is due; the tables and fields a
+// release brought are made before its step. Step 27 must come before
+// everything that names Usi or idUso, and the assignment of details in step
+// 38 after the steps before it. Every write goes through Passi, which keeps
+// the first write that did not hold: the upgrade stops after that release
+// (invariant 5 of Clsnimbra.h).
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
 #include "app/Nimbraschema.h"
+#include "calc/Tabelle.h"
 #include "components/data/Clscomponentnotify.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
@@ -24,6 +34,8 @@
 #include <vector>
 
 using quilbase::clsString;
+using tabelle::Colonna;
+using tabelle::Tabella;
 
 namespace {
 
@@ -41,10 +53,52 @@ constexpr const char* kInterniRestricted =
     "idCondominio=Condomini.idCondominio:Nome,idPersona=Persone.idPersona?idCondominio=#"
     "idCondominio#:Nominativo,idUso=Usi.idUso:Nome";
 
-// The writes of the steps. A write holds when what it makes is there
-// afterwards, whoever made it: a table or field that an earlier run added is
-// the refusal expected of an archive upgraded again. The first write that
-// does not hold keeps why, and every later write of the upgrade is skipped.
+// A table or field of the schema that a release brought: the release, the
+// table, the field (none: the table) and, for a field, what the rows written
+// before it hold (empty: an empty cell).
+struct Arrivo {
+    int release;
+    Tabella tabella;
+    // The field's place among the table's; -1 for the table.
+    int posto;
+    const char* valore;
+
+    constexpr Arrivo(int r, Tabella t) : release(r), tabella(t), posto(-1), valore("") {}
+    constexpr Arrivo(int r, Colonna c, const char* v = "")
+        : release(r), tabella(c.tabella), posto(static_cast<int>(c.posto)), valore(v) {}
+};
+
+// In the order the releases made them. Items written before 34 are rescaled
+// yearly, before 40 by persons; units and details written before 40 count
+// one person. A table or field the schema declares and no row names is made
+// after the last release's step, in the schema's order.
+constexpr Arrivo kArrivi[] = {
+    {27, Tabella::Usi},
+    {28, Tabella::NuoveTariffe},
+    {29, Tabella::Rate},
+    {32, Tabella::Parametri},
+    {34, COLONNA(Voci, Riproporziona), "1"},
+    {35, COLONNA(Dettagli, Data)},
+    {35, COLONNA(Riparti, Qta)},
+    {36, COLONNA(Riparti, DataInizio)},
+    {36, COLONNA(Riparti, DataFine)},
+    {38, COLONNA(Dettagli, idCondominio)},
+    {39, Tabella::TotaliRate},
+    {40, COLONNA(Dettagli, NumPersone), "1"},
+    {40, COLONNA(Interni, NumPersone), "1"},
+    {40, COLONNA(Voci, PerNumPersone), "1"},
+    {43, COLONNA(Voci, Minimi)},
+    {43, COLONNA(Voci, Massimi)},
+};
+
+clsString NomeDi(Tabella t) {
+    return clsString(tabelle::Nome(t));
+}
+
+// The writes of the upgrade. A table or field is made only where the
+// archive lacks it, so an archive upgraded again finds it in place. The
+// first write that does not hold keeps why, and every later write of the
+// upgrade is skipped.
 class Passi {
 public:
     explicit Passi(TZorvanArchive& archive) : a_(archive) {}
@@ -53,19 +107,27 @@ public:
     bool Ok() const { return motivo_.IsEmpty(); }
     const clsString& Motivo() const { return motivo_; }
 
-    void Tabella(NimbraTable table) {
-        if (!Ok() || CreateNimbraTable(a_, table)) return;
-        zorvan::clsTableInfo info;
-        if (!a_.GetTableInfo(NimbraTableName(table), info))
-            motivo_ = clsString("la tabella ") + NimbraTableName(table) + " non si pu\xF2 creare";
+    void Crea(Tabella t) {
+        if (!Ok() || HaTabella(t)) return;
+        if (!CreateNimbraTable(a_, static_cast<NimbraTable>(static_cast<int>(t))) || !HaTabella(t))
+            motivo_ = "la tabella " + NomeDi(t) + " non si pu\xF2 creare";
     }
-    void Campo(const char* table, const char* field, char type, const clsString& value) {
-        if (Ok() && a_.AddField(table, field, type, value) < 0 && !HaCampo(table, field))
-            motivo_ = Campo(table, field) + " non si pu\xF2 aggiungere";
+    // The field as the schema declares it, its cells given by valore (an
+    // expression over the row's fields, named under the table's name).
+    void Campo(Colonna c, const clsString& valore) { Campo(c.tabella, c.posto, valore); }
+    void Campo(tabelle::Tabella t, std::size_t posto, const clsString& valore) {
+        const clsString table = NomeDi(t);
+        const clsString field(tabelle::Campo(t, posto));
+        if (!Ok() || HaCampo(table, field)) return;
+        const char letter = tabelle::Di(t).lettere[posto];
+        if (a_.AddField(table, field, letter, valore) < 0 && !HaCampo(table, field))
+            motivo_ = Descrivi(table, field) + " non si pu\xF2 aggiungere";
     }
-    void SenzaCampo(const char* table, const char* field) {
+    // A field the schema no longer has.
+    void SenzaCampo(tabelle::Tabella t, const char* field) {
+        const clsString table = NomeDi(t);
         if (Ok() && a_.RemoveField(table, field) != 1 && HaCampo(table, field))
-            motivo_ = Campo(table, field) + " non si pu\xF2 togliere";
+            motivo_ = Descrivi(table, field) + " non si pu\xF2 togliere";
     }
     void Esegui(const clsString& sql) {
         if (Ok() && a_.SqlExecute(sql) != 1) motivo_ = "l'archivio non ha eseguito \"" + sql + "\"";
@@ -74,12 +136,31 @@ public:
     void Fallito(const clsString& motivo) {
         if (Ok()) motivo_ = motivo;
     }
+    void Arrivato(const Arrivo& a) {
+        if (a.posto < 0)
+            Crea(a.tabella);
+        else
+            Campo(a.tabella, static_cast<std::size_t>(a.posto), a.valore);
+    }
+    // Every table and field of the schema the archive still lacks.
+    void TuttoLoSchema() {
+        for (std::size_t k = 0; k < std::size(tabelle::kTabelle); ++k) {
+            const auto t = static_cast<tabelle::Tabella>(k);
+            Crea(t);
+            for (std::size_t i = 0; i < tabelle::NumeroCampi(t); ++i)
+                Campo(t, i, "");
+        }
+    }
 
 private:
-    static clsString Campo(const char* table, const char* field) {
-        return clsString("il campo ") + field + " della tabella " + table;
+    static clsString Descrivi(const clsString& table, const clsString& field) {
+        return "il campo " + field + " della tabella " + table;
     }
-    bool HaCampo(const char* table, const char* field) {
+    bool HaTabella(Tabella t) {
+        zorvan::clsTableInfo info;
+        return a_.GetTableInfo(NomeDi(t), info);
+    }
+    bool HaCampo(const clsString& table, const clsString& field) {
         zorvan::clsTableInfo info;
         return a_.GetTableInfo(table, info) && info.FindField(field) >= 0;
     }
@@ -87,15 +168,14 @@ private:
     TZorvanArchive& a_;
     clsString motivo_;
 };
-
-// Key -> idCondominio of every row of a table.
-std::unordered_map<int, int> CondominiumOf(TZorvanArchive& archive, const char* table,
-                                           const char* key) {
+// Key -> condominium of every row of the key's table.
+std::unordered_map<int, int> CondominiumOf(TZorvanArchive& archive, Colonna key,
+                                           Colonna condominio) {
     std::unordered_map<int, int> map;
-    const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
+    const TZorvanQueryHandle query(archive, tabelle::SelezionaTutto(key.tabella));
     for (; !archive.SqlEof(query.Get()); archive.SqlNext(query.Get()))
-        map[archive.SqlGetIntFieldByName(query.Get(), key, kPlainField)] =
-            archive.SqlGetIntFieldByName(query.Get(), "idCondominio", kPlainField);
+        map[archive.SqlGetIntFieldByName(query.Get(), key.nome, kPlainField)] =
+            archive.SqlGetIntFieldByName(query.Get(), condominio.nome, kPlainField);
     return map;
 }
 
@@ -103,47 +183,47 @@ std::unordered_map<int, int> CondominiumOf(TZorvanArchive& archive, const char* 
 // reading is gone, or whose unit lies in another condominium keeps its value
 // but belongs to no unit. False at the first write refused.
 bool AssignDetailsToCondominiums(TZorvanArchive& archive) {
-    const auto unitCondominium = CondominiumOf(archive, "Interni", "idInterno");
-    const auto readingCondominium = CondominiumOf(archive, "Letture", "idLettura");
-    const TZorvanQueryHandle query(archive, "select * from Dettagli");
+    const auto unitCondominium =
+        CondominiumOf(archive, COLONNA(Interni, idInterno), COLONNA(Interni, idCondominio));
+    const auto readingCondominium =
+        CondominiumOf(archive, COLONNA(Letture, idLettura), COLONNA(Letture, idCondominio));
+    const TZorvanQueryHandle query(archive, tabelle::SelezionaTutto(Tabella::Dettagli));
     const int h = query.Get();
     for (; !archive.SqlEof(h); archive.SqlNext(h)) {
-        const auto reading =
-            readingCondominium.find(archive.SqlGetIntFieldByName(h, "idLettura", kPlainField));
-        const auto unit =
-            unitCondominium.find(archive.SqlGetIntFieldByName(h, "idInterno", kPlainField));
+        const auto reading = readingCondominium.find(
+            archive.SqlGetIntFieldByName(h, CAMPO(Dettagli, idLettura), kPlainField));
+        const auto unit = unitCondominium.find(
+            archive.SqlGetIntFieldByName(h, CAMPO(Dettagli, idInterno), kPlainField));
         if (reading != readingCondominium.end() &&
-            archive.SqlSetIntFieldByName(h, "idCondominio", reading->second, kPlainField) != 0)
+            archive.SqlSetIntFieldByName(h, CAMPO(Dettagli, idCondominio), reading->second,
+                                         kPlainField) != 0)
             return false;
         if ((reading == readingCondominium.end() || unit == unitCondominium.end() ||
              unit->second != reading->second) &&
-            archive.SqlSetIntFieldByName(h, "idInterno", 0, kPlainField) != 0)
+            archive.SqlSetIntFieldByName(h, CAMPO(Dettagli, idInterno), 0, kPlainField) != 0)
             return false;
     }
     return true;
 }
 
-// A row's fields reach a default as variables under the table's name, so the
-// old index is named through it: a bare "Uso" is unknown there and would
-// leave every item and unit without its use.
+// The tables whose rows name a use, and the field that names it.
+constexpr Colonna kUsoDi[] = {COLONNA(Voci, idUso), COLONNA(Interni, idUso)};
+
+// The old index becomes a key. A row's fields reach a default as variables
+// under the table's name, so the old index is named through it: a bare "Uso"
+// is unknown there and would leave every item and unit without its use.
 void Step27(clsNimbra&, Passi& p) {
-    p.Tabella(NimbraTable::Usi);
-    for (const char* table : {"Voci", "Interni"}) {
-        p.Campo(table, "idUso", 'L', clsString(table) + ".Uso+1");
-        p.SenzaCampo(table, "Uso");
+    for (const Colonna& uso : kUsoDi) {
+        p.Campo(uso, NomeDi(uso.tabella) + ".Uso+1");
+        p.SenzaCampo(uso.tabella, "Uso");
     }
     if (p.Ok() && !InserisciUsi(p.Archivio())) p.Fallito("gli usi non si possono inserire");
 }
 
-void Step28(clsNimbra&, Passi& p) {
-    p.Tabella(NimbraTable::NuoveTariffe);
-}
-
 void Step29To30(clsNimbra&, Passi& p) {
     if (!p.Ok()) return;
-    p.Archivio().SetLinkedFields("Voci", kVociSixKinds.data());
-    p.Archivio().SetLinkedFields("Interni", kInterniRestricted);
-    p.Tabella(NimbraTable::Rate);
+    p.Archivio().SetLinkedFields(NomeDi(Tabella::Voci), kVociSixKinds.data());
+    p.Archivio().SetLinkedFields(NomeDi(Tabella::Interni), kInterniRestricted);
 }
 
 // Templates named like "riparto" print the apportionment table, those named
@@ -153,29 +233,13 @@ void Step31(clsNimbra&, Passi& p) {
     p.Esegui("update ZSYSMODULI set idSubKey=2 where Nome#'bollett'");
 }
 
-void Step32(clsNimbra&, Passi& p) {
-    p.Tabella(NimbraTable::Parametri);
-}
-
-void Step33(clsNimbra&, Passi& p) {
-    p.Campo("Riparti", "Acconto", 'L', "");
-}
-
+// Release 33 kept a down payment in Riparti that 34 took away again.
 void Step34(clsNimbra&, Passi& p) {
-    p.SenzaCampo("Riparti", "Acconto");
-    p.Campo("Voci", "Riproporziona", 'L', "");
-    p.Esegui("update Voci set Riproporziona=1");
-}
-
-void Step35(clsNimbra&, Passi& p) {
-    p.Campo("Dettagli", "Data", 'D', "");
-    p.Campo("Riparti", "Qta", 'F', "");
+    p.SenzaCampo(Tabella::Riparti, "Acconto");
 }
 
 void Step36(clsNimbra&, Passi& p) {
-    p.Campo("Riparti", "DataInizio", 'D', "");
-    p.Campo("Riparti", "DataFine", 'D', "");
-    p.SenzaCampo("Riparti", "DataRiferimento");
+    p.SenzaCampo(Tabella::Riparti, "DataRiferimento");
 }
 
 void Step37(clsNimbra& nimbra, Passi& p) {
@@ -184,27 +248,16 @@ void Step37(clsNimbra& nimbra, Passi& p) {
 }
 
 void Step38(clsNimbra&, Passi& p) {
-    p.Campo("Dettagli", "idCondominio", 'L', "");
     if (!p.Ok()) return;
-    p.Archivio().SetLinkedFields("Dettagli", NimbraTableLinks(NimbraTable::Dettagli));
+    p.Archivio().SetLinkedFields(NomeDi(Tabella::Dettagli),
+                                 NimbraTableLinks(NimbraTable::Dettagli));
     if (!AssignDetailsToCondominiums(p.Archivio()))
         p.Fallito("le righe di lettura non si possono assegnare ai loro condomini");
 }
 
-void Step39(clsNimbra&, Passi& p) {
-    p.Tabella(NimbraTable::TotaliRate);
-}
-
 void Step40To42(clsNimbra&, Passi& p) {
-    p.Campo("Dettagli", "NumPersone", 'F', "1");
-    p.Campo("Interni", "NumPersone", 'F', "1");
-    p.Campo("Voci", "PerNumPersone", 'L', "1");
-    if (p.Ok()) p.Archivio().SetLinkedFields("Voci", NimbraTableLinks(NimbraTable::Voci));
-}
-
-void Step43(clsNimbra&, Passi& p) {
-    p.Campo("Voci", "Minimi", 'T', "");
-    p.Campo("Voci", "Massimi", 'T', "");
+    if (p.Ok())
+        p.Archivio().SetLinkedFields(NomeDi(Tabella::Voci), NimbraTableLinks(NimbraTable::Voci));
 }
 
 struct UpgradeStep {
@@ -214,20 +267,22 @@ struct UpgradeStep {
 };
 
 constexpr UpgradeStep kSteps[] = {
-    {27, 27, Step27}, {28, 28, Step28}, {29, 30, Step29To30}, {31, 31, Step31}, {32, 32, Step32},
-    {33, 33, Step33}, {34, 34, Step34}, {35, 35, Step35},     {36, 36, Step36}, {37, 37, Step37},
-    {38, 38, Step38}, {39, 39, Step39}, {40, 42, Step40To42}, {43, 43, Step43},
+    {27, 27, Step27}, {29, 30, Step29To30}, {31, 31, Step31}, {34, 34, Step34},
+    {36, 36, Step36}, {37, 37, Step37},     {38, 38, Step38}, {40, 42, Step40To42},
 };
 static_assert(kSteps[0].first == clsNimbra::kFirstStep);
-static_assert(kSteps[std::size(kSteps) - 1].last == clsNimbra::kLastStep);
+static_assert(std::ranges::all_of(kArrivi, [](const Arrivo& a) {
+    return a.release >= clsNimbra::kFirstStep && a.release <= clsNimbra::kLastStep;
+}));
 
 } // namespace
 
 bool InserisciUsi(TZorvanArchive& a) {
     int n = 0;
     for (const char* name : kUsi)
-        if (a.SqlExecute(clsString("insert into Usi(Ordine,Nome) values(") + ++n + "," +
-                         quilbase::Quote(name) + ")") != 1)
+        if (a.SqlExecute("insert into " + NomeDi(Tabella::Usi) + "(" + CAMPO(Usi, Ordine) + "," +
+                         CAMPO(Usi, Nome) + ") values(" + ++n + "," + quilbase::Quote(name) +
+                         ")") != 1)
             return false;
     return true;
 }
@@ -243,14 +298,20 @@ int clsNimbra::UpgradeArchive() {
     const int release = std::max(archive->GetUserRelease(), kFirstStep);
     if (release > kLastStep) return 0;
     Passi passi(*archive);
-    for (const UpgradeStep& step : kSteps) {
-        if (step.last >= release) step.run(*this, passi);
-        if (!passi.Ok()) {
-            upgradeError_ = passi.Motivo();
-            return -1;
-        }
+    for (int r = kFirstStep; r <= kLastStep && passi.Ok(); ++r) {
+        for (const Arrivo& a : kArrivi)
+            if (a.release == r) passi.Arrivato(a);
+        for (const UpgradeStep& step : kSteps)
+            if (step.first == r && step.last >= release) step.run(*this, passi);
+    }
+    passi.TuttoLoSchema();
+    if (!passi.Ok()) {
+        upgradeError_ = passi.Motivo();
+        return -1;
     }
     archive->SetUserRelease(kCurrentRelease);
+    // The stamp alone is a change to save, when the archive lacked nothing.
+    archive->SetModified(true);
     if (SaveArchive()) return 1;
     upgradeError_ = archive->GetSaveError().IsEmpty()
                         ? clsString("il salvataggio non \xE8 riuscito")
@@ -268,11 +329,12 @@ bool clsNimbra::UnisciUsiOmonimi() {
     std::unordered_map<int, int> keptKey;
     std::vector<int> duplicates;
     {
-        const TZorvanQueryHandle query(*archive, "select * from Usi");
+        const TZorvanQueryHandle query(*archive, tabelle::SelezionaTutto(Tabella::Usi));
         for (; !archive->SqlEof(query.Get()); archive->SqlNext(query.Get())) {
-            const int key = archive->SqlGetIntFieldByName(query.Get(), "idUso", kPlainField);
+            const int key =
+                archive->SqlGetIntFieldByName(query.Get(), CAMPO(Usi, idUso), kPlainField);
             const std::string name =
-                archive->SqlGetTextFieldByName(query.Get(), "Nome", kPlainField).ToStd();
+                archive->SqlGetTextFieldByName(query.Get(), CAMPO(Usi, Nome), kPlainField).ToStd();
             const auto [first, added] = keyOfName.emplace(name, key);
             if (added) {
                 keptKey[key] = key;
@@ -282,17 +344,20 @@ bool clsNimbra::UnisciUsiOmonimi() {
             }
         }
     }
-    for (const char* table : {"Voci", "Interni"}) {
-        const TZorvanQueryHandle query(*archive, clsString("select * from ") + table);
+    for (const Colonna& uso : kUsoDi) {
+        const TZorvanQueryHandle query(*archive, tabelle::SelezionaTutto(uso.tabella));
         for (; !archive->SqlEof(query.Get()); archive->SqlNext(query.Get())) {
             const auto kept =
-                keptKey.find(archive->SqlGetIntFieldByName(query.Get(), "idUso", kPlainField));
+                keptKey.find(archive->SqlGetIntFieldByName(query.Get(), uso.nome, kPlainField));
             if (kept != keptKey.end() && kept->second != kept->first &&
-                archive->SqlSetIntFieldByName(query.Get(), "idUso", kept->second, kPlainField) != 0)
+                archive->SqlSetIntFieldByName(query.Get(), uso.nome, kept->second, kPlainField) !=
+                    0)
                 return false;
         }
     }
     for (const int key : duplicates)
-        if (archive->SqlExecute(clsString("delete from Usi where idUso=") + key) != 1) return false;
+        if (archive->SqlExecute("delete from " + NomeDi(Tabella::Usi) + " where " +
+                                CAMPO(Usi, idUso) + "=" + key) != 1)
+            return false;
     return true;
 }

@@ -17,6 +17,10 @@ clsString SelezionaTutto(Tabella t) {
     return "select * from " + clsString(Nome(t));
 }
 
+clsString SelezionaTutto(Tabella t, std::initializer_list<Colonna> ordine) {
+    return SelezionaTutto(t) + OrdinatoPer(ordine);
+}
+
 clsString SelezionaTutto(Colonna dove, int valore) {
     return SelezionaTutto(dove.tabella) + Dove(dove, valore);
 }

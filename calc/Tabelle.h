@@ -101,6 +101,8 @@ consteval Colonna ColonnaDichiarata(Tabella t, const char* nome) {
 
 // "select * from <table>"
 quilbase::clsString SelezionaTutto(Tabella t);
+// "select * from <table> order by a,b...": columns of the table.
+quilbase::clsString SelezionaTutto(Tabella t, std::initializer_list<Colonna> ordine);
 // "select * from <table> where <column>=<valore>"
 quilbase::clsString SelezionaTutto(Colonna dove, int valore);
 // "select <column> from <table>"

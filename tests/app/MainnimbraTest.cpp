@@ -186,7 +186,7 @@ TEST_F(MainWindow, ComponentsFollowTheirTables) {
     {                                                                                              \
         auto* d = w.Find<TZorvanDataSet>(#name);                                                   \
         ASSERT_NE(d, nullptr) << #name;                                                            \
-        EXPECT_EQ(d->GetSql(), sql);                                                               \
+        EXPECT_EQ(d->GetSql(), quilbase::clsString(sql).c_str());                                  \
         EXPECT_EQ(d->GetZorvanArchive(), w.archivio) << #name;                                     \
         EXPECT_EQ(d->GetMasterSource(), w.Find<TZorvanDataSet>(master)) << #name;                  \
         EXPECT_EQ(d->MasterFields, masterFields);                                                  \

@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -304,9 +305,10 @@ const Case kCases[] = {
     {Shape::OldestUsi, 27, "select idUso from Usi where Nome='Ogni uso'", "3"},
     {Shape::OldestUsi, 27, "select idUso from Usi where Nome='Domestico non residente'", "10"},
     {Shape::OldestUsi, 27, "select idUso from Voci where idVoce=1", "1"},
-    // Acconto comes at 33 and goes at 34.
+    // Acconto goes at 34.
+    // Acconto, which 33 brought and 34 took away, is never made.
     {Shape::Release33, 33, "added",
-     "Riparti.Acconto|Voci.Riproporziona|Dettagli.Data|Riparti.Qta|Riparti.DataInizio|"
+     "Voci.Riproporziona|Dettagli.Data|Riparti.Qta|Riparti.DataInizio|"
      "Riparti.DataFine|Dettagli.idCondominio|Dettagli.NumPersone|Interni.NumPersone|"
      "Voci.PerNumPersone|Voci.Minimi|Voci.Massimi"},
     {Shape::Release33, 33, "fields:Riparti", kRipartiAfter},
@@ -343,8 +345,9 @@ const Case kCases[] = {
     {Shape::Release33, 30, "links:Interni",
      "idCondominio=Condomini.idCondominio:Nome,idPersona=Persone.idPersona?idCondominio=#"
      "idCondominio#:Nominativo,idUso=Usi.idUso:Nome"},
+    // What the archive lacks is made, whatever its release says.
     {Shape::Release38, 41, "added",
-     "Dettagli.NumPersone|Interni.NumPersone|Voci.PerNumPersone|Voci.Minimi|Voci.Massimi"},
+     "Dettagli.idCondominio|Dettagli.NumPersone|Interni.NumPersone|Voci.PerNumPersone|Voci.Minimi|Voci.Massimi"},
     // A new archive: every field is there; a detail whose reading is gone
     // keeps its condominium but loses its unit.
     {Shape::NewArchive, 38, "added", ""},
@@ -395,14 +398,13 @@ Campi CampiDichiarati(const tabelle::Dichiarazione& t) {
 
 // Whatever release an archive was written by, the upgrade leaves every table
 // the schema declares with the fields the schema declares, of its types,
-// and no other: a column added to the schema without the upgrade step that
-// adds it to the archives of before fails here.
+// and no other: each archive of an older release the tests hold (every
+// shape at every release the cases stamp it with) is compared with the
+// schema after upgrading.
 TEST_F(Upgrade, EveryReleaseEndsWithTheTablesTheSchemaDeclares) {
-    // Each shape stamped with a release it was written by.
-    const std::pair<Shape, int> fixtures[] = {{Shape::Oldest, -1},    {Shape::OldestUsi, 27},
-                                              {Shape::Release33, 30}, {Shape::Release33, 33},
-                                              {Shape::Release34, 34}, {Shape::Release38, 38},
-                                              {Shape::NewArchive, 38}};
+    std::set<std::pair<Shape, int>> fixtures;
+    for (const Case& c : kCases)
+        fixtures.insert({c.shape, c.release});
     int n = 0;
     for (const auto& [shape, release] : fixtures) {
         const std::string path = File(("schema" + std::to_string(++n) + ".qvx").c_str());
