@@ -39,13 +39,7 @@ if command -v localedef >/dev/null && [ -d /usr/share/i18n/locales ]; then
   export LOCPATH="$PWD/$build/locale"
 fi
 
-# intercept_tls_get_addr=0: the leak scan's record of dynamically loaded
-# thread-local blocks can hold a stale range once the package library has
-# pulled in libcurl and its TLS stack, and the scan then crashes at exit
-# ("Tracer caught signal 11") after the tests have passed.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+source scripts/testenv.sh
 # The time-out only ends a run that hangs: no verdict depends on the clock.
 status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 1800 "$@" || status=$?

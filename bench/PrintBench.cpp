@@ -46,7 +46,15 @@ protected:
         if (!lines) return true;
         const quilbase::clsString text(kText);
         for (int i = 0; i < kLines; ++i)
-            TextDraw(canvas, text, Line(i), kTsLeft, 0, 0, 2, 2, false, 30, 0x808080, clNone, 0);
+            TextDraw({.canvas = canvas,
+                      .text = text,
+                      .rect = Line(i),
+                      .style = kTsLeft,
+                      .indent = 0,
+                      .topOffset = 0,
+                      .marginX = 2,
+                      .marginY = 2,
+                      .background = clNone});
         return true;
     }
 };

@@ -145,8 +145,15 @@ void clsBoxRectangle::Paint(TCanvas* canvas, bool selected, bool drawFlags, bool
                         Fit(Frame.Bottom + w)),
                   kSelectionColour, shadow);
     }
-    TextDraw(canvas, shown, Fit(Frame), kBoxTextStyle, 1, 1, 0, 0, false, shadow, ShadowColor,
-             FillColor, 0, 0, 0);
+    TextDraw({.canvas = canvas,
+              .text = shown,
+              .rect = Fit(Frame),
+              .style = kBoxTextStyle,
+              .marginX = 0,
+              .marginY = 0,
+              .shadowWidth = shadow,
+              .shadowColour = ShadowColor,
+              .background = FillColor});
     if (drawFlags) PaintState(canvas);
 }
 

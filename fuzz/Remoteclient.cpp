@@ -92,9 +92,7 @@ template <class R, auto Member, class... P> Call CallOf(std::tuple<P...>*) {
 
 template <int Position, auto Member> void Add(std::vector<Call>& calls) {
     using namespace qsockets;
-    constexpr int command = ZorvanRemoteCommand(Position);
-    if constexpr (command >= 0 && !IsLocalOnlyPosition(Position) &&
-                  command != kCommandEnableDebugLog) {
+    if constexpr (ClientSends(RouteOf(Position))) {
         using Signature = RemoteSignature<decltype(Member)>;
         calls.push_back(CallOf<typename Signature::Result, Member>(
             static_cast<typename Signature::Params*>(nullptr)));
@@ -129,10 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<Call>& calls = Calls();
     try {
         calls[static_cast<std::size_t>(index) % calls.size()](client);
-    } catch (clsThrowString* error) {
-        // A server's error code, thrown as the client throws it: the catcher
-        // owns it.
-        delete error;
     } catch (const std::exception&) {
     }
     client.SetQuilTcpClient(nullptr);

@@ -902,7 +902,7 @@ void RemoteClientSeeds() {
     std::set<std::string> seen;
     for (const qsockets::RemoteCommandRow& row : qsockets::RemoteCommandTable()) {
         if (row.command == qsockets::kCommandVirtualFunction ||
-            row.command == qsockets::kCommandEnableDebugLog)
+            !qsockets::ClientSends(qsockets::RouteOfCommand(row.command)))
             continue;
         const int at = index++;
         qsockets::clsTcpPacket reply;

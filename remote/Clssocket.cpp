@@ -574,12 +574,15 @@ bool clsSocket::SendFrame(clsTcpPacket* packet) {
 
 bool clsSocket::ReceiveFrame(clsTcpPacket* packet) {
     if (!packet || !IsValid()) return false;
-    bool received = false;
-    try {
-        received = ReceiveFrameBytes(*packet);
-    } catch (...) {
-        // Memory ran out (or the like) half-way through a frame: the peer
-        // cannot tell what was read, so the connection ends.
+    // Memory ran out (or the like) half-way through a frame: the peer cannot
+    // tell what was read, so the connection ends; why is kept for the
+    // reader and logged.
+    clsString reason;
+    const bool received =
+        quilbase::KeepingReason(false, reason, [&] { return ReceiveFrameBytes(*packet); });
+    receiveFault_ = reason;
+    if (!reason.IsEmpty()) {
+        Log("frame not received: " + reason);
         Close();
     }
     // The next frame's time starts with its own first byte.

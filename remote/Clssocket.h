@@ -225,8 +225,13 @@ public:
     // that cannot come. True when either went out.
     bool SendReply(clsTcpPacket* packet, std::int32_t failed);
     // The next frame into the packet (rewound); false, with the connection
-    // closed, for the frames of invariant 1 and when the stream ends.
+    // closed, for the frames of invariant 1 and when the stream ends. When
+    // receiving raised (no memory for the frame), the connection closes too,
+    // and ReceiveFault says why.
     bool ReceiveFrame(clsTcpPacket* packet);
+    // Why the last receive failed when it raised; empty when it did not.
+    // The reader's.
+    const quilbase::clsString& ReceiveFault() const { return receiveFault_; }
 
     // --- Properties ------------------------------------------------------------
     quilbase::clsString PeerText() const;
@@ -329,6 +334,7 @@ private:
     bool blocking_ = true;
     bool ssl_ = false;
     bool logging_ = false;
+    quilbase::clsString receiveFault_;
     std::atomic<int> receiveTimeoutMs_{0};
     std::atomic<int> sendTimeoutMs_{0};
     std::atomic<int> frameTimeoutMs_{0};

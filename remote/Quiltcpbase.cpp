@@ -1,5 +1,6 @@
 #include "remote/Quiltcpbase.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Syncobjs.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
@@ -44,18 +45,28 @@ void TQuilTcpBase::SetConnected(bool value) {
 bool TQuilTcpBase::ReadFromSocket(qsockets::clsSocket* socket, qsockets::clsTcpPacket* packet) {
     if (!socket || !packet || !socket->NoError()) return false;
     const Hold held(*this);
-    try {
+    // A request whose serving raised gets no reply; it is counted, and why
+    // is kept for LastError.
+    clsString reason;
+    const bool served = quilbase::KeepingReason(false, reason, [&] {
         if (socket->IsValid() && socket->ReceiveFrame(packet)) {
             CountRead(packet->Length());
             packet->Rewind();
             if (EvaluatePacket(packet) && socket->SendReply(packet, qsockets::kRemoteFailed))
                 CountWrite(packet->Length());
         }
-    } catch (...) {
+        return true;
+    });
+    if (!served) {
+        lastError_ = reason;
         CountError();
-        return false;
     }
-    return true;
+    return served;
+}
+
+clsString TQuilTcpBase::LastError() {
+    const Hold held(*this);
+    return lastError_;
 }
 
 bool TQuilTcpBase::SendPacket(qsockets::clsTcpPacket* packet, bool resetAfterSend) {

@@ -94,6 +94,8 @@ public:
     const quilbase::clsString& GetBinaryLogFile() const { return binaryLogFile_; }
     void SetBinaryLogFile(const quilbase::clsString& name) { binaryLogFile_ = name; }
     int ErrorCount() const { return errorCount_; }
+    // Why the last request counted in ErrorCount failed; empty before one.
+    quilbase::clsString LastError();
     std::int64_t PacketsRead() const { return packetsRead_; }
     std::int64_t BytesRead() const { return bytesRead_; }
     std::int64_t PacketsWrite() const { return packetsWrite_; }
@@ -124,6 +126,7 @@ private:
     int port_ = 0;
     quilbase::clsString binaryLogFile_;
     std::atomic<int> errorCount_{0};
+    quilbase::clsString lastError_; // under the lock
     std::atomic<std::int64_t> packetsRead_{0};
     std::atomic<std::int64_t> bytesRead_{0};
     std::atomic<std::int64_t> packetsWrite_{0};

@@ -4,13 +4,12 @@
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "remote/Clssocket.h"
 #include "remote/Quiltcpclient.h"
 #include "remote/Zorvancommands.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <type_traits>
 
 using qsockets::clsTcpPacket;
@@ -19,16 +18,11 @@ using quilbase::Decimal;
 
 // --- Errors ------------------------------------------------------------------------------
 
-clsThrowString::clsThrowString(const char* text) {
-    std::strncpy(text_, text ? text : "", kSize - 1);
-}
+ERemoteError::ERemoteError(int code)
+    : Exception(AnsiString(qsockets::RemoteErrorText(code).c_str())), code_(code) {}
 
 void TZorvanClient::TestError(int code) {
-    if (code == 0) return;
-    if (code == qsockets::kRemoteServerFull) throw new clsThrowString(kServerFullText);
-    clsString text;
-    text.SetInt(code);
-    throw new clsThrowString(text.c_str());
+    if (code != 0) throw ERemoteError(code);
 }
 
 // --- One remote call -----------------------------------------------------------------------
@@ -43,8 +37,13 @@ clsTcpPacket& TZorvanClient::BeginRequest(int command) const {
 clsTcpPacket& TZorvanClient::Exchange() const {
     clsTcpPacket& packet = *FQuilTcpClient->GetTcpPacket();
     // The reply takes the request's place whole: no reset between them.
-    if (!FQuilTcpClient->SendPacket(&packet, false) || !FQuilTcpClient->GetPacket(&packet))
-        throw Exception("no connection");
+    if (!FQuilTcpClient->SendPacket(&packet, false) || !FQuilTcpClient->GetPacket(&packet)) {
+        // A receive that raised (no memory for the reply) says why.
+        const qsockets::clsSocket* socket = FQuilTcpClient->GetSocket();
+        const clsString fault = socket ? socket->ReceiveFault() : clsString();
+        throw Exception(fault.IsEmpty() ? AnsiString("no connection")
+                                        : AnsiString(("no connection: " + fault).c_str()));
+    }
     packet.ReadHeader();
     TestError(packet.UnPack_int());
     return packet;
@@ -111,12 +110,12 @@ template <class R, class... P> struct TZorvanClient::Remote<R(P...)> {
 #define ZORVAN_COMMA(...) __VA_OPT__(, ) __VA_ARGS__
 #define ZORVAN_CLIENT_OP(pos, id, name, result, args, qual, names)                                 \
     result TZorvanClient::name args qual {                                                         \
-        if constexpr (qsockets::IsLocalOnlyPosition(pos)) {                                        \
+        constexpr qsockets::RemoteRoute route = qsockets::RouteOf(pos);                            \
+        if constexpr (route == qsockets::RemoteRoute::LocalOnly) {                                 \
             if (FQuilTcpClient)                                                                    \
                 throw Exception("Function " #name " is not available in TCP mode!");               \
             return TZorvanArchive::name names;                                                     \
-        } else if constexpr (ZorvanRemoteCommand(pos) < 0 ||                                       \
-                             ZorvanRemoteCommand(pos) == qsockets::kCommandEnableDebugLog) {       \
+        } else if constexpr (!qsockets::ClientSends(route)) {                                      \
             return TZorvanArchive::name names;                                                     \
         } else {                                                                                   \
             if (!FQuilTcpClient) return TZorvanArchive::name names;                                \
@@ -189,13 +188,12 @@ bool TZorvanClient::ImpostaClient(TQuilTcpClient* client, const clsString& addre
     if (!client->GetConnected()) return GetConnected();
     try {
         Login(NextLoginName(), text2, text3);
-    } catch (clsThrowString* refused) {
-        // A window's handler shows an Exception's text; a server's error
-        // pointer would reach it as an unknown exception, and leak.
-        const std::unique_ptr<clsThrowString> owned(refused);
+    } catch (const ERemoteError&) {
+        // Refused: the TCP client goes, and the server's words go on to the
+        // window's handler, which shows them.
         client->SetConnected(false);
         SetQuilTcpClient(nullptr);
-        throw Exception(owned->Text());
+        throw;
     }
     TZorvanArchive::SetConnected(true);
     return GetConnected();
@@ -220,16 +218,7 @@ clsString Number(double value) {
 } // namespace
 
 bool TZorvanClient::Stress(int passes, int /*second*/, int rows) {
-    return quilbase::KeepingReason(false, FStressError, [&] {
-        // A server's error arrives as a pointer the catcher owns: its text
-        // goes on as an Exception.
-        try {
-            return StressPasses(passes, rows);
-        } catch (clsThrowString* error) {
-            const std::unique_ptr<clsThrowString> owned(error);
-            throw Exception(owned->Text());
-        }
-    });
+    return quilbase::KeepingReason(false, FStressError, [&] { return StressPasses(passes, rows); });
 }
 
 bool TZorvanClient::StressPasses(int passes, int rows) {

@@ -9,18 +9,18 @@
 //   2. SendPacket, then GetPacket into the same packet (the reply replaces
 //      the request whole); either failing raises Exception("no connection");
 //   3. the reply's header is read, then the error code: a code other than 0
-//      raises a clsThrowString with its decimal text (error 7, a full
-//      server, with kServerFullText, for a person to read), before anything
-//      else is read;
+//      raises an ERemoteError with the code and its words (RemoteErrorText),
+//      before anything else is read;
 //   4. the result, then every filled argument, read into the caller's
 //      objects (lists replaced, integer lists appended to); a Save's reply
 //      then gives why the save failed, kept for GetSaveError (empty from a
 //      server that does not send it);
 //   5. a login stores the user id it answers in the TCP client's packet.
-// The eight operations on the archive file or on objects of this process
-// (FindRowSet .. ImportArchive) raise "Function <name> is not available in
-// TCP mode!" instead; EnableDebugLog, CreateTablesFromStrings and StoreMail
-// always run here.
+// Which operations travel is the route table of Zorvancommands.h
+// (kRemoteRoutes): the eight on the archive file or on objects of this
+// process (FindRowSet .. ImportArchive, LocalOnly) raise "Function <name> is
+// not available in TCP mode!" instead; EnableDebugLog,
+// CreateTablesFromStrings and StoreMail always run here.
 //
 // Invariants:
 //   1. The overrides are generated from the archive interface: no second
@@ -34,6 +34,7 @@
 #pragma once
 
 #include "components/data/Zorvanarchive.h"
+#include "platform/vcl/core/Sysutils.h"
 
 #include <functional>
 
@@ -43,20 +44,17 @@ namespace qsockets {
 class clsTcpPacket;
 }
 
-// An error the server reported: a zero-terminated text in a fixed buffer of
-// 48 characters. Thrown as a pointer made with new; the catcher owns it.
-class clsThrowString {
+// An error the server answered instead of a reply: its code (RemoteError in
+// Zorvancommands.h) and, as the message, the code's words for a person to
+// read with the code after them ("il server \xE8 pieno (errore 7)").
+class ERemoteError : public Exception {
 public:
-    static constexpr int kSize = 48;
-    explicit clsThrowString(const char* text);
-    const char* Text() const { return text_; }
+    explicit ERemoteError(int code);
+    int Code() const { return code_; }
 
 private:
-    char text_[kSize] = {};
+    int code_;
 };
-
-// What a client raises when the server has no place for it (error 7).
-inline constexpr const char* kServerFullText = "il server \xE8 pieno";
 
 using TStressEvent =
     std::function<void(TObject* sender, int value, int max, int subValue, int subMax)>;
@@ -84,21 +82,21 @@ public:
     }
     void SetTcpConnected(bool value);
 
-    // Returns when code is 0; otherwise throws new clsThrowString(code).
+    // Returns when code is 0; otherwise raises ERemoteError(code).
     static void TestError(int code);
     // A notification packet of the server; nothing is done with it.
     void GetNotify(qsockets::clsTcpPacket* packet) const;
     // Attaches and connects the TCP client to "host:port" (port 8000 when
     // missing) and logs in with the two texts; the archive's Connected. A
-    // login the server refuses (a full server: kServerFullText) detaches the
-    // TCP client and raises an Exception with the server's words, which a
-    // window's handler shows.
+    // login the server refuses (a wrong login, a full server) detaches the
+    // TCP client and raises its ERemoteError, which a window's handler
+    // shows.
     bool ImpostaClient(TQuilTcpClient* client, const quilbase::clsString& address,
                        const quilbase::clsString& text2, const quilbase::clsString& text3);
     // A load test through the component's own operations; false on any
     // exception, whose message GetStressError then holds (a server's error
-    // code as its decimal text), and on a row or table the server would not
-    // write or remove.
+    // in its words), and on a row or table the server would not write or
+    // remove.
     bool Stress(int passes, int second, int rows);
     // Why the last load test that raised stopped; kept until the next such
     // failure.

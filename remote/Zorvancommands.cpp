@@ -42,6 +42,37 @@ const char* RemoteKindName(RemoteKind kind) {
     return "?";
 }
 
+std::string RemoteErrorText(int code) {
+    const char* words = "il server ha risposto con un errore sconosciuto";
+    switch (code) {
+    case kRemoteOk:
+        words = "nessun errore";
+        break;
+    case kRemoteUnknownCommand:
+        words = "il server non conosce il comando";
+        break;
+    case kRemoteNotLoggedIn:
+        words = "il collegamento non ha fatto l'accesso al server";
+        break;
+    case kRemoteRefused:
+        words = "il server non esegue questa richiesta da remoto";
+        break;
+    case kRemoteFailed:
+        words = "il server non ha potuto eseguire la richiesta";
+        break;
+    case kRemoteNoArchive:
+        words = "il server non ha un archivio aperto";
+        break;
+    case kRemoteLoginRefused:
+        words = "il server ha rifiutato l'accesso";
+        break;
+    case kRemoteServerFull:
+        words = "il server \xE8 pieno";
+        break;
+    }
+    return std::string(words) + " (errore " + std::to_string(code) + ")";
+}
+
 namespace {
 
 template <class R, class... P>
@@ -52,7 +83,7 @@ RemoteCommandRow MakeRow(int command, const char* name, std::tuple<P...>*) {
 template <int Position, auto Member>
 void AddCommand(std::vector<RemoteCommandRow>& rows, const char* name) {
     constexpr int command = ZorvanRemoteCommand(Position);
-    if constexpr (command >= 0 && !IsLocalOnlyPosition(Position)) {
+    if constexpr (HasCommand(RouteOf(Position))) {
         using Signature = RemoteSignature<decltype(Member)>;
         rows.push_back(MakeRow<RemoteResult<Position, typename Signature::Result>>(
             command, name, static_cast<typename Signature::Params*>(nullptr)));

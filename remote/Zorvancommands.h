@@ -109,34 +109,122 @@ enum RemoteError : int {
     kRemoteServerFull = 7,
 };
 
-// Operations on the archive file or on objects of the client's process: the
-// client refuses them in TCP mode and never sends them.
-constexpr bool IsLocalOnlyPosition(int position) {
-    return position >= static_cast<int>(ZorvanOp::FindRowSet) &&
-           position <= static_cast<int>(ZorvanOp::ImportArchive);
+// The words of an error code for a person, the code after them:
+// "il server \xE8 pieno (errore 7)"; a code the protocol does not have is
+// called unknown.
+std::string RemoteErrorText(int code);
+
+// --- Which operations travel ----------------------------------------------------------
+
+// How an operation of the archive interface travels. The one table below
+// gives every operation that does not travel plainly its route; the client
+// (which runs, sends or refuses), the dispatcher (which answers, serves or
+// refuses), the command table and the tests all read it.
+enum class RemoteRoute : char {
+    Plain,       // sent by the client, served through the dispatcher's generic frame
+    LocalOnly,   // works on the archive file or on objects of the client's process:
+                 // the client raises in TCP mode and never sends it; the server
+                 // answers kRemoteUnknownCommand
+    Unnumbered,  // has no command number: the client always runs it on its own archive
+    KeptLocal,   // has a number, but the client runs it on its own archive; the
+                 // server refuses it (the debug log writes every session's
+                 // statements into a file in the server's folder)
+    Refused,     // sent by the client, refused by the server (kRemoteRefused): it
+                 // names a path on the server or reaches out through ODBC
+    Probe,       // the connection check: answered before any login, in a frame of its own
+    Login,       // the login: a frame of its own
+    OwnSession,  // ends a session: served only when it names the connection's own
+};
+
+struct RemoteRouteRow {
+    ZorvanOp op;
+    RemoteRoute route;
+};
+
+// Every operation whose route is not Plain, in the order of the archive
+// interface.
+inline constexpr RemoteRouteRow kRemoteRoutes[] = {
+    {ZorvanOp::Reload, RemoteRoute::Probe},
+    {ZorvanOp::FindRowSet, RemoteRoute::LocalOnly},
+    {ZorvanOp::DiscardChanges, RemoteRoute::LocalOnly},
+    {ZorvanOp::New, RemoteRoute::LocalOnly},
+    {ZorvanOp::SaveAs, RemoteRoute::LocalOnly},
+    {ZorvanOp::CopyToQvx, RemoteRoute::LocalOnly},
+    {ZorvanOp::AddRow, RemoteRoute::LocalOnly},
+    {ZorvanOp::MergeArchive, RemoteRoute::LocalOnly},
+    {ZorvanOp::ImportArchive, RemoteRoute::LocalOnly},
+    {ZorvanOp::EnableDebugLog, RemoteRoute::KeptLocal},
+    {ZorvanOp::Login, RemoteRoute::Login},
+    {ZorvanOp::ExportArchive, RemoteRoute::Refused},
+    {ZorvanOp::LinkODBC, RemoteRoute::Refused},
+    {ZorvanOp::RemoveUser, RemoteRoute::OwnSession},
+    {ZorvanOp::RemovePeerUser, RemoteRoute::OwnSession},
+    {ZorvanOp::CreateTablesFromStrings, RemoteRoute::Unnumbered},
+    {ZorvanOp::StoreMail, RemoteRoute::Unnumbered},
+    {ZorvanOp::SqlMergeFromTxt, RemoteRoute::Refused},
+    {ZorvanOp::SqlSaveToTxt, RemoteRoute::Refused},
+};
+
+// The route of the operation at a position.
+constexpr RemoteRoute RouteOf(int position) {
+    for (const RemoteRouteRow& row : kRemoteRoutes)
+        if (static_cast<int>(row.op) == position) return row.route;
+    return RemoteRoute::Plain;
 }
 
-// The numbers of those operations (4 to 11).
-constexpr bool IsUnsentCommand(int command) {
-    return command >= ZorvanRemoteCommand(static_cast<int>(ZorvanOp::FindRowSet)) &&
-           command <= ZorvanRemoteCommand(static_cast<int>(ZorvanOp::ImportArchive));
+// The position of the operation a command number names; -1 for a number no
+// operation has (the server's own hook 2 among them).
+constexpr int PositionOfCommand(int command) {
+    if (command >= 3 && command <= 37) return command + 9;
+    if (command >= 38 && command <= 208) return command + 11;
+    return -1;
 }
 
-// Commands that a remote request may not run: they name a path on the
-// server, reach out through ODBC, or switch the debug log, which writes every
-// session's statements into a file in the server's folder.
-constexpr bool IsRefusedRemotely(int command) {
-    constexpr int refused[] = {
-        kCommandEnableDebugLog,
-        ZorvanRemoteCommand(static_cast<int>(ZorvanOp::ExportArchive)),
-        ZorvanRemoteCommand(static_cast<int>(ZorvanOp::LinkODBC)),
-        ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlMergeFromTxt)),
-        ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlSaveToTxt)),
-    };
-    for (int c : refused)
-        if (c == command) return true;
-    return false;
+// The route of the operation a command number names; Plain for the server's
+// own hook, LocalOnly for a number no operation has.
+constexpr RemoteRoute RouteOfCommand(int command) {
+    if (command == kCommandVirtualFunction) return RemoteRoute::Plain;
+    const int position = PositionOfCommand(command);
+    return position < 0 ? RemoteRoute::LocalOnly : RouteOf(position);
 }
+
+// The client sends the operation in TCP mode.
+constexpr bool ClientSends(RemoteRoute route) {
+    return route != RemoteRoute::LocalOnly && route != RemoteRoute::Unnumbered &&
+           route != RemoteRoute::KeptLocal;
+}
+
+// The operation has a command number a client may name (the command table's
+// rows): every one the client sends, and those it keeps local.
+constexpr bool HasCommand(RemoteRoute route) {
+    return route != RemoteRoute::LocalOnly && route != RemoteRoute::Unnumbered;
+}
+
+// The server refuses the command for remote requests (kRemoteRefused).
+constexpr bool RefusedRemotely(RemoteRoute route) {
+    return route == RemoteRoute::Refused || route == RemoteRoute::KeptLocal;
+}
+
+// The dispatcher serves the operation through its generic frame.
+constexpr bool ServedFramed(RemoteRoute route) {
+    return route == RemoteRoute::Plain || route == RemoteRoute::OwnSession;
+}
+
+// The table agrees with the command numbers of the archive interface: an
+// operation has a number exactly when its route is not Unnumbered, and the
+// number leads back to it.
+constexpr bool RoutesAgreeWithNumbers() {
+    for (int position = static_cast<int>(ZorvanOp::Reload);
+         position <= static_cast<int>(ZorvanOp::GetStatistic); ++position) {
+        const int command = ZorvanRemoteCommand(position);
+        if ((command < 0) != (RouteOf(position) == RemoteRoute::Unnumbered)) return false;
+        if (command >= 0 && PositionOfCommand(command) != position) return false;
+    }
+    return true;
+}
+static_assert(RoutesAgreeWithNumbers());
+static_assert(RouteOf(static_cast<int>(ZorvanOp::Reload)) == RemoteRoute::Probe &&
+              RouteOf(static_cast<int>(ZorvanOp::Login)) == RemoteRoute::Login);
 
 // --- Kinds -------------------------------------------------------------------------
 

@@ -70,12 +70,10 @@ void ServeWith(TZorvanArchive& archive, clsTcpPacket& packet, std::tuple<P...>*)
     writeFilled(std::index_sequence_for<P...>{});
 }
 
-// The archive commands that the generic frame serves: every numbered one
-// but the connection check and the login, which have frames of their own.
+// The archive commands that the generic frame serves (the route table's
+// Plain and OwnSession rows).
 constexpr bool IsFramedPosition(int position) {
-    const int command = ZorvanRemoteCommand(position);
-    return command >= 0 && !IsLocalOnlyPosition(position) && command != kCommandReload &&
-           command != kCommandLogin;
+    return ServedFramed(RouteOf(position));
 }
 
 // A case label for every position; those not served get labels no command
@@ -398,16 +396,18 @@ bool TZorvanServer::EvaluatePacket(clsTcpPacket* packet) {
 }
 
 int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
-    if (command < kCommandVirtualFunction || command > kLastCommand || IsUnsentCommand(command))
+    const RemoteRoute route = RouteOfCommand(command);
+    if (command < kCommandVirtualFunction || command > kLastCommand ||
+        route == RemoteRoute::LocalOnly)
         return kRemoteUnknownCommand;
     // A session that went without its connection (the program ended it, or
     // a load dropped it with every other) leaves the connection logged out:
     // the number it kept may name another connection's session by now.
     if (packet.UserId() > 0 && !SessionLives(packet.UserId(), packet.SessionLoad()))
         LogOut(packet);
-    if (command == kCommandLogin) return ServeLogin(packet);
-    if (command != kCommandReload && packet.UserId() <= 0) return kRemoteNotLoggedIn;
-    if (IsRefusedRemotely(command)) return kRemoteRefused;
+    if (route == RemoteRoute::Login) return ServeLogin(packet);
+    if (route != RemoteRoute::Probe && packet.UserId() <= 0) return kRemoteNotLoggedIn;
+    if (RefusedRemotely(route)) return kRemoteRefused;
 
     if (command == kCommandVirtualFunction) {
         quilbase::clsIntegers map;
@@ -424,9 +424,9 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
     }
     if (!archive_) return kRemoteNoArchive;
     archive_->SetUserId(packet.UserId());
-    const bool endsSession = command == kCommandRemoveUser || command == kCommandRemovePeerUser;
+    const bool endsSession = route == RemoteRoute::OwnSession;
     if (endsSession && !NamesOwnSession(packet, command)) return kRemoteRefused;
-    if (command == kCommandReload) {
+    if (route == RemoteRoute::Probe) {
         // Asks only whether the server's archive is loaded; nothing reloads.
         packet.Reset();
         packet.Pack_int(kRemoteOk);

@@ -48,14 +48,27 @@ bool IsLeftType(char type) {
     return type == '=' || type == 'D' || type == 'T' || type == 'd' || type == 't';
 }
 
+// A cell's text in rect, with no indent, margins or shadow.
+clsTextOutUG TextBlock(TCanvas* canvas, const clsString& text, const TRect& rect, int flags) {
+    return {.canvas = canvas,
+            .text = text,
+            .rect = rect,
+            .style = flags,
+            .indent = 0,
+            .topOffset = 0,
+            .marginX = 0,
+            .marginY = 0,
+            .shadowWidth = 0,
+            .shadowColour = 0};
+}
+
 // The text cut to one line as wide as rect with an ellipsis when it is
 // wider, in the canvas's font as it is; a rect lower than the line cuts
 // nothing more.
 clsString OneLineText(TCanvas* canvas, const clsString& text, const TRect& rect, int flags) {
     TRect line = rect;
     line.Bottom = std::max(line.Bottom, line.Top + canvas->TextHeight("M"));
-    return FitText(canvas, text, line, flags | kTsSingleLine, 0, 0, 0, 0, 0, 0, 0,
-                   canvas->Font()->Size());
+    return FitText(TextBlock(canvas, text, line, flags | kTsSingleLine), canvas->Font()->Size());
 }
 
 } // namespace
@@ -389,10 +402,12 @@ void TZorvanGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState) 
         // what does not fit ends in an ellipsis.
         const bool oneLine = area.Height() < 2 * canvas->TextHeight("M");
         if (oneLine) flags |= kTsSingleLine;
-        const clsString shown = oneLine ? OneLineText(canvas, ToCls(text), area, flags)
-                                        : FitText(canvas, ToCls(text), area, flags, 0, 0, 0, 0, 0,
-                                                  0, 0, canvas->Font()->Size());
-        TextDraw(canvas, shown, area, flags, 0, 0, 0, 0, false, 0, 0, canvas->Brush()->Color(), 0);
+        const clsString shown =
+            oneLine ? OneLineText(canvas, ToCls(text), area, flags)
+                    : FitText(TextBlock(canvas, ToCls(text), area, flags), canvas->Font()->Size());
+        clsTextOutUG block = TextBlock(canvas, shown, area, flags);
+        block.background = canvas->Brush()->Color();
+        TextDraw(block);
         canvas->Font()->SetColor(font);
         canvas->Brush()->SetColor(brush);
     });

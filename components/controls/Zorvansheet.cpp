@@ -390,10 +390,22 @@ void TZorvanSheet::DrawCell(int col, int row, const TRect& rect, TGridDrawState 
         if (RowHeights(row) <= 0) return;
         // The text kept off the grid lines, and in the middle of a row
         // higher than it.
-        const int height =
-            TextDraw(canvas, text, rect, flags, 0, 0, kTextInset, 0, true, 0, 0, background, 0);
-        TextDraw(canvas, text, rect, flags, 0, std::max(0, (rect.Height() - height) / 2),
-                 kTextInset, 0, false, 0, 0, background, 0);
+        clsTextOutUG block{.canvas = canvas,
+                           .text = text,
+                           .rect = rect,
+                           .style = flags,
+                           .indent = 0,
+                           .topOffset = 0,
+                           .marginX = kTextInset,
+                           .marginY = 0,
+                           .measureOnly = true,
+                           .shadowWidth = 0,
+                           .shadowColour = 0,
+                           .background = background};
+        const int height = TextDraw(block);
+        block.topOffset = std::max(0, (rect.Height() - height) / 2);
+        block.measureOnly = false;
+        TextDraw(block);
     });
 }
 

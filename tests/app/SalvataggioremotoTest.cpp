@@ -76,7 +76,7 @@ TEST_F(Finestra, AFullServerSaysSoInTheWindow) {
     EXPECT_EQ(w->archivio->GetQuilTcpClient(), nullptr);
     w->archivio->SetConnected(true);
     ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_EQ(script.messages[0], "il server \xE8 pieno");
+    EXPECT_EQ(script.messages[0], "il server \xE8 pieno (errore 7)");
 }
 
 } // namespace

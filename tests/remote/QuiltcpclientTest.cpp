@@ -234,8 +234,11 @@ TEST_F(ServeTest, ARequestThatRaisesIsCountedAndGetsNoReply) {
     request.Pack_int(99);
     ASSERT_TRUE(client.SendPacket(&request, false));
     clsTcpPacket packet;
+    EXPECT_EQ(server.LastError(), clsString());
     EXPECT_FALSE(server.ReadFromSocket(peer.get(), &packet));
     EXPECT_EQ(server.ErrorCount(), 1);
+    // Before, why was dropped: only the count told that something failed.
+    EXPECT_EQ(server.LastError(), clsString("no such command"));
     EXPECT_FALSE(server.GetLocked());
     EXPECT_EQ(server.PacketsWrite(), 0);
     EXPECT_FALSE(client.GetSocket()->WaitRead(false));

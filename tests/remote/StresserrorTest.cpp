@@ -1,6 +1,5 @@
 // The client's load test answers false when an operation raises, and keeps
-// why: a server's error code (raised as a pointer the catcher owns) as its
-// text, any other error as its message.
+// why: a server's error code in its words, any other error as its message.
 #include "remote/Zorvanclient.h"
 
 #include "QuilBase/Basesettings.h"
@@ -37,7 +36,8 @@ struct RaiseCase {
 // error (a pointer made with new) was never freed.
 TEST(StressError, ATestThatRaisesAnswersFalseAndKeepsWhy) {
     const RaiseCase cases[] = {
-        {"a server's error code", [] { TZorvanClient::TestError(17); }, "17"},
+        {"a server's error code", [] { TZorvanClient::TestError(4); },
+         "il server non ha potuto eseguire la richiesta (errore 4)"},
         {"a lost connection", [] { throw Exception("no connection"); }, "no connection"},
     };
     for (const RaiseCase& c : cases) {

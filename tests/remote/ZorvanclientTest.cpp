@@ -112,10 +112,6 @@ std::string CallWith(TZorvanArchive& archive, std::tuple<P...>*) {
                 std::apply([&](auto&... slot) { return (archive.*Member)(slot.value...); }, slots);
             RemoteValue<RemoteType<R>>::Pack(out, result);
         }
-    } catch (clsThrowString* error) {
-        const std::string text = std::string("threw ") + error->Text();
-        delete error;
-        return text;
     } catch (const std::exception& error) {
         return std::string("threw ") + error.what();
     }
@@ -131,20 +127,15 @@ std::string CallWith(TZorvanArchive& archive, std::tuple<P...>*) {
     return out.ToStd();
 }
 
-// Commands whose remote answer differs from the local call by design: the
-// connection check, login, the requests refused remotely, and the ends of
-// sessions (a client ends its own only; the samples name another).
-constexpr bool ComparedRemotely(int command) {
-    return command > kCommandReload && command != kCommandLogin &&
-           command != kCommandEnableDebugLog && !IsRefusedRemotely(command) &&
-           command != qsockets::kCommandRemoveUser && command != qsockets::kCommandRemovePeerUser;
-}
-
+// Only the plain commands answer as the local call: the others differ by
+// design (the connection check, login, the requests refused remotely, and
+// the ends of sessions: a client ends its own only; the samples name
+// another).
 template <int Position, auto Member>
 void Compare(TZorvanArchive& remote, TZorvanArchive& twin, const char* name,
              std::vector<std::string>& differences, int& compared) {
     constexpr int command = ZorvanRemoteCommand(Position);
-    if constexpr (command >= 0 && !IsLocalOnlyPosition(Position) && ComparedRemotely(command)) {
+    if constexpr (RouteOf(Position) == qsockets::RemoteRoute::Plain) {
         using Signature = RemoteSignature<decltype(Member)>;
         using Params = typename Signature::Params;
         const std::string there =
@@ -280,16 +271,32 @@ TEST_F(ZorvanClientTest, TheEightFileOperationsRefuseInTcpMode) {
     EXPECT_EQ(Server().PacketsRead(), read);
 }
 
-TEST(ZorvanClientErrors, TestErrorThrowsTheCodesText) {
+// Before, a server's error was thrown as a pointer made with new, which a
+// window's handler met as an unknown exception (and leaked), with only the
+// code's digits for text.
+TEST(ZorvanClientErrors, TestErrorRaisesTheCodeWithItsWords) {
     EXPECT_NO_THROW(TZorvanClient::TestError(0));
-    for (const auto& [code, text] :
-         {std::pair{9, "9"}, std::pair{-12, "-12"}, std::pair{7, "il server \xE8 pieno"}}) {
+    const std::pair<int, const char*> cases[] = {
+        {qsockets::kRemoteUnknownCommand, "il server non conosce il comando (errore 1)"},
+        {qsockets::kRemoteNotLoggedIn,
+         "il collegamento non ha fatto l'accesso al server (errore 2)"},
+        {qsockets::kRemoteRefused, "il server non esegue questa richiesta da remoto (errore 3)"},
+        {qsockets::kRemoteFailed, "il server non ha potuto eseguire la richiesta (errore 4)"},
+        {qsockets::kRemoteNoArchive, "il server non ha un archivio aperto (errore 5)"},
+        {qsockets::kRemoteLoginRefused, "il server ha rifiutato l'accesso (errore 6)"},
+        {qsockets::kRemoteServerFull, "il server \xE8 pieno (errore 7)"},
+        // Codes the protocol does not have: a newer server's, or damage.
+        {9, "il server ha risposto con un errore sconosciuto (errore 9)"},
+        {-12, "il server ha risposto con un errore sconosciuto (errore -12)"},
+    };
+    for (const auto& [code, text] : cases) {
+        SCOPED_TRACE(code);
         try {
             TZorvanClient::TestError(code);
-            ADD_FAILURE() << code;
-        } catch (clsThrowString* e) {
-            EXPECT_STREQ(e->Text(), text);
-            delete e;
+            ADD_FAILURE() << "no exception";
+        } catch (const ERemoteError& e) {
+            EXPECT_EQ(e.Code(), code);
+            EXPECT_STREQ(e.what(), text);
         }
     }
 }
@@ -428,13 +435,10 @@ TEST_F(ZorvanClientTest, ALoginToAFullServerRaisesThatTheServerIsFull) {
         try {
             client.ImpostaClient(&tcp, clsString(served->Address().c_str()),
                                  testsupport::kRemoteUser, testsupport::kRemotePassword);
-        } catch (clsThrowString* error) {
-            raised = std::string("clsThrowString: ") + error->Text();
-            delete error;
-        } catch (const Exception& error) {
+        } catch (const ERemoteError& error) {
             raised = error.Message().c_str();
         }
-        EXPECT_EQ(raised, kServerFullText);
+        EXPECT_EQ(raised, qsockets::RemoteErrorText(qsockets::kRemoteServerFull));
         // The refused client lets its TCP client go.
         EXPECT_EQ(client.GetQuilTcpClient(), nullptr);
         EXPECT_FALSE(tcp.GetConnected());

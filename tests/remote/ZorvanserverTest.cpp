@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -795,6 +796,51 @@ TEST_F(ZorvanServerTest, EveryCommandsReplyHasTheKindsOfTheCommandTable) {
         }
     }
     EXPECT_GT(served, 150);
+}
+
+// What a peer meets at every command number, written from the protocol and
+// not from the server's route table: numbers no command has (0, 1, the eight
+// the client never sends, beyond 208) are unknown before and after a login;
+// before one, only the connection check (3) is answered; after one, the
+// debug log, the export, ODBC and the two text transfers are refused. The
+// rest are served: sent bare, each answers or fails on its missing values.
+TEST_F(ZorvanServerTest, EveryCommandNumberGetsTheAnswerOfTheProtocol) {
+    const auto unknown = [](int c) { return c < 2 || (c >= 4 && c <= 11) || c > 208; };
+    const std::set<int> refused = {24, 27, 29, 183, 185};
+    const int kLogin = 25;
+    // The ends of sessions read their one value before anything else
+    // (ZorvanServerTest.AClientEndsItsOwnSessionOnlyNeverAnothers walks them).
+    const std::set<int> endsSession = {35, 36};
+    RawClient before(Port());
+    for (int command = -1; command <= 210; ++command) {
+        if (command == kLogin) continue;
+        SCOPED_TRACE(command);
+        clsTcpPacket packet;
+        BeginRequest(packet, command);
+        const int code = before.Call(packet);
+        if (unknown(command))
+            EXPECT_EQ(code, qsockets::kRemoteUnknownCommand);
+        else if (command == 3)
+            EXPECT_EQ(code, qsockets::kRemoteOk);
+        else
+            EXPECT_EQ(code, qsockets::kRemoteNotLoggedIn);
+    }
+    auto after = std::make_unique<RawClient>(Port());
+    ASSERT_EQ(after->Login(), 0);
+    for (int command = -1; command <= 210; ++command) {
+        if (command == kLogin || endsSession.count(command)) continue;
+        SCOPED_TRACE(command);
+        clsTcpPacket packet;
+        BeginRequest(packet, command);
+        const int code = after->Call(packet);
+        ASSERT_NE(code, RawClient::kClosed);
+        if (unknown(command))
+            EXPECT_EQ(code, qsockets::kRemoteUnknownCommand);
+        else if (refused.count(command))
+            EXPECT_EQ(code, qsockets::kRemoteRefused);
+        else
+            EXPECT_TRUE(code == qsockets::kRemoteOk || code == qsockets::kRemoteFailed) << code;
+    }
 }
 
 // --- The TCP server's own operations -----------------------------------------------------------

@@ -736,6 +736,11 @@ clsString FitText(TCanvas* canvas, const clsString& text, const TRect& rect, int
     return cut(lo);
 }
 
+clsString FitText(const clsTextOutUG& b, int floorPoints) {
+    return FitText(b.canvas, b.text, b.rect, b.style, b.indent, b.topOffset, b.marginX, b.marginY,
+                   b.options, b.rightInset, b.bottomInset, floorPoints);
+}
+
 int TextDraw(const clsTextOutUG& b) {
     return TextDraw(b.canvas, b.text, b.rect, b.style, b.indent, b.topOffset, b.marginX, b.marginY,
                     b.measureOnly, b.shadowWidth, b.shadowColour, b.background, b.options, b.rightInset,

@@ -257,6 +257,9 @@ int TextDraw(const clsTextOutUG& block);
 quilbase::clsString FitText(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect,
                             int style, int indent, int topOffset, int marginX, int marginY,
                             int options, int rightInset, int bottomInset, int floorPoints);
+// The same, the block's fields standing for the arguments of the same names
+// (its measureOnly, shadow and background unused).
+quilbase::clsString FitText(const clsTextOutUG& block, int floorPoints);
 // Measures, grows the rectangle to the text when it is lower, then draws.
 int TextBox(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect, int style,
             TColor background, int shadowWidth, TColor shadowColour, int options);
