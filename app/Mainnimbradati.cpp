@@ -642,12 +642,11 @@ bool TfrmMainNimbra::SalvaConNome() {
 namespace {
 
 // Where the work of an archive its file cannot take may go, in this order:
-// "<nome> (recuperato).dat" beside it, in the user's data folder, in the
-// temporary folder, in a folder of the user's own there that only the user
-// may read (the temporary folder is every user's). The archive may stand
-// in the data folder itself, and
-// that folder be read-only: each place is one where a new file may be
-// written now, and none is named twice.
+// "<nome> (recuperato).dat" beside it, in the user's data folder, in a
+// folder of the user's own in the temporary folder, which only the user may
+// read (the temporary folder is every user's). The archive may stand in the
+// data folder itself, and that folder be read-only: each place is one where
+// a new file may be written now, and none is named twice.
 std::vector<AnsiString> DoveRecuperare(const clsString& archivio) {
     const AnsiString nome = ToAnsi(archivio);
     const AnsiString recuperato = ChangeFileExt(ExtractFileName(nome), "") + " (recuperato)";

@@ -437,10 +437,8 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
 // --- Tariff files ----------------------------------------------------------------------
 
 void TfrmMainNimbra::actSalvaTariffeExecute(TObject*) {
-    if (!archivio->GetConnected()) {
-        AppWarning("Non ci sono tariffe da salvare: non c'\xE8 un archivio aperto.");
-        return;
-    }
+    // Without an archive the commands' gate said why (ArchivioPerComando).
+    if (!archivio->GetConnected()) return;
     NellaCartellaUtente(*Find<TSaveDialog>("dlgSalvaTariffe"), archivio->GetArchive());
     const AnsiString scelto = scritture::Scegli(*this, "actSalvaTariffe");
     if (scelto.IsEmpty()) return;

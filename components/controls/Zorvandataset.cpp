@@ -832,11 +832,18 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMe
             }
         const RowValue held = ValuesAt(row);
         std::vector<std::optional<clsString>> values;
+        // A text with a check of its own (a bank coordinate) is judged too.
+        const auto ownCheck = [&](int c) {
+            const AnsiString name = ToAnsi(GetFieldName(c));
+            return std::any_of(FInputChecks.begin(), FInputChecks.end(), [&](const auto& f) {
+                return f.second && SameText(ToAnsi(f.first), name);
+            });
+        };
         for (int c = 0; c < columns; ++c) {
             std::optional<clsString> value = piece(c);
             const bool text = (GetFieldTypeByColumn(c) | 0x20) == 't';
-            // A key only finds its row; a text is the engine's to read.
-            if (value && c != key && !text) {
+            // A key only finds its row; any other text is the engine's to read.
+            if (value && c != key && (!text || ownCheck(c))) {
                 const TFieldText judged =
                     JudgeFieldText(c, *value, TTextFrom::Line, TLinkBy::KeyOrText, held, seen);
                 // A value the row already holds stays as it is: a row of an
@@ -845,25 +852,12 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMe
                                        GetTextFieldByColumn(c, row, kPlainField).Trim() ==
                                            clsString(*value).Trim();
                 if (!judged.accepted && !unchanged) return judged.refusal;
-                if (judged.accepted) value = judged.stored;
-                const int k = where[static_cast<std::size_t>(c)];
-                if (kept && k >= 0 && k < kept->Count()) kept->SetValueAt(k, *value);
-            }
-            // A text with a check of its own (a bank coordinate) is judged
-            // as the pane judges it.
-            const auto checked = [&] {
-                const AnsiString name = ToAnsi(GetFieldName(c));
-                return std::any_of(FInputChecks.begin(), FInputChecks.end(), [&](const auto& f) {
-                    return f.second && SameText(ToAnsi(f.first), name);
-                });
-            };
-            if (value && text && checked()) {
-                const TFieldText judged =
-                    JudgeFieldText(c, *value, TTextFrom::Line, TLinkBy::KeyOrText, held, seen);
-                const bool unchanged = row >= 0 &&
-                                       GetTextFieldByColumn(c, row, kPlainField).Trim() ==
-                                           clsString(*value).Trim();
-                if (!judged.accepted && !unchanged) return judged.refusal;
+                // A text goes to the engine as written, in its own form.
+                if (!text) {
+                    if (judged.accepted) value = judged.stored;
+                    const int k = where[static_cast<std::size_t>(c)];
+                    if (kept && k >= 0 && k < kept->Count()) kept->SetValueAt(k, *value);
+                }
             }
             values.push_back(std::move(value));
         }

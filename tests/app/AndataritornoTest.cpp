@@ -41,9 +41,7 @@ protected:
     void SetUp() override {
         Finestra::SetUp();
         if (HasFatalFailure()) return;
-        RipartoDiTreInterni();
-        Rileggi();
-        w->tblCondomini->First();
+        SuRipartoDiTreInterni();
     }
     // Every row of every table, every field as the archive holds it.
     std::string Archivio() {
@@ -112,11 +110,15 @@ TEST_F(AndataRitorno, ARowOfAnotherCondominiumIsThatRowNeverASecondOne) {
     script.files = {file};
     Azione("actEsportaSuFile");
 
-    Vai("tblCondomini", "idCondominio", 1);
-    w->MostraScheda(w->tbsPersone);
-    script.Dimentica();
-    script.files = {file};
-    Azione("actImportaDaFile");
+    // The file imported with that condominium chosen.
+    const auto importa = [&](int condominio) {
+        Vai("tblCondomini", "idCondominio", condominio);
+        w->MostraScheda(w->tbsPersone);
+        script.Dimentica();
+        script.files = {file};
+        Azione("actImportaDaFile");
+    };
+    importa(1);
     EXPECT_EQ(script.messages,
               Rows{"Non ho importato nulla dal file " + file +
                    ", riga 2: la scheda di chiave 9 appartiene a \"Betulla\" (Condominio), non a "
@@ -124,11 +126,7 @@ TEST_F(AndataRitorno, ARowOfAnotherCondominiumIsThatRowNeverASecondOne) {
     EXPECT_EQ(Column("select idPersona from Persone where Nominativo='Viola'"), Rows{"9"});
     EXPECT_EQ(Column("select idCondominio from Persone where idPersona=9"), Rows{"2"});
 
-    Vai("tblCondomini", "idCondominio", 2);
-    w->MostraScheda(w->tbsPersone);
-    script.Dimentica();
-    script.files = {file};
-    Azione("actImportaDaFile");
+    importa(2);
     EXPECT_EQ(script.messages,
               Rows{"Ho importato il file " + file +
                    ": nessuna riga cambiata, nessuna nuova, 1 lasciata com'era."});

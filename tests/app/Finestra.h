@@ -343,6 +343,13 @@ protected:
         w->tblCondomini->First();
     }
 
+    // The three units' apportionment below, read by the window with its
+    // condominium chosen.
+    void SuRipartoDiTreInterni() {
+        RipartoDiTreInterni();
+        Rileggi();
+        w->tblCondomini->First();
+    }
     // The condominium above with a second reading of its units on 31/03/2025
     // (120, 230, 310 after 100, 200, 300) and apportionment 1 over the two,
     // tariff "Acqua", period 01/01/2025 to 31/03/2025, a bill of 70,00 and

@@ -55,9 +55,7 @@ protected:
     void SetUp() override {
         Finestra::SetUp();
         if (HasFatalFailure()) return;
-        RipartoDiTreInterni();
-        Rileggi();
-        w->tblCondomini->First();
+        SuRipartoDiTreInterni();
         Attiva();
     }
 };
