@@ -5,9 +5,13 @@
 #include "QuilBase/Clsstring.h"
 #include "app/Nimbraschema.h"
 #include "archive/Clsarchivio.h"
+#include "calc/Regole.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Settings.h"
 #include "table/Clstableinfo.h"
+
+#include <cstddef>
+#include <string_view>
 
 namespace {
 
@@ -27,6 +31,49 @@ constexpr TableRow kTables[] = {
 #undef NIMBRA_TABLE
 };
 static_assert(sizeof(kTables) / sizeof(kTables[0]) == kNimbraTableCount);
+
+// The place of the first of chars in text from start, or its size. (A loop
+// of its own: the library's searches do not run while compiling over the
+// texts app/Nimbraschema.h makes.)
+constexpr std::size_t Trova(std::string_view text, std::string_view chars, std::size_t start = 0) {
+    for (std::size_t i = start; i < text.size(); ++i)
+        for (char c : chars)
+            if (text[i] == c) return i;
+    return text.size();
+}
+
+// Whether the linked fields of a table link column as the rule's choice
+// (calc/Colonne.def) says: "<column>=<table>.<key>", a filter "?..." or
+// none, then ":<shown>".
+constexpr bool LinkedAsChosen(std::string_view linked, const tabelle::Scelta& scelta,
+                              std::string_view column) {
+    for (std::size_t start = 0; start < linked.size();) {
+        const std::size_t end = Trova(linked, ",", start);
+        const std::string_view link = linked.substr(start, end - start);
+        start = end + 1;
+        const std::size_t equals = Trova(link, "=");
+        if (link.substr(0, equals) != column) continue;
+        const std::size_t dot = Trova(link, ".", equals), keyEnd = Trova(link, "?:", dot),
+                          colon = Trova(link, ":", keyEnd);
+        return link.substr(equals + 1, dot - equals - 1) == tabelle::Nome(scelta.mostrata.tabella) &&
+               link.substr(dot + 1, keyEnd - dot - 1) == scelta.Chiave().nome &&
+               colon < link.size() && link.substr(colon + 1) == scelta.mostrata.nome;
+    }
+    return false;
+}
+
+// A column a person chooses a key for is linked so in the archive, whose
+// look-ups judge what is typed there.
+static_assert(
+    [] {
+        for (const tabelle::Regola& r : tabelle::kRegole)
+            if (r.scelta &&
+                !LinkedAsChosen(kTables[static_cast<int>(r.colonna.tabella)].linked, *r.scelta,
+                                r.colonna.nome))
+                return false;
+        return true;
+    }(),
+    "every choice of calc/Colonne.def is a link of the schema to the same table and column");
 
 const TableRow& Row(NimbraTable table) {
     return kTables[static_cast<int>(table)];

@@ -14,6 +14,7 @@
 #include "app/Splash.h"
 #include "app/Tariffecaricate.h"
 #include "archive/Clsarchivio.h"
+#include "calc/Regole.h"
 #include "calc/Risposte.h"
 #include "calc/Tipivoce.h"
 #include "components/controls/Zorvancheckbox.h"
@@ -56,6 +57,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -329,6 +331,22 @@ void CedeSpazio(TTabSheet* sheet, TPanel* list, TSplitter* split, TPageControl* 
     };
 }
 
+// Gives a data set that writes table t the rules of t's columns.
+void ApplicaRegole(TZorvanDataSet& dataSet, tabelle::Tabella t) {
+    for (const tabelle::Regola& r : tabelle::kRegole) {
+        if (r.colonna.tabella != t) continue;
+        const clsString campo = r.colonna.nome;
+        if (*r.etichetta) dataSet.SetFieldLabel(campo, r.etichetta);
+        if (r.obbligo) dataSet.SetFieldRequired(campo, r.obbligo->seVuoto);
+        if (const auto& i = r.intervallo)
+            dataSet.SetInputRange(campo, zorvan::FieldRange{i->minimo, i->massimo, i->soloInteri});
+        if (r.scelta && r.scelta->vuotaAmmessa) dataSet.SetEmptyLinkAllowed(campo);
+        if (r.iban)
+            dataSet.SetInputCheck(campo,
+                                  [](const clsString& testo) { return quilbase::IbanRefusal(testo); });
+    }
+}
+
 } // namespace
 
 void TfrmMainNimbra::BuildPages() {
@@ -383,7 +401,7 @@ void TfrmMainNimbra::BuildPages() {
 #include "app/Mainnimbra.def"
 #undef NIMBRA_PANE_SHEET
 
-#define NIMBRA_DATASET(name, sheet, sql, master, masterFields, source)                             \
+#define NIMBRA_DATASET(name, sheet, table, sql, master, masterFields, source)                      \
     {                                                                                              \
         auto* d = NewComponent<TZorvanDataSet>(this, #name);                                       \
         d->SetZorvanArchive(archivio);                                                             \
@@ -399,28 +417,19 @@ void TfrmMainNimbra::BuildPages() {
 #undef NIMBRA_DATASET
     tblCondomini = Find<TZorvanDataSet>("tblCondomini");
 
-    constexpr double kNessunLimite = std::numeric_limits<double>::infinity();
-    constexpr bool kIntero = true, kNumero = false;
+    // Each data set that writes a table of the schema keeps its columns'
+    // rules, which every path that writes a field asks.
+    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle)
+        if (d.tabella) ApplicaRegole(*Find<TZorvanDataSet>(d.dataSet), *d.tabella);
+    constexpr bool kIntero = true;
 #define NIMBRA_RANGE(dataSet, field, lowest, highest, whole)                                       \
     Find<TZorvanDataSet>(#dataSet)->SetInputRange(field, zorvan::FieldRange{lowest, highest, whole});
 #include "app/Mainnimbra.def"
 #undef NIMBRA_RANGE
-#define NIMBRA_EMPTY_LINK(dataSet, field)                                                          \
-    Find<TZorvanDataSet>(#dataSet)->SetEmptyLinkAllowed(field);
-#include "app/Mainnimbra.def"
-#undef NIMBRA_EMPTY_LINK
 #define NIMBRA_LABEL(dataSet, field, label)                                                         \
     Find<TZorvanDataSet>(#dataSet)->SetFieldLabel(field, label);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_LABEL
-#define NIMBRA_REQUIRED(dataSet, field, control, missing, dropped)                                 \
-    Find<TZorvanDataSet>(#dataSet)->SetFieldRequired(field, missing);
-#include "app/Mainnimbra.def"
-#undef NIMBRA_REQUIRED
-    // A bank coordinate is one a bank takes, or none.
-    for (const char* tabella : {"tblCondomini", "tblPersone"})
-        Find<TZorvanDataSet>(tabella)->SetInputCheck(
-            "IBAN", [](const clsString& testo) { return quilbase::IbanRefusal(testo); });
 
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.
@@ -460,22 +469,45 @@ constexpr int kNoteFontSize = 7;
 constexpr int kNoteLineChars = 80;
 constexpr int kNoteLineHeight = 14;
 
-// A row of NIMBRA_FIELD.
+// A row of NIMBRA_FIELD or NIMBRA_CONTROL.
 struct FieldRow {
     const char* sheet;
     const char* name;
     FieldKind kind;
     const char* source; // "none" for none
+    // The column's name; a button's action ("" none).
     const char* field;
+    // The column's label ("" for a hidden memo); a button's or note's caption.
     const char* label;
+    // A choice's table and shown column.
+    std::optional<tabelle::Scelta> scelta;
 };
 
+constexpr FieldRow Bound(const char* sheet, const char* name, FieldKind kind, const char* source,
+                         tabelle::Colonna colonna) {
+    const tabelle::Regola regola = tabelle::RegolaDi(colonna);
+    return {sheet, name, kind, source, colonna.nome, kind == fkHidden ? "" : regola.etichetta,
+            regola.scelta};
+}
+
 constexpr FieldRow kFields[] = {
-#define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
-    {#sheet, #name, fk##kind, #source, field, label},
+#define NIMBRA_FIELD(sheet, name, kind, source, table, column)                                     \
+    Bound(#sheet, #name, fk##kind, #source, COLONNA(table, column)),
+#define NIMBRA_CONTROL(sheet, name, kind, action, caption)                                         \
+    {#sheet, #name, fk##kind, "none", action, caption, std::nullopt},
 #include "app/Mainnimbra.def"
+#undef NIMBRA_CONTROL
 #undef NIMBRA_FIELD
 };
+
+// A choice lists a table's rows by a column its rules name.
+static_assert(
+    [] {
+        for (const FieldRow& row : kFields)
+            if ((row.kind == fkCombo) != row.scelta.has_value()) return false;
+        return true;
+    }(),
+    "every choice of the panes has its column's rule of a choice, and only a choice has one");
 
 // The data source a row names, or null for "none".
 TZorvanDataSource* SourceOf(const TfrmMainNimbra& w, const char* source) {
@@ -507,6 +539,8 @@ TControl* MakeField(TfrmMainNimbra& w, const FieldRow& row) {
         auto* c = NewComponent<TZorvanComboBox>(&w, row.name);
         c->SetZorvanDataSource(SourceOf(w, row.source));
         c->FieldName = row.field;
+        c->ViewFieldName = row.scelta->mostrata.nome;
+        c->ViewKeyFieldName = row.scelta->Chiave().nome;
         return c;
     }
     case fkCheck: {
@@ -600,23 +634,43 @@ void LayField(TfrmMainNimbra& w, const FieldRow& row, TControl* made, TScrollBox
 
 } // namespace
 
+namespace {
+
+// The row is a field a person types in, bound to a column of dataSet.
+bool CampoDi(const TfrmMainNimbra& w, const FieldRow& row, const TZorvanDataSet* dataSet) {
+    if (row.kind == fkButton || row.kind == fkBeside || row.kind == fkNote ||
+        row.kind == fkHidden)
+        return false;
+    TZorvanDataSource* source = SourceOf(w, row.source);
+    return source && source->GetZorvanDataSet() == dataSet;
+}
+
+// The focus to the row's control, its sheet of the pane shown; false when
+// its pane is hidden or it takes no focus.
+bool FuocoSu(TfrmMainNimbra& w, const FieldRow& row) {
+    auto* sheet = w.Find<TTabSheet>(row.sheet);
+    auto* field = w.Find<TWinControl>(row.name);
+    TPageControl* pane = sheet ? sheet->PageControl() : nullptr;
+    if (!field || !pane || !pane->Visible()) return false;
+    pane->SetActivePage(sheet);
+    if (!field->CanFocus()) return false;
+    field->SetFocus();
+    return true;
+}
+
+} // namespace
+
+void TfrmMainNimbra::FuocoSulCampo(TZorvanDataSet& dataSet, const clsString& campo) {
+    for (const FieldRow& row : kFields)
+        if (CampoDi(*this, row, &dataSet) && SameText(row.field, ToAnsi(campo)) &&
+            FuocoSu(*this, row))
+            return;
+}
+
 void TfrmMainNimbra::FuocoNelModulo() {
     if (!DataSetCorrente) return;
-    for (const FieldRow& row : kFields) {
-        if (row.kind == fkButton || row.kind == fkBeside || row.kind == fkNote ||
-            row.kind == fkHidden)
-            continue;
-        TZorvanDataSource* source = SourceOf(*this, row.source);
-        if (!source || source->GetZorvanDataSet() != DataSetCorrente) continue;
-        auto* sheet = Find<TTabSheet>(row.sheet);
-        auto* field = Find<TWinControl>(row.name);
-        TPageControl* pane = sheet ? sheet->PageControl() : nullptr;
-        if (!field || !pane || !pane->Visible()) continue;
-        pane->SetActivePage(sheet);
-        if (!field->CanFocus()) continue;
-        field->SetFocus();
-        return;
-    }
+    for (const FieldRow& row : kFields)
+        if (CampoDi(*this, row, DataSetCorrente) && FuocoSu(*this, row)) return;
     for (int i = 0; i < ComponentCount(); ++i) {
         auto* grid = dynamic_cast<TZorvanGrid*>(Components(i));
         TZorvanDataSource* source = grid ? grid->GetZorvanDataSource() : nullptr;
@@ -646,11 +700,6 @@ void TfrmMainNimbra::BuildPanes() {
         TScrollBox* host = box(row.sheet);
         TControl* made = MakeField(*this, row);
         if (made) made->SetParent(host);
-        // Messages name a field as its form shows it.
-        if (TZorvanDataSource* source = SourceOf(*this, row.source);
-            source && source->GetZorvanDataSet() && *row.field && *row.label &&
-            row.kind != fkButton && row.kind != fkBeside && row.kind != fkNote)
-            source->GetZorvanDataSet()->SetFieldLabel(row.field, row.label);
         LayField(*this, row, made, host, next.try_emplace(row.sheet, kMargin).first->second, last);
         // A button standing for an action: its caption, hint and run.
         if (row.kind == fkButton && *row.field)
@@ -662,13 +711,8 @@ void TfrmMainNimbra::BuildPanes() {
             }
     }
 
-#define NIMBRA_VIEW(name, view, shown, key)                                                        \
-    {                                                                                              \
-        auto* c = Find<TZorvanComboBox>(#name);                                                    \
-        c->SetViewDataSource(Find<TZorvanDataSource>(#view));                                      \
-        c->ViewFieldName = shown;                                                                  \
-        c->ViewKeyFieldName = key;                                                                 \
-    }
+#define NIMBRA_VIEW(name, view)                                                                    \
+    Find<TZorvanComboBox>(#name)->SetViewDataSource(Find<TZorvanDataSource>(#view));
 #include "app/Mainnimbra.def"
 #undef NIMBRA_VIEW
 

@@ -59,8 +59,8 @@
 //      (ScriviDigitato, the list's OnExecute): what is being typed in the
 //      focused field is written first, or refused with its warning and the
 //      command does not run.
-//  11. A new row its table refused for a missing value (Mainnimbra.def,
-//      NIMBRA_REQUIRED) stays in its form; leaving it (another row, another
+//  11. A new row its table refused for a missing value (an Obbligo of
+//      calc/Colonne.def) stays in its form; leaving it (another row, another
 //      page, a save, the program's end) drops it with a word, so it never
 //      reaches the file nor another page's list (LasciaRigheIncomplete).
 //
@@ -388,6 +388,9 @@ public:
     // it, its sheet of the pane shown; with no form shown, to the page's
     // grid. A new row is typed there, wherever the focus stood.
     void FuocoNelModulo();
+    // The focus to the form's control bound to the field of the data set,
+    // its sheet of the pane shown; nowhere when no control shown takes it.
+    void FuocoSulCampo(TZorvanDataSet& dataSet, const quilbase::clsString& campo);
     // The rows made for a person (Down on a grid's last row, "Nuovo") and
     // left as they were made go, as the person has left them: on a page
     // change, Ok, a calculation, a save, before a delete question counts.

@@ -338,17 +338,11 @@ int WholePersons(double persons) {
     return static_cast<int>(std::min(persons, 2147483647.0));
 }
 
-// The tables whose new rows are kept only with a value, and what a person
-// reads when one left without it goes (Mainnimbra.def).
-struct Incompleta {
-    const char* dataSet;
-    const char* detto;
-};
-constexpr Incompleta kIncomplete[] = {
-#define NIMBRA_REQUIRED(dataSet, field, control, missing, dropped) {#dataSet, dropped},
-#include "app/Mainnimbra.def"
-#undef NIMBRA_REQUIRED
-};
+// Whether the data set writes a table whose new rows are kept only with a
+// value (calc/Colonne.def).
+bool ConObblighi(const mainnimbra::DataSetDiTabella& d) {
+    return d.tabella && tabelle::HaObblighi(*d.tabella);
+}
 
 } // namespace
 
@@ -455,8 +449,9 @@ void TfrmMainNimbra::AssegnaComandi() {
 
     // A new row refused for a value its table requires stays in its form;
     // the cursor leaving it drops it.
-    for (const Incompleta& incompleta : kIncomplete) {
-        TZorvanDataSet* dataSet = Find<TZorvanDataSet>(incompleta.dataSet);
+    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle) {
+        if (!ConObblighi(d)) continue;
+        TZorvanDataSet* dataSet = Find<TZorvanDataSet>(d.dataSet);
         dataSet->OnCursorChanged = [this, dataSet, prima = dataSet->OnCursorChanged](TObject* s) {
             if (prima) prima(s);
             if (!dataSet->MakingRow()) LasciaRigheIncomplete(dataSet);
@@ -1116,8 +1111,9 @@ void TfrmMainNimbra::LasciaRigheIncomplete(TZorvanDataSet* soloDi) {
     const quilbase::clsFlagScope lasciando(lasciando_);
     AnsiString detto;
     bool dipendentiTolti = false;
-    for (const Incompleta& incompleta : kIncomplete) {
-        TZorvanDataSet* dataSet = Find<TZorvanDataSet>(incompleta.dataSet);
+    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle) {
+        if (!ConObblighi(d)) continue;
+        TZorvanDataSet* dataSet = Find<TZorvanDataSet>(d.dataSet);
         if (!dataSet || (soloDi && dataSet != soloDi)) continue;
         std::vector<unsigned int> righe = dataSet->IncompleteMadeRows();
         // Only the cursor moved: the row it stands on is the person's now.
@@ -1134,6 +1130,10 @@ void TfrmMainNimbra::LasciaRigheIncomplete(TZorvanDataSet* soloDi) {
                 chiave.empty() ? 0 : dataSet->GetIntFieldByName(chiave.c_str(), row, kPlainField);
             const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*archivio, tabella, id);
             const bool suQuella = dataSet->GetCurrentRow() == row;
+            // What goes is said by the words of the value it lacks.
+            const int colonna = dataSet->MissingField(row);
+            const tabelle::Regola manca = tabelle::RegolaDi(
+                *d.tabella, colonna >= 0 ? dataSet->GetFieldName(colonna).ToStd() : std::string());
             if (!dataSet->DeleteRow(row)) continue;
             // The cursor that stood on it goes to the row before, as on a
             // blank row taken back: the pages under it show rows.
@@ -1144,7 +1144,8 @@ void TfrmMainNimbra::LasciaRigheIncomplete(TZorvanDataSet* soloDi) {
                 if (!nimbra::CancellaDipendenti(*archivio, dipendenti))
                     AppWarning("Non riesco a cancellare tutte le schede collegate.");
             }
-            detto += (detto.IsEmpty() ? "" : "\n") + AnsiString(incompleta.detto);
+            if (manca.obbligo)
+                detto += (detto.IsEmpty() ? "" : "\n") + AnsiString(manca.obbligo->seLasciata);
         }
         if (soloDi && corrente != 0)
             if (const int row = dataSet->FindRowByIdObj(corrente); row >= 0)

@@ -389,23 +389,6 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
     interni->First();
 }
 
-namespace {
-
-// A field every row holds a value in, and the control of the form that
-// takes it (Mainnimbra.def).
-struct CampoObbligatorio {
-    const char* dataSet;
-    const char* field;
-    const char* control;
-};
-constexpr CampoObbligatorio kCampiObbligatori[] = {
-#define NIMBRA_REQUIRED(dataSet, field, control, missing, dropped) {#dataSet, field, #control},
-#include "app/Mainnimbra.def"
-#undef NIMBRA_REQUIRED
-};
-
-} // namespace
-
 void TfrmMainNimbra::actOkExecute(TObject*) {
     if (!DataSetCorrente) {
         grdPrint->ShowPage(-1);
@@ -422,12 +405,7 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
         if (row != dataSet.GetCurrentRow()) dataSet.SetCurrentRow(row);
         const int column = dataSet.MissingField(kCurrentRow);
         AppWarning(dataSet.RequiredRefusal(column));
-        const AnsiString field = ToAnsi(dataSet.GetFieldName(column));
-        for (const CampoObbligatorio& c : kCampiObbligatori) {
-            if (Find<TZorvanDataSet>(c.dataSet) != &dataSet || !SameText(field, c.field)) continue;
-            auto* control = Find<TWinControl>(c.control);
-            if (control && control->CanFocus()) control->SetFocus();
-        }
+        FuocoSulCampo(dataSet, dataSet.GetFieldName(column));
         return;
     }
     // A row made and left as it was made is not one to keep.

@@ -7,7 +7,8 @@
 //
 // Invariants:
 //   1. A table's fields and its type letters are as many (checked while
-//      compiling), and no table names a field twice.
+//      compiling), its key is its first field, and no table names a field
+//      twice.
 //   2. A column's place is its place among the table's declared fields,
 //      from 0: Campo(t, Colonna(t, c).posto) is c.
 #pragma once
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string_view>
 
 namespace tabelle {
@@ -32,10 +34,12 @@ struct Dichiarazione {
     // The fields, apart by commas.
     std::string_view campi;
     std::string_view lettere;
+    // The key: the first field, numbered by the archive.
+    std::string_view chiave;
 };
 
 inline constexpr Dichiarazione kTabelle[] = {
-#define NIMBRA_TABLE(name, fields, letters, ...) {#name, fields, letters},
+#define NIMBRA_TABLE(name, fields, letters, key, ...) {#name, fields, letters, key},
 #include "calc/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
@@ -76,14 +80,22 @@ static_assert(
     [] {
         for (std::size_t k = 0; k < std::size(kTabelle); ++k) {
             const auto t = static_cast<Tabella>(k);
-            if (NumeroCampi(t) != Di(t).lettere.size()) return false;
+            if (NumeroCampi(t) != Di(t).lettere.size() || Campo(t, 0) != Di(t).chiave)
+                return false;
             for (std::size_t i = 0; i < NumeroCampi(t); ++i)
                 if (Campo(t, i).empty() || Posto(t, Campo(t, i)) != static_cast<int>(i))
                     return false;
         }
         return true;
     }(),
-    "every table has one type letter a field and no field twice");
+    "every table has one type letter a field, its key first and no field twice");
+
+// The table named nome, none when the schema has no table of that name.
+constexpr std::optional<Tabella> PerNome(std::string_view nome) {
+    for (std::size_t k = 0; k < std::size(kTabelle); ++k)
+        if (kTabelle[k].nome == nome) return static_cast<Tabella>(k);
+    return std::nullopt;
+}
 
 // A declared column: its table, its name and its place.
 struct Colonna {

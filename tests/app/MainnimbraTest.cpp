@@ -2,7 +2,9 @@
 
 #include "app/Clsnimbra.h"
 #include "app/Formati.h"
+#include "app/Mainnimbracomuni.h"
 #include "app/Splash.h"
+#include "calc/Regole.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandataset.h"
@@ -44,6 +46,16 @@
 #include <map>
 #include <string>
 #include <string_view>
+
+namespace {
+
+// The query reads all of the table, in some order or none.
+bool LeggeLaTabella(const std::string& sql, const std::string& table) {
+    const std::string all = "select * from " + table;
+    return sql == all || sql.rfind(all + " ", 0) == 0;
+}
+
+} // namespace
 
 namespace {
 
@@ -182,11 +194,15 @@ TEST_F(MainWindow, ComponentsFollowTheirTables) {
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_PAGE
-#define NIMBRA_DATASET(name, sheet, sql, master, masterFields, source)                             \
+#define NIMBRA_DATASET(name, sheet, table, sql, master, masterFields, source)                      \
     {                                                                                              \
         auto* d = w.Find<TZorvanDataSet>(#name);                                                   \
         ASSERT_NE(d, nullptr) << #name;                                                            \
         EXPECT_EQ(d->GetSql(), quilbase::clsString(sql).c_str());                                  \
+        /* A data set that keeps a table's rules reads that table. */                              \
+        if (std::string_view(#table) != "none") {                                                  \
+            EXPECT_TRUE(LeggeLaTabella(d->GetSql().Str(), #table)) << #name;                       \
+        }                                                                                          \
         EXPECT_EQ(d->GetZorvanArchive(), w.archivio) << #name;                                     \
         EXPECT_EQ(d->GetMasterSource(), w.Find<TZorvanDataSet>(master)) << #name;                  \
         EXPECT_EQ(d->MasterFields, masterFields);                                                  \
@@ -399,13 +415,22 @@ void ExpectBound(TComponent* c, const char* name, const char* source, const char
     EXPECT_EQ(bound->GetFieldName(), field) << name;
 }
 
+// The rules of a field of the data set under a data source.
+tabelle::Regola RegolaDelCampo(TfrmMainNimbra& w, const char* source, const char* field) {
+    const AnsiString dataSet = w.Find<TZorvanDataSource>(source)->GetZorvanDataSet()->Name();
+    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle)
+        if (dataSet == d.dataSet && d.tabella) return tabelle::RegolaDi(*d.tabella, field);
+    ADD_FAILURE() << source << " writes no table of the schema";
+    return tabelle::SenzaRegole({tabelle::Tabella::Usi, "", 0});
+}
+
 } // namespace
 
 TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
     TfrmMainNimbra w(nullptr);
     enum Kind { Edit, Memo, Check, Radio, Date, Combo, Button, Beside, Note, Hidden };
     int fields = 0;
-#define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
+#define RIGA_DEL_RIQUADRO(sheet, name, kind, source, field, label)                                 \
     {                                                                                              \
         ++fields;                                                                                  \
         TComponent* c = w.FindComponent(#name);                                                    \
@@ -445,6 +470,11 @@ TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
             ASSERT_NE(combo, nullptr) << #name;                                                    \
             EXPECT_EQ(combo->GetZorvanDataSource(), w.Find<TZorvanDataSource>(#source)) << #name;  \
             EXPECT_EQ(combo->FieldName, field) << #name;                                           \
+            /* It lists the table its column's rule names, by the column it names. */             \
+            const tabelle::Regola regola = RegolaDelCampo(w, #source, field);                      \
+            ASSERT_TRUE(regola.scelta) << #name;                                                   \
+            EXPECT_EQ(combo->ViewFieldName, regola.scelta->mostrata.nome) << #name;                \
+            EXPECT_EQ(combo->ViewKeyFieldName, regola.scelta->Chiave().nome) << #name;             \
             break;                                                                                 \
         }                                                                                          \
         case Button:                                                                               \
@@ -460,16 +490,21 @@ TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
             break;                                                                                 \
         }                                                                                          \
     }
+#define NIMBRA_FIELD(sheet, name, kind, source, table, column)                                     \
+    RIGA_DEL_RIQUADRO(sheet, name, kind, source, CAMPO(table, column),                             \
+                      (kind == Hidden ? "" : tabelle::Etichetta(COLONNA(table, column))))
+#define NIMBRA_CONTROL(sheet, name, kind, action, caption)                                         \
+    RIGA_DEL_RIQUADRO(sheet, name, kind, none, action, caption)
 #include "app/Mainnimbra.def"
+#undef NIMBRA_CONTROL
 #undef NIMBRA_FIELD
+#undef RIGA_DEL_RIQUADRO
     EXPECT_GT(fields, 0);
-#define NIMBRA_VIEW(name, view, shown, key)                                                        \
+#define NIMBRA_VIEW(name, view)                                                                    \
     {                                                                                              \
         auto* c = w.Find<TZorvanComboBox>(#name);                                                  \
         ASSERT_NE(c, nullptr) << #name;                                                            \
         EXPECT_EQ(c->GetViewDataSource(), w.Find<TZorvanDataSource>(#view)) << #name;              \
-        EXPECT_EQ(c->ViewFieldName, shown);                                                        \
-        EXPECT_EQ(c->ViewKeyFieldName, key);                                                       \
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_VIEW
@@ -507,7 +542,7 @@ TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
     EXPECT_EQ(w.cmdParametro->Parent()->Parent(), w.Find<TTabSheet>("tbsParametri"));
 
     // Every data set stands on no row before the archive opens.
-#define NIMBRA_DATASET(name, sheet, sql, master, masterFields, source)                             \
+#define NIMBRA_DATASET(name, ...)                                                                  \
     EXPECT_EQ(w.Find<TZorvanDataSet>(#name)->GetCurrentRow(), kNoRow) << #name;
 #include "app/Mainnimbra.def"
 #undef NIMBRA_DATASET
@@ -841,8 +876,7 @@ TEST_F(MainWindow, TabNeverStopsOnAMemoThatShowsNothing) {
 #undef NIMBRA_PANE_SHEET
     enum Kind { Edit, Memo, Check, Radio, Date, Combo, Button, Beside, Note, Hidden };
     std::vector<std::pair<std::string, std::string>> hidden; // sheet, memo
-#define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
-    if (kind == Hidden) hidden.emplace_back(#sheet, #name);
+#define NIMBRA_FIELD(sheet, name, kind, ...) if (kind == Hidden) hidden.emplace_back(#sheet, #name);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_FIELD
     ASSERT_FALSE(hidden.empty());

@@ -194,7 +194,7 @@ TEST(MainWindowRows, APaneButtonStandingForAnActionTakesItsCaptionAndRunsIt) {
     // them and say so, has tests of its own.
     w.Find<TActionList>("act")->OnExecute = nullptr;
     int buttons = 0;
-#define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
+#define NIMBRA_CONTROL(sheet, name, kind, field, caption)                                          \
     if (std::string_view(#kind) == "Button" && *field) {                                           \
         ++buttons;                                                                                 \
         SCOPED_TRACE(#name);                                                                       \
@@ -211,7 +211,7 @@ TEST(MainWindowRows, APaneButtonStandingForAnActionTakesItsCaptionAndRunsIt) {
         EXPECT_EQ(runs, 1);                                                                        \
     }
 #include "app/Mainnimbra.def"
-#undef NIMBRA_FIELD
+#undef NIMBRA_CONTROL
     EXPECT_GT(buttons, 0);
 }
 

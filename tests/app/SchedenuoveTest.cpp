@@ -7,6 +7,8 @@
 // for correction, and goes, with a word, when the person leaves it, so it
 // never reaches the file nor another page's choice list.
 #include "app/Mainnimbra.h"
+#include "app/Mainnimbracomuni.h"
+#include "calc/Regole.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatetimepicker.h"
 #include "components/controls/Zorvanedit.h"
@@ -297,11 +299,10 @@ TEST_F(SchedeNuove, EveryConfirmedTableDropsANewRowLeftWithoutItsRequiredValue) 
         {"tblLetture", &TfrmMainNimbra::tbsLetture, "txtUMLetture", "m3", "Letture",
          "La nuova lettura senza data non \xE8 stata salvata"},
     };
-    const char* required[] = {
-#define NIMBRA_REQUIRED(dataSet, ...) #dataSet,
-#include "app/Mainnimbra.def"
-#undef NIMBRA_REQUIRED
-    };
+    std::vector<const char*> required;
+    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle)
+        if (d.tabella && tabelle::HaObblighi(*d.tabella)) required.push_back(d.dataSet);
+    ASSERT_FALSE(required.empty());
     for (const char* dataSet : required) {
         SCOPED_TRACE(dataSet);
         const auto p = std::find_if(std::begin(pagine), std::end(pagine),

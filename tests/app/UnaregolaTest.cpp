@@ -5,6 +5,8 @@
 // ("IVA", "Uso") and a lookup's unknown text was said three ways. Now one
 // rule judges the text on every path, in the same words, naming the field by
 // the label the form shows, and what was stored stays as it was.
+#include "app/Mainnimbracomuni.h"
+#include "calc/Regole.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -16,7 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -34,7 +36,8 @@ struct Campo {
     const char* field;
 };
 constexpr Campo kCampi[] = {
-#define NIMBRA_FIELD(sheet, name, kind, source, field, label) {#name, #kind, #source, field},
+#define NIMBRA_FIELD(sheet, name, kind, source, table, column)                                     \
+    {#name, #kind, #source, CAMPO(table, column)},
 #include "app/Mainnimbra.def"
 #undef NIMBRA_FIELD
 };
@@ -44,7 +47,7 @@ struct Pagina {
     const char* sheet;
 };
 constexpr Pagina kPagine[] = {
-#define NIMBRA_DATASET(name, sheet, sql, master, masterFields, source) {#name, #sheet},
+#define NIMBRA_DATASET(name, sheet, ...) {#name, #sheet},
 #include "app/Mainnimbra.def"
 #undef NIMBRA_DATASET
 };
@@ -59,18 +62,13 @@ constexpr Griglia kGriglie[] = {
 #undef NIMBRA_GRID
 };
 
-constexpr double kNessunLimite = std::numeric_limits<double>::infinity();
-constexpr bool kIntero = true, kNumero = false;
-struct Intervallo {
-    const char* dataSet;
-    const char* field;
-    double lowest;
-};
-constexpr Intervallo kIntervalli[] = {
-#define NIMBRA_RANGE(dataSet, field, lowest, highest, whole) {#dataSet, field, lowest},
-#include "app/Mainnimbra.def"
-#undef NIMBRA_RANGE
-};
+// The rules of a field of the table a data set writes (calc/Colonne.def);
+// none for a data set of no table of the schema.
+std::optional<tabelle::Regola> RegolaDi(const TZorvanDataSet* d, const std::string& field) {
+    for (const mainnimbra::DataSetDiTabella& t : mainnimbra::kDataSetTabelle)
+        if (d->Name() == t.dataSet && t.tabella) return tabelle::RegolaDi(*t.tabella, field);
+    return std::nullopt;
+}
 
 // The fields no pane shows, which only their grid writes.
 struct SoloGriglia {
@@ -166,12 +164,12 @@ protected:
             bad.push_back("x5");
         else if (letter == 'D')
             bad.push_back("31/06/2026");
-        for (const Intervallo& r : kIntervalli)
-            if (d->Name() == r.dataSet && field == r.field && r.lowest == 0) bad.push_back("-1");
+        const std::optional<tabelle::Regola> regola = RegolaDi(d, field);
+        if (regola && regola->intervallo && regola->intervallo->minimo == 0) bad.push_back("-1");
         if (d->IsFieldRequired(column)) bad.push_back("");
         // A field with a check of its own: a bank coordinate whose check
         // digits are wrong.
-        if (SameText(AnsiString(field.c_str()), "IBAN")) bad.push_back("IT61X0542811101000000123456");
+        if (regola && regola->iban) bad.push_back("IT61X0542811101000000123456");
         return bad;
     }
 
