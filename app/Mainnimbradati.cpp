@@ -439,7 +439,7 @@ void TfrmMainNimbra::AssegnaComandi() {
         // naming the rows that depend on the row, and those rows with it.
         // Ctrl+V pastes as "Incolla dati" does, and says what it did. Ins in
         // a detail's grid adds a row there; in the page's own, "Nuovo".
-#define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
+#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
     Find<TZorvanGrid>(#name)->OnDeleteRow = [this](TObject* s) {                                   \
         Comando([&] { CancellaRiga(dynamic_cast<TZorvanGrid*>(s)); });                             \
     };                                                                                             \
