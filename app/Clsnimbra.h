@@ -29,6 +29,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "calc/Tabelle.h"
 #include "frame/core/Clsvclapplication.h"
 
 #include <vector>
@@ -58,6 +59,9 @@ const char* NimbraTableLinks(NimbraTable table);
 // in an empty Usi they take the keys 1 to 8. False at the first insert the
 // archive refuses.
 [[nodiscard]] bool InserisciUsi(TZorvanArchive& archive);
+// The tables whose rows name a use, and the field that names it: a use
+// merged into another moves them first.
+inline constexpr tabelle::Colonna kUsoDi[] = {COLONNA(Voci, idUso), COLONNA(Interni, idUso)};
 
 class clsNimbra : public clsVCLApplication {
 public:

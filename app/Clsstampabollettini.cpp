@@ -2,6 +2,7 @@
 
 #include "app/Formati.h"
 #include "calc/Calcrecords.h"
+#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 
 #include <cstddef>
@@ -16,10 +17,11 @@ using quilbase::Decimal;
 
 namespace {
 
-// The archive's text of a one-value query by key; empty without one.
-clsString Scalare(TZorvanArchive* archive, const char* sql, int key) {
+// The text of campo in the row of its table whose dove holds key; empty
+// without one.
+clsString Scalare(TZorvanArchive* archive, tabelle::Colonna campo, tabelle::Colonna dove, int key) {
     if (!archive) return clsString();
-    return archive->QueryStr(clsString(sql) + Decimal(key), clsString());
+    return archive->QueryStr(tabelle::Seleziona(campo, dove, key), clsString());
 }
 
 // A number of the slip: the variable its template's formulas read, then its
@@ -123,11 +125,10 @@ int clsStampaBollettini::Prepare(int) {
         const clsInterno* interno = Riparto_.Interni.Get(riga->idInterno);
         if (!interno) continue;
         auto set = std::make_unique<clsStrings>();
-        const clsString persona =
-            Scalare(Riparto_.Archivio,
-                    "select Nominativo from Persone where idPersona=", interno->idPersona);
+        const clsString persona = Scalare(Riparto_.Archivio, COLONNA(Persone, Nominativo),
+                                          COLONNA(Persone, idPersona), interno->idPersona);
         const clsString uso =
-            Scalare(Riparto_.Archivio, "select Nome from Usi where idUso=", interno->idUso);
+            Scalare(Riparto_.Archivio, COLONNA(Usi, Nome), COLONNA(Usi, idUso), interno->idUso);
         for (int v = 0; v < Riparto_.Variabili.Count(); ++v) {
             const clsString* key = Riparto_.Variabili.GetKey(v);
             const clsString* value = Riparto_.Variabili.GetValue(v);

@@ -3,6 +3,7 @@
 #include "app/Coordinata.h"
 #include "app/Formati.h"
 #include "calc/Calcrecords.h"
+#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 
@@ -22,24 +23,27 @@ const char* const kEuro = "\x80";
 // The texts read per instalment: variable name, then column of the join.
 struct Testo {
     const char* variable;
-    const char* column;
+    tabelle::Colonna column;
 };
 
 const Testo kInterno[] = {
-    {"interno", "Interni.Interno"},
+    {"interno", COLONNA(Interni, Interno)},
 };
 const Testo kCondominio[] = {
-    {"condominio", "Condomini.Nome"},
-    {"cond_indirizzo", "Condomini.Indirizzo"},
-    {"cond_indirizzo2", "Condomini.Indirizzo2"},
-    {"cond_cap", "Condomini.CAP"},
-    {"cond_comune", "Condomini.Comune"},
-    {"cond_provincia", "Condomini.Provincia"},
+    {"condominio", COLONNA(Condomini, Nome)},
+    {"cond_indirizzo", COLONNA(Condomini, Indirizzo)},
+    {"cond_indirizzo2", COLONNA(Condomini, Indirizzo2)},
+    {"cond_cap", COLONNA(Condomini, CAP)},
+    {"cond_comune", COLONNA(Condomini, Comune)},
+    {"cond_provincia", COLONNA(Condomini, Provincia)},
 };
 const Testo kPersona[] = {
-    {"persona", "Persone.Nominativo"},        {"per_indirizzo", "Persone.Indirizzo"},
-    {"per_indirizzo2", "Persone.Indirizzo2"}, {"per_cap", "Persone.CAP"},
-    {"per_comune", "Persone.Comune"},         {"per_provincia", "Persone.Provincia"},
+    {"persona", COLONNA(Persone, Nominativo)},
+    {"per_indirizzo", COLONNA(Persone, Indirizzo)},
+    {"per_indirizzo2", COLONNA(Persone, Indirizzo2)},
+    {"per_cap", COLONNA(Persone, CAP)},
+    {"per_comune", COLONNA(Persone, Comune)},
+    {"per_provincia", COLONNA(Persone, Provincia)},
 };
 
 } // namespace
@@ -51,23 +55,29 @@ int clsStampaBollettiniPostali::Prepare(int idRiparto) {
     if (!a) return 0;
     // In the units' order, as the table and the generic slips have them, and
     // each unit's instalments in theirs.
+    using tabelle::Qualificato;
+    using tabelle::UnisciA;
     TZorvanQueryHandle query(
-        *a, clsString("select * from TotaliRate left join Interni on "
-                      "TotaliRate.idInterno=Interni.idInterno left join Condomini on "
-                      "Interni.idCondominio=Condomini.idCondominio left join Persone on "
-                      "TotaliRate.idPersona=Persone.idPersona where TotaliRate.idRiparto=") +
-                Decimal(idRiparto) +
-                " order by Interni.Ordine,TotaliRate.idInterno,TotaliRate.Ordine");
+        *a, tabelle::SelezionaTutto(tabelle::Tabella::TotaliRate) +
+                UnisciA(COLONNA(TotaliRate, idInterno), COLONNA(Interni, idInterno)) +
+                UnisciA(COLONNA(Interni, idCondominio), COLONNA(Condomini, idCondominio)) +
+                UnisciA(COLONNA(TotaliRate, idPersona), COLONNA(Persone, idPersona)) + " where " +
+                Qualificato(COLONNA(TotaliRate, idRiparto)) + "=" + Decimal(idRiparto) +
+                " order by " + Qualificato(COLONNA(Interni, Ordine)) + "," +
+                Qualificato(COLONNA(TotaliRate, idInterno)) + "," +
+                Qualificato(COLONNA(TotaliRate, Ordine)));
     const int h = query.Get();
     if (h < 0) return 0;
     while (!a->SqlEof(h)) {
-        const double importo = a->SqlGetDoubleFieldByName(h, "TotaliRate.Importo", kPlainField);
+        const double importo =
+            a->SqlGetDoubleFieldByName(h, Qualificato(COLONNA(TotaliRate, Importo)), kPlainField);
         if (importo > 0) {
-            const int ordine = a->SqlGetIntFieldByName(h, "TotaliRate.Ordine", kPlainField);
+            const int ordine =
+                a->SqlGetIntFieldByName(h, Qualificato(COLONNA(TotaliRate, Ordine)), kPlainField);
             const quilbase::clsDateTime data =
-                a->SqlGetDateFieldByName(h, "TotaliRate.Data", kPlainField);
+                a->SqlGetDateFieldByName(h, Qualificato(COLONNA(TotaliRate, Data)), kPlainField);
             const coordinata::Stampata banca = coordinata::DaStampare(
-                a->SqlGetTextFieldByName(h, "Condomini.IBAN", kPlainField));
+                a->SqlGetTextFieldByName(h, Qualificato(COLONNA(Condomini, IBAN)), kPlainField));
             auto* set = new clsStrings();
             Bands.Add(set);
             const std::int64_t cents = Centesimi(importo);
@@ -87,7 +97,8 @@ int clsStampaBollettiniPostali::Prepare(int idRiparto) {
             set->Put("datarata", formati::DataEOra(data));
             auto testi = [&](const auto& list) {
                 for (const Testo& t : list)
-                    set->Put(t.variable, a->SqlGetTextFieldByName(h, t.column, kPlainField));
+                    set->Put(t.variable,
+                             a->SqlGetTextFieldByName(h, Qualificato(t.column), kPlainField));
             };
             testi(kInterno);
             testi(kCondominio);

@@ -2,11 +2,13 @@
 
 #include "app/Coordinata.h"
 #include "app/Formati.h"
+#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "print/Quilgrid.h"
 
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 using formati::Formato;
@@ -106,15 +108,18 @@ void clsStampaRiparto::CreateStyles() {
 void clsStampaRiparto::LoadMacros() {
     Macros_.Clear(true);
     clsString campi[7];
-    static const char* const kCampi[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
-                                         "Comune", "Provincia", "IBAN"};
+    static constexpr tabelle::Colonna kCampi[] = {
+        COLONNA(Condomini, Nome), COLONNA(Condomini, Indirizzo), COLONNA(Condomini, Indirizzo2),
+        COLONNA(Condomini, CAP),  COLONNA(Condomini, Comune),    COLONNA(Condomini, Provincia),
+        COLONNA(Condomini, IBAN)};
+    static_assert(std::size(kCampi) == std::size(campi));
     if (Riparto_.Archivio) {
-        TZorvanQueryHandle query(*Riparto_.Archivio,
-                                 clsString("select * from Condomini where idCondominio=") +
-                                     Decimal(Riparto_.idCondominio));
+        TZorvanQueryHandle query(
+            *Riparto_.Archivio,
+            tabelle::SelezionaTutto(COLONNA(Condomini, idCondominio), Riparto_.idCondominio));
         for (int i = 0; i < 7; ++i)
             campi[i] =
-                Riparto_.Archivio->SqlGetTextFieldByName(query.Get(), kCampi[i], kPlainField);
+                Riparto_.Archivio->SqlGetTextFieldByName(query.Get(), kCampi[i].nome, kPlainField);
     }
     const coordinata::Stampata banca = coordinata::DaStampare(campi[6]);
     static const char* const kMacro[] = {"#condominio#", "#cond_indirizzo#", "#cond_indirizzo2#",
@@ -245,13 +250,15 @@ bool clsStampaRiparto::Print(int) {
 std::unordered_map<int, clsString> clsStampaRiparto::Nominativi() {
     std::unordered_map<int, clsString> nomi;
     if (!Riparto_.Archivio) return nomi;
-    TZorvanQueryHandle query(*Riparto_.Archivio, "select idPersona,Nominativo from Persone");
+    TZorvanQueryHandle query(
+        *Riparto_.Archivio,
+        tabelle::Seleziona({COLONNA(Persone, idPersona), COLONNA(Persone, Nominativo)}));
     if (!query.Valid()) return nomi;
     TZorvanArchive& archivio = *Riparto_.Archivio;
     const int h = query.Get();
     for (archivio.SqlFirst(h); !archivio.SqlEof(h); archivio.SqlNext(h))
-        nomi.emplace(archivio.SqlGetIntFieldByName(h, "idPersona", kPlainField),
-                     archivio.SqlGetTextFieldByName(h, "Nominativo", kPlainField));
+        nomi.emplace(archivio.SqlGetIntFieldByName(h, CAMPO(Persone, idPersona), kPlainField),
+                     archivio.SqlGetTextFieldByName(h, CAMPO(Persone, Nominativo), kPlainField));
     return nomi;
 }
 

@@ -1,6 +1,7 @@
 #include "app/Listatariffe.h"
 
 #include "QuilBase/Clsstring.h"
+#include "calc/Tabelle.h"
 
 namespace {
 
@@ -8,7 +9,8 @@ std::string Quoted(const std::string& text) {
     return quilbase::Quote(quilbase::clsString(std::string_view(text))).ToStd();
 }
 
-// The statement that stores line number n of the list.
+// The statement that stores line number n of the list: the line's fields,
+// then its number.
 std::string InsertOf(std::string_view line, int n) {
     std::string fields[5];
     std::size_t at = 0;
@@ -18,7 +20,12 @@ std::string InsertOf(std::string_view line, int n) {
         fields[i] = line.substr(at, end - at);
         at = end + 1;
     }
-    std::string sql = "insert into NuoveTariffe(File,Data,Dal,Al,Nome,Ordine) values(";
+    std::string sql =
+        tabelle::Inserisci({COLONNA(NuoveTariffe, File), COLONNA(NuoveTariffe, Data),
+                            COLONNA(NuoveTariffe, Dal), COLONNA(NuoveTariffe, Al),
+                            COLONNA(NuoveTariffe, Nome), COLONNA(NuoveTariffe, Ordine)})
+            .ToStd() +
+        " values(";
     for (const std::string& field : fields)
         sql += Quoted(field) + ",";
     return sql + std::to_string(n) + ")";

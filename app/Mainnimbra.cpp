@@ -61,6 +61,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using mainnimbra::Chiedi;
@@ -433,7 +434,7 @@ void TfrmMainNimbra::BuildPages() {
 
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.
-#define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
+#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
     {                                                                                              \
         auto* g = NewComponent<TZorvanGrid>(this, #name);                                          \
         auto* onPage = Find<TTabSheet>(#sheet);                                                    \
@@ -448,12 +449,11 @@ void TfrmMainNimbra::BuildPages() {
         g->SetOptions(g->Options() + TGridOptions{goEditing, goRowSizing, goColSizing,             \
                                                   goRowMoving, goColMoving, goRangeSelect,         \
                                                   goThumbTracking});                               \
-        /* Rows move by rewriting Ordine; Parametri has none. */                                   \
-        if (std::string(#name) != "grdParametri") g->RowMovingField = "Ordine";                    \
+        g->RowMovingField = rowMoving;                                                             \
         /* The instalments are typed along a row: Tab goes to the next cell. */                    \
         if (std::string(#name) == "grdRate") g->SetOptions(g->Options() + TGridOptions{goTabs});   \
         g->SetZorvanDataSource(Find<TZorvanDataSource>(#source));                                  \
-        g->SetHiddenColumns(hidden);                                                               \
+        g->SetHiddenColumns(clsString(hidden).c_str());                                            \
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_GRID
@@ -1427,7 +1427,7 @@ void TfrmMainNimbra::MostraSenzaArchivio() {
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_PAGE
-#define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
+#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
     if (std::string_view(#sheet) != "tbsStampe") Find<TWinControl>(#name)->SetEnabled(aperto);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_GRID

@@ -70,45 +70,46 @@ using quilbase::Decimal;
 namespace {
 
 // The tables a merge appends, in order: a table's references to the tables
-// before it follow the renumbered rows.
-constexpr const char* kMergeItems[] = {
-    "Usi,idUso",
-    "Tariffe,idTariffa",
-    "Voci,idVoce",
-    "Condomini,idCondominio",
-    "Persone,idPersona",
-    "Interni,idInterno",
-    "Letture,idLettura",
-    "Riparti,idRiparto",
-    "Dettagli,idDettaglio",
-    "Parametri,idParametro",
-    "Rate,idRata",
-    "ZSYSMODULI,idModulo",
-    "ZSYSCELLEMODULO,idCellaModulo",
+// before it follow the renumbered rows. The print templates' tables are the
+// archive engine's.
+constexpr TabellaUnita kMergeItems[] = {
+    {TABELLA(Usi), CAMPO(Usi, idUso)},
+    {TABELLA(Tariffe), CAMPO(Tariffe, idTariffa)},
+    {TABELLA(Voci), CAMPO(Voci, idVoce)},
+    {TABELLA(Condomini), CAMPO(Condomini, idCondominio)},
+    {TABELLA(Persone), CAMPO(Persone, idPersona)},
+    {TABELLA(Interni), CAMPO(Interni, idInterno)},
+    {TABELLA(Letture), CAMPO(Letture, idLettura)},
+    {TABELLA(Riparti), CAMPO(Riparti, idRiparto)},
+    {TABELLA(Dettagli), CAMPO(Dettagli, idDettaglio)},
+    {TABELLA(Parametri), CAMPO(Parametri, idParametro)},
+    {TABELLA(Rate), CAMPO(Rate, idRata)},
+    {"ZSYSMODULI", "idModulo"},
+    {"ZSYSCELLEMODULO", "idCellaModulo"},
 };
 
 // An apportionment names its readings under names of its own, which the
 // merge does not follow: they are rewritten through the readings' map.
 bool RemapApportionmentReadings(TZorvanArchive& archive, const clsIntegers& map) {
-    const std::string prefix = "idRiparto\t";
+    // The map's keys: a key field, a tab, the key the row had.
+    const std::string prefix = std::string(CAMPO(Riparti, idRiparto)) + "\t";
+    constexpr tabelle::Colonna riparto = COLONNA(Riparti, idRiparto);
     for (int i = 0; i < map.Count(); ++i) {
         const clsString* key = map.GetKey(i);
         if (!key || key->ToStd().rfind(prefix, 0) != 0) continue;
-        const int riparto = map.ValueAt(i);
-        if (riparto <= 0) continue;
-        for (const char* field : {"idLetturaIniziale", "idLetturaFinale", "idLetturaResiduo"}) {
-            const int old = archive.QueryInt(
-                ("select " + clsString(field) + " from Riparti where idRiparto=" + Decimal(riparto))
-                    .c_str(),
-                0);
+        const int id = map.ValueAt(i);
+        if (id <= 0) continue;
+        for (const tabelle::Colonna field :
+             {COLONNA(Riparti, idLetturaIniziale), COLONNA(Riparti, idLetturaFinale),
+              COLONNA(Riparti, idLetturaResiduo)}) {
+            const int old = archive.QueryInt(tabelle::Seleziona(field, riparto, id), 0);
             if (old == 0) continue;
             // A reading the merge did not bring is none here: its key would
             // name another reading of this archive.
-            const int* mapped = map.Get(("idLettura\t" + Decimal(old)).c_str());
+            const int* mapped = map.Get(clsString(CAMPO(Letture, idLettura)) + "\t" + Decimal(old));
             const int now = mapped && *mapped > 0 ? *mapped : 0;
-            if (archive.SqlExecute(("update Riparti set " + clsString(field) + "=" + Decimal(now) +
-                                    " where idRiparto=" + Decimal(riparto))
-                                       .c_str()) != 1)
+            if (archive.SqlExecute(tabelle::Aggiorna(field, Decimal(now)) +
+                                   tabelle::Dove(riparto, id)) != 1)
                 return false;
         }
     }
@@ -123,14 +124,18 @@ struct Genere {
     const char* tabella;
     const char* uno;
     const char* molti;
-    // The key field, of the kinds a person picks by name.
-    const char* chiave = nullptr;
+    // The key and name fields, of the kinds a person picks by name.
+    TabellaNominata nominata = {};
 };
 constexpr Genere kGeneriUniti[] = {
-    {"Condomini", "condominio", "condomini"}, {"Persone", "persona", "persone"},
-    {"Interni", "interno", "interni"},        {"Letture", "lettura", "letture"},
-    {"Riparti", "riparto", "riparti"},        {"Tariffe", "tariffa", "tariffe"},
-    {"Voci", "voce", "voci"},                 {"Usi", "uso", "usi"},
+    {TABELLA(Condomini), "condominio", "condomini"},
+    {TABELLA(Persone), "persona", "persone"},
+    {TABELLA(Interni), "interno", "interni"},
+    {TABELLA(Letture), "lettura", "letture"},
+    {TABELLA(Riparti), "riparto", "riparti"},
+    {TABELLA(Tariffe), "tariffa", "tariffe"},
+    {TABELLA(Voci), "voce", "voci"},
+    {TABELLA(Usi), "uso", "usi"},
     {"ZSYSMODULI", "modulo", "moduli"},
 };
 
@@ -181,8 +186,8 @@ std::unordered_multiset<std::string> TestiRighe(TZorvanArchive& archive, const c
 // when source has no such row.
 bool RigheGiaPresenti(TZorvanArchive& target, TZorvanArchive& source) {
     int rows = 0;
-    for (const char* item : kMergeItems) {
-        const clsString table = quilbase::GetFirstToken(clsString(item), ',');
+    for (const TabellaUnita& item : kMergeItems) {
+        const clsString table(item.tabella);
         std::vector<clsString> names;
         {
             const TZorvanQueryHandle query(source, "select * from " + table);
@@ -226,9 +231,9 @@ Conti ContaGeneri(TZorvanArchive& archive) {
 
 // The kinds a person picks by name: merged, each name would be there twice.
 constexpr Genere kGeneriNominati[] = {
-    {"Usi", "uso", "usi", "idUso"},
-    {"Tariffe", "tariffa", "tariffe", "idTariffa"},
-    {"ZSYSMODULI", "modulo di stampa", "moduli di stampa", "idModulo"},
+    {kUsiNominati.tabella, "uso", "usi", kUsiNominati},
+    {kTariffeNominate.tabella, "tariffa", "tariffe", kTariffeNominate},
+    {kModuliNominati.tabella, "modulo di stampa", "moduli di stampa", kModuliNominati},
 };
 
 // The rows of source whose name, not empty, a row of target has, kind by
@@ -238,9 +243,8 @@ std::array<int, std::size(kGeneriNominati)> Omonimi(TZorvanArchive& target,
     std::array<int, std::size(kGeneriNominati)> n{};
     for (std::size_t i = 0; i < n.size(); ++i) {
         const Genere& genere = kGeneriNominati[i];
-        const std::vector<RigaNominata> presenti =
-            RigheNominate(target, genere.tabella, genere.chiave);
-        for (const RigaNominata& riga : RigheNominate(source, genere.tabella, genere.chiave))
+        const std::vector<RigaNominata> presenti = RigheNominate(target, genere.nominata);
+        for (const RigaNominata& riga : RigheNominate(source, genere.nominata))
             if (!riga.nome.IsEmpty() &&
                 std::any_of(presenti.begin(), presenti.end(),
                             [&](const RigaNominata& p) { return StessoNome(p.nome, riga.nome); }))
@@ -433,7 +437,7 @@ void TfrmMainNimbra::AssegnaComandi() {
         // naming the rows that depend on the row, and those rows with it.
         // Ctrl+V pastes as "Incolla dati" does, and says what it did. Ins in
         // a detail's grid adds a row there; in the page's own, "Nuovo".
-#define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
+#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
     Find<TZorvanGrid>(#name)->OnDeleteRow = [this](TObject* s) {                                   \
         Comando([&] { CancellaRiga(dynamic_cast<TZorvanGrid*>(s)); });                             \
     };                                                                                             \
@@ -750,11 +754,11 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     // What was read of a damaged file would come without what it belongs
     // to: nothing of it is merged.
     if (!merge->GetDamagedFile().IsEmpty()) {
-        std::vector<clsString> tabelle;
-        for (const char* item : kMergeItems)
-            tabelle.push_back(quilbase::GetFirstToken(clsString(item), ','));
-        AppWarning("Non ho unito nulla: l'archivio " + path +
-                   ToAnsi(LettoInParte(*merge, tabelle)) + ".");
+        std::vector<clsString> unite;
+        for (const TabellaUnita& item : kMergeItems)
+            unite.emplace_back(item.tabella);
+        AppWarning("Non ho unito nulla: l'archivio " + path + ToAnsi(LettoInParte(*merge, unite)) +
+                   ".");
         return;
     }
     // Merged into itself or a copy, every row would be there twice; merged
@@ -785,11 +789,11 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     }
     const Conti prima = ContaGeneri(*archivio);
     // What was there before: the merged rows are the others.
-    const std::vector<int> usi = Chiavi(*archivio, "Usi", "idUso");
-    const std::vector<int> tariffe = Chiavi(*archivio, "Tariffe", "idTariffa");
+    const std::vector<int> usi = Chiavi(*archivio, kUsiNominati);
+    const std::vector<int> tariffe = Chiavi(*archivio, kTariffeNominate);
     clsCStrings items;
-    for (const char* item : kMergeItems)
-        items.AddValue(clsString(item), 1);
+    for (const TabellaUnita& item : kMergeItems)
+        items.AddValue(VoceDiUnione(item), 1);
     clsIntegers map;
     std::vector<TImportLeftOut> lasciate;
     const bool unito = archivio->ImportArchiveWithMap(merge, items, map, &lasciate);
@@ -1281,7 +1285,7 @@ void TfrmMainNimbra::cmdAiutoClick(TObject*) {
                                                       lines, false, nullptr);
     if (chosen < 0 || chosen >= static_cast<int>(std::size(kTipiVoce))) return;
     TZorvanDataSet* voci = Find<TZorvanDataSet>("tblVoci");
-    if (!Scrivi(*voci, "Tipo", chosen)) return;
+    if (!Scrivi(*voci, CAMPO(Voci, Tipo), chosen)) return;
     voci->Refresh(nmDataChanged);
 }
 
@@ -1290,7 +1294,8 @@ void TfrmMainNimbra::cmdAiutoClick(TObject*) {
 // Asks first, with the count: a condominium of many people gets as many
 // units at once. Then says what it made.
 void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
-    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
+    const int condominio =
+        tblCondomini->GetIntFieldByName(CAMPO(Condomini, idCondominio), kCurrentRow, kPlainField);
     if (condominio == 0) return;
     TZorvanDataSet* persone = Find<TZorvanDataSet>("tblPersone");
     TZorvanDataSet* interni = Find<TZorvanDataSet>("tblInterni");
@@ -1310,22 +1315,25 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     // a row that makes no unit still uses its number up.
     std::vector<std::pair<int, int>> nuovi;
     {
+        using tabelle::Qualificato;
+        const clsString persona = Qualificato(COLONNA(Persone, idPersona));
         const TZorvanQueryHandle query(
-            *archivio, ("select * from Persone left join Interni on "
-                        "Persone.idPersona=Interni.idPersona where Interni.idPersona=0 and "
-                        "Persone.idCondominio=" +
-                        Decimal(condominio))
-                           .c_str());
+            *archivio,
+            tabelle::SelezionaTutto(tabelle::Tabella::Persone) +
+                tabelle::UnisciA(COLONNA(Persone, idPersona), COLONNA(Interni, idPersona)) +
+                " where " + Qualificato(COLONNA(Interni, idPersona)) + "=0 and " +
+                Qualificato(COLONNA(Persone, idCondominio)) + "=" + Decimal(condominio));
         for (int number = count + 1; query.Valid() && !archivio->SqlEof(query.Get());
              archivio->SqlNext(query.Get()), ++number)
-            if (const int persona =
-                    archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", kPlainField))
-                nuovi.emplace_back(persona, number);
+            if (const int idPersona =
+                    archivio->SqlGetIntFieldByName(query.Get(), persona, kPlainField))
+                nuovi.emplace_back(idPersona, number);
     }
     const int n = static_cast<int>(nuovi.size());
     if (n == 0) {
-        const AnsiString nome =
-            ToAnsi(tblCondomini->GetTextFieldByName("Nome", kCurrentRow, kPlainField).Trim());
+        const AnsiString nome = ToAnsi(
+            tblCondomini->GetTextFieldByName(CAMPO(Condomini, Nome), kCurrentRow, kPlainField)
+                .Trim());
         AppInformation("Il condominio" + (nome.IsEmpty() ? AnsiString() : " " + nome) +
                        " non ha persone senza interno: non ho creato nessun interno.");
         return;
@@ -1342,10 +1350,12 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     AnsiString nonScritto;
     for (const auto& [persona, number] : nuovi) {
         if (interni->NewDataRow({.move = true}) < 0) continue;
-        if (!interni->SetIntFieldByName("idPersona", persona, kCurrentRow, kPlainField))
-            nonScritto = NonScritto(*interni, "idPersona", kCurrentRow);
-        else if (!interni->SetTextFieldByName("Interno", Decimal(number), kCurrentRow, kPlainField))
-            nonScritto = NonScritto(*interni, "Interno", kCurrentRow);
+        if (!interni->SetIntFieldByName(CAMPO(Interni, idPersona), persona, kCurrentRow,
+                                        kPlainField))
+            nonScritto = NonScritto(*interni, CAMPO(Interni, idPersona), kCurrentRow);
+        else if (!interni->SetTextFieldByName(CAMPO(Interni, Interno), Decimal(number), kCurrentRow,
+                                              kPlainField))
+            nonScritto = NonScritto(*interni, CAMPO(Interni, Interno), kCurrentRow);
         if (!nonScritto.IsEmpty()) {
             // A clean-up after the refusal, which the warning tells.
             quilbase::AfterFailure(interni->DeleteRow(interni->GetCurrentRow()));
@@ -1375,48 +1385,62 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
 
 namespace {
 
-// Chooses a row for a field of the current unit; nothing without a
-// condominium or a choice.
+// Chooses a row of the list sql selects (its key column chiave) for the
+// field campo of the current unit; nothing without a condominium or a
+// choice.
 void ScegliPerInterno(TfrmMainNimbra& w, const char* caption, const char* prompt,
-                      const clsString& sql, const char* key) {
-    if (w.tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField) == 0) return;
-    const int chosen = TfrmSceltaLista::Scegli(w.archivio, caption, prompt, sql.c_str(), key, key);
+                      const clsString& sql, const char* chiave, const char* campo) {
+    if (w.tblCondomini->GetIntFieldByName(CAMPO(Condomini, idCondominio), kCurrentRow,
+                                          kPlainField) == 0)
+        return;
+    const int chosen =
+        TfrmSceltaLista::Scegli(w.archivio, caption, prompt, sql.c_str(), chiave, chiave);
     if (chosen <= 0) return;
     TZorvanDataSet* interni = w.Find<TZorvanDataSet>("tblInterni");
-    if (!Scrivi(*interni, key, chosen)) return;
+    if (!Scrivi(*interni, campo, chosen)) return;
     interni->Refresh(nmDataChanged);
 }
 
 } // namespace
 
 void TfrmMainNimbra::cmdIntPerClick(TObject*) {
-    ScegliPerInterno(*this, "Seleziona la persona", "Scegli la Persona da associare all'interno.",
-                     "select idPersona,Nominativo from Persone where idCondominio=" +
-                         Decimal(tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField)),
-                     "idPersona");
+    const int condominio =
+        tblCondomini->GetIntFieldByName(CAMPO(Condomini, idCondominio), kCurrentRow, kPlainField);
+    ScegliPerInterno(
+        *this, "Seleziona la persona", "Scegli la Persona da associare all'interno.",
+        tabelle::Seleziona({COLONNA(Persone, idPersona), COLONNA(Persone, Nominativo)}) +
+            tabelle::Dove(COLONNA(Persone, idCondominio), condominio),
+        CAMPO(Persone, idPersona), CAMPO(Interni, idPersona));
 }
 
 void TfrmMainNimbra::cmdIntUsiClick(TObject*) {
     ScegliPerInterno(*this, "Seleziona la destinazione d'uso",
                      "Scegli la destinazione d'uso dell'interno.",
-                     "select idUso,Nome from Usi order by Nome", "idUso");
+                     tabelle::Seleziona({COLONNA(Usi, idUso), COLONNA(Usi, Nome)}) +
+                         tabelle::OrdinatoPer({COLONNA(Usi, Nome)}),
+                     CAMPO(Usi, idUso), CAMPO(Interni, idUso));
 }
 
 // A new unit comes after the last one of its condominium, in every list
 // and print, whatever order a drag left the others in.
 void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
     TZorvanDataSet* interni = Find<TZorvanDataSet>("tblInterni");
-    ScriviInEvento(*interni, "NumPersone", 1.0);
-    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
-    const int nuovo = interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
+    ScriviInEvento(*interni, CAMPO(Interni, NumPersone), 1.0);
+    const int condominio =
+        tblCondomini->GetIntFieldByName(CAMPO(Condomini, idCondominio), kCurrentRow, kPlainField);
+    const int nuovo =
+        interni->GetIntFieldByName(CAMPO(Interni, idInterno), kCurrentRow, kPlainField);
+    const clsString ordine = CAMPO(Interni, Ordine);
+    const clsString interno = CAMPO(Interni, idInterno);
     const TZorvanQueryHandle ultimo(
-        *archivio, "select Ordine,idInterno from Interni where idCondominio=" +
-                       Decimal(condominio) + " and idInterno<>" + Decimal(nuovo) +
-                       " order by Ordine desc,idInterno desc");
+        *archivio, tabelle::Seleziona({COLONNA(Interni, Ordine), COLONNA(Interni, idInterno)}) +
+                       tabelle::Dove(COLONNA(Interni, idCondominio), condominio) + " and " +
+                       interno + "<>" + Decimal(nuovo) + " order by " + ordine + " desc," +
+                       interno + " desc");
     if (!ultimo.Valid() || archivio->SqlEof(ultimo.Get())) return;
     // At the top of the range the order is shared, and the key comes after.
-    const int ordine = archivio->SqlGetIntFieldByName(ultimo.Get(), "Ordine", kPlainField);
-    ScriviInEvento(*interni, "Ordine", std::min(ordine, INT_MAX - 1) + 1);
+    const int piuAlto = archivio->SqlGetIntFieldByName(ultimo.Get(), ordine, kPlainField);
+    ScriviInEvento(*interni, CAMPO(Interni, Ordine), std::min(piuAlto, INT_MAX - 1) + 1);
 }
 
 void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
@@ -1448,13 +1472,15 @@ void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
 // --- Readings -------------------------------------------------------------------------------
 
 void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
-    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
+    const int condominio =
+        tblCondomini->GetIntFieldByName(CAMPO(Condomini, idCondominio), kCurrentRow, kPlainField);
     if (condominio == 0) {
         AppInformation("Scegli prima un condominio: le letture si creano per i suoi interni.");
         return;
     }
-    const int lettura = Find<TZorvanDataSet>("tblLetture")
-                            ->GetIntFieldByName("idLettura", kCurrentRow, kPlainField);
+    const int lettura =
+        Find<TZorvanDataSet>("tblLetture")
+            ->GetIntFieldByName(CAMPO(Letture, idLettura), kCurrentRow, kPlainField);
     if (lettura == 0) {
         AppInformation("Aggiungi prima una lettura: le righe si creano per la lettura scelta.");
         return;
@@ -1469,27 +1495,29 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
     // One redraw at the end rather than one for every new detail.
     grid->EnableUpdates(false);
     {
-        const TZorvanQueryHandle query(*archivio, ("select * from Interni where idCondominio=" +
-                                                   Decimal(condominio) + " order by Ordine")
-                                                      .c_str());
+        const TZorvanQueryHandle query(
+            *archivio, tabelle::SelezionaTutto(COLONNA(Interni, idCondominio), condominio) +
+                           tabelle::OrdinatoPer({COLONNA(Interni, Ordine)}));
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
             const int interno =
-                archivio->SqlGetIntFieldByName(query.Get(), "idInterno", kPlainField);
+                archivio->SqlGetIntFieldByName(query.Get(), CAMPO(Interni, idInterno), kPlainField);
             if (interno == 0) continue;
             ++interni;
             const int existing = archivio->QueryInt(
-                ("select idDettaglio,idCondominio,idInterno,idLettura from Dettagli where "
-                 "idInterno=" +
-                 Decimal(interno) + " and idLettura=" + Decimal(lettura))
-                    .c_str(),
+                tabelle::Seleziona({COLONNA(Dettagli, idDettaglio), COLONNA(Dettagli, idCondominio),
+                                    COLONNA(Dettagli, idInterno), COLONNA(Dettagli, idLettura)}) +
+                    tabelle::Dove(COLONNA(Dettagli, idInterno), interno) +
+                    tabelle::E(COLONNA(Dettagli, idLettura), lettura),
                 0);
             if (existing != 0) continue;
             const std::pair<const char*, int> campi[] = {
-                {"idInterno", interno},
-                {"idCondominio", condominio},
-                {"NumPersone", WholePersons(archivio->SqlGetDoubleFieldByName(
-                                   query.Get(), "NumPersone", kPlainField))},
-                {"Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField)}};
+                {CAMPO(Dettagli, idInterno), interno},
+                {CAMPO(Dettagli, idCondominio), condominio},
+                {CAMPO(Dettagli, NumPersone),
+                 WholePersons(archivio->SqlGetDoubleFieldByName(
+                     query.Get(), CAMPO(Interni, NumPersone), kPlainField))},
+                {CAMPO(Dettagli, Ordine),
+                 archivio->SqlGetIntFieldByName(query.Get(), CAMPO(Interni, Ordine), kPlainField)}};
             const int righe = dettagli->GetRowCount();
             try {
                 if (dettagli->NewDataRow({.move = true}) < 0) {
@@ -1534,20 +1562,21 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
 }
 
 void TfrmMainNimbra::grdInterniRowMoved(TObject*) {
-    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
+    const int condominio =
+        tblCondomini->GetIntFieldByName(CAMPO(Condomini, idCondominio), kCurrentRow, kPlainField);
     if (condominio == 0) return;
     {
         const TZorvanQueryHandle query(
-            *archivio,
-            ("select idInterno,Ordine from Interni where idCondominio=" + Decimal(condominio)).c_str());
+            *archivio, tabelle::Seleziona({COLONNA(Interni, idInterno), COLONNA(Interni, Ordine)}) +
+                           tabelle::Dove(COLONNA(Interni, idCondominio), condominio));
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
             const int interno =
-                archivio->SqlGetIntFieldByName(query.Get(), "idInterno", kPlainField);
+                archivio->SqlGetIntFieldByName(query.Get(), CAMPO(Interni, idInterno), kPlainField);
             if (interno == 0) continue;
-            const int ordine = archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField);
-            if (archivio->SqlExecute(("update Dettagli set Ordine=" + Decimal(ordine) +
-                                      " where idInterno=" + Decimal(interno))
-                                         .c_str()) != 1) {
+            const int ordine =
+                archivio->SqlGetIntFieldByName(query.Get(), CAMPO(Interni, Ordine), kPlainField);
+            if (archivio->SqlExecute(tabelle::Aggiorna(COLONNA(Dettagli, Ordine), Decimal(ordine)) +
+                                     tabelle::Dove(COLONNA(Dettagli, idInterno), interno)) != 1) {
                 AppWarning("Le righe di lettura non seguono il nuovo ordine degli interni: "
                            "l'archivio non ha accettato la modifica.");
                 break;
@@ -1559,47 +1588,54 @@ void TfrmMainNimbra::grdInterniRowMoved(TObject*) {
 
 void TfrmMainNimbra::tblDettagliNewRecord(TObject*) {
     TZorvanDataSet& dettagli = *Find<TZorvanDataSet>("tblDettagli");
-    const double persone = Find<TZorvanDataSet>("tblInterni")
-                               ->GetDoubleFieldByName("NumPersone", kCurrentRow, kPlainField);
-    ScriviInEvento(dettagli, "NumPersone", persone);
+    const double persone =
+        Find<TZorvanDataSet>("tblInterni")
+            ->GetDoubleFieldByName(CAMPO(Interni, NumPersone), kCurrentRow, kPlainField);
+    ScriviInEvento(dettagli, CAMPO(Dettagli, NumPersone), persone);
     // A value belongs to its reading's condominium, as "Crea letture" makes
     // them: its unit is one of that condominium's, which the grid shows by
     // name.
-    const int condominio = Find<TZorvanDataSet>("tblLetture")
-                               ->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
-    ScriviInEvento(dettagli, "idCondominio", condominio);
+    const int condominio =
+        Find<TZorvanDataSet>("tblLetture")
+            ->GetIntFieldByName(CAMPO(Letture, idCondominio), kCurrentRow, kPlainField);
+    ScriviInEvento(dettagli, CAMPO(Dettagli, idCondominio), condominio);
 }
 
 void TfrmMainNimbra::tblDettagliAfterSaveField(TObject*, const clsString& field) {
     // The row was made with the persons of the unit shown on the units'
     // page: the unit chosen in it is the one the value is read for. The
     // written row stands current while this runs.
-    if (!SameText(ToAnsi(field), "idInterno")) return;
+    if (!SameText(ToAnsi(field), CAMPO(Dettagli, idInterno))) return;
     TZorvanDataSet& dettagli = *Find<TZorvanDataSet>("tblDettagli");
-    const int interno = dettagli.GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
+    const int interno =
+        dettagli.GetIntFieldByName(CAMPO(Dettagli, idInterno), kCurrentRow, kPlainField);
     if (interno <= 0) return;
     const double persone = archivio->QueryDouble(
-        "select NumPersone from Interni where idInterno=" + Decimal(interno), 0);
-    ScriviInEvento(dettagli, "NumPersone", persone);
+        tabelle::Seleziona(COLONNA(Interni, NumPersone), COLONNA(Interni, idInterno), interno), 0);
+    ScriviInEvento(dettagli, CAMPO(Dettagli, NumPersone), persone);
 }
 
 // The current detail's unit and person in the status bar, only while the
 // readings page shows it; nothing is written.
 void TfrmMainNimbra::tblDettagliCursorChanged(TObject*) {
     if (pag->ActivePage() != tbsLetture) return;
-    const int interno = Find<TZorvanDataSet>("tblDettagli")
-                            ->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
+    const int interno =
+        Find<TZorvanDataSet>("tblDettagli")
+            ->GetIntFieldByName(CAMPO(Dettagli, idInterno), kCurrentRow, kPlainField);
     AnsiString text;
     if (interno != 0) {
+        using tabelle::Qualificato;
         const TZorvanQueryHandle query(
-            *archivio, ("select * from Interni left join Persone on "
-                        "Interni.idPersona=Persone.idPersona where Interni.idInterno=" +
-                        Decimal(interno))
-                           .c_str());
+            *archivio,
+            tabelle::SelezionaTutto(tabelle::Tabella::Interni) +
+                tabelle::UnisciA(COLONNA(Interni, idPersona), COLONNA(Persone, idPersona)) +
+                " where " + Qualificato(COLONNA(Interni, idInterno)) + "=" + Decimal(interno));
         if (!archivio->SqlEof(query.Get()))
-            text = ToAnsi(
-                archivio->SqlGetTextFieldByName(query.Get(), "Interni.Interno", kPlainField) + ":" +
-                archivio->SqlGetTextFieldByName(query.Get(), "Persone.Nominativo", kPlainField));
+            text = ToAnsi(archivio->SqlGetTextFieldByName(
+                              query.Get(), Qualificato(COLONNA(Interni, Interno)), kPlainField) +
+                          ":" +
+                          archivio->SqlGetTextFieldByName(
+                              query.Get(), Qualificato(COLONNA(Persone, Nominativo)), kPlainField));
     }
     lblStato->SetPanelText(1, text);
 }

@@ -347,13 +347,15 @@ int TfrmMainNimbra::CreaStampa() {
         auto* riparti = Find<TZorvanDataSet>("tblRiparti");
         const int idSubKey = moduli->GetIntFieldByName("idSubKey", kCurrentRow, kPlainField);
         const int idModulo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
-        const int idRiparto = riparti->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField);
+        const int idRiparto =
+            riparti->GetIntFieldByName(CAMPO(Riparti, idRiparto), kCurrentRow, kPlainField);
         if (idModulo == 0) {
             SvuotaAnteprima("Nessun modulo di stampa scelto: scegline uno dall'elenco.");
             return 1;
         }
         if (idRiparto == 0) {
-            const AnsiString condominio = ToAnsi(tblCondomini->GetTextFieldByName("Nome", kCurrentRow, kPlainField));
+            const AnsiString condominio = ToAnsi(
+                tblCondomini->GetTextFieldByName(CAMPO(Condomini, Nome), kCurrentRow, kPlainField));
             SvuotaAnteprima(
                 condominio.IsEmpty()
                     ? AnsiString("Nessun condominio scelto: non c'\xE8 niente da stampare.")
@@ -502,7 +504,8 @@ void TfrmMainNimbra::tblModuliCursorChanged(TObject*) {
 void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
     // An instalment left empty is no instalment.
     TogliRigheVuote();
-    const int id = Find<TZorvanDataSet>("tblRiparti")->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField);
+    const int id = Find<TZorvanDataSet>("tblRiparti")
+                       ->GetIntFieldByName(CAMPO(Riparti, idRiparto), kCurrentRow, kPlainField);
     if (id <= 0) {
         AppInformation("Non c'\xE8 un riparto da calcolare: aggiungine uno con + e scegline "
                        "la tariffa e le letture.",
@@ -622,7 +625,7 @@ AnsiString TfrmMainNimbra::NomePdf() {
     auto* moduli = Find<TZorvanDataSet>("tblModuli");
     std::string nome = moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd();
     const std::string condominio =
-        tblCondomini->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd();
+        tblCondomini->GetTextFieldByName(CAMPO(Condomini, Nome), kCurrentRow, kPlainField).ToStd();
     if (!condominio.empty()) nome += (nome.empty() ? "" : " ") + condominio;
     // A separator or a control character in the names would make another path.
     for (char& c : nome)
@@ -985,7 +988,7 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     // The next free number of the name, as a tariff's copy takes. A
     // cancelled name makes nothing, and so does an empty one, as the
     // parameter's box: a template is known by its name.
-    AnsiString nuovoNome = ToAnsi(NomeCopia(*archivio, "ZSYSMODULI", "idModulo", ToCls(nome), 0));
+    AnsiString nuovoNome = ToAnsi(NomeCopia(*archivio, kModuliNominati, ToCls(nome), 0));
     if (!InputQuery("Duplicazione Modulo", "Nuovo nome del modulo?", nuovoNome) ||
         Trim(nuovoNome).IsEmpty())
         return;

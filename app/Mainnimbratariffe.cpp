@@ -54,12 +54,25 @@ using quilbase::Decimal;
 
 namespace {
 
-constexpr const char* kTariffTables = "Usi,Tariffe,Voci";
+// The tables a tariff file holds, with their keys, in the order a load
+// appends them: an item's use and tariff come before it.
+constexpr TabellaUnita kTabelleTariffe[] = {{TABELLA(Usi), CAMPO(Usi, idUso)},
+                                            {TABELLA(Tariffe), CAMPO(Tariffe, idTariffa)},
+                                            {TABELLA(Voci), CAMPO(Voci, idVoce)}};
+
+std::vector<clsString> NomiTabelleTariffe() {
+    std::vector<clsString> nomi;
+    for (const TabellaUnita& unita : kTabelleTariffe)
+        nomi.emplace_back(unita.tabella);
+    return nomi;
+}
+
 constexpr const char* kNoConnection = "Non riesco a connettermi al sito per scaricare le tariffe "
                                       "aggiornate. Verifica la connessione internet.";
 constexpr const char* kNoTariff = "Non riesco a caricare questa tariffa!";
 // The fields of an item that say which it is and where, not what it bills.
-constexpr const char* kCampiDellaVoce[] = {"idVoce", "idTariffa", "Ordine", "idUso"};
+constexpr const char* kCampiDellaVoce[] = {CAMPO(Voci, idVoce), CAMPO(Voci, idTariffa),
+                                           CAMPO(Voci, Ordine), CAMPO(Voci, idUso)};
 constexpr const char* kNoList =
     "Non riesco a scrivere nell'archivio la lista delle tariffe da scaricare.";
 
@@ -109,22 +122,24 @@ void TfrmMainNimbra::tblTariffeCursorChanged(TObject*) {
     Find<TLabel>("lblVoci")->SetCaption(
         "Voci della tariffa: " +
         ToAnsi(Find<TZorvanDataSet>("tblTariffe")
-                   ->GetTextFieldByName("Nome", kCurrentRow, kPlainField)));
+                   ->GetTextFieldByName(CAMPO(Tariffe, Nome), kCurrentRow, kPlainField)));
 }
 
 // A new item continues the last one made in the tariff: same kind, use and
 // flags, its band starting where that one ended. A pasted item holds what
 // its text gives, nothing of another item.
 void TfrmMainNimbra::tblVociNewRecord(TObject*) {
-    const int tariffa = Find<TZorvanDataSet>("tblTariffe")
-                            ->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
+    const int tariffa =
+        Find<TZorvanDataSet>("tblTariffe")
+            ->GetIntFieldByName(CAMPO(Tariffe, idTariffa), kCurrentRow, kPlainField);
     TZorvanDataSet* voci = Find<TZorvanDataSet>("tblVoci");
     if (tariffa == 0 || voci->MakingPastedRow()) return;
-    const int nuova = voci->GetIntFieldByName("idVoce", kCurrentRow, kPlainField);
+    const int nuova = voci->GetIntFieldByName(CAMPO(Voci, idVoce), kCurrentRow, kPlainField);
+    const clsString voce = CAMPO(Voci, idVoce);
     const TZorvanQueryHandle query(*archivio,
-                                   ("select * from Voci where idTariffa=" + Decimal(tariffa) +
-                                    " and idVoce<>" + Decimal(nuova) + " order by idVoce desc")
-                                       .c_str());
+                                   tabelle::SelezionaTutto(COLONNA(Voci, idTariffa), tariffa) +
+                                       " and " + voce + "<>" + Decimal(nuova) +
+                                       tabelle::OrdinatoPer({COLONNA(Voci, idVoce)}) + " desc");
     if (!query.Valid() || archivio->SqlEof(query.Get())) return;
     const int row = voci->FindRowByIdObj(archivio->SqlGetRowIdObj(query.Get(), 0));
     const int current = voci->GetCurrentRow();
@@ -135,31 +150,39 @@ void TfrmMainNimbra::tblVociNewRecord(TObject*) {
                         (perche.IsEmpty() ? AnsiString("l'archivio non l'ha copiata") : perche) +
                         ".");
     }
-    ScriviInEvento(*voci, "Prezzo", 0.0);
-    ScriviInEvento(*voci, "Minimo", voci->GetIntFieldByName("Massimo", kCurrentRow, kPlainField));
-    ScriviInEvento(*voci, "Massimo", 0);
-    ScriviInEvento(*voci, "idVoce", nuova);
+    ScriviInEvento(*voci, CAMPO(Voci, Prezzo), 0.0);
+    ScriviInEvento(*voci, CAMPO(Voci, Minimo),
+                   voci->GetIntFieldByName(CAMPO(Voci, Massimo), kCurrentRow, kPlainField));
+    ScriviInEvento(*voci, CAMPO(Voci, Massimo), 0);
+    ScriviInEvento(*voci, CAMPO(Voci, idVoce), nuova);
 }
 
 void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     TZorvanDataSet* tariffe = Find<TZorvanDataSet>("tblTariffe");
-    const int vecchia = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
+    const int vecchia =
+        tariffe->GetIntFieldByName(CAMPO(Tariffe, idTariffa), kCurrentRow, kPlainField);
     if (vecchia == 0) return;
-    if (!Chiedi("Duplico la tariffa " + ToAnsi(tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField)) + "?"))
+    if (!Chiedi(
+            "Duplico la tariffa " +
+            ToAnsi(tariffe->GetTextFieldByName(CAMPO(Tariffe, Nome), kCurrentRow, kPlainField)) +
+            "?"))
         return;
     if (tariffe->DuplicateRow(kCurrentRow, {.reload = true}) < 0) return;
-    const int nuova = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
+    const int nuova =
+        tariffe->GetIntFieldByName(CAMPO(Tariffe, idTariffa), kCurrentRow, kPlainField);
     if (nuova == 0) return;
     // The copy is told apart from its tariff in every list.
-    const clsString nome = tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField);
-    if (!Scrivi(*tariffe, "Nome", NomeCopia(*archivio, "Tariffe", "idTariffa", nome, nuova))) {
+    const clsString nome =
+        tariffe->GetTextFieldByName(CAMPO(Tariffe, Nome), kCurrentRow, kPlainField);
+    if (!Scrivi(*tariffe, CAMPO(Tariffe, Nome),
+                NomeCopia(*archivio, kTariffeNominate, nome, nuova))) {
         // A copy under the tariff's own name is not kept.
         quilbase::AfterFailure(tariffe->DeleteRow(tariffe->GetCurrentRow()));
         return;
     }
     // A copy short of items says so; it stays, for the person to see.
-    if (const clsString avviso =
-            CopiaRighe(*archivio, "Voci", "idTariffa", vecchia, nuova, "idVoce", "voci");
+    if (const clsString avviso = CopiaRighe(*archivio, TABELLA(Voci), CAMPO(Voci, idTariffa),
+                                            vecchia, nuova, CAMPO(Voci, idVoce), "voci");
         !avviso.IsEmpty())
         AppWarning(ToAnsi(avviso));
     // The name went in at the cursor and the items behind the data sets:
@@ -174,21 +197,31 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
 void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     TZorvanDataSet* voci = Find<TZorvanDataSet>("tblVoci");
     TZorvanDataSet* tariffe = Find<TZorvanDataSet>("tblTariffe");
-    const int tariffa = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
+    const int tariffa =
+        tariffe->GetIntFieldByName(CAMPO(Tariffe, idTariffa), kCurrentRow, kPlainField);
     if (tariffa == 0) {
         AppInformation(
             "Scegli nella pagina Tariffe la tariffa di cui duplicare le voci di un uso.");
         return;
     }
-    const clsString nomeTariffa = tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField);
-    int uso = pag->ActivePage() == tbsVoci ? voci->GetIntFieldByName("idUso", kCurrentRow, kPlainField) : 0;
+    const clsString nomeTariffa =
+        tariffe->GetTextFieldByName(CAMPO(Tariffe, Nome), kCurrentRow, kPlainField);
+    int uso = pag->ActivePage() == tbsVoci
+                  ? voci->GetIntFieldByName(CAMPO(Voci, idUso), kCurrentRow, kPlainField)
+                  : 0;
+    // The uses a list offers, by name: key, then name.
+    const clsString listaUsi = tabelle::Seleziona({COLONNA(Usi, idUso), COLONNA(Usi, Nome)});
+    const clsString perNome = tabelle::OrdinatoPer({COLONNA(Usi, Nome)});
+    const clsString chiaveUso = CAMPO(Usi, idUso);
     if (uso == 0) {
         std::set<int> usi;
         {
-            const TZorvanQueryHandle query(*archivio, "select idUso from Voci where idTariffa=" +
-                                                          Decimal(tariffa));
+            const TZorvanQueryHandle query(
+                *archivio,
+                tabelle::Seleziona(COLONNA(Voci, idUso), COLONNA(Voci, idTariffa), tariffa));
             for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
-                if (const int u = archivio->SqlGetIntFieldByName(query.Get(), "idUso", kPlainField);
+                if (const int u = archivio->SqlGetIntFieldByName(query.Get(), CAMPO(Voci, idUso),
+                                                                 kPlainField);
                     u > 0)
                     usi.insert(u);
         }
@@ -199,23 +232,23 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
         }
         clsString dove;
         for (const int u : usi)
-            dove += (dove.IsEmpty() ? " where idUso=" : " or idUso=") + Decimal(u);
+            dove += dove.IsEmpty() ? tabelle::Dove(COLONNA(Usi, idUso), u)
+                                   : " or " + chiaveUso + "=" + Decimal(u);
         uso = usi.size() == 1
                   ? *usi.begin()
                   : TfrmSceltaLista::Scegli(archivio, "Duplicazione destinazioni d'uso",
                                             "Scegli la destinazione d'uso di cui duplicare le "
                                             "voci della tariffa \"" +
                                                 nomeTariffa + "\".",
-                                            "select idUso,Nome from Usi" + dove + " order by Nome",
-                                            "idUso", "idUso");
+                                            listaUsi + dove + perNome, chiaveUso, chiaveUso);
         if (uso <= 0) return;
     }
     const clsString nome =
-        archivio->QueryStr(("select Nome from Usi where idUso=" + Decimal(uso)).c_str(), "");
+        archivio->QueryStr(tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), uso), "");
     // The use is never its own target: its units would pay each item twice.
     // Nor is use 0, every use, the source among them.
-    const clsString altri = " from Usi where idUso>0 and idUso<>" + Decimal(uso);
-    if (archivio->QueryInt(("select idUso" + altri).c_str(), 0) <= 0) {
+    const clsString altri = " where " + chiaveUso + ">0 and " + chiaveUso + "<>" + Decimal(uso);
+    if (archivio->QueryInt(tabelle::Seleziona(COLONNA(Usi, idUso)) + altri, 0) <= 0) {
         AppInformation(
             ToAnsi("Non c'\xE8 un altro uso su cui duplicare le voci dell'uso " + nome + "."));
         return;
@@ -224,7 +257,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
         archivio, "Duplicazione destinazioni d'uso",
         "Verranno duplicate tutte le voci della destinazione d'uso \"" + nome +
             "\". Seleziona la nuova destinazione d'uso a cui assegnare le stesse voci.",
-        "select idUso,Nome" + altri + " order by Nome", "idUso", "idUso");
+        listaUsi + altri + perNome, chiaveUso, chiaveUso);
     if (scelto == 0 || scelto == uso) {
         AppWarning(ToAnsi("Non ho duplicato nulla: le voci dell'uso " + nome +
                           " vanno duplicate su un altro uso."));
@@ -240,9 +273,9 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     std::multiset<FirmaVoce> presenti;
     std::vector<FirmaVoce> diPrima;
     {
-        const TZorvanQueryHandle query(*archivio, "select * from Voci where idTariffa=" +
-                                                      Decimal(tariffa) +
-                                                      " and idUso=" + Decimal(scelto));
+        const TZorvanQueryHandle query(*archivio,
+                                       tabelle::SelezionaTutto(COLONNA(Voci, idTariffa), tariffa) +
+                                           tabelle::E(COLONNA(Voci, idUso), scelto));
         if (query.Valid()) campi = CampiCheFatturano(*archivio, query.Get());
         for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
             diPrima.push_back(Firma(*archivio, query.Get(), campi));
@@ -250,7 +283,9 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     presenti.insert(diPrima.begin(), diPrima.end());
     const std::size_t colNome = static_cast<std::size_t>(
         std::find_if(campi.begin(), campi.end(),
-                     [](const clsString& c) { return c.Compare(clsString("Nome"), false) == 0; }) -
+                     [](const clsString& c) {
+                         return c.Compare(clsString(CAMPO(Voci, Nome)), false) == 0;
+                     }) -
         campi.begin());
     // The items copied beside one of the same name that bills otherwise,
     // with the fields that differ.
@@ -274,16 +309,16 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     int gia = 0;
     AnsiString nonScritto;
     voci->Last();
-    int ordine =
-        archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" + Decimal(tariffa) +
-                            " order by Ordine desc,idVoce")
-                               .c_str(),
-                           0);
+    int ordine = archivio->QueryInt(
+        tabelle::Seleziona({COLONNA(Voci, Ordine), COLONNA(Voci, idVoce)}) +
+            tabelle::Dove(COLONNA(Voci, idTariffa), tariffa) +
+            tabelle::OrdinatoPer({COLONNA(Voci, Ordine)}) + " desc," + CAMPO(Voci, idVoce),
+        0);
     {
         const TZorvanQueryHandle query(*archivio,
-                                       ("select * from Voci where idTariffa=" + Decimal(tariffa) +
-                                        " and idUso=" + Decimal(uso) + " order by Ordine")
-                                           .c_str());
+                                       tabelle::SelezionaTutto(COLONNA(Voci, idTariffa), tariffa) +
+                                           tabelle::E(COLONNA(Voci, idUso), uso) +
+                                           tabelle::OrdinatoPer({COLONNA(Voci, Ordine)}));
         std::vector<int> keys;
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
             const FirmaVoce firma = Firma(*archivio, query.Get(), campi);
@@ -294,16 +329,19 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
                 continue;
             }
             diversaDa(firma);
-            keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", kPlainField));
+            keys.push_back(
+                archivio->SqlGetIntFieldByName(query.Get(), CAMPO(Voci, idVoce), kPlainField));
         }
         for (int key : keys) {
-            if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
+            if (voci->FindRowByIntName(CAMPO(Voci, idVoce), key, TZorvanDataSet::dsFindOptions{}) <
+                0)
                 continue;
             if (voci->DuplicateRow(kCurrentRow, {}) < 0) continue;
-            if (!voci->SetIntFieldByName("idUso", scelto, kCurrentRow, kPlainField))
-                nonScritto = NonScritto(*voci, "idUso", kCurrentRow);
-            else if (!voci->SetIntFieldByName("Ordine", ordine++, kCurrentRow, kPlainField))
-                nonScritto = NonScritto(*voci, "Ordine", kCurrentRow);
+            if (!voci->SetIntFieldByName(CAMPO(Voci, idUso), scelto, kCurrentRow, kPlainField))
+                nonScritto = NonScritto(*voci, CAMPO(Voci, idUso), kCurrentRow);
+            else if (!voci->SetIntFieldByName(CAMPO(Voci, Ordine), ordine++, kCurrentRow,
+                                              kPlainField))
+                nonScritto = NonScritto(*voci, CAMPO(Voci, Ordine), kCurrentRow);
             if (!nonScritto.IsEmpty()) {
                 // A copy left on the source's use would bill its units twice:
                 // it goes, and the warning says why the command stopped.
@@ -316,7 +354,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     voci->Reload(true);
     voci->Last();
     const clsString verso =
-        archivio->QueryStr(("select Nome from Usi where idUso=" + Decimal(scelto)).c_str(), "");
+        archivio->QueryStr(tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), scelto), "");
     const AnsiString tariffaTesto = ToAnsi("Nella tariffa " + nomeTariffa);
     if (!nonScritto.IsEmpty()) {
         AppWarning(tariffaTesto + " ho duplicato solo " + Quanti(copiate) +
@@ -353,11 +391,10 @@ void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& c
     TZorvanDataSet* tariffe = Find<TZorvanDataSet>("tblTariffe");
     for (int i = 0; i < records.Count(); ++i) {
         const int tariffa =
-            tariffe->GetIntFieldByName("idTariffa", records.ValueAt(i), kPlainField);
+            tariffe->GetIntFieldByName(CAMPO(Tariffe, idTariffa), records.ValueAt(i), kPlainField);
         if (tariffa == 0) continue;
         // A tariff whose items stay is not deleted: they would belong to none.
-        if (archivio->SqlExecute(
-                ("delete from Voci where idTariffa=" + Decimal(tariffa)).c_str()) != 1) {
+        if (archivio->SqlExecute(tabelle::Cancella(COLONNA(Voci, idTariffa), tariffa)) != 1) {
             AppWarning("Non cancello la tariffa: l'archivio non ha cancellato le sue voci.");
             cancel = true;
         }
@@ -379,8 +416,8 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
     TZorvanDataSet* parametri = Find<TZorvanDataSet>("tblParametri");
     for (interni->First(); !interni->Eof(); interni->Next()) {
         if (parametri->NewDataRow({.move = true}) < 0) continue;
-        if (!Scrivi(*parametri, "Nome", ToCls(nome)) ||
-            !Scrivi(*parametri, "Valore", ToCls(valore))) {
+        if (!Scrivi(*parametri, CAMPO(Parametri, Nome), ToCls(nome)) ||
+            !Scrivi(*parametri, CAMPO(Parametri, Valore), ToCls(valore))) {
             // A clean-up after the refusal, which the warning tells.
             quilbase::AfterFailure(parametri->DeleteRow(parametri->GetCurrentRow()));
             break;
@@ -422,7 +459,10 @@ void TfrmMainNimbra::actSalvaTariffeExecute(TObject*) {
     if (scelto.IsEmpty()) return;
     const clsMouseWait wait;
     const clsString path = ToCls(scelto);
-    if (!archivio->ExportArchive(path, kTariffTables)) {
+    clsString tabelleTariffe;
+    for (const clsString& nome : NomiTabelleTariffe())
+        tabelleTariffe += (tabelleTariffe.IsEmpty() ? "" : ",") + nome;
+    if (!archivio->ExportArchive(path, tabelleTariffe)) {
         AppWarning("Non riesco a salvare le tariffe nel file " + scelto + ": " +
                    mainnimbra::PercheNonScritto(ToAnsi(archivio->GetSaveError())) + ".");
         return;
@@ -450,16 +490,16 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
     // Items read without their tariffs or uses would belong to others here.
     if (!merge->GetDamagedFile().IsEmpty()) {
         AppWarning("Non ho caricato nulla: il file " + path +
-                   ToAnsi(LettoInParte(*merge, {"Usi", "Tariffe", "Voci"})) + ".");
+                   ToAnsi(LettoInParte(*merge, NomiTabelleTariffe())) + ".");
         return;
     }
     // What was there before: the loaded rows are the others.
-    const std::vector<int> usi = Chiavi(*archivio, "Usi", "idUso");
-    const std::vector<int> tariffe = Chiavi(*archivio, "Tariffe", "idTariffa");
+    const std::vector<int> usi = Chiavi(*archivio, kUsiNominati);
+    const std::vector<int> tariffe = Chiavi(*archivio, kTariffeNominate);
     const clsString contenuto = ContenutoTariffe(*merge);
     clsCStrings items;
-    for (const char* item : {"Usi,idUso", "Tariffe,idTariffa", "Voci,idVoce"})
-        items.AddValue(clsString(item), 1);
+    for (const TabellaUnita& unita : kTabelleTariffe)
+        items.AddValue(VoceDiUnione(unita), 1);
     quilbase::clsIntegers map;
     std::vector<TImportLeftOut> lasciate;
     const bool caricate = archivio->ImportArchiveWithMap(merge, items, map, &lasciate);
@@ -509,7 +549,7 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
         AppWarning(kNoConnection);
         return;
     }
-    if (archivio->SqlExecute("delete from NuoveTariffe") != 1) {
+    if (archivio->SqlExecute("delete from " + clsString(TABELLA(NuoveTariffe))) != 1) {
         AppWarning(kNoList);
         return;
     }
@@ -530,11 +570,13 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
         archivio, "Seleziona Tariffa",
         "Scegli quale tariffa vuoi scaricare da internet. Se la tariffa \xE8 gi\xE0 presente, "
         "verr\xE0 duplicata.",
-        "select idNuovaTariffa,Nome,Dal,Al from NuoveTariffe", "idNuovaTariffa", "idNuovaTariffa");
+        tabelle::Seleziona({COLONNA(NuoveTariffe, idNuovaTariffa), COLONNA(NuoveTariffe, Nome),
+                            COLONNA(NuoveTariffe, Dal), COLONNA(NuoveTariffe, Al)}),
+        CAMPO(NuoveTariffe, idNuovaTariffa), CAMPO(NuoveTariffe, idNuovaTariffa));
     if (scelta <= 0) return;
     const clsString file = archivio->QueryStr(
-        ("select File,idNuovaTariffa from NuoveTariffe where idNuovaTariffa=" + Decimal(scelta))
-            .c_str(),
+        tabelle::Seleziona({COLONNA(NuoveTariffe, File), COLONNA(NuoveTariffe, idNuovaTariffa)}) +
+            tabelle::Dove(COLONNA(NuoveTariffe, idNuovaTariffa), scelta),
         "");
     if (file.IsEmpty()) return;
     const AnsiString local = ToAnsi(TempFolder(false)) + "/" + ExtractFileName(ToAnsi(file));

@@ -3,6 +3,7 @@
 #include "QuilBase/Clsstring.h"
 #include "app/Formati.h"
 #include "calc/Calcrecords.h"
+#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 
@@ -20,9 +21,24 @@ struct Riferimento {
     std::string_view tabella, chiave, campo, riferita, chiaveRiferita;
 };
 
+// A field of a reference, only while compiling: a table of the schema must
+// declare it, or the build stops there; the print templates' tables
+// (ZSYS...) are the archive engine's.
+consteval std::string_view Dichiarato(std::string_view tabella, std::string_view campo) {
+    for (std::size_t k = 0; k < std::size(tabelle::kTabelle); ++k)
+        if (tabelle::kTabelle[k].nome == tabella) {
+            if (tabelle::Posto(static_cast<tabelle::Tabella>(k), campo) < 0)
+                throw "the table declares no such column";
+            return campo;
+        }
+    if (!tabella.starts_with("ZSYS")) throw "the schema declares no such table";
+    return campo;
+}
+
 constexpr Riferimento kRiferimenti[] = {
 #define NIMBRA_RIFERIMENTO(tabella, chiave, campo, riferita, chiaveRiferita)                       \
-    {#tabella, #chiave, #campo, #riferita, #chiaveRiferita},
+    {#tabella, Dichiarato(#tabella, #chiave), Dichiarato(#tabella, #campo), #riferita,             \
+     Dichiarato(#riferita, #chiaveRiferita)},
 #include "app/Nimbrariferimenti.def"
 #undef NIMBRA_RIFERIMENTO
 };
@@ -38,19 +54,20 @@ struct Nome {
 
 // In the order of the schema: the questions list the dependants so.
 constexpr Nome kNomi[] = {
-    {"Tariffe", "la tariffa", "tariffa", "tariffe", true, "Nome"},
-    {"Usi", "l'uso", "uso", "usi", false, "Nome"},
-    {"Voci", "la voce", "voce", "voci", true, "Nome"},
-    {"Condomini", "il condominio", "condominio", "condomini", false, "Nome"},
-    {"Persone", "la persona", "persona", "persone", true, "Nominativo"},
-    {"Interni", "l'interno", "interno", "interni", false, "Interno"},
-    {"Parametri", "il parametro", "parametro", "parametri", false, "Nome"},
-    {"Letture", "la data di lettura", "data di lettura", "date di lettura", true},
-    {"Dettagli", "la lettura", "lettura", "letture", true},
-    {"Riparti", "il riparto", "riparto", "riparti", false},
-    {"Valori", "il valore", "valore", "valori", false},
-    {"Rate", "la rata", "rata", "rate", true},
-    {"TotaliRate", "il totale di rata", "totale di rata", "totali di rata", false},
+    {TABELLA(Tariffe), "la tariffa", "tariffa", "tariffe", true, CAMPO(Tariffe, Nome)},
+    {TABELLA(Usi), "l'uso", "uso", "usi", false, CAMPO(Usi, Nome)},
+    {TABELLA(Voci), "la voce", "voce", "voci", true, CAMPO(Voci, Nome)},
+    {TABELLA(Condomini), "il condominio", "condominio", "condomini", false, CAMPO(Condomini, Nome)},
+    {TABELLA(Persone), "la persona", "persona", "persone", true, CAMPO(Persone, Nominativo)},
+    {TABELLA(Interni), "l'interno", "interno", "interni", false, CAMPO(Interni, Interno)},
+    {TABELLA(Parametri), "il parametro", "parametro", "parametri", false, CAMPO(Parametri, Nome)},
+    {TABELLA(Letture), "la data di lettura", "data di lettura", "date di lettura", true},
+    {TABELLA(Dettagli), "la lettura", "lettura", "letture", true},
+    {TABELLA(Riparti), "il riparto", "riparto", "riparti", false},
+    {TABELLA(Valori), "il valore", "valore", "valori", false},
+    {TABELLA(Rate), "la rata", "rata", "rate", true},
+    {TABELLA(TotaliRate), "il totale di rata", "totale di rata", "totali di rata", false},
+    // The print templates' tables are the archive engine's.
     {"ZSYSMODULI", "il modulo", "modulo", "moduli", false, "Nome"},
     {"ZSYSCELLEMODULO", "la cella", "cella", "celle", true},
 };
@@ -70,9 +87,10 @@ int Ordine(std::string_view tabella) {
 // A row that holds nothing: an instalment without date and share, which
 // the calculation does not bill either.
 bool Vuota(TZorvanArchive& archivio, std::string_view tabella, int h) {
-    return tabella == "Rate" &&
-           clsRata::Vuota(archivio.SqlGetDateFieldByName(h, "Data", kPlainField),
-                          archivio.SqlGetDoubleFieldByName(h, "Percentuale", kPlainField));
+    return tabella == TABELLA(Rate) &&
+           clsRata::Vuota(
+               archivio.SqlGetDateFieldByName(h, CAMPO(Rate, Data), kPlainField),
+               archivio.SqlGetDoubleFieldByName(h, CAMPO(Rate, Percentuale), kPlainField));
 }
 
 // The key of a row of the table whose field holds the value, and whether
@@ -85,7 +103,7 @@ struct Chiave {
 std::vector<Chiave> Chiavi(TZorvanArchive& archivio, const Riferimento& r, int valore) {
     std::vector<Chiave> chiavi;
     // Only instalments are told apart by their other fields.
-    const std::string campi = r.tabella == "Rate" ? "*" : std::string(r.chiave);
+    const std::string campi = r.tabella == TABELLA(Rate) ? "*" : std::string(r.chiave);
     const std::string sql = "select " + campi + " from " + std::string(r.tabella) + " where " +
                             std::string(r.campo) + "=" + std::to_string(valore);
     const TZorvanQueryHandle query(archivio, quilbase::clsString(sql.c_str()));
@@ -173,10 +191,11 @@ bool Trovata(TZorvanArchive& archivio, const TZorvanQueryHandle& riga) {
 // the Rateazione grid lists them and the calculation numbers them.
 int PostoRata(TZorvanArchive& archivio, int idRata, int idRiparto) {
     const TZorvanQueryHandle query(
-        archivio, ("select idRata from Rate where idRiparto=" + std::to_string(idRiparto)).c_str());
+        archivio, tabelle::Seleziona(COLONNA(Rate, idRata), COLONNA(Rate, idRiparto), idRiparto));
     int posto = 1;
     for (const int h = query.Get(); h >= 0 && !archivio.SqlEof(h); archivio.SqlNext(h), ++posto)
-        if (archivio.SqlGetIntFieldByName(h, "idRata", kPlainField) == idRata) return posto;
+        if (archivio.SqlGetIntFieldByName(h, CAMPO(Rate, idRata), kPlainField) == idRata)
+            return posto;
     return 0;
 }
 
@@ -200,40 +219,50 @@ std::string Segni(TZorvanArchive& archivio, const Nome& nome, int chiave) {
     const auto del = [](const std::string& giorno) {
         return giorno.empty() ? std::string(" senza data") : " del " + giorno;
     };
-    if (tabella == "Letture") return del(data("Data"));
-    if (tabella == "Dettagli") {
+    if (tabella == TABELLA(Letture)) return del(data(CAMPO(Letture, Data)));
+    if (tabella == TABELLA(Dettagli)) {
         // The unit and the date of the reading the value belongs to; a row
         // of no unit is said to be one, so that it is not taken for the
         // whole reading of its date.
+        const int idInterno =
+            archivio.SqlGetIntFieldByName(h, CAMPO(Dettagli, idInterno), kPlainField);
+        const int idLettura =
+            archivio.SqlGetIntFieldByName(h, CAMPO(Dettagli, idLettura), kPlainField);
         std::string chi;
         const TZorvanQueryHandle interno(
-            archivio, Riga("Interni", archivio.SqlGetIntFieldByName(h, "idInterno", kPlainField)));
+            archivio, tabelle::SelezionaTutto(COLONNA(Interni, idInterno), idInterno));
         if (Trovata(archivio, interno))
-            chi = archivio.SqlGetTextFieldByName(interno.Get(), "Interno", kPlainField).ToStd();
+            chi =
+                archivio.SqlGetTextFieldByName(interno.Get(), CAMPO(Interni, Interno), kPlainField)
+                    .ToStd();
         const TZorvanQueryHandle lettura(
-            archivio, Riga("Letture", archivio.SqlGetIntFieldByName(h, "idLettura", kPlainField)));
+            archivio, tabelle::SelezionaTutto(COLONNA(Letture, idLettura), idLettura));
         return (chi.empty() ? std::string(" senza interno") : " dell'interno " + chi) +
                (Trovata(archivio, lettura) ? del(DataDi(archivio.SqlGetDateFieldByName(
-                                                 lettura.Get(), "Data", kPlainField)))
+                                                 lettura.Get(), CAMPO(Letture, Data), kPlainField)))
                                            : std::string());
     }
-    if (tabella == "Riparti") {
+    if (tabella == TABELLA(Riparti)) {
         // The bill's number and date, else the period it bills.
-        const std::string numero = testo("Numero");
-        std::string quando = data("Data");
+        const std::string numero = testo(CAMPO(Riparti, Numero));
+        std::string quando = data(CAMPO(Riparti, Data));
+        const std::string inizio = data(CAMPO(Riparti, DataInizio));
+        const std::string fine = data(CAMPO(Riparti, DataFine));
         if (!quando.empty())
             quando = " del " + quando;
-        else if (!data("DataInizio").empty() && !data("DataFine").empty())
-            quando = " dal " + data("DataInizio") + " al " + data("DataFine");
+        else if (!inizio.empty() && !fine.empty())
+            quando = " dal " + inizio + " al " + fine;
         const std::string fattura = numero.empty() ? std::string() : " della fattura " + numero;
         return fattura.empty() && quando.empty() ? " senza data" : fattura + quando;
     }
-    if (tabella == "Rate") {
+    if (tabella == TABELLA(Rate)) {
         const int posto =
-            PostoRata(archivio, chiave, archivio.SqlGetIntFieldByName(h, "idRiparto", kPlainField));
-        const double quota = archivio.SqlGetDoubleFieldByName(h, "Percentuale", kPlainField);
-        return (posto > 0 ? " n. " + Conto(posto) : std::string()) + del(data("Data")) + " (" +
-               formati::Testo(formati::Formato::Percentuale, quota).ToStd() + " %)";
+            PostoRata(archivio, chiave,
+                      archivio.SqlGetIntFieldByName(h, CAMPO(Rate, idRiparto), kPlainField));
+        const double quota =
+            archivio.SqlGetDoubleFieldByName(h, CAMPO(Rate, Percentuale), kPlainField);
+        return (posto > 0 ? " n. " + Conto(posto) : std::string()) + del(data(CAMPO(Rate, Data))) +
+               " (" + formati::Testo(formati::Formato::Percentuale, quota).ToStd() + " %)";
     }
     if (tabella == "ZSYSCELLEMODULO") {
         // A cell is known by its text, a long formula by its start, and by
@@ -267,7 +296,7 @@ AnsiString DomandaCancellazione(TZorvanArchive& archivio, const std::string& tab
     // A reading date still without its date is no "data di lettura senza
     // data": it is named by what it is, the page's reading of the meters.
     const std::string segni = Segni(archivio, *soggetto, chiave);
-    const std::string riga = tabella == "Letture" && segni == " senza data"
+    const std::string riga = tabella == TABELLA(Letture) && segni == " senza data"
                                  ? "la lettura dei contatori senza data"
                                  : std::string(soggetto->soggetto) + segni;
     std::vector<std::string> parti{riga};

@@ -1,6 +1,7 @@
 // Nimbraschema: the texts of the schema (calc/Nimbraschema.def) that come from
 // the tables below it: the linked fields of Voci name the item kinds of
-// calc/Tipivoce.def by the numbers the archive stores.
+// calc/Tipivoce.def by the numbers the archive stores, and the columns they
+// link through the schema's declarations (calc/Tabelle.h).
 //
 // Invariants:
 //   1. The texts are made while compiling: the schema's table is constant,
@@ -8,6 +9,7 @@
 //      the program's parts start.
 #pragma once
 
+#include "calc/Tabelle.h"
 #include "calc/Tipivoce.h"
 
 #include <array>
@@ -16,9 +18,6 @@
 #include <string_view>
 
 namespace nimbraschema {
-
-inline constexpr std::string_view kPrimaDeiTipi = "idTariffa=Tariffe.idTariffa:Nome,Tipo=";
-inline constexpr std::string_view kDopoITipi = ",idUso=Usi.idUso:Nome";
 
 // Writes the linked fields of Voci with the first quanti kinds into out (when
 // given) and answers their length: "|'0':'A fasce'|'1':'A lettura'..." between
@@ -31,7 +30,22 @@ constexpr std::size_t ScriviCollegamenti(std::size_t quanti, char* out) {
             ++n;
         }
     };
-    scrivi(kPrimaDeiTipi);
+    // "<campo>=<table>.<chiave>:<shown>": the field looks up the row whose
+    // key it holds and shows that row's field.
+    const auto collega = [&](tabelle::Colonna campo, tabelle::Colonna chiave,
+                             tabelle::Colonna mostrato) {
+        scrivi(campo.nome);
+        scrivi("=");
+        scrivi(tabelle::Nome(chiave.tabella));
+        scrivi(".");
+        scrivi(chiave.nome);
+        scrivi(":");
+        scrivi(mostrato.nome);
+    };
+    collega(COLONNA(Voci, idTariffa), COLONNA(Tariffe, idTariffa), COLONNA(Tariffe, Nome));
+    scrivi(",");
+    scrivi(CAMPO(Voci, Tipo));
+    scrivi("=");
     for (std::size_t i = 0; i < quanti && i < std::size(kTipiVoce); ++i) {
         char cifre[20] = {};
         std::size_t k = 0;
@@ -44,7 +58,8 @@ constexpr std::size_t ScriviCollegamenti(std::size_t quanti, char* out) {
         scrivi(kTipiVoce[i].archivio);
         scrivi("'");
     }
-    scrivi(kDopoITipi);
+    scrivi(",");
+    collega(COLONNA(Voci, idUso), COLONNA(Usi, idUso), COLONNA(Usi, Nome));
     return n;
 }
 

@@ -206,9 +206,6 @@ bool AssignDetailsToCondominiums(TZorvanArchive& archive) {
     return true;
 }
 
-// The tables whose rows name a use, and the field that names it.
-constexpr Colonna kUsoDi[] = {COLONNA(Voci, idUso), COLONNA(Interni, idUso)};
-
 // The old index becomes a key. A row's fields reach a default as variables
 // under the table's name, so the old index is named through it: a bare "Uso"
 // is unknown there and would leave every item and unit without its use.
@@ -280,9 +277,8 @@ static_assert(std::ranges::all_of(kArrivi, [](const Arrivo& a) {
 bool InserisciUsi(TZorvanArchive& a) {
     int n = 0;
     for (const char* name : kUsi)
-        if (a.SqlExecute("insert into " + NomeDi(Tabella::Usi) + "(" + CAMPO(Usi, Ordine) + "," +
-                         CAMPO(Usi, Nome) + ") values(" + ++n + "," + quilbase::Quote(name) +
-                         ")") != 1)
+        if (a.SqlExecute(tabelle::Inserisci({COLONNA(Usi, Ordine), COLONNA(Usi, Nome)}) +
+                         " values(" + ++n + "," + quilbase::Quote(name) + ")") != 1)
             return false;
     return true;
 }
@@ -356,8 +352,6 @@ bool clsNimbra::UnisciUsiOmonimi() {
         }
     }
     for (const int key : duplicates)
-        if (archive->SqlExecute("delete from " + NomeDi(Tabella::Usi) + " where " +
-                                CAMPO(Usi, idUso) + "=" + key) != 1)
-            return false;
+        if (archive->SqlExecute(tabelle::Cancella(COLONNA(Usi, idUso), key)) != 1) return false;
     return true;
 }

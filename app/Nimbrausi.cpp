@@ -2,20 +2,21 @@
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
 #include "app/Tariffecaricate.h"
+#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 
-#include <string>
 #include <vector>
 
 using quilbase::clsString;
+using quilbase::Decimal;
 
 bool clsNimbra::AccorpaUsi(std::vector<UsiAccorpati>* merged) {
     TZorvanArchive* archive = Archive();
     if (!archive || !archive->GetConnected()) return false;
     bool ok = true;
-    auto run = [&](const std::string& sql) {
-        if (archive->SqlExecute(sql.c_str()) != 1) ok = false;
+    auto run = [&](const clsString& sql) {
+        if (archive->SqlExecute(sql) != 1) ok = false;
     };
     // No leader before the first use: a run of empty names keeps its first
     // row instead of losing its items and units to "no use".
@@ -24,12 +25,15 @@ bool clsNimbra::AccorpaUsi(std::vector<UsiAccorpati>* merged) {
     int leaderKey = 0;
     std::vector<int> duplicates;
     {
-        const TZorvanQueryHandle query(*archive, "select * from Usi order by Nome");
+        const TZorvanQueryHandle query(
+            *archive, tabelle::SelezionaTutto(tabelle::Tabella::Usi, {COLONNA(Usi, Nome)}));
         if (!query.Valid()) return false;
         for (; !archive->SqlEof(query.Get()); archive->SqlNext(query.Get())) {
-            const int key = archive->SqlGetIntFieldByName(query.Get(), "idUso", kPlainField);
+            const int key =
+                archive->SqlGetIntFieldByName(query.Get(), CAMPO(Usi, idUso), kPlainField);
             if (key == 0) continue;
-            const clsString name = archive->SqlGetTextFieldByName(query.Get(), "Nome", kPlainField);
+            const clsString name =
+                archive->SqlGetTextFieldByName(query.Get(), CAMPO(Usi, Nome), kPlainField);
             if (!haveLeader || !StessoNome(name, leaderName)) {
                 haveLeader = true;
                 leaderName = name;
@@ -42,13 +46,11 @@ bool clsNimbra::AccorpaUsi(std::vector<UsiAccorpati>* merged) {
                     merged->push_back({leaderKey, leaderName, {}});
                 merged->back().doppi.push_back(name);
             }
-            const std::string set =
-                "set idUso=" + std::to_string(leaderKey) + " where idUso=" + std::to_string(key);
-            run("update Voci " + set);
-            run("update Interni " + set);
+            for (const tabelle::Colonna uso : kUsoDi)
+                run(tabelle::Aggiorna(uso, Decimal(leaderKey)) + tabelle::Dove(uso, key));
         }
     }
     for (int key : duplicates)
-        run("delete from Usi where idUso=" + std::to_string(key));
+        run(tabelle::Cancella(COLONNA(Usi, idUso), key));
     return ok;
 }

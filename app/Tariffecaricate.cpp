@@ -55,20 +55,24 @@ bool StessoNome(const clsString& a, const clsString& b) {
     return a.Length() == b.Length() && a.Compare(b, false) == 0;
 }
 
-std::vector<RigaNominata> RigheNominate(TZorvanArchive& archive, const char* table,
-                                        const char* key) {
+clsString VoceDiUnione(const TabellaUnita& unita) {
+    return clsString(unita.tabella) + "," + unita.chiave;
+}
+
+std::vector<RigaNominata> RigheNominate(TZorvanArchive& archive, const TabellaNominata& table) {
     std::vector<RigaNominata> righe;
-    const TZorvanQueryHandle query(archive, clsString("select ") + key + ",Nome from " + table +
-                                                " order by " + key);
+    const TZorvanQueryHandle query(archive, clsString("select ") + table.chiave + "," + table.nome +
+                                                " from " + table.tabella + " order by " +
+                                                table.chiave);
     for (; query.Valid() && !archive.SqlEof(query.Get()); archive.SqlNext(query.Get()))
-        righe.push_back({archive.SqlGetIntFieldByName(query.Get(), key, kPlainField),
-                         archive.SqlGetTextFieldByName(query.Get(), "Nome", kPlainField)});
+        righe.push_back({archive.SqlGetIntFieldByName(query.Get(), table.chiave, kPlainField),
+                         archive.SqlGetTextFieldByName(query.Get(), table.nome, kPlainField)});
     return righe;
 }
 
-std::vector<int> Chiavi(TZorvanArchive& archive, const char* table, const char* key) {
+std::vector<int> Chiavi(TZorvanArchive& archive, const TabellaNominata& table) {
     std::vector<int> chiavi;
-    for (const RigaNominata& r : RigheNominate(archive, table, key))
+    for (const RigaNominata& r : RigheNominate(archive, table))
         chiavi.push_back(r.chiave);
     return chiavi;
 }
@@ -78,9 +82,9 @@ int ContaRighe(TZorvanArchive& archive, const char* table) {
     return query.Get() < 0 ? 0 : std::max(0, archive.SqlGetRowCount(query.Get()));
 }
 
-clsString NomeCopia(TZorvanArchive& archive, const char* table, const char* key,
-                    const clsString& nome, int chiave) {
-    return NomeLibero(RigheNominate(archive, table, key), nome, chiave);
+clsString NomeCopia(TZorvanArchive& archive, const TabellaNominata& table, const clsString& nome,
+                    int chiave) {
+    return NomeLibero(RigheNominate(archive, table), nome, chiave);
 }
 
 clsString CopiaRighe(TZorvanArchive& archive, const char* table, const char* field, int da, int a,
@@ -102,7 +106,7 @@ clsString CopiaRighe(TZorvanArchive& archive, const char* table, const char* fie
 
 int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima,
                              std::vector<clsString>* rinominate) {
-    std::vector<RigaNominata> righe = RigheNominate(archive, "Tariffe", "idTariffa");
+    std::vector<RigaNominata> righe = RigheNominate(archive, kTariffeNominate);
     // The tariffs a loaded one must not share its name with: those of
     // before, then each loaded one as it is named.
     std::vector<int> nominate = prima;
@@ -115,8 +119,9 @@ int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& pr
         nominate.push_back(caricata.chiave);
         if (!doppia) continue;
         caricata.nome = NomeLibero(righe, caricata.nome, caricata.chiave);
-        const clsString sql = "update Tariffe set Nome=" + quilbase::Quote(caricata.nome) +
-                              " where idTariffa=" + Decimal(caricata.chiave);
+        const clsString sql =
+            tabelle::Aggiorna(COLONNA(Tariffe, Nome), quilbase::Quote(caricata.nome)) +
+            tabelle::Dove(COLONNA(Tariffe, idTariffa), caricata.chiave);
         if (archive.SqlExecute(sql) != 1) return -1;
         if (rinominate) rinominate->push_back(caricata.nome);
         ++quante;
@@ -130,8 +135,8 @@ clsString ContenutoTariffe(TZorvanArchive& archive) {
         return formati::Testo(formati::Formato::Conteggio, static_cast<double>(n)) + " " +
                (n == 1 ? una : piu);
     };
-    return conta("Tariffe", "tariffa", "tariffe") + " con " + conta("Voci", "voce", "voci") +
-           " e " + conta("Usi", "uso", "usi");
+    return conta(TABELLA(Tariffe), "tariffa", "tariffe") + " con " +
+           conta(TABELLA(Voci), "voce", "voci") + " e " + conta(TABELLA(Usi), "uso", "usi");
 }
 
 clsString ElencoNomi(const std::vector<clsString>& nomi, const char* ultimo) {
@@ -168,7 +173,7 @@ clsString DettoRinominate(const std::vector<clsString>& rinominate) {
 }
 
 std::vector<UsoDoppio> UsiGiaPresenti(TZorvanArchive& archive, const std::vector<int>& prima) {
-    const std::vector<RigaNominata> usi = RigheNominate(archive, "Usi", "idUso");
+    const std::vector<RigaNominata> usi = RigheNominate(archive, kUsiNominati);
     std::vector<UsoDoppio> doppi;
     for (const RigaNominata& caricato : usi) {
         if (Tra(prima, caricato.chiave) || caricato.nome.IsEmpty()) continue;
@@ -184,13 +189,13 @@ std::vector<UsoDoppio> UsiGiaPresenti(TZorvanArchive& archive, const std::vector
 bool AccorpaUsiCaricati(TZorvanArchive& archive, const std::vector<UsoDoppio>& doppi) {
     bool ok = true;
     for (const UsoDoppio& d : doppi) {
-        const clsString set =
-            " set idUso=" + Decimal(d.presente) + " where idUso=" + Decimal(d.caricato);
         // The use goes only once nothing points at it any more.
-        const bool spostato = archive.SqlExecute("update Voci" + set) == 1 &&
-                              archive.SqlExecute("update Interni" + set) == 1;
+        const bool spostato = std::ranges::all_of(kUsoDi, [&](tabelle::Colonna uso) {
+            return archive.SqlExecute(tabelle::Aggiorna(uso, Decimal(d.presente)) +
+                                      tabelle::Dove(uso, d.caricato)) == 1;
+        });
         if (!spostato ||
-            archive.SqlExecute("delete from Usi where idUso=" + Decimal(d.caricato)) != 1)
+            archive.SqlExecute(tabelle::Cancella(COLONNA(Usi, idUso), d.caricato)) != 1)
             ok = false;
     }
     return ok;

@@ -27,6 +27,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "calc/Tabelle.h"
 
 #include <vector>
 
@@ -35,24 +36,45 @@ class TZorvanArchive;
 // Invariant 1.
 bool StessoNome(const quilbase::clsString& a, const quilbase::clsString& b);
 
+// A table whose rows a person tells apart by name: the table, its key and
+// the field of the name.
+struct TabellaNominata {
+    const char* tabella = nullptr;
+    const char* chiave = nullptr;
+    const char* nome = nullptr;
+};
+inline constexpr TabellaNominata kTariffeNominate{TABELLA(Tariffe), CAMPO(Tariffe, idTariffa),
+                                                  CAMPO(Tariffe, Nome)};
+inline constexpr TabellaNominata kUsiNominati{TABELLA(Usi), CAMPO(Usi, idUso), CAMPO(Usi, Nome)};
+// The print templates' table is the archive engine's, not the schema's.
+inline constexpr TabellaNominata kModuliNominati{"ZSYSMODULI", "idModulo", "Nome"};
+
+// A table a merge or a load appends, and its key, which the import
+// renumbers.
+struct TabellaUnita {
+    const char* tabella = nullptr;
+    const char* chiave = nullptr;
+};
+// As the archive's import names it: "<table>,<key>".
+quilbase::clsString VoceDiUnione(const TabellaUnita& unita);
+
 // The keys of a table's rows, ascending.
-std::vector<int> Chiavi(TZorvanArchive& archive, const char* table, const char* key);
+std::vector<int> Chiavi(TZorvanArchive& archive, const TabellaNominata& table);
 // How many rows a table has; 0 when it cannot be read.
 int ContaRighe(TZorvanArchive& archive, const char* table);
 
-// A row of a table with a Nome (Tariffe, Usi, ZSYSMODULI): its key and name.
+// A row of a table a person tells apart by name: its key and name.
 struct RigaNominata {
     int chiave = 0;
     quilbase::clsString nome;
 };
 // Every row of such a table, in key order.
-std::vector<RigaNominata> RigheNominate(TZorvanArchive& archive, const char* table,
-                                        const char* key);
+std::vector<RigaNominata> RigheNominate(TZorvanArchive& archive, const TabellaNominata& table);
 
 // The name a copy of the row named nome takes in table (a tariff, a print
 // module; invariant 2): no row of it but the one whose key field holds
 // chiave has it.
-quilbase::clsString NomeCopia(TZorvanArchive& archive, const char* table, const char* key,
+quilbase::clsString NomeCopia(TZorvanArchive& archive, const TabellaNominata& table,
                               const quilbase::clsString& nome, int chiave);
 
 // The rows of table whose field holds da copied as rows of a (the archive's

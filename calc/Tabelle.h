@@ -111,6 +111,12 @@ consteval Colonna ColonnaDichiarata(Tabella t, const char* nome) {
     return {t, nome, static_cast<std::size_t>(posto)};
 }
 
+// "a,b...": the names of columns, apart by commas, as a field list or a
+// grid's hidden columns name them.
+quilbase::clsString Campi(std::initializer_list<Colonna> campi);
+// "<table>.<column>", as a join names it.
+quilbase::clsString Qualificato(Colonna campo);
+
 // "select * from <table>"
 quilbase::clsString SelezionaTutto(Tabella t);
 // "select * from <table> order by a,b...": columns of the table.
@@ -121,8 +127,23 @@ quilbase::clsString SelezionaTutto(Colonna dove, int valore);
 quilbase::clsString Seleziona(Colonna campo);
 // "select <campo> from <table> where <dove>=<valore>": both of one table.
 quilbase::clsString Seleziona(Colonna campo, Colonna dove, int valore);
+// "select a,b... from <table>": columns of one table.
+quilbase::clsString Seleziona(std::initializer_list<Colonna> campi);
+// " where <column>=<valore>"
+quilbase::clsString Dove(Colonna dove, int valore);
+// " and <column>=<valore>", after a where.
+quilbase::clsString E(Colonna dove, int valore);
 // " order by a,b..."
 quilbase::clsString OrdinatoPer(std::initializer_list<Colonna> campi);
+// " left join <table of chiave> on <table>.<campo>=<table of chiave>.<chiave>"
+quilbase::clsString UnisciA(Colonna campo, Colonna chiave);
+// "insert into <table>(a,b...)": columns of one table; the values follow.
+quilbase::clsString Inserisci(std::initializer_list<Colonna> campi);
+// "update <table> set <column>=<valore>", the value as SQL writes it (a
+// number's Decimal, a text's Quote); the where follows.
+quilbase::clsString Aggiorna(Colonna campo, const quilbase::clsString& valore);
+// "delete from <table> where <column>=<valore>"
+quilbase::clsString Cancella(Colonna dove, int valore);
 // The table's fields after its key, apart by commas, as an insert names them.
 quilbase::clsString CampiDopoLaChiave(Tabella t);
 
@@ -132,3 +153,5 @@ quilbase::clsString CampiDopoLaChiave(Tabella t);
 #define COLONNA(tabella, campo) (::tabelle::ColonnaDichiarata(::tabelle::Tabella::tabella, #campo))
 // Its name, as the archive's field look-ups take it.
 #define CAMPO(tabella, campo) (COLONNA(tabella, campo).nome)
+// The table's name, likewise (a literal's, so it ends as a C text does).
+#define TABELLA(tabella) (::tabelle::Nome(::tabelle::Tabella::tabella).data())

@@ -213,13 +213,13 @@ TEST_F(MainWindow, ComponentsFollowTheirTables) {
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_DATASET
-#define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
+#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
     {                                                                                              \
         auto* g = w.Find<TZorvanGrid>(#name);                                                      \
         ASSERT_NE(g, nullptr) << #name;                                                            \
-        EXPECT_EQ(g->GetHiddenColumns(), hidden);                                                  \
+        EXPECT_EQ(g->GetHiddenColumns(), quilbase::clsString(hidden).c_str());                     \
         EXPECT_TRUE(g->Options().Contains(goEditing)) << #name;                                    \
-        EXPECT_EQ(g->RowMovingField, std::string(#name) == "grdParametri" ? "" : "Ordine");        \
+        EXPECT_EQ(g->RowMovingField, rowMoving);                                                   \
         EXPECT_EQ(g->GetZorvanDataSource(), w.Find<TZorvanDataSource>(#source)) << #name;          \
     }
 #include "app/Mainnimbra.def"

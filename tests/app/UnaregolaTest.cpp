@@ -57,7 +57,7 @@ struct Griglia {
     const char* source;
 };
 constexpr Griglia kGriglie[] = {
-#define NIMBRA_GRID(name, sheet, source, hidden) {#name, #source},
+#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving) {#name, #source},
 #include "app/Mainnimbra.def"
 #undef NIMBRA_GRID
 };

@@ -56,6 +56,23 @@ TEST(CalcTabelle, TheSqlTextsAreThoseOfTheDeclaredNames) {
          " order by Ordine,idUso,idVoce"},
         {tabelle::CampiDopoLaChiave(Tabella::TotaliRate),
          "idRiparto,idInterno,idPersona,Data,Importo,Ordine"},
+        {tabelle::Campi({COLONNA(Dettagli, idLettura), COLONNA(Dettagli, Ordine)}),
+         "idLettura,Ordine"},
+        {tabelle::Qualificato(COLONNA(Persone, Nominativo)), "Persone.Nominativo"},
+        {tabelle::Seleziona({COLONNA(Usi, idUso), COLONNA(Usi, Nome)}) +
+             tabelle::Dove(COLONNA(Usi, idUso), 2),
+         "select idUso,Nome from Usi where idUso=2"},
+        {tabelle::SelezionaTutto(COLONNA(Voci, idTariffa), 1) + tabelle::E(COLONNA(Voci, idUso), 0),
+         "select * from Voci where idTariffa=1 and idUso=0"},
+        {tabelle::UnisciA(COLONNA(TotaliRate, idInterno), COLONNA(Interni, idInterno)),
+         " left join Interni on TotaliRate.idInterno=Interni.idInterno"},
+        {tabelle::Inserisci({COLONNA(Usi, Ordine), COLONNA(Usi, Nome)}),
+         "insert into Usi(Ordine,Nome)"},
+        {tabelle::Aggiorna(COLONNA(Tariffe, Nome), quilbase::Quote("Acqua")) +
+             tabelle::Dove(COLONNA(Tariffe, idTariffa), 5),
+         "update Tariffe set Nome='Acqua' where idTariffa=5"},
+        {tabelle::Cancella(COLONNA(Voci, idTariffa), 4), "delete from Voci where idTariffa=4"},
+        {clsString(TABELLA(NuoveTariffe)), "NuoveTariffe"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(c.testo.c_str(), c.atteso);
