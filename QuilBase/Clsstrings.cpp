@@ -227,7 +227,7 @@ clsString clsStrings::Join(const clsString& separator, bool useSeparator, bool w
         if (withKeys && node->key) size += node->key->Length() + 1;
         if (quoteChar != 0) size += 4;
     }
-    if (size < INT_MAX / 2) result.Reserve(static_cast<int>(size), true, false, true);
+    if (size < INT_MAX / 2) result.Reserve(static_cast<int>(size), {.exact = true});
 
     for (int i = from; i <= last; ++i) {
         const Node* node = NodeAt(i);
@@ -423,11 +423,13 @@ int SplitByKeywords(const clsString& text, const clsCStrings& keywords, clsStrin
     for (int k = 0; k < keywords.Count(); ++k) {
         const clsString* keyword = keywords.Get(k);
         if (!keyword) continue;
-        int at = text.Find(*keyword, start, '\'', '"', false, false);
+        const clsString::FindOptions unquoted{
+            .quote1 = '\'', .quote2 = '"', .caseSensitive = false};
+        int at = text.Find(*keyword, start, unquoted);
         // A keyword that begins with a letter starts a word: "set " inside
         // "Asset set" or "from " inside "Datafrom from" is part of a name.
         while (at > 0 && IsWordChar((*keyword)[0]) && IsWordChar(text[at - 1]))
-            at = text.Find(*keyword, at + 1, '\'', '"', false, false);
+            at = text.Find(*keyword, at + 1, unquoted);
         if (at < 0) continue;
         if (pending) result.Put(*pending, SubString(text, start, at - start), false, false);
         pending = keyword;
