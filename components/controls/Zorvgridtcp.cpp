@@ -79,7 +79,7 @@ bool TZorvGridTcp::Reload(const bool connect) {
             TZorvanDataSet* dataSet = GetZorvanDataSet();
             if (source && source->GetConnected() && dataSet && dataSet->GetConnected()) {
                 clsStrings hidden;
-                hidden.Split(ToCls(HiddenColumns), ',', clsStrings::kSplitValue, true);
+                hidden.Split(ToCls(HiddenColumns), ',', clsStrings::kSplitValue, {.trim = true});
                 dataSet->GetFieldNames(FColHeaders);
                 for (int i = 0; i < FColHeaders.Count(); ++i) {
                     if (hidden.IndexOfText(FColHeaders.ValueAt(i)) < 0)
