@@ -159,8 +159,13 @@ void DrawFrame(TCanvas* canvas, const TRect& r, TColor colour, int width) {
     pen->SetWidth(oldWidth);
 }
 
-void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, int bottom, int dx2,
-                    int dy2, int bandWidth, TColor bandColour, TColor fill, int penWord) {
+void DrawSmartFrame(const clsSmartFrameUG& frame) {
+    TCanvas* canvas = frame.canvas;
+    const int flags = frame.flags, penWord = frame.penWord;
+    const int left = frame.rect.Left, top = frame.rect.Top;
+    const int right = frame.rect.Right, bottom = frame.rect.Bottom;
+    const int dx2 = frame.dx2, dy2 = frame.dy2;
+    const TColor fill = frame.fill;
     if (!canvas || (flags & (kTsFrameLines | kTsShadows | kTsRaised)) == 0) return;
     quilbase::Quietly([&] {
         clsPushCanvas saved(canvas);
@@ -171,9 +176,9 @@ void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, in
             canvas->FillRect(TRect(left, top, right + 1, bottom + 1));
         }
         if (flags & kTsShadows) {
-            const int b = bandWidth;
+            const int b = frame.bandWidth;
             brush->SetStyle(bsSolid);
-            brush->SetColor(bandColour);
+            brush->SetColor(frame.bandColour);
             const int y2 = (flags & kTsShadowBottom) ? bottom + b : bottom - b;
             const int y1 = (flags & kTsShadowTop) ? top - b : top + b;
             const int x2 = (flags & kTsShadowRight) ? right + b : right - b;
@@ -228,14 +233,9 @@ void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, in
     });
 }
 
-void DrawSmartFrame(TCanvas* canvas, int flags, const TRect& r, int dx2, int dy2, int bandWidth,
-                    TColor bandColour, TColor fill, int penWord) {
-    DrawSmartFrame(canvas, flags, r.Left, r.Top, r.Right, r.Bottom, dx2, dy2, bandWidth, bandColour,
-                   fill, penWord);
-}
-
 void ClearCanvas(TCanvas* canvas, int width, int height) {
-    DrawSmartFrame(canvas, 1, 0, 0, width, height, 0, 0, 0, clWhite, clWhite, 0);
+    DrawSmartFrame(
+        {.canvas = canvas, .flags = 1, .rect = TRect(0, 0, width, height), .fill = clWhite});
 }
 
 void SelectColors(TCanvas* canvas, TColor pen, TColor brush, TColor font, int penWidth) {
@@ -672,9 +672,15 @@ int TextDrawMeasured(TCanvas* canvas, const clsString& text, const TRect& rect, 
     }
 
     if (!measureOnly && !((options & kToFrameIfText) && s.IsEmpty()))
-        DrawSmartFrame(canvas, style, rect.Left, rect.Top, rect.Right,
-                       std::max(rect.Bottom, rect.Top + textHeight + marginY), marginX, marginY,
-                       shadowWidth, shadowColour, clNone, options);
+        DrawSmartFrame({.canvas = canvas,
+                        .flags = style,
+                        .rect = TRect(rect.Left, rect.Top, rect.Right,
+                                      std::max(rect.Bottom, rect.Top + textHeight + marginY)),
+                        .dx2 = marginX,
+                        .dy2 = marginY,
+                        .bandWidth = shadowWidth,
+                        .bandColour = shadowColour,
+                        .penWord = options});
     return topOffset + marginY + textHeight;
 }
 
