@@ -753,17 +753,8 @@ int TextDraw(const clsTextOutUG& b) {
                     b.bottomInset);
 }
 
-int TextBox(TCanvas* canvas, const clsString& text, const TRect& rect, int style, TColor background,
-            int shadowWidth, TColor shadowColour, int options) {
-    clsTextOutUG block;
-    block.canvas = canvas;
-    block.text = text;
-    block.rect = rect;
-    block.style = style;
-    block.background = background;
-    block.shadowWidth = shadowWidth;
-    block.shadowColour = shadowColour;
-    block.options = options;
+int TextBox(const clsTextOutUG& given) {
+    clsTextOutUG block = given;
     block.measureOnly = true;
     const int height = TextDraw(block);
     if (block.rect.Height() < height) block.rect.Bottom = block.rect.Top + height;

@@ -271,9 +271,9 @@ quilbase::clsString FitText(TCanvas* canvas, const quilbase::clsString& text, co
 // The same, the block's fields standing for the arguments of the same names
 // (its measureOnly, shadow and background unused).
 quilbase::clsString FitText(const clsTextOutUG& block, int floorPoints);
-// Measures, grows the rectangle to the text when it is lower, then draws.
-int TextBox(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect, int style,
-            TColor background, int shadowWidth, TColor shadowColour, int options);
+// Measures, grows the rectangle to the text when it is lower, then draws
+// (the block's measureOnly unused).
+int TextBox(const clsTextOutUG& block);
 // Rectangle with the current pen and brush, the text inside it at its
 // top-left corner.
 void RectText(TCanvas* canvas, const TRect& rect, const quilbase::clsString& text);

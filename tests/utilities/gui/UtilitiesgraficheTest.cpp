@@ -586,7 +586,11 @@ TEST(Utilitiesgrafiche, TextBoxGrowsToItsText) {
     TextSurface s(300, 200);
     const int h = s.LineHeight();
     const TRect r(10, 10, 200, 15);
-    const int height = TextBox(&s.canvas, "uno\ndue\ntre", r, kTsDefault, clNone, 30, clGray, 0);
+    const int height = TextBox({.canvas = &s.canvas,
+                                .text = "uno\ndue\ntre",
+                                .rect = r,
+                                .shadowColour = clGray,
+                                .background = clNone});
     EXPECT_EQ(height, 2 + 3 * h);
     EXPECT_EQ(s.At(100, 10 + height), clBlack) << "bottom line under the third line";
     EXPECT_TRUE(s.AnyInk(TRect(12, 10 + 2 * h, 40, 10 + 3 * h))) << "third line drawn";
