@@ -610,9 +610,18 @@ int TextDrawMeasured(TCanvas* canvas, const clsString& text, const TRect& rect, 
             const std::vector<clsString> pieces = SplitLines(s);
             for (int k = 0; k < static_cast<int>(pieces.size()); ++k) {
                 const int pieceStyle = (style & static_cast<int>(0xFFFF0003u)) | kAlign[k % 3];
-                const int height =
-                    TextDraw(canvas, pieces[k], column, pieceStyle, indent, topOffset, marginX,
-                             marginY, measureOnly, shadowWidth, shadowColour, clNone, 0, 0, 0);
+                const int height = TextDraw({.canvas = canvas,
+                                             .text = pieces[k],
+                                             .rect = column,
+                                             .style = pieceStyle,
+                                             .indent = indent,
+                                             .topOffset = topOffset,
+                                             .marginX = marginX,
+                                             .marginY = marginY,
+                                             .measureOnly = measureOnly,
+                                             .shadowWidth = shadowWidth,
+                                             .shadowColour = shadowColour,
+                                             .background = clNone});
                 if (k % 3 == 2) column.Top += height;
                 if (column.Top >= column.Bottom) column.Bottom += height;
                 textHeight = std::max(textHeight, height);
