@@ -268,7 +268,7 @@ bool clsString::Decompress(clsCompressLZ& unpacker, const void* block, int lengt
     const bool unpacked = unpacker.UnpackTo(block, length, limit, [this](std::uint32_t n) {
         // Exactly the room: the bytes are written once, straight here.
         Clear();
-        return Reserve(static_cast<int>(n), false, false, true)
+        return Reserve(static_cast<int>(n), {.keep = false, .exact = true})
                    ? reinterpret_cast<unsigned char*>(buffer_)
                    : nullptr;
     });

@@ -97,7 +97,7 @@ clsString clsCStrings::GetText(const clsString& separator, char quoteChar, int f
     std::int64_t size = per * (std::int64_t(last) - from + 1) + 4;
     for (int i = from; i <= last; ++i)
         if (const clsString* item = Get(i)) size += item->Length();
-    if (size < INT_MAX / 2) result.Reserve(static_cast<int>(size), true, false, true);
+    if (size < INT_MAX / 2) result.Reserve(static_cast<int>(size), {.exact = true});
     for (int i = from; i <= last; ++i) {
         const clsString* item = Get(i);
         if (!item) continue;

@@ -135,7 +135,7 @@ bool clsString::ReadFrom(clsFile& file, int n) {
                               : std::min(n, kFirstChunk);
     int got = 0;
     while (got < size) {
-        if (!Reserve(size, true, false, true)) {
+        if (!Reserve(size, {.exact = true})) {
             FreeBuffer();
             return false;
         }

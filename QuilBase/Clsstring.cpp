@@ -152,7 +152,8 @@ clsString& clsString::Clear(bool freeBuffer, bool wipe) {
 
 // --- Storage ------------------------------------------------------------
 
-bool clsString::Reserve(int size, bool keep, bool zeroFill, bool exact) {
+bool clsString::Reserve(int size, ReserveOptions options) {
+    const bool keep = options.keep, zeroFill = options.zeroFill, exact = options.exact;
     if (size >= capacity_) {
         // Computed wide: a size whose grown capacity does not fit 32 bits fails
         // and empties the string instead of wrapping to a short buffer.
@@ -707,8 +708,13 @@ int clsString::Find(char c, int start, bool caseSensitive) const {
     return -1;
 }
 
-int clsString::Find(const clsString& sub, int start, char quote1, char quote2, bool xmlMode,
-                    bool caseSensitive) const {
+int clsString::Find(const clsString& sub, int start) const {
+    return Find(sub, start, FindOptions{});
+}
+
+int clsString::Find(const clsString& sub, int start, FindOptions options) const {
+    const char quote1 = options.quote1, quote2 = options.quote2;
+    const bool xmlMode = options.xmlMode, caseSensitive = options.caseSensitive;
     const int m = sub.Length();
     if (start < 0 || !buffer_ || length_ - start < m) return -1;
     // Plain search (no quotes, no tags, exact case, no NUL in the substring):

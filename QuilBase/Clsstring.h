@@ -216,7 +216,15 @@ public:
     void CopyTo(char* target, int size, bool terminate) const;
 
     // --- Storage ----------------------------------------------------------
-    bool Reserve(int size, bool keep = true, bool zeroFill = false, bool exact = false);
+    // How Reserve grows the buffer: keep the text, zero the new bytes, take
+    // exactly the size (else room to spare for the appends to come).
+    struct ReserveOptions {
+        bool keep = true;
+        bool zeroFill = false;
+        bool exact = false;
+    };
+    bool Reserve(int size, bool keep = true) { return Reserve(size, ReserveOptions{.keep = keep}); }
+    bool Reserve(int size, ReserveOptions options);
 
     // --- Readers for binary decoders --------------------------------------
     std::int64_t ReadInt64At(int& pos) const;
@@ -238,8 +246,16 @@ public:
 
     // --- Search -----------------------------------------------------------
     int Find(char c, int start = 0, bool caseSensitive = true) const;
-    int Find(const clsString& sub, int start = 0, char quote1 = 0, char quote2 = 0,
-             bool xmlMode = false, bool caseSensitive = true) const;
+    // How Find looks for a substring: text between quote1 (or quote2) pairs
+    // is skipped (xmlMode: only inside tags), letter case counts or not.
+    struct FindOptions {
+        char quote1 = 0;
+        char quote2 = 0;
+        bool xmlMode = false;
+        bool caseSensitive = true;
+    };
+    int Find(const clsString& sub, int start = 0) const;
+    int Find(const clsString& sub, int start, FindOptions options) const;
 
     // --- Pieces kept in place ---------------------------------------------
     int KeepAfterLast(char c, bool emptyIfLast = false);
@@ -295,7 +311,7 @@ public:
 
     // Writers replace the text and return the string.
     clsString& operator=(int value);
-    clsString& operator=(double value); // SetDouble(value, -1, false, false)
+    clsString& operator=(double value); // SetDouble(value)
     // precision -1: ten decimals, then trailing zeros dropped.
     clsString& SetDouble(double value, int precision = -1, bool commaDecimal = false,
                          bool thousands = false);

@@ -130,23 +130,30 @@ int clsStrings::SetLines(const clsString& text, int splitType, bool unquote) {
         Clear(true);
         return 0;
     }
-    return Split(Replace(text, "\r\n", "\n"), '\n', splitType, false, false, unquote, 0, false);
+    return Split(Replace(text, "\r\n", "\n"), '\n', splitType, {.unquote = unquote});
 }
 
-int clsStrings::Split(const clsString& text, char separator, int splitType, bool trim,
-                      bool protectQuoted, bool unquote, char quoteChar, bool prefixKeys) {
+int clsStrings::Split(const clsString& text, char separator, int splitType) {
+    return Split(text, separator, splitType, SplitOptions{});
+}
+
+int clsStrings::Split(const clsString& text, char separator, int splitType, SplitOptions options) {
     // A text that is one of this list's own values is read from a copy.
-    if (IndexOfValue(&text) >= 0)
-        return Split(clsString(text), separator, splitType, trim, protectQuoted, unquote, quoteChar,
-                     prefixKeys);
+    if (IndexOfValue(&text) >= 0) return Split(clsString(text), separator, splitType, options);
     Clear(true);
-    return AddSplit(text, separator, splitType, trim, protectQuoted, unquote, quoteChar,
-                    prefixKeys);
+    return AddSplit(text, separator, splitType, options);
 }
 
-int clsStrings::AddSplit(const clsString& text, char separator, int splitType, bool trim,
-                         bool protectQuoted, bool unquote, char quoteChar, bool prefixKeys,
-                         bool urlDecode) {
+int clsStrings::AddSplit(const clsString& text, char separator, int splitType) {
+    return AddSplit(text, separator, splitType, SplitOptions{});
+}
+
+int clsStrings::AddSplit(const clsString& text, char separator, int splitType,
+                         SplitOptions options) {
+    const bool trim = options.trim, protectQuoted = options.protectQuoted,
+               unquote = options.unquote, prefixKeys = options.prefixKeys,
+               urlDecode = options.urlDecode;
+    const char quoteChar = options.quoteChar;
     const char* s = text.c_str();
     const int n = text.Length();
     const char quote = quoteChar != 0 ? quoteChar : '\'';
@@ -205,8 +212,8 @@ int clsStrings::AddSplit(const clsString& text, char separator, int splitType, b
 clsString clsStrings::ParseQuery(const clsString& url, bool urlDecode, bool prefixKeys) {
     const int mark = url.Find('?', 0, true);
     if (mark < 0) return url;
-    AddSplit(SubString(url, mark + 1), '&', kSplitNameValue, false, false, false, 0, prefixKeys,
-             urlDecode);
+    AddSplit(SubString(url, mark + 1), '&', kSplitNameValue,
+             {.prefixKeys = prefixKeys, .urlDecode = urlDecode});
     return Left(url, mark);
 }
 
@@ -227,7 +234,7 @@ clsString clsStrings::Join(const clsString& separator, bool useSeparator, bool w
         if (withKeys && node->key) size += node->key->Length() + 1;
         if (quoteChar != 0) size += 4;
     }
-    if (size < INT_MAX / 2) result.Reserve(static_cast<int>(size), true, false, true);
+    if (size < INT_MAX / 2) result.Reserve(static_cast<int>(size), {.exact = true});
 
     for (int i = from; i <= last; ++i) {
         const Node* node = NodeAt(i);
@@ -423,11 +430,13 @@ int SplitByKeywords(const clsString& text, const clsCStrings& keywords, clsStrin
     for (int k = 0; k < keywords.Count(); ++k) {
         const clsString* keyword = keywords.Get(k);
         if (!keyword) continue;
-        int at = text.Find(*keyword, start, '\'', '"', false, false);
+        const clsString::FindOptions unquoted{
+            .quote1 = '\'', .quote2 = '"', .caseSensitive = false};
+        int at = text.Find(*keyword, start, unquoted);
         // A keyword that begins with a letter starts a word: "set " inside
         // "Asset set" or "from " inside "Datafrom from" is part of a name.
         while (at > 0 && IsWordChar((*keyword)[0]) && IsWordChar(text[at - 1]))
-            at = text.Find(*keyword, at + 1, '\'', '"', false, false);
+            at = text.Find(*keyword, at + 1, unquoted);
         if (at < 0) continue;
         if (pending) result.Put(*pending, SubString(text, start, at - start), false, false);
         pending = keyword;

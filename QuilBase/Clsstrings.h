@@ -83,16 +83,23 @@ public:
     bool LoadText(const clsString& path, int width = 0);
     // Lines cut at LF (a CR LF pair counts as one line end, a lone CR stays).
     int SetLines(const clsString& text, int splitType = kSplitValue, bool unquote = false);
-    // Clears, then AddSplit without URL decoding.
-    int Split(const clsString& text, char separator, int splitType = kSplitValue, bool trim = false,
-              bool protectQuoted = false, bool unquote = false, char quoteChar = 0,
-              bool prefixKeys = false);
-    // Appends the pieces of text; quoteChar 0 means the apostrophe. prefixKeys
-    // puts the separator in front of the keys of types 2 and 3; urlDecode
-    // decodes the values of type 2.
-    int AddSplit(const clsString& text, char separator, int splitType = kSplitValue,
-                 bool trim = false, bool protectQuoted = false, bool unquote = false,
-                 char quoteChar = 0, bool prefixKeys = false, bool urlDecode = false);
+    // How Split and AddSplit cut and store the pieces; quoteChar 0 means the
+    // apostrophe. prefixKeys puts the separator in front of the keys of types
+    // 2 and 3; urlDecode decodes the values of type 2.
+    struct SplitOptions {
+        bool trim = false;
+        bool protectQuoted = false;
+        bool unquote = false;
+        char quoteChar = 0;
+        bool prefixKeys = false;
+        bool urlDecode = false;
+    };
+    // Clears, then AddSplit.
+    int Split(const clsString& text, char separator, int splitType = kSplitValue);
+    int Split(const clsString& text, char separator, int splitType, SplitOptions options);
+    // Appends the pieces of text.
+    int AddSplit(const clsString& text, char separator, int splitType = kSplitValue);
+    int AddSplit(const clsString& text, char separator, int splitType, SplitOptions options);
     // Appends the name=value parameters after the first "?" of url (cut at
     // "&", the keys prefixed with "&" when prefixKeys); answers the part before
     // the "?" (the whole url when there is none).

@@ -202,7 +202,7 @@ template <typename T> int clsVariantNumeric<T>::Compare(const clsVariant* other)
 template <typename T> clsString clsVariantNumeric<T>::GetText() const {
     clsString text;
     if constexpr (std::is_floating_point_v<T>)
-        text.SetDouble(value_, -1, false, false);
+        text.SetDouble(value_);
     else if constexpr (std::is_same_v<T, std::uint64_t>)
         text.SetUInt64(value_);
     else if constexpr (std::is_same_v<T, std::int64_t>)
@@ -959,17 +959,17 @@ clsVariant& clsVariantString::SetUChar(std::uint8_t value) {
 }
 
 clsVariant& clsVariantString::SetDouble(double value) {
-    value_.SetDouble(value, -1, false, false);
+    value_.SetDouble(value);
     return *this;
 }
 
 clsVariant& clsVariantString::SetDateTime(const clsDateTime& value) {
-    value_.SetDouble(value.ToDouble(), -1, false, false);
+    value_.SetDouble(value.ToDouble());
     return *this;
 }
 
 clsVariant& clsVariantString::SetCurrency(const clsCurrency& value) {
-    value_.SetDouble(Amount(value), -1, false, false);
+    value_.SetDouble(Amount(value));
     return *this;
 }
 

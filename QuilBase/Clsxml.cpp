@@ -858,7 +858,7 @@ clsString DocumentInEnvelope(clsString content) {
             ++end;
         if (end == lt + 1) return clsString();
         const clsString closing = "</" + SubString(content, lt + 1, end - lt - 1) + ">";
-        const int at = content.Find(closing, end, 0, 0, false, false);
+        const int at = content.Find(closing, end, {.caseSensitive = false});
         if (at < 0) return clsString();
         return SubString(content, start, at + closing.Length() - start);
     }

@@ -555,7 +555,7 @@ clsString& clsString::operator=(int value) {
 }
 
 clsString& clsString::operator=(double value) {
-    return SetDouble(value, -1, false, false);
+    return SetDouble(value);
 }
 
 clsString& clsString::SetReal(double value, int significant) {

@@ -139,18 +139,19 @@ clsString ExtractBetweenChars(const clsString& text, char open, char close, int&
 clsString ExtractBetween(const clsString& text, const clsString& startMarker,
                          const clsString& endMarker, int from, int quoteMode, int* position) {
     if (position) *position = -1;
-    const char quote1 = quoteMode != 0 ? '\'' : 0;
-    const char quote2 = quoteMode != 0 ? '"' : 0;
     const bool xmlMode = quoteMode == 2;
-    const int at = text.Find(startMarker, from, quote1, quote2, xmlMode, false);
+    const clsString::FindOptions options{.quote1 = quoteMode != 0 ? '\'' : '\0',
+                                         .quote2 = quoteMode != 0 ? '"' : '\0',
+                                         .xmlMode = xmlMode,
+                                         .caseSensitive = false};
+    const int at = text.Find(startMarker, from, options);
     if (at < 0) return clsString();
     if (position) *position = at;
     const int after = at + startMarker.Length();
     // In tag mode the search starts on the start marker itself, so that the tag
     // it opens is in force and a quoted ">" inside an attribute does not end it.
-    int end = text.Find(endMarker, xmlMode ? at : after, quote1, quote2, xmlMode, false);
-    if (xmlMode && end >= 0 && end < after)
-        end = text.Find(endMarker, after, quote1, quote2, xmlMode, false);
+    int end = text.Find(endMarker, xmlMode ? at : after, options);
+    if (xmlMode && end >= 0 && end < after) end = text.Find(endMarker, after, options);
     if (end <= after) return clsString();
     return SubString(text, after, end - after);
 }

@@ -986,7 +986,7 @@ void TfrmMainNimbra::actEsportaSuFileExecute(TObject*) {
     if (path.IsEmpty()) return;
     // The engine leaves in errno what the system said to the call that failed.
     errno = 0;
-    if (!DataSetCorrente->SaveToTxt(ToCls(path), false, 0, false, clsCInts(), true)) {
+    if (!DataSetCorrente->SaveToTxt(ToCls(path), {.header = true})) {
         const int error = errno;
         AppWarning("Non riesco a scrivere il file " + path + ": " +
                    mainnimbra::PercheNonScritto(error ? SysErrorMessage(error) : AnsiString()) +
@@ -1005,7 +1005,7 @@ std::map<std::string, std::string> RighePerChiave(TZorvanDataSet& dataSet) {
     std::map<std::string, std::string> righe;
     const int chiave = dataSet.GetAutoIncColumn();
     quilbase::clsStrings linee;
-    if (chiave < 0 || !dataSet.SaveToList(linee, false, 0, false, clsCInts(), false)) return righe;
+    if (chiave < 0 || !dataSet.SaveToList(linee, {})) return righe;
     for (int i = 0; i < linee.Count(); ++i) {
         int pos = 0;
         const clsString key = quilbase::GetTokenAt(linee.ValueAt(i), '\t', pos, chiave);

@@ -653,7 +653,7 @@ void TfrmMainNimbra::actCopiaExecute(TObject*) {
         pag->ActivePage() == tbsLetture ? Find<TZorvanDataSet>("tblDettagli") : DataSetCorrente;
     if (!tabella) return;
     quilbase::clsStrings righe;
-    tabella->SaveToList(righe, false, 0, false, quilbase::clsCInts(), true);
+    tabella->SaveToList(righe, {.header = true});
     std::string testo;
     for (int i = 0; i < righe.Count(); ++i) {
         if (i > 0) testo += '\n';

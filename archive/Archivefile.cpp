@@ -437,7 +437,7 @@ bool clsArchivio::WriteArchiveFile(bool partial, bool changesOnly, const clsStri
     ok = ok && file_.WriteVarInt(tableCount) > 0 && file_.WriteVarInt(encrypted_) > 0;
 
     clsStrings listed;
-    if (!tableList.IsEmpty()) listed.Split(tableList, ',', clsStrings::kSplitValue, true);
+    if (!tableList.IsEmpty()) listed.Split(tableList, ',', clsStrings::kSplitValue, {.trim = true});
     for (int i = 0; ok && i < tableCount; ++i) {
         clsRowSet* table = names->GetValue(i);
         if (!table || table->GetKind() != clsRowSet::kKindTable) continue;

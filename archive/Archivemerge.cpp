@@ -81,7 +81,7 @@ bool clsArchivio::MergeArchive(const clsString& path, const clsString& tables, i
 
     clsStrings wanted;
     clsStrings pieces;
-    if (tables.Length() != 0) pieces.Split(tables, ',', clsStrings::kSplitValue, true);
+    if (tables.Length() != 0) pieces.Split(tables, ',', clsStrings::kSplitValue, {.trim = true});
     for (int i = 0; i < pieces.Count(); ++i)
         wanted.Put(pieces.ValueAt(i), pieces.ValueAt(i), false);
     const auto merged = [&](const clsRowSet* theirs) {

@@ -228,7 +228,7 @@ int clsArchivio::AddRecords(const clsString& table, const clsString& fields,
     clsRowSet* rowSet = FindRowSet(table);
     if (!rowSet) return 0;
     clsStrings names;
-    names.Split(fields, ',', clsStrings::kSplitValue, false);
+    names.Split(fields, ',', clsStrings::kSplitValue);
     const int n = names.Count();
     if (n == 0) return 0;
     clsString letters;
@@ -603,7 +603,7 @@ int clsArchivio::SqlSetPrefix(int handle, const clsString& prefix, bool keepQual
 int clsArchivio::SqlGetFields(int handle, clsStrings& names, clsString& letters) {
     clsRowSet* rs = Handle(handle);
     if (!rs) return -1;
-    names.Split(rs->GetFieldsText(), ',', clsStrings::kSplitValue, false);
+    names.Split(rs->GetFieldsText(), ',', clsStrings::kSplitValue);
     letters = rs->GetFieldTypes();
     return 0;
 }

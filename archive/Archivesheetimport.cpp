@@ -104,7 +104,7 @@ clsString ValueLine(std::string_view name, const clsString* context, std::string
     // bytes short of its capacity.
     const int size =
         static_cast<int>(name.size() + text.size()) + (context ? context->Length() : 0) + 2;
-    line.Reserve(size + 2, true, false, true);
+    line.Reserve(size + 2, {.exact = true});
     line.Append(name.data(), static_cast<int>(name.size()));
     line += ':';
     if (context) line += *context;
@@ -463,7 +463,7 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
         const std::int64_t size = std::int64_t(context.Length()) + std::int64_t(local.size()) +
                                   capitals + std::int64_t(text.size()) + unit.Length() +
                                   variable.Length() + 5;
-        if (size < INT_MAX - 16) line.Reserve(static_cast<int>(size) + 2, true, false, true);
+        if (size < INT_MAX - 16) line.Reserve(static_cast<int>(size) + 2, {.exact = true});
         AppendPiece(line, context.View());
         AppendLabel(line, name);
         AppendPiece(line, text);

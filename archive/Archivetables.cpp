@@ -183,7 +183,7 @@ bool clsArchivio::SqlSetSourceTableInfo(int handle, const clsTableInfo& definiti
 bool clsArchivio::CreateUserTables(const clsString& tables) {
     if (!current_) return false;
     clsStrings names;
-    names.Split(tables, ',', clsStrings::kSplitValue, true);
+    names.Split(tables, ',', clsStrings::kSplitValue, {.trim = true});
     for (int i = 0; i < names.Count(); ++i) {
         const clsString name = names.ValueAt(i);
         if (name.IsEmpty() || current_->FindRowSet(name)) continue;

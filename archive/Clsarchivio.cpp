@@ -347,7 +347,7 @@ bool clsArchivio::FoldersContains(const clsString& folders, const clsString& tab
     const clsRowSet* rowSet = FindRowSet(table);
     if (!rowSet) return false;
     clsStrings names;
-    names.Split(folders, ',', clsStrings::kSplitValue, false);
+    names.Split(folders, ',', clsStrings::kSplitValue);
     for (int i = 0; i < names.Count(); ++i) {
         const int code = GetFolderId(names.ValueAt(i));
         if (code >= 0) return rowSet->IsInFolder(code);

@@ -32,14 +32,13 @@ public:
         benchsupport::A4WithMargins(*this, 100);
         const int style = CreateStyle("Testo", "Arial", 10, 0x400, TFontStyles(), clBlack, 1,
                                       clBlack, clWhite, bsSolid, 0);
-        AddCell("Pagina #N#", style, TRect(0, 0, 100, 80), 0, 0x8000 | 0x42A4, 0, "", ppStretch, 0,
-                0, 0, 0);
+        AddCell("Pagina #N#", style, TRect(0, 0, 100, 80), {.flags = 0x8000 | 0x42A4});
         for (int page = 0; page < kPages; ++page)
             for (int i = 0; i < kCellsPerPage; ++i)
                 AddCell(AnsiString("Interno ") + IntToStr(i + 1) + " - consumo " +
                             IntToStr(page * 7 + i) + " mc",
-                        style, TRect(150, 200 + i * 100, 1950, 290 + i * 100), page, 0x40, 0, "",
-                        ppStretch, 0, 0, 0, 0);
+                        style, TRect(150, 200 + i * 100, 1950, 290 + i * 100),
+                        {.page = page, .flags = 0x40});
     }
 };
 

@@ -119,12 +119,24 @@ void clsBox::PaintState(TCanvas* canvas) {
     const std::int64_t l = Frame.Left, t = Frame.Top;
     const int band = Fit(s);
     if (RunState == 2) {
-        DrawSmartFrame(canvas, kFlagStyle, Fit(l - 6 * s), Fit(t - 10 * s), Fit(l), Fit(t - 6 * s),
-                       1, 1, band, kFlagShadow, kRaisedFlag, 0);
+        DrawSmartFrame({.canvas = canvas,
+                        .flags = kFlagStyle,
+                        .rect = TRect(Fit(l - 6 * s), Fit(t - 10 * s), Fit(l), Fit(t - 6 * s)),
+                        .dx2 = 1,
+                        .dy2 = 1,
+                        .bandWidth = band,
+                        .bandColour = kFlagShadow,
+                        .fill = kRaisedFlag});
         DrawLine(canvas, Fit(l), Fit(t), Fit(l), Fit(t - 10 * s));
     } else if (RunState == 3) {
-        DrawSmartFrame(canvas, kFlagStyle, Fit(l - 10 * s), Fit(t), Fit(l - 6 * s), Fit(t + 6 * s),
-                       1, 1, band, kFlagShadow, kLoweredFlag, 0);
+        DrawSmartFrame({.canvas = canvas,
+                        .flags = kFlagStyle,
+                        .rect = TRect(Fit(l - 10 * s), Fit(t), Fit(l - 6 * s), Fit(t + 6 * s)),
+                        .dx2 = 1,
+                        .dy2 = 1,
+                        .bandWidth = band,
+                        .bandColour = kFlagShadow,
+                        .fill = kLoweredFlag});
         DrawLine(canvas, Fit(l - 10 * s), Fit(t), Fit(l), Fit(t));
     }
 }

@@ -121,7 +121,7 @@ clsString clsOperando::GetText() const {
     clsString text;
     switch (kind_) {
     case okNumber:
-        text.SetDouble(number_, -1, false, false);
+        text.SetDouble(number_);
         break;
     case okInteger:
         text.SetUInt64(integer_);

@@ -25,7 +25,7 @@ char SeparatorOf(const clsString& text) {
 
 clsString NumberText(double value) {
     clsString text;
-    text.SetDouble(value, -1, false, false);
+    text.SetDouble(value);
     return text;
 }
 

@@ -68,7 +68,7 @@ int Neg(BuiltinCall& call) {
 
 void SetNumberText(clsOperando& target, double value) {
     clsString text;
-    text.SetDouble(value, -1, false, false);
+    text.SetDouble(value);
     target.SetText(text);
 }
 

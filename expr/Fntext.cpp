@@ -105,7 +105,7 @@ int Finstr(BuiltinCall& call) {
         // found where the search starts, inside the text.
         if (start >= 0 && start < text.Length()) at = start;
     } else {
-        at = text.Find(piece, start, 0, 0, false, false);
+        at = text.Find(piece, start, {.caseSensitive = false});
     }
     call.Result().SetInt(at);
     return kErrOk;

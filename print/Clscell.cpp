@@ -227,10 +227,19 @@ int clsCell::Draw(clsCanvas* surface, int page, bool layout, bool noFrames, bool
         int h;
         if (*printed || layout) {
             const TRect& inside = surface->InsideMargins;
-            h = TextDraw(canvas, text, r, noFrames ? frame & cellflags::kNoFramesMask : frame,
-                         inside.Left + xm + room.left, inside.Top + ym + room.top,
-                         inside.Right + xm - room.right, inside.Bottom + ym, layout, shadow,
-                         shadowColour, background, noFrames ? extra & ~1 : extra, 0, 0);
+            h = TextDraw({.canvas = canvas,
+                          .text = text,
+                          .rect = r,
+                          .style = noFrames ? frame & cellflags::kNoFramesMask : frame,
+                          .options = noFrames ? extra & ~1 : extra,
+                          .indent = inside.Left + xm + room.left,
+                          .topOffset = inside.Top + ym + room.top,
+                          .marginX = inside.Right + xm - room.right,
+                          .marginY = inside.Bottom + ym,
+                          .measureOnly = layout,
+                          .shadowWidth = shadow,
+                          .shadowColour = shadowColour,
+                          .background = background});
         } else {
             h = Rect.Height();
         }

@@ -47,7 +47,7 @@ struct IntField {
 // trailing zeros or point, no grouping.
 clsString ZoomText(double zoom) {
     clsString text;
-    text.SetDouble(zoom * 100, -1, false, false);
+    text.SetDouble(zoom * 100);
     return text;
 }
 

@@ -32,14 +32,13 @@ TQuilWord::~TQuilWord() {
     Destroying();
 }
 
-clsCell* TQuilWord::AddCell(const AnsiString& text, const int style, const TRect& rectDmm, int page,
-                            ccWichPage flags, int spare, const AnsiString pictureFile,
-                            enPicturePos pictureMode, int pictureWidthDmm, int recordNumber,
-                            int copy, int pictureMarginDmm) {
-    auto* cell = new clsCell(text, style, rectDmm, page, flags, spare, recordNumber, copy);
-    if (!pictureFile.IsEmpty())
-        cell->SetPicture(GetBackground(ToCls(pictureFile), &cell->PictureFailure), pictureMode,
-                         pictureWidthDmm, pictureMarginDmm);
+clsCell* TQuilWord::AddCell(const AnsiString& text, const int style, const TRect& rectDmm,
+                            const CellOptions& o) {
+    auto* cell =
+        new clsCell(text, style, rectDmm, o.page, o.flags, o.spare, o.recordNumber, o.copy);
+    if (!o.pictureFile.IsEmpty())
+        cell->SetPicture(GetBackground(ToCls(o.pictureFile), &cell->PictureFailure), o.pictureMode,
+                         o.pictureWidthDmm, o.pictureMarginDmm);
     if (FCells.Add(cell) < 0) {
         delete cell;
         return nullptr;
@@ -50,8 +49,8 @@ clsCell* TQuilWord::AddCell(const AnsiString& text, const int style, const TRect
 clsCell* TQuilWord::LinkBodyCell(const AnsiString& text, clsCell* body, clsCell*& previous,
                                  const clsCell* beside, const clsCell* under, int style, int page,
                                  int gapDmm, int) {
-    clsCell* cell = AddCell(text, style, TRect(0, 0, 10, 10), page, kBodyCellFlags, 0, "",
-                            ppStretch, 0, 0, 0, 0);
+    clsCell* cell =
+        AddCell(text, style, TRect(0, 0, 10, 10), {.page = page, .flags = kBodyCellFlags});
     if (!cell) return nullptr;
     if (gapDmm != 0) {
         cell->AddLink(previous, linkflags::kBelow, gapDmm);

@@ -32,12 +32,23 @@ public:
     explicit TQuilWord(TComponent* owner);
     ~TQuilWord() override;
 
+    // What a new cell takes beside its text, style and rectangle, with the
+    // defaults of a plain cell of page 0 without flags or picture.
+    struct CellOptions {
+        int page = 0;
+        ccWichPage flags = 0;
+        int spare = 0;
+        AnsiString pictureFile{};
+        enPicturePos pictureMode = ppStretch;
+        int pictureWidthDmm = 0;
+        int recordNumber = 0;
+        int copy = 0;
+        int pictureMarginDmm = 0;
+    };
     // A new cell at the end of the list, with the picture of pictureFile
     // (from the engine's background cache) when one is named.
-    clsCell* AddCell(const AnsiString& text, const int style, const TRect& rectDmm, int page,
-                     ccWichPage flags, int spare, const AnsiString pictureFile,
-                     enPicturePos pictureMode, int pictureWidthDmm, int recordNumber, int copy,
-                     int pictureMarginDmm);
+    clsCell* AddCell(const AnsiString& text, const int style, const TRect& rectDmm,
+                     const CellOptions& options);
     // A cell of flowing text: under previous (with its edges, gapDmm below
     // it), beside or under the given cells, flowing inside body and on to
     // the next page when body is full. previous becomes the new cell.

@@ -229,7 +229,7 @@ int InsertRow(clsRowSet& rowSet, const clsString& tableName, const clsString& fi
     clsStrings names;
     names.Split(fields, ',');
     clsStrings items;
-    items.Split(values, ',', clsStrings::kSplitValue, false, true);
+    items.Split(values, ',', clsStrings::kSplitValue, {.protectQuoted = true});
     if (shortage.Met()) return -1;
 
     return target->AddFilledRow([&](clsRowData& row) {

@@ -784,7 +784,7 @@ int SelectWithJoins(clsRowSet& rowSet, const clsStrings& clauses, const clsStrin
     }
 
     clsStrings words;
-    words.Split(joinPart, ' ', clsStrings::kSplitValue, true);
+    words.Split(joinPart, ' ', clsStrings::kSplitValue, {.trim = true});
     int w = 0;
     bool joinedOnce = false;
     while (w < words.Count()) {
@@ -829,8 +829,8 @@ int JoinStep(clsRowSet& rowSet, int kind, const clsString& selectList, const cls
     if (kind != kJoinLeft && kind != kJoinRight && kind != kJoinInner) return -1;
     clsStrings lefts;
     clsStrings rights;
-    lefts.Split(leftFields, ',', clsStrings::kSplitValue, true);
-    rights.Split(rightFields, ',', clsStrings::kSplitValue, true);
+    lefts.Split(leftFields, ',', clsStrings::kSplitValue, {.trim = true});
+    rights.Split(rightFields, ',', clsStrings::kSplitValue, {.trim = true});
     if (lefts.Count() != rights.Count()) return -1;
     std::vector<int> leftCols;
     for (int k = 0; k < lefts.Count(); ++k) {
@@ -901,7 +901,7 @@ int JoinStep(clsRowSet& rowSet, int kind, const clsString& selectList, const cls
             }
         }
         std::vector<int> rightCols;
-        rights.Split(rightList, ',', clsStrings::kSplitValue, true);
+        rights.Split(rightList, ',', clsStrings::kSplitValue, {.trim = true});
         for (int k = 0; k < rights.Count(); ++k) {
             rightCols.push_back(other.FindField(rights.ValueAt(k)));
             if (rightCols.back() < 0) {

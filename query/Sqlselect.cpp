@@ -104,7 +104,7 @@ struct SelectItem {
 std::vector<SelectItem> ReadItems(clsString list, const clsString& table) {
     list.Replace(table + ".", clsString(), false, false);
     clsStrings split;
-    split.Split(list, ',', clsStrings::kSplitValue, true);
+    split.Split(list, ',', clsStrings::kSplitValue, {.trim = true});
     std::vector<SelectItem> items;
     items.reserve(static_cast<std::size_t>(split.Count()));
     for (int i = 0; i < split.Count(); ++i) {

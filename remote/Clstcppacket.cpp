@@ -178,7 +178,7 @@ void clsTcpPacket::Pack_int64(std::int64_t value) {
 void clsTcpPacket::Pack_double(double value) {
     PackTag(kTagDouble);
     clsString text;
-    text.SetDouble(value, -1, false, false);
+    text.SetDouble(value);
     Pack_string(text);
 }
 

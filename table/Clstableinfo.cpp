@@ -88,7 +88,7 @@ const char* OrEmpty(const char* text) {
 int SplitPairs(clsStrings& list, const clsString& text, char separator, bool protectQuoted) {
     list.Clear(true);
     clsStrings pieces;
-    pieces.Split(text, separator, clsStrings::kSplitValue, false, protectQuoted);
+    pieces.Split(text, separator, clsStrings::kSplitValue, {.protectQuoted = protectQuoted});
     for (int i = 0; i < pieces.Count(); ++i) {
         const clsString piece = pieces.ValueAt(i);
         const int eq = piece.Find('=');

@@ -116,7 +116,7 @@ template <class T> T FieldValue<T>::FromUInt64(std::uint64_t v) {
 template <class T> T FieldValue<T>::FromDouble(double v) {
     if constexpr (std::is_same_v<T, clsString>) {
         clsString text;
-        text.SetDouble(v, -1, false, false);
+        text.SetDouble(v);
         return text;
     } else if constexpr (std::is_same_v<T, clsCurrency>) {
         return clsCurrency(v, clsCurrency::kDefaultDecimals);

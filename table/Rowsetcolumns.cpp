@@ -196,7 +196,7 @@ int clsRowSet::DistinctRows(const clsString& fields, const clsString& mergeField
 
     std::vector<int> keys;
     clsStrings names;
-    names.Split(list, ',', clsStrings::kSplitValue, true);
+    names.Split(list, ',', clsStrings::kSplitValue, {.trim = true});
     for (int k = 0; k < names.Count(); ++k) {
         const clsString name = quilbase::GetFirstToken(names.ValueAt(k), ' ');
         if (!name.IsEmpty()) keys.push_back(FindField(name));

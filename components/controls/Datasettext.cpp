@@ -80,14 +80,15 @@ bool TZorvanDataSet::MergeFromClipboard(bool trim, bool unpivot, const clsString
     return MergeFromList(lines, {.trim = trim, .unpivot = unpivot || !header.IsEmpty()});
 }
 
-bool TZorvanDataSet::SaveToTxt(const clsString& path, bool trim, int mode, bool listedOnly,
-                               const clsCInts& rows, bool header) const {
+bool TZorvanDataSet::SaveToTxt(const clsString& path, TextExportOptions o,
+                               const clsCInts& rows) const {
     if (!FZorvanArchive || !GetConnected()) return false;
-    return FZorvanArchive->SqlSaveToTxt(Handle(), path, trim, mode, listedOnly, rows, header);
+    return FZorvanArchive->SqlSaveToTxt(Handle(), path, o.trim, o.mode, o.listedOnly, rows,
+                                        o.header);
 }
 
-bool TZorvanDataSet::SaveToList(clsStrings& out, bool trim, int mode, bool listedOnly,
-                                const clsCInts& rows, bool header) const {
+bool TZorvanDataSet::SaveToList(clsStrings& out, TextExportOptions o, const clsCInts& rows) const {
     if (!FZorvanArchive || !GetConnected()) return false;
-    return FZorvanArchive->SqlSaveToList(Handle(), out, trim, mode, listedOnly, rows, header);
+    return FZorvanArchive->SqlSaveToList(Handle(), out, o.trim, o.mode, o.listedOnly, rows,
+                                         o.header);
 }

@@ -431,13 +431,19 @@ public:
     // Why the last merge was refused by a field rule ("riga 3: ..."); empty
     // when it was not.
     const AnsiString& MergeRefusal() const { return FMergeRefusal; }
-    // The rows as the table engine writes them (mode 0 TAB, 1 ";"), while
-    // connected.
-    [[nodiscard]] bool SaveToTxt(const quilbase::clsString& path, bool trim, int mode,
-                                 bool listedOnly, const quilbase::clsCInts& rows,
-                                 bool header) const;
-    bool SaveToList(quilbase::clsStrings& out, bool trim, int mode, bool listedOnly,
-                    const quilbase::clsCInts& rows, bool header) const;
+    // How the rows are written: cells trimmed, mode 0 TAB or 1 ";", only
+    // the rows of rows (listedOnly), a line of field names first.
+    struct TextExportOptions {
+        bool trim = false;
+        int mode = 0;
+        bool listedOnly = false;
+        bool header = false;
+    };
+    // The rows as the table engine writes them, while connected.
+    [[nodiscard]] bool SaveToTxt(const quilbase::clsString& path, TextExportOptions options,
+                                 const quilbase::clsCInts& rows = quilbase::clsCInts()) const;
+    bool SaveToList(quilbase::clsStrings& out, TextExportOptions options,
+                    const quilbase::clsCInts& rows = quilbase::clsCInts()) const;
 
     // --- Typed input ---------------------------------------------------------------------
     // The range the application keeps a field's typed numbers in (by name,

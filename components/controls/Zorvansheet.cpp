@@ -130,7 +130,7 @@ bool TZorvanSheet::FindSheetID(TZorvanDataSet& dataSet, int& id) {
     }
     const clsString sql = ToCls(dataSet.GetSql());
     const clsString key("idSheet=");
-    const int at = sql.Find(key, 0, 0, 0, false, false);
+    const int at = sql.Find(key, 0, {.caseSensitive = false});
     if (at <= 0) return false;
     int pos = at + key.Length();
     const clsString number = quilbase::GetToken(sql, ' ', pos);

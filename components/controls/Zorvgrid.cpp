@@ -522,7 +522,7 @@ bool TZorvGrid::AddRows(int Count) {
 
 int TZorvGrid::DeleteSelectedRows() {
     clsStrings scratch;
-    return ExecuteOnSelectedRows(0, clsString(), scratch, false, 0, false);
+    return ExecuteOnSelectedRows(0, clsString(), scratch, {});
 }
 
 int TZorvGrid::DuplicateSelectedRows() {
@@ -536,26 +536,26 @@ int TZorvGrid::DuplicateSelectedRows() {
     return made;
 }
 
-int TZorvGrid::CopySelectedRows(clsStrings& List, bool a, int b, bool c) {
-    return ExecuteOnSelectedRows(2, clsString(), List, a, b, c);
+int TZorvGrid::CopySelectedRows(clsStrings& List, RowTextOptions options) {
+    return ExecuteOnSelectedRows(2, clsString(), List, options);
 }
 
-int TZorvGrid::SaveSelectedRows(const clsString& FileName, bool a, int b, bool c) {
+int TZorvGrid::SaveSelectedRows(const clsString& FileName, RowTextOptions options) {
     clsStrings scratch;
-    return ExecuteOnSelectedRows(1, FileName, scratch, a, b, c);
+    return ExecuteOnSelectedRows(1, FileName, scratch, options);
 }
 
 int TZorvGrid::ExecuteOnSelectedRows(int Action, const clsString& FileName, clsStrings& List,
-                                     bool a, int b, bool c) {
+                                     RowTextOptions options) {
     clsCInts rows;
     if (GetSelectedRows(rows) == 0) return 0;
     switch (Action) {
     case 0:
         return DeleteRows(rows);
     case 1:
-        return SaveToTxt(FileName, a, b, true, rows, c) ? 1 : 0;
+        return SaveToTxt(FileName, rows, options) ? 1 : 0;
     case 2:
-        return SaveToList(List, a, b, true, rows, c) ? 1 : 0;
+        return SaveToList(List, rows, options) ? 1 : 0;
     default:
         return 0;
     }
@@ -573,12 +573,12 @@ int TZorvGrid::DeleteRows(const clsCInts& /*Rows*/) {
     return 0;
 }
 
-bool TZorvGrid::SaveToList(clsStrings& /*List*/, bool, int, bool, const clsCInts& /*Rows*/, bool) {
+bool TZorvGrid::SaveToList(clsStrings& /*List*/, const clsCInts& /*Rows*/, RowTextOptions) {
     return false;
 }
 
-bool TZorvGrid::SaveToTxt(const clsString& /*FileName*/, bool, int, bool, const clsCInts& /*Rows*/,
-                          bool) const {
+bool TZorvGrid::SaveToTxt(const clsString& /*FileName*/, const clsCInts& /*Rows*/,
+                          RowTextOptions) const {
     return false;
 }
 

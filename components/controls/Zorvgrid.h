@@ -132,18 +132,27 @@ public:
     virtual bool AddRows(int Count);
     virtual int DeleteSelectedRows();
     virtual int DuplicateSelectedRows();
-    virtual int CopySelectedRows(quilbase::clsStrings& List, bool a, int b, bool c);
-    virtual int SaveSelectedRows(const quilbase::clsString& FileName, bool a, int b, bool c);
+    // How rows are written as text: cells trimmed, mode 0 TAB or 1 ";", a
+    // line of field names first.
+    struct RowTextOptions {
+        bool trim = false;
+        int mode = 0;
+        bool header = false;
+    };
+    virtual int CopySelectedRows(quilbase::clsStrings& List, RowTextOptions options);
+    virtual int SaveSelectedRows(const quilbase::clsString& FileName, RowTextOptions options);
     // Action 0 deletes, 1 saves to a file, 2 copies into List.
     virtual int ExecuteOnSelectedRows(int Action, const quilbase::clsString& FileName,
-                                      quilbase::clsStrings& List, bool a, int b, bool c);
+                                      quilbase::clsStrings& List, RowTextOptions options);
     virtual int DuplicateRow(const int ARow);
     virtual int DeleteRow(const int ARow);
     virtual int DeleteRows(const quilbase::clsCInts& Rows);
-    virtual bool SaveToList(quilbase::clsStrings& List, bool a, int b, bool c,
-                            const quilbase::clsCInts& Rows, bool d);
-    virtual bool SaveToTxt(const quilbase::clsString& FileName, bool a, int b, bool c,
-                           const quilbase::clsCInts& Rows, bool d) const;
+    // The rows of Rows as text, from the descendant that holds them (none
+    // here: false).
+    virtual bool SaveToList(quilbase::clsStrings& List, const quilbase::clsCInts& Rows,
+                            RowTextOptions options);
+    virtual bool SaveToTxt(const quilbase::clsString& FileName, const quilbase::clsCInts& Rows,
+                           RowTextOptions options) const;
 
     // --- Overrides of the bases ------------------------------------------------------
     void DataChanged(const clsNotifyMessage* message) override;

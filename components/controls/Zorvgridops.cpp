@@ -301,7 +301,7 @@ void TZorvGrid::CopyAllRows() {
     if (!Ask(kAskCopy)) return;
     SelectAllRows();
     clsStrings list;
-    CopySelectedRows(list, true, 0, true);
+    CopySelectedRows(list, {.trim = true, .header = true});
     if (list.Count() > 0) Clipboard()->SetAsText(ToAnsi(list.Join("\r\n")));
     UnSelectAllRows();
 }

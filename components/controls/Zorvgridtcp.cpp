@@ -79,7 +79,7 @@ bool TZorvGridTcp::Reload(const bool connect) {
             TZorvanDataSet* dataSet = GetZorvanDataSet();
             if (source && source->GetConnected() && dataSet && dataSet->GetConnected()) {
                 clsStrings hidden;
-                hidden.Split(ToCls(HiddenColumns), ',', clsStrings::kSplitValue, true);
+                hidden.Split(ToCls(HiddenColumns), ',', clsStrings::kSplitValue, {.trim = true});
                 dataSet->GetFieldNames(FColHeaders);
                 for (int i = 0; i < FColHeaders.Count(); ++i) {
                     if (hidden.IndexOfText(FColHeaders.ValueAt(i)) < 0)
@@ -301,16 +301,24 @@ int TZorvGridTcp::DeleteRows(const clsCInts& Rows) {
     return dataSet && dataSet->DeleteRows(Rows) ? 1 : 0;
 }
 
-bool TZorvGridTcp::SaveToList(clsStrings& List, bool a, int b, bool c, const clsCInts& Rows,
-                              bool d) {
-    TZorvanDataSet* dataSet = GetZorvanDataSet();
-    return dataSet && dataSet->SaveToList(List, a, b, c, Rows, d);
+namespace {
+
+// The data set's export of the listed rows, as the grid's options ask.
+TZorvanDataSet::TextExportOptions ListedRows(TZorvGrid::RowTextOptions o) {
+    return {.trim = o.trim, .mode = o.mode, .listedOnly = true, .header = o.header};
 }
 
-bool TZorvGridTcp::SaveToTxt(const clsString& FileName, bool a, int b, bool c, const clsCInts& Rows,
-                             bool d) const {
+} // namespace
+
+bool TZorvGridTcp::SaveToList(clsStrings& List, const clsCInts& Rows, RowTextOptions options) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
-    return dataSet && dataSet->SaveToTxt(FileName, a, b, c, Rows, d);
+    return dataSet && dataSet->SaveToList(List, ListedRows(options), Rows);
+}
+
+bool TZorvGridTcp::SaveToTxt(const clsString& FileName, const clsCInts& Rows,
+                             RowTextOptions options) const {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    return dataSet && dataSet->SaveToTxt(FileName, ListedRows(options), Rows);
 }
 
 // --- Current cell and the editor ----------------------------------------------------------

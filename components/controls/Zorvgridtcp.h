@@ -69,10 +69,10 @@ public:
     int DuplicateRow(const int ARow) override;
     int DeleteRow(const int ARow) override;
     int DeleteRows(const quilbase::clsCInts& Rows) override;
-    bool SaveToList(quilbase::clsStrings& List, bool a, int b, bool c,
-                    const quilbase::clsCInts& Rows, bool d) override;
-    bool SaveToTxt(const quilbase::clsString& FileName, bool a, int b, bool c,
-                   const quilbase::clsCInts& Rows, bool d) const override;
+    bool SaveToList(quilbase::clsStrings& List, const quilbase::clsCInts& Rows,
+                    RowTextOptions options) override;
+    bool SaveToTxt(const quilbase::clsString& FileName, const quilbase::clsCInts& Rows,
+                   RowTextOptions options) const override;
 
     // The data set's field of shown column ACol; -1 out of range.
     int GetSourceCol(int ACol) const;

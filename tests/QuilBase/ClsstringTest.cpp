@@ -91,7 +91,7 @@ TEST(ClsstringStorage, ReserveGrowsByHalfPlusEight) {
                  {0, false, 8},  {10, true, 12}, {0, true, 2}};
     for (const auto& c : cases) {
         clsString s;
-        EXPECT_TRUE(s.Reserve(c.size, true, false, c.exact)) << c.size;
+        EXPECT_TRUE(s.Reserve(c.size, {.exact = c.exact})) << c.size;
         EXPECT_EQ(s.Capacity(), c.capacity) << c.size << " exact " << c.exact;
         EXPECT_EQ(s.Length(), 0);
         EXPECT_EQ(s.c_str()[0], '\0');
@@ -135,7 +135,7 @@ TEST(ClsstringStorage, ReserveKeepsOrDropsTheText) {
 TEST(ClsstringStorage, ReserveZeroFillsOnlyTheNewPart) {
     clsString s("abc");
     ASSERT_EQ(s.Capacity(), 15);
-    s.Reserve(15, true, true);
+    s.Reserve(15, {.zeroFill = true});
     ASSERT_EQ(s.Capacity(), 30);
     EXPECT_EQ(s.View(), "abc");
     for (int i = 15; i < 30; ++i)
@@ -151,7 +151,7 @@ TEST(ClsstringStorage, ReserveOfAnOverflowingSizeFreesAndFails) {
     } cases[] = {{INT_MAX, false}, {INT_MAX, true}, {INT_MAX - 1, true}, {1500000000, false}};
     for (const auto& c : cases) {
         clsString s("abc");
-        EXPECT_FALSE(s.Reserve(c.size, true, false, c.exact)) << c.size;
+        EXPECT_FALSE(s.Reserve(c.size, {.exact = c.exact})) << c.size;
         EXPECT_FALSE(s.HasBuffer());
         EXPECT_EQ(s.Length(), 0);
         EXPECT_EQ(s.Capacity(), 0);
@@ -454,7 +454,7 @@ TEST(ClsstringStorage, GrowthInsideAnAppendedTextsBlockKeepsTheRules) {
     for (int step = 0; step < 6; ++step) {
         const char* before = s.Buffer();
         const int from = s.Capacity();
-        ASSERT_TRUE(s.Reserve(from, true, true));
+        ASSERT_TRUE(s.Reserve(from, {.zeroFill = true}));
         ASSERT_EQ(s.Capacity(), from * 3 / 2 + 8) << step;
         keptTheBlock = keptTheBlock || s.Buffer() == before;
         for (int i = from; i < s.Capacity(); ++i)
@@ -1386,8 +1386,11 @@ TEST(ClsstringFind, SubstringOutsideQuotes) {
         {"<p class='a>b'>it's</p>", ">", 0, 0, 0, true, true, 11},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Make(c.text).Find(clsString(c.sub), c.start, c.quote1, c.quote2, c.xml,
-                                    c.caseSensitive),
+        EXPECT_EQ(Make(c.text).Find(clsString(c.sub), c.start,
+                                    {.quote1 = c.quote1,
+                                     .quote2 = c.quote2,
+                                     .xmlMode = c.xml,
+                                     .caseSensitive = c.caseSensitive}),
                   c.want)
             << (c.text ? *c.text : "(none)") << " / " << c.sub << " from " << c.start;
 }

@@ -80,7 +80,8 @@ TEST(Clsstrings, SplitCutsTextIntoPieces) {
     };
     for (const auto& c : cases) {
         clsStrings list = Make({"old"});
-        EXPECT_EQ(list.Split(c.text, ',', c.type, c.trim, c.protect, c.unquote),
+        EXPECT_EQ(list.Split(c.text, ',', c.type,
+                             {.trim = c.trim, .protectQuoted = c.protect, .unquote = c.unquote}),
                   static_cast<int>(c.pairs.size()))
             << c.text << " type " << c.type;
         EXPECT_EQ(Pairs(list), c.pairs) << c.text << " type " << c.type;
@@ -89,11 +90,12 @@ TEST(Clsstrings, SplitCutsTextIntoPieces) {
 
 TEST(Clsstrings, SplitOptionsForKeys) {
     clsStrings list;
-    list.Split("a=1;b=2", ';', clsStrings::kSplitNameValue, false, false, false, 0, true);
+    list.Split("a=1;b=2", ';', clsStrings::kSplitNameValue, {.prefixKeys = true});
     EXPECT_EQ(Pairs(list), (std::vector<Pair>{{";a", "1"}, {";b", "2"}}));
 
     // The quote character decides what protects a separator.
-    list.Split("\"x,y\",z", ',', clsStrings::kSplitValue, false, true, false, '"');
+    list.Split("\"x,y\",z", ',', clsStrings::kSplitValue,
+               {.protectQuoted = true, .quoteChar = '"'});
     EXPECT_EQ(Values(list), (std::vector<std::string>{"\"x,y\"", "z"}));
 
     // AddSplit appends; repeated keys give repeated nodes.

@@ -248,7 +248,7 @@ protected:
         TZorvanGrid* grid = GrigliaDi(c.data);
         ASSERT_NE(grid, nullptr);
         quilbase::clsStrings lines;
-        ASSERT_TRUE(c.data->SaveToList(lines, false, 0, false, quilbase::clsCInts(), true));
+        ASSERT_TRUE(c.data->SaveToList(lines, {.header = true}));
         std::string text;
         for (int i = 0; i < lines.Count(); ++i)
             text += lines.ValueAt(i).ToStd() + "\r\n";

@@ -31,7 +31,8 @@ public:
     // A cell of the text style with no picture.
     clsCell* Add(const char* text, const TRect& rect, int page, int flags, int copy = 0,
                  int record = 0) {
-        return AddCell(text, this->text, rect, page, flags, 0, "", ppStretch, 0, record, copy, 0);
+        return AddCell(text, this->text, rect,
+                       {.page = page, .flags = flags, .recordNumber = record, .copy = copy});
     }
     // Lays the cells out again on the surface and draws page.
     bool Draw(testsupport::Surface& s, int page) {

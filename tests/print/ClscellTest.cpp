@@ -147,8 +147,7 @@ TEST(Clscell, NoFramesLeavesTheLinesOut) {
         Surface s = printtest::Sheet();
         TCellPages w;
         w.SetNoFrames(noFrames);
-        clsCell* cell = w.AddCell("", w.framed, TRect(200, 200, 600, 400), 0, 0x40, 0, "",
-                                  ppStretch, 0, 0, 0, 0);
+        clsCell* cell = w.AddCell("", w.framed, TRect(200, 200, 600, 400), {.flags = 0x40});
         w.Draw(s, 0);
         const TRect r = cell->Rect;
         EXPECT_EQ(s.AnyInk(TRect(r.Left + 50, r.Top - 2, r.Right - 50, r.Top + 3)), !noFrames);
@@ -209,10 +208,13 @@ TEST(Clscell, PictureFromAFile) {
     red.SaveToFile(AnsiString(file.c_str()));
     Surface s = printtest::Sheet();
     TCellPages w;
-    clsCell* stretched = w.AddCell("", w.text, TRect(100, 100, 500, 300), 0, 0x04, 0, file.c_str(),
-                                   ppStretch, 0, 0, 0, 0);
-    clsCell* left = w.AddCell("testo", w.text, TRect(100, 400, 800, 700), 0, 0x04, 0, file.c_str(),
-                              ppLeft, 200, 0, 0, 0);
+    clsCell* stretched = w.AddCell("", w.text, TRect(100, 100, 500, 300),
+                                   {.flags = 0x04, .pictureFile = file.c_str()});
+    clsCell* left = w.AddCell("testo", w.text, TRect(100, 400, 800, 700),
+                              {.flags = 0x04,
+                               .pictureFile = file.c_str(),
+                               .pictureMode = ppLeft,
+                               .pictureWidthDmm = 200});
     ASSERT_NE(stretched->Picture, nullptr);
     EXPECT_EQ(left->Picture, stretched->Picture) << "one picture per file name";
     w.Draw(s, 0);

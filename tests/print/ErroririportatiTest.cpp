@@ -274,8 +274,9 @@ const PicturePlace kPicturePlaces[] = {
     {"document cell",
      [](const std::string& file) -> std::unique_ptr<TQuilPrinter> {
          auto cells = std::make_unique<TCellPages>();
-         cells->AddCell("cella", cells->text, TRect(100, 100, 500, 300), 0, cellflags::kOwnPage, 0,
-                        file.c_str(), ppStretch, 300, 0, 0, 0);
+         cells->AddCell(
+             "cella", cells->text, TRect(100, 100, 500, 300),
+             {.flags = cellflags::kOwnPage, .pictureFile = file.c_str(), .pictureWidthDmm = 300});
          return cells;
      }},
 };
@@ -409,8 +410,8 @@ TEST(Erroririportati, AStyleTheCanvasCannotTakeStopsPaperAndPdfWithTheReason) {
              const int cifre = cells->CreateStyle("Cifre", "Courier New", 10, 0x400,
                                                   TFontStyles(), clBlack, 1, clBlack, clWhite,
                                                   bsSolid, 0);
-             cells->AddCell("123", cifre, TRect(100, 400, 500, 600), 0, cellflags::kOwnPage, 0,
-                            "", ppStretch, 0, 0, 0, 0);
+             cells->AddCell("123", cifre, TRect(100, 400, 500, 600),
+                            {.flags = cellflags::kOwnPage});
              return cells;
          }},
     };

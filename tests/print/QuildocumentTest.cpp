@@ -61,14 +61,12 @@ TEST(Quildocument, ThreePageDocumentToPdf) {
                                    clWhite, bsSolid, 0);
     const int footer = d.CreateStyle("Piede", "Arial", 9, 0x004 | 0x1000, TFontStyles(), clGray, 1,
                                      clGray, clWhite, bsSolid, 0);
-    d.AddCell("Riparto dell'acqua - Condominio Via Roma 1", title, TRect(0, 0, 100, 150), 0,
-              0x04 | 0x0080 | 0x0200 | 0x1000, 0, "", ppStretch, 0, 0, 0, 0);
-    d.AddCell("Pagina #N#", footer, TRect(0, 0, 100, 80), 0, 0x8000 | 0x42A4, 0, "", ppStretch, 0,
-              0, 0, 0);
-    clsCell* frame =
-        d.AddCell("", body, TRect(150, 350, 1950, 2700), 0, 0, 0, "", ppStretch, 0, 0, 0, 0);
+    d.AddCell("Riparto dell'acqua - Condominio Via Roma 1", title, TRect(0, 0, 100, 150),
+              {.flags = 0x04 | 0x0080 | 0x0200 | 0x1000});
+    d.AddCell("Pagina #N#", footer, TRect(0, 0, 100, 80), {.flags = 0x8000 | 0x42A4});
+    clsCell* frame = d.AddCell("", body, TRect(150, 350, 1950, 2700), {});
     clsCell* previous = d.AddCell("Letture e consumi per interno", body, TRect(150, 350, 1950, 450),
-                                  0, 0x40, 0, "", ppStretch, 0, 0, 0, 0);
+                                  {.flags = 0x40});
     for (int i = 1; i <= 100; ++i)
         d.LinkBodyCell(AnsiString("Interno ") + IntToStr(i) + ": consumo " + IntToStr(i * 7) +
                            " m\xB3",

@@ -92,8 +92,8 @@ public:
         SetRowCount(GetRowCount() - 1);
         return 1;
     }
-    bool SaveToList(quilbase::clsStrings& list, bool, int, bool, const quilbase::clsCInts& rows,
-                    bool) override {
+    bool SaveToList(quilbase::clsStrings& list, const quilbase::clsCInts& rows,
+                    RowTextOptions) override {
         for (int i = 0; i < rows.Count(); ++i) {
             std::string line;
             for (int c = 0; c < GetColCount(); ++c)

@@ -145,7 +145,7 @@ struct ScriptState {
         clsString text(f.Rest());
         if (text.IsEmpty()) return;
         // TextDraw reads the line break and TAB marks itself.
-        TextBox(canvas, text, r, style, clNone, 30, 0x808080, 0);
+        TextBox({.canvas = canvas, .text = text, .rect = r, .style = style, .background = clNone});
     }
 
     void Picture(Fields& f) {

@@ -159,8 +159,13 @@ void DrawFrame(TCanvas* canvas, const TRect& r, TColor colour, int width) {
     pen->SetWidth(oldWidth);
 }
 
-void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, int bottom, int dx2,
-                    int dy2, int bandWidth, TColor bandColour, TColor fill, int penWord) {
+void DrawSmartFrame(const clsSmartFrameUG& frame) {
+    TCanvas* canvas = frame.canvas;
+    const int flags = frame.flags, penWord = frame.penWord;
+    const int left = frame.rect.Left, top = frame.rect.Top;
+    const int right = frame.rect.Right, bottom = frame.rect.Bottom;
+    const int dx2 = frame.dx2, dy2 = frame.dy2;
+    const TColor fill = frame.fill;
     if (!canvas || (flags & (kTsFrameLines | kTsShadows | kTsRaised)) == 0) return;
     quilbase::Quietly([&] {
         clsPushCanvas saved(canvas);
@@ -171,9 +176,9 @@ void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, in
             canvas->FillRect(TRect(left, top, right + 1, bottom + 1));
         }
         if (flags & kTsShadows) {
-            const int b = bandWidth;
+            const int b = frame.bandWidth;
             brush->SetStyle(bsSolid);
-            brush->SetColor(bandColour);
+            brush->SetColor(frame.bandColour);
             const int y2 = (flags & kTsShadowBottom) ? bottom + b : bottom - b;
             const int y1 = (flags & kTsShadowTop) ? top - b : top + b;
             const int x2 = (flags & kTsShadowRight) ? right + b : right - b;
@@ -228,14 +233,9 @@ void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, in
     });
 }
 
-void DrawSmartFrame(TCanvas* canvas, int flags, const TRect& r, int dx2, int dy2, int bandWidth,
-                    TColor bandColour, TColor fill, int penWord) {
-    DrawSmartFrame(canvas, flags, r.Left, r.Top, r.Right, r.Bottom, dx2, dy2, bandWidth, bandColour,
-                   fill, penWord);
-}
-
 void ClearCanvas(TCanvas* canvas, int width, int height) {
-    DrawSmartFrame(canvas, 1, 0, 0, width, height, 0, 0, 0, clWhite, clWhite, 0);
+    DrawSmartFrame(
+        {.canvas = canvas, .flags = 1, .rect = TRect(0, 0, width, height), .fill = clWhite});
 }
 
 void SelectColors(TCanvas* canvas, TColor pen, TColor brush, TColor font, int penWidth) {
@@ -610,9 +610,18 @@ int TextDrawMeasured(TCanvas* canvas, const clsString& text, const TRect& rect, 
             const std::vector<clsString> pieces = SplitLines(s);
             for (int k = 0; k < static_cast<int>(pieces.size()); ++k) {
                 const int pieceStyle = (style & static_cast<int>(0xFFFF0003u)) | kAlign[k % 3];
-                const int height =
-                    TextDraw(canvas, pieces[k], column, pieceStyle, indent, topOffset, marginX,
-                             marginY, measureOnly, shadowWidth, shadowColour, clNone, 0, 0, 0);
+                const int height = TextDraw({.canvas = canvas,
+                                             .text = pieces[k],
+                                             .rect = column,
+                                             .style = pieceStyle,
+                                             .indent = indent,
+                                             .topOffset = topOffset,
+                                             .marginX = marginX,
+                                             .marginY = marginY,
+                                             .measureOnly = measureOnly,
+                                             .shadowWidth = shadowWidth,
+                                             .shadowColour = shadowColour,
+                                             .background = clNone});
                 if (k % 3 == 2) column.Top += height;
                 if (column.Top >= column.Bottom) column.Bottom += height;
                 textHeight = std::max(textHeight, height);
@@ -672,9 +681,15 @@ int TextDrawMeasured(TCanvas* canvas, const clsString& text, const TRect& rect, 
     }
 
     if (!measureOnly && !((options & kToFrameIfText) && s.IsEmpty()))
-        DrawSmartFrame(canvas, style, rect.Left, rect.Top, rect.Right,
-                       std::max(rect.Bottom, rect.Top + textHeight + marginY), marginX, marginY,
-                       shadowWidth, shadowColour, clNone, options);
+        DrawSmartFrame({.canvas = canvas,
+                        .flags = style,
+                        .rect = TRect(rect.Left, rect.Top, rect.Right,
+                                      std::max(rect.Bottom, rect.Top + textHeight + marginY)),
+                        .dx2 = marginX,
+                        .dy2 = marginY,
+                        .bandWidth = shadowWidth,
+                        .bandColour = shadowColour,
+                        .penWord = options});
     return topOffset + marginY + textHeight;
 }
 
@@ -747,17 +762,8 @@ int TextDraw(const clsTextOutUG& b) {
                     b.bottomInset);
 }
 
-int TextBox(TCanvas* canvas, const clsString& text, const TRect& rect, int style, TColor background,
-            int shadowWidth, TColor shadowColour, int options) {
-    clsTextOutUG block;
-    block.canvas = canvas;
-    block.text = text;
-    block.rect = rect;
-    block.style = style;
-    block.background = background;
-    block.shadowWidth = shadowWidth;
-    block.shadowColour = shadowColour;
-    block.options = options;
+int TextBox(const clsTextOutUG& given) {
+    clsTextOutUG block = given;
     block.measureOnly = true;
     const int height = TextDraw(block);
     if (block.rect.Height() < height) block.rect.Bottom = block.rect.Top + height;

@@ -160,14 +160,25 @@ void DrawLine(TCanvas* canvas, int x1, int y1, int x2, int y2);
 void DrawCircle(TCanvas* canvas, int x, int y, int r);
 // Closed outline through the four corners with that pen colour and width.
 void DrawFrame(TCanvas* canvas, const TRect& r, TColor colour, int width);
-// Fill, shadow bands, single and second lines, raised edge and middle line
-// as the flag word (the frame bits of the style word) and the pen word (the
-// options word: bit 0 middle line, bits 20-22 pen style) ask. Nothing unless
-// the flag word has a line, band or raised-edge bit.
-void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, int bottom, int dx2,
-                    int dy2, int bandWidth, TColor bandColour, TColor fill, int penWord);
-void DrawSmartFrame(TCanvas* canvas, int flags, const TRect& r, int dx2, int dy2, int bandWidth,
-                    TColor bandColour, TColor fill, int penWord);
+// The parameters of DrawSmartFrame with their defaults: no second lines,
+// no bands, no fill, pen word 0; a site names the fields it changes.
+struct clsSmartFrameUG {
+    TCanvas* canvas = nullptr;
+    int flags = 0;
+    TRect rect;
+    int dx2 = 0;
+    int dy2 = 0;
+    int bandWidth = 0;
+    TColor bandColour = 0x808080;
+    TColor fill = clNone;
+    int penWord = 0;
+};
+// Fill, shadow bands, single and second lines (dx2, dy2 inside the first),
+// raised edge and middle line as the flag word (the frame bits of the style
+// word) and the pen word (the options word: bit 0 middle line, bits 20-22
+// pen style) ask. Nothing unless the flag word has a line, band or
+// raised-edge bit.
+void DrawSmartFrame(const clsSmartFrameUG& frame);
 // DrawSmartFrame with flag word 1 and a white fill: it leaves the canvas as
 // it is (kept as the callers know it).
 void ClearCanvas(TCanvas* canvas, int width, int height);
@@ -260,9 +271,9 @@ quilbase::clsString FitText(TCanvas* canvas, const quilbase::clsString& text, co
 // The same, the block's fields standing for the arguments of the same names
 // (its measureOnly, shadow and background unused).
 quilbase::clsString FitText(const clsTextOutUG& block, int floorPoints);
-// Measures, grows the rectangle to the text when it is lower, then draws.
-int TextBox(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect, int style,
-            TColor background, int shadowWidth, TColor shadowColour, int options);
+// Measures, grows the rectangle to the text when it is lower, then draws
+// (the block's measureOnly unused).
+int TextBox(const clsTextOutUG& block);
 // Rectangle with the current pen and brush, the text inside it at its
 // top-left corner.
 void RectText(TCanvas* canvas, const TRect& rect, const quilbase::clsString& text);

@@ -266,7 +266,7 @@ TEST_F(Text, MergesAreRefusedAsWrites) {
 
 TEST_F(Text, TheRowsAreSavedAsTheTableEngineWritesThem) {
     clsStrings out;
-    EXPECT_TRUE(units->SaveToList(out, false, 0, false, clsCInts(), true));
+    EXPECT_TRUE(units->SaveToList(out, {.header = true}));
     ASSERT_EQ(out.Count(), 6);
     EXPECT_EQ(out.ValueAt(0).ToStd(), "\"idInterno\"\t\"idCondominio\"\t\"Nome\"\t\"Ordine\"\t"
                                       "\"Quota\"\t\"Importo\"\t\"Data\"\t\"Matricola\"");
@@ -274,13 +274,13 @@ TEST_F(Text, TheRowsAreSavedAsTheTableEngineWritesThem) {
     clsCInts rows;
     rows.AddValue(3, 1);
     clsStrings listed;
-    EXPECT_TRUE(units->SaveToList(listed, false, 0, true, rows, false));
+    EXPECT_TRUE(units->SaveToList(listed, {.listedOnly = true}, rows));
     ASSERT_EQ(listed.Count(), 1);
     // Texts quoted, numbers and dates as they read.
     EXPECT_EQ(listed.ValueAt(0).ToStd(), "4\t2\t\"Neri\"\t2\t6\t41\t04/01/2024\t1000000000004");
 
     const std::string path = dir.File("unita.txt");
-    EXPECT_TRUE(units->SaveToTxt(path.c_str(), false, 0, true, rows, false));
+    EXPECT_TRUE(units->SaveToTxt(path.c_str(), {.listedOnly = true}, rows));
     std::ifstream file(path, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(file), {}};
     EXPECT_EQ(text.rfind(listed.ValueAt(0).ToStd(), 0), 0u);
@@ -290,9 +290,9 @@ TEST_F(Text, TheRowsAreSavedAsTheTableEngineWritesThem) {
 TEST_F(Text, NothingIsSavedWhileNotConnected) {
     units->SetConnected(false);
     clsStrings out;
-    EXPECT_FALSE(units->SaveToList(out, false, 0, false, clsCInts(), true));
+    EXPECT_FALSE(units->SaveToList(out, {.header = true}));
     EXPECT_EQ(out.Count(), 0);
     const std::string path = dir.File("unita.txt");
-    EXPECT_FALSE(units->SaveToTxt(path.c_str(), false, 0, false, clsCInts(), true));
+    EXPECT_FALSE(units->SaveToTxt(path.c_str(), {.header = true}));
     EXPECT_FALSE(std::ifstream(path).good());
 }

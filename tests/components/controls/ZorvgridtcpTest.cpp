@@ -151,7 +151,7 @@ TEST_F(ZorvGridTcp, AReloadWithoutAConnectedSourceLeavesItEmptyAndDisconnected) 
     EXPECT_EQ(unbound.DeleteRow(0), 0);
     EXPECT_EQ(unbound.DuplicateRow(0), 0);
     clsStrings lines;
-    EXPECT_FALSE(unbound.SaveToList(lines, true, 0, false, clsCInts(), true));
+    EXPECT_FALSE(unbound.SaveToList(lines, clsCInts(), {.trim = true, .header = true}));
 }
 
 TEST_F(ZorvGridTcp, TheSourceGoingClearsTheLink) {
@@ -248,7 +248,8 @@ TEST_F(ZorvGridTcp, TheCopyCommandCopiesTheDataSetsLines) {
     for (int r = 0; r < kLettureRows; ++r)
         rows.AddValue(r, 1);
     clsStrings expected;
-    ASSERT_TRUE(dataSet->SaveToList(expected, true, 0, true, rows, true));
+    ASSERT_TRUE(
+        dataSet->SaveToList(expected, {.trim = true, .listedOnly = true, .header = true}, rows));
     Clipboard()->SetAsText("prima");
     const TModalHookScope yes([](TModalRequest&) { return IDYES; });
     grid->MakePopupMenu();
@@ -265,12 +266,13 @@ TEST_F(ZorvGridTcp, SavingSelectedRowsWritesTheDataSetsTextOfThoseRows) {
     grid->SelectRow(2);
     grid->SelectRow(5);
     const std::string path = dir.File("righe.txt");
-    EXPECT_EQ(grid->SaveSelectedRows(path.c_str(), true, 0, true), 1);
+    EXPECT_EQ(grid->SaveSelectedRows(path.c_str(), {.trim = true, .header = true}), 1);
     clsCInts rows;
     rows.AddValue(2, 1);
     rows.AddValue(5, 1);
     const std::string expected = dir.File("attese.txt");
-    ASSERT_TRUE(dataSet->SaveToTxt(expected.c_str(), true, 0, true, rows, true));
+    ASSERT_TRUE(dataSet->SaveToTxt(expected.c_str(),
+                                   {.trim = true, .listedOnly = true, .header = true}, rows));
     EXPECT_EQ(testsupport::ReadWholeFile(path), testsupport::ReadWholeFile(expected));
     EXPECT_NE(testsupport::ReadWholeFile(path).find("nota 5"), std::string::npos);
 }
@@ -290,7 +292,7 @@ TEST_F(ZorvGridTcp, APasteTheDataSetWouldRefuseAnywhereLeavesEveryRowAsItWas) {
     });
     const auto rows = [&] {
         clsStrings lines;
-        EXPECT_TRUE(dataSet->SaveToList(lines, false, 0, false, clsCInts(), false));
+        EXPECT_TRUE(dataSet->SaveToList(lines, {}));
         return lines.Join("\n").ToStd();
     };
     grid->MakePopupMenu();

@@ -198,7 +198,14 @@ TEST(Utilitiesgrafiche, SmartFrameLinesSecondLinesBandsAndRaisedEdge) {
             s.canvas.Brush()->SetColor(clYellow);
             s.canvas.FillRect(TRect(0, 0, 100, 100));
         }
-        DrawSmartFrame(&s.canvas, c.flags, r, c.dx2, c.dy2, 5, clGray, clNone, c.penWord);
+        DrawSmartFrame({.canvas = &s.canvas,
+                        .flags = c.flags,
+                        .rect = r,
+                        .dx2 = c.dx2,
+                        .dy2 = c.dy2,
+                        .bandWidth = 5,
+                        .bandColour = clGray,
+                        .penWord = c.penWord});
         for (const Probe& p : c.probes)
             EXPECT_EQ(s.At(p.x, p.y), p.colour) << c.what << " at " << p.x << "," << p.y;
     }
@@ -209,7 +216,12 @@ TEST(Utilitiesgrafiche, SmartFrameFillAndDashedPenKeepTheCanvasTools) {
     s.canvas.Pen()->SetWidth(3);
     s.canvas.Brush()->SetColor(clAqua);
     const int dashed = psDot << kToPenStyleShift;
-    DrawSmartFrame(&s.canvas, 0x554, 10, 10, 50, 50, 0, 0, 0, clGray, clYellow, dashed);
+    DrawSmartFrame({.canvas = &s.canvas,
+                    .flags = 0x554,
+                    .rect = TRect(10, 10, 50, 50),
+                    .bandColour = clGray,
+                    .fill = clYellow,
+                    .penWord = dashed});
     EXPECT_EQ(s.At(30, 30), clYellow);
     EXPECT_EQ(s.At(50, 50), clYellow) << "the fill takes in the right and bottom edge";
     EXPECT_EQ(s.At(30, 12), clYellow) << "a dotted line is one pixel wide";
@@ -574,7 +586,11 @@ TEST(Utilitiesgrafiche, TextBoxGrowsToItsText) {
     TextSurface s(300, 200);
     const int h = s.LineHeight();
     const TRect r(10, 10, 200, 15);
-    const int height = TextBox(&s.canvas, "uno\ndue\ntre", r, kTsDefault, clNone, 30, clGray, 0);
+    const int height = TextBox({.canvas = &s.canvas,
+                                .text = "uno\ndue\ntre",
+                                .rect = r,
+                                .shadowColour = clGray,
+                                .background = clNone});
     EXPECT_EQ(height, 2 + 3 * h);
     EXPECT_EQ(s.At(100, 10 + height), clBlack) << "bottom line under the third line";
     EXPECT_TRUE(s.AnyInk(TRect(12, 10 + 2 * h, 40, 10 + 3 * h))) << "third line drawn";
