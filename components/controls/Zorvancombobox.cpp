@@ -159,6 +159,15 @@ void TZorvanComboBox::DoExit() {
     TCustomComboBox::DoExit();
 }
 
+void TZorvanComboBox::KeyDown(WORD& key, TShiftState shift) {
+    if (key == VK_ESCAPE && FTyped) {
+        ShowData();
+        key = 0;
+        return;
+    }
+    TCustomComboBox::KeyDown(key, shift);
+}
+
 void TZorvanComboBox::KeyPress(char& key) {
     if (key != '\b') {
         TCustomComboBox::KeyPress(key);

@@ -6,7 +6,7 @@
 // It shows the text of the view row whose key equals the bound field's,
 // fills its list from the view when it drops down (as many rows showing as
 // the screen holds), and writes the picked row's key into the bound field
-// at once; Backspace writes an empty key.
+// at once; Backspace writes an empty key; Escape takes a typed name back.
 // A typed name is taken when the combo is left: a text that is exactly the
 // text of one of the view's rows (letter case and blanks at the ends aside)
 // writes that row's key, as its pick would; an emptied text writes the empty
@@ -78,6 +78,8 @@ protected:
     void DoExit() override;
     // Backspace empties the choice and the key, and is swallowed.
     void KeyPress(char& key) override;
+    // Escape over a typed name takes it back: the entry the field holds shows.
+    void KeyDown(WORD& key, TShiftState shift) override;
     void Notification(TComponent* component, TOperation operation) override;
 
 private:

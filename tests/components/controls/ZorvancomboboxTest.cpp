@@ -179,6 +179,17 @@ TEST_F(LookupCombo, APickIsWrittenAtOnceAndLeavingTakesOnlyAnEntrysName) {
     EXPECT_TRUE(combo.Focused());
     EXPECT_TRUE(combo.HoldsUnwrittenEntry());
 
+    // Escape takes the refused text back: the combo shows the entry the
+    // field holds, and nothing is left to refuse.
+    told.clear();
+    vcltest::SendKey(&combo, Qt::Key_Escape, QString(QChar(0x1b)));
+    EXPECT_EQ(combo.Text(), "Cedri");
+    EXPECT_FALSE(combo.HoldsUnwrittenEntry());
+    other.SetFocus();
+    EXPECT_TRUE(told.empty());
+    EXPECT_EQ(FieldText("Sigla", 1), "ce");
+    combo.SetFocus();
+
     // An entry's name, in any letter case, is that entry.
     told.clear();
     combo.Qt()->lineEdit()->selectAll();
