@@ -342,6 +342,10 @@ void ApplicaRegole(TZorvanDataSet& dataSet, tabelle::Tabella t) {
         if (const auto& i = r.intervallo)
             dataSet.SetInputRange(campo, zorvan::FieldRange{i->minimo, i->massimo, i->soloInteri});
         if (r.scelta && r.scelta->vuotaAmmessa) dataSet.SetEmptyLinkAllowed(campo);
+        if (r.scelta && r.scelta->stesso) {
+            const clsString stesso = r.scelta->stesso->nome;
+            dataSet.SetLinkFilter(campo, stesso + "=#" + stesso + "#");
+        }
         if (r.iban)
             dataSet.SetInputCheck(campo,
                                   [](const clsString& testo) { return quilbase::IbanRefusal(testo); });

@@ -11,7 +11,8 @@
 //      compiling), and no column has two rows: a column renamed or dropped
 //      in the schema stops the build here too.
 //   2. A chosen key is the key of the table its shown column belongs to: a
-//      table's key is its first field (checked while compiling).
+//      table's key is its first field (checked while compiling); a choice's
+//      stesso is a column of that table too.
 //   3. Regola(c) is the row of c; a column with no row has none of the
 //      rules and no label ("", the engine then names it by itself).
 #pragma once
@@ -46,10 +47,13 @@ constexpr Intervallo Intero(double minimo, double massimo) {
     return {minimo, massimo, true};
 }
 
-// A key of the table of the shown column, which names it to a person.
+// A key of the table of the shown column, which names it to a person;
+// with stesso, only of its rows whose column stesso holds what the written
+// row's own field of that name holds (a reading of the bill's condominium).
 struct Scelta {
     Colonna mostrata;
     bool vuotaAmmessa = false;
+    std::optional<Colonna> stesso = std::nullopt;
 
     // The key it stores: the first field of the shown column's table.
     constexpr Colonna Chiave() const {
@@ -58,7 +62,11 @@ struct Scelta {
 };
 
 constexpr Scelta SceltaOVuota(Colonna mostrata) {
-    return {mostrata, true};
+    return {mostrata, true, std::nullopt};
+}
+
+constexpr Scelta SceltaDelloStesso(Colonna mostrata, Colonna stesso) {
+    return {mostrata, false, stesso};
 }
 
 // A bank coordinate a bank takes, or none.
@@ -121,6 +129,15 @@ static_assert(
         return true;
     }(),
     "no column has two rows of rules");
+static_assert(
+    [] {
+        for (const Regola& r : kRegole)
+            if (r.scelta && r.scelta->stesso &&
+                r.scelta->stesso->tabella != r.scelta->mostrata.tabella)
+                return false;
+        return true;
+    }(),
+    "a choice's rows are kept by a column of its own table");
 
 // The rules of column c (an empty row when it has none).
 constexpr Regola RegolaDi(Colonna c) {

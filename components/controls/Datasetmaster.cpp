@@ -186,8 +186,12 @@ TZorvanDataSet::LinkedChoices(const int column, const RowValue& rowValue, LinkKe
         const auto valueOf = [&](const clsString& field) {
             return field.First() == '@' ? FZorvanArchive->Compute(field) : rowValue(field);
         };
-        const clsString statement = link.BuildStatement(
-            clsLinkedField::FillCondition(link.GetCondition(), kCurrentRow, valueOf));
+        clsString condition = link.GetCondition();
+        for (const auto& [field, filter] : FLinkFilters)
+            if (SameText(ToAnsi(field), ToAnsi(name)))
+                condition = condition.IsEmpty() ? filter : condition + " and " + filter;
+        const clsString statement =
+            link.BuildStatement(clsLinkedField::FillCondition(condition, kCurrentRow, valueOf));
         auto [at, fresh] = seen.read.try_emplace(statement.ToStd());
         if (fresh) {
             const TZorvanQueryHandle query(*FZorvanArchive, statement);

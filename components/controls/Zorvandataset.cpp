@@ -631,6 +631,10 @@ void TZorvanDataSet::SetInputCheck(const clsString& field, TInputCheck check) {
     PutByName(FInputChecks, field, std::move(check));
 }
 
+void TZorvanDataSet::SetLinkFilter(const clsString& field, const clsString& condition) {
+    PutByName(FLinkFilters, field, condition);
+}
+
 void TZorvanDataSet::SetEmptyLinkAllowed(const clsString& field) {
     for (const clsString& name : FEmptyLinks)
         if (SameText(ToAnsi(name), ToAnsi(field))) return;

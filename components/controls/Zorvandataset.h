@@ -548,6 +548,11 @@ public:
     // no row and means something (an item of no use bills every use): an
     // empty cell written into it is that value, not a text that names none.
     void SetEmptyLinkAllowed(const quilbase::clsString& field);
+    // A condition the entries of a linked field's lookup keep besides the
+    // link's own, "#name#" standing for the written row's value of name
+    // (its own, or its master's for a row still to be made): a bill's
+    // reading is one of the bill's condominium.
+    void SetLinkFilter(const quilbase::clsString& field, const quilbase::clsString& condition);
     bool EmptyLinkAllowed(const int column) const;
     // --- Field rules ----------------------------------------------------------------------
     // A field every row holds a value in (by name, letter case ignored; a
@@ -708,6 +713,8 @@ private:
     std::vector<std::pair<quilbase::clsString, AnsiString>> FFieldLabels;
     // SetEmptyLinkAllowed's fields.
     std::vector<quilbase::clsString> FEmptyLinks;
+    // SetLinkFilter's conditions, by field name.
+    std::vector<std::pair<quilbase::clsString, quilbase::clsString>> FLinkFilters;
     // SetFieldRequired's fields, with what a person reads when one is empty.
     std::vector<std::pair<quilbase::clsString, AnsiString>> FRequired;
     // The object ids of the rows NewDataRow made, until IncompleteRow finds

@@ -76,8 +76,8 @@ struct SoloGriglia {
     const char* field;
 };
 constexpr SoloGriglia kSoloGriglia[] = {
-    {"tblDettagli", "Lettura"}, {"tblDettagli", "NumPersone"}, {"tblDettagli", "Data"},
-    {"tblDettagli", "idInterno"}, {"tblRate", "Data"},         {"tblRate", "Percentuale"},
+    {"tblDettagli", "Lettura"},   {"tblDettagli", "NumPersone"}, {"tblDettagli", "Data"},
+    {"tblDettagli", "idInterno"}, {"tblRate", "Data"},           {"tblRate", "Percentuale"},
 };
 
 std::string Leggi(const std::string& file) {
@@ -111,12 +111,12 @@ AnsiString Titolo(const std::string& field) {
 }
 
 bool FinisceCon(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 class UnaRegola : public apptest::FinestraRiparto {
 protected:
-
     struct Caso {
         TZorvanDataSet* data;
         std::string field;
@@ -132,7 +132,8 @@ protected:
         for (TZorvanDataSet* m = d; m; m = m->GetMasterSource())
             for (const Pagina& p : kPagine)
                 if (m->Name() == p.dataSet)
-                    if (auto* page = w->Find<TTabSheet>(p.sheet); page && page->PageControl() == w->pag)
+                    if (auto* page = w->Find<TTabSheet>(p.sheet);
+                        page && page->PageControl() == w->pag)
                         return page;
         return nullptr;
     }
@@ -142,7 +143,8 @@ protected:
             if (DataSetOf(g.source) != d) continue;
             auto* grid = w->Find<TZorvanGrid>(g.grid);
             for (TControl* p = grid; p; p = p->Parent())
-                if (auto* sheet = dynamic_cast<TTabSheet*>(p); sheet && sheet->PageControl() != w->pag)
+                if (auto* sheet = dynamic_cast<TTabSheet*>(p);
+                    sheet && sheet->PageControl() != w->pag)
                     sheet->PageControl()->SetActivePage(sheet);
             return grid;
         }
@@ -173,6 +175,46 @@ protected:
         return bad;
     }
 
+    // Writes the case's bad text along every path that writes its field:
+    // each says it once, all in the same sentence naming the field by its
+    // label, and the value stays as it was.
+    void OgniViaRifiuta(const Caso& c) {
+        SCOPED_TRACE(c.data->Name().Str() + "." + c.field + " \"" + c.bad + "\"");
+        const std::string prima = Valore(c);
+        struct Via {
+            const char* name;
+            std::function<void()> write;
+        };
+        std::vector<Via> vie;
+        if (c.control) vie.push_back({"pane", [&] { NelRiquadro(c); }});
+        vie.push_back({"grid editor", [&] { NellaGriglia(c); }});
+        vie.push_back({"paste", [&] { Incollando(c); }});
+        // Only the page's own table is exported and imported.
+        w->MostraScheda(PaginaDi(c.data));
+        if (w->DataSetCorrente == c.data) vie.push_back({"import", [&] { Importando(c); }});
+        std::string frase;
+        for (const Via& via : vie) {
+            SCOPED_TRACE(via.name);
+            via.write();
+            ASSERT_EQ(script.messages.size(), 1u)
+                << (script.messages.empty() ? "nothing said" : script.messages.back());
+            const std::string said = script.messages.front();
+            if (frase.empty()) {
+                frase = said;
+                // The label the form shows; a field only a grid shows goes by
+                // the title over its column.
+                const int column = c.data->GetFieldColumn(c.field.c_str());
+                const std::string label = c.data->HasFieldLabel(column)
+                                              ? c.data->FieldLabel(column).Str()
+                                              : Titolo(c.field).Str();
+                EXPECT_NE(frase.find("\"" + label + "\""), std::string::npos) << frase;
+            } else {
+                EXPECT_TRUE(FinisceCon(said, frase)) << said << "\n  beside: " << frase;
+            }
+            EXPECT_EQ(Valore(c), prima) << "as it was";
+        }
+    }
+
     // Each path that writes the field, leaving the messages it showed.
     void NelRiquadro(const Caso& c) {
         w->MostraScheda(PaginaDi(c.data));
@@ -196,8 +238,7 @@ protected:
         ASSERT_NE(grid, nullptr) << c.field;
         int col = -1;
         for (int k = grid->FixedCols(); k < grid->ColCount(); ++k)
-            if (SameText(Trim(grid->ColumnTitle(k)), Titolo(c.field)))
-                col = k;
+            if (SameText(Trim(grid->ColumnTitle(k)), Titolo(c.field))) col = k;
         ASSERT_GE(col, 0) << c.field;
         const int row = c.data->GetCurrentRow() + grid->FixedRows();
         grid->SetFocus();
@@ -236,7 +277,8 @@ protected:
             std::vector<std::string> pieces = Pezzi(lines[l]);
             if (pieces.empty() || pieces[0] != id) continue;
             for (std::size_t k = 0; k < names.size() && k < pieces.size(); ++k)
-                if (SameText(AnsiString(names[k].c_str()), AnsiString(("\"" + c.field + "\"").c_str())))
+                if (SameText(AnsiString(names[k].c_str()),
+                             AnsiString(("\"" + c.field + "\"").c_str())))
                     pieces[k] = letter == 'T' ? "\"" + c.bad + "\"" : c.bad;
             return lines[0] + eol + Unisci(pieces) + eol;
         }
@@ -293,43 +335,24 @@ TEST_F(UnaRegola, EveryPathRefusesABadTextInTheSameWords) {
             casi.push_back({d, f.field, nullptr, bad});
     }
     ASSERT_GT(casi.size(), 20u);
-    for (const Caso& c : casi) {
-        SCOPED_TRACE(c.data->Name().Str() + "." + c.field + " \"" + c.bad + "\"");
-        const std::string prima = Valore(c);
-        struct Via {
-            const char* name;
-            std::function<void()> write;
-        };
-        std::vector<Via> vie;
-        if (c.control) vie.push_back({"pane", [&] { NelRiquadro(c); }});
-        vie.push_back({"grid editor", [&] { NellaGriglia(c); }});
-        vie.push_back({"paste", [&] { Incollando(c); }});
-        // Only the page's own table is exported and imported.
-        w->MostraScheda(PaginaDi(c.data));
-        if (w->DataSetCorrente == c.data) vie.push_back({"import", [&] { Importando(c); }});
-        std::string frase;
-        for (const Via& via : vie) {
-            SCOPED_TRACE(via.name);
-            via.write();
-            ASSERT_EQ(script.messages.size(), 1u)
-                << (script.messages.empty() ? "nothing said" : script.messages.back());
-            const std::string said = script.messages.front();
-            if (frase.empty()) {
-                frase = said;
-                // The label the form shows; a field only a grid shows goes by
-                // the title over its column.
-                const int column = c.data->GetFieldColumn(c.field.c_str());
-                const std::string label =
-                    c.data->HasFieldLabel(column)
-                        ? c.data->FieldLabel(column).Str()
-                        : Titolo(c.field).Str();
-                EXPECT_NE(frase.find("\"" + label + "\""), std::string::npos) << frase;
-            } else {
-                EXPECT_TRUE(FinisceCon(said, frase)) << said << "\n  beside: " << frase;
-            }
-            EXPECT_EQ(Valore(c), prima) << "as it was";
-        }
-    }
+    for (const Caso& c : casi)
+        OgniViaRifiuta(c);
+}
+
+// As found by hand: the grid's cell editor and "Incolla dati" took, for a
+// bill's reading or a unit's person, a row of another condominium, which
+// the pane's choice does not list; "Calcola riparto" over such a reading
+// then shared nothing. Every path now takes only a row of the condominium
+// the row belongs to.
+TEST_F(UnaRegola, AChoiceTakesOnlyARowOfItsOwnCondominium) {
+    Sql("insert into Condomini(idCondominio,Nome) values(2,'Betulla')");
+    Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(90,2,'15/03/2026','mc')");
+    Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(90,2,'Viola Altrove')");
+    Rileggi();
+    w->tblCondomini->First();
+    OgniViaRifiuta({Data("tblRiparti"), "idLetturaIniziale", "cmbLetturaIniziale", "15/03/2026"});
+    OgniViaRifiuta({Data("tblRiparti"), "idLetturaFinale", "cmbLetturaFinale", "15/03/2026"});
+    OgniViaRifiuta({Data("tblInterni"), "idPersona", "lkcmbPersonaInterno", "Viola Altrove"});
 }
 
 } // namespace
