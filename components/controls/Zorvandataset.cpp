@@ -635,6 +635,10 @@ void TZorvanDataSet::SetLinkFilter(const clsString& field, const clsString& cond
     PutByName(FLinkFilters, field, condition);
 }
 
+bool TZorvanDataSet::HasLinkFilter(const clsString& field) const {
+    return ByName(FLinkFilters, ToAnsi(field)) != nullptr;
+}
+
 void TZorvanDataSet::SetEmptyLinkAllowed(const clsString& field) {
     for (const clsString& name : FEmptyLinks)
         if (SameText(ToAnsi(name), ToAnsi(field))) return;

@@ -553,6 +553,7 @@ public:
     // (its own, or its master's for a row still to be made): a bill's
     // reading is one of the bill's condominium.
     void SetLinkFilter(const quilbase::clsString& field, const quilbase::clsString& condition);
+    bool HasLinkFilter(const quilbase::clsString& field) const;
     bool EmptyLinkAllowed(const int column) const;
     // --- Field rules ----------------------------------------------------------------------
     // A field every row holds a value in (by name, letter case ignored; a

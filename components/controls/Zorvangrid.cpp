@@ -468,6 +468,18 @@ void TZorvanGrid::MyOnGetPickListItems(int col, int row, TStrings* items) {
     const int c = col - FixedCols(), r = row - FixedRows();
     if (!dataSet || r < 0 || c < 0 || !IsLinked(c)) return;
     const clsString name = ShownName(c);
+    // A lookup the data set keeps to some rows lists the entries its rule
+    // takes for this row, as the pane's list does.
+    if (dataSet->HasLinkFilter(name)) {
+        TZorvanDataSet::LinkKeys seen;
+        const TZorvanDataSet::LinkLookup* lookup =
+            dataSet->LinkedChoices(FieldOf(c), dataSet->ValuesAt(r), seen);
+        if (lookup && lookup->choices) {
+            for (const TZorvanDataSet::LinkChoice& choice : *lookup->choices)
+                items->Add(ToAnsi(choice.text));
+            return;
+        }
+    }
     dataSet->ReloadLinkedField(name, r);
     clsStrings values;
     dataSet->GetLinkedFieldValues(name, values);

@@ -9,6 +9,7 @@
 #include "calc/Regole.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
+#include "platform/vcl/core/Lists.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "tests/app/Finestraattiva.h"
 #include "tests/support/Input.h"
@@ -353,6 +354,19 @@ TEST_F(UnaRegola, AChoiceTakesOnlyARowOfItsOwnCondominium) {
     OgniViaRifiuta({Data("tblRiparti"), "idLetturaIniziale", "cmbLetturaIniziale", "15/03/2026"});
     OgniViaRifiuta({Data("tblRiparti"), "idLetturaFinale", "cmbLetturaFinale", "15/03/2026"});
     OgniViaRifiuta({Data("tblInterni"), "idPersona", "lkcmbPersonaInterno", "Viola Altrove"});
+
+    // The grid's own list of a bill's readings lists its condominium's only.
+    TZorvanGrid* grid = GrigliaDi(Data("tblRiparti"));
+    ASSERT_NE(grid, nullptr);
+    int col = -1;
+    for (int c = grid->FixedCols(); c < grid->ColCount(); ++c)
+        if (grid->ColumnFieldName(c) == "Lettura iniziale") col = c;
+    ASSERT_GE(col, 0);
+    TStringList items;
+    grid->MyOnGetPickListItems(col, grid->FixedRows(), &items);
+    ASSERT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.Strings(0), "01/01/2025");
+    EXPECT_EQ(items.Strings(1), "31/03/2025");
 }
 
 } // namespace
