@@ -70,24 +70,31 @@ clsInUseMark::~clsInUseMark() {
 }
 
 clsString clsInUseMark::MarkOf(const clsString& path) {
-    return path + clsString(kMarkTag);
+    return FileBehind(path) + clsString(kMarkTag);
 }
 
 clsInUseMark::Taken clsInUseMark::Take(const clsString& path, InUseHolder* holder) {
+    noMarkError_ = 0;
     if (fd_ >= 0 && path_ == path) return Taken::yes;
     Release();
-    if (path.IsEmpty()) return Taken::noMark;
+    const auto noMark = [this](int error) {
+        noMarkError_ = error != 0 ? error : ENOLCK;
+        return Taken::noMark;
+    };
+    if (path.IsEmpty()) return noMark(ENOENT);
     const clsString mark = MarkOf(path);
     for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
         if (HeldByOther(path, holder)) return Taken::heldByOther;
         // A folder a save would not write gets no mark either (invariant 5).
-        if (BlockOf(mark) != ReplaceBlock::none) return Taken::noMark;
+        if (const ReplaceBlock block = BlockOf(mark); block != ReplaceBlock::none)
+            return noMark(BlockError(block));
         const int fd = OsOpenDescriptor(mark.View(), true);
-        if (fd < 0) return Taken::noMark;
+        if (fd < 0) return noMark(errno);
         if (!OsLockRange(fd, 0, 1, true)) {
+            const int error = errno;
             const bool taken = LockHeldElsewhere();
             OsCloseDescriptor(fd);
-            if (!taken) return Taken::noMark;
+            if (!taken) return noMark(error);
             continue; // taken between the look and the lock: who, next round
         }
         // A holder that let go removed the name meanwhile (invariant 4).
@@ -98,19 +105,20 @@ clsInUseMark::Taken clsInUseMark::Take(const clsString& path, InUseHolder* holde
         OsRewriteDescriptor(fd, HolderLines());
         fd_ = fd;
         path_ = path;
+        mark_ = mark;
         return Taken::yes;
     }
-    return Taken::noMark;
+    return noMark(ENOLCK);
 }
 
 void clsInUseMark::Release() {
     if (fd_ < 0) return;
     // The name goes while the lock still keeps others from it.
-    const clsString mark = MarkOf(path_);
-    if (OsNameIsFile(mark.View(), fd_)) OsDeleteFile(mark.View());
+    if (OsNameIsFile(mark_.View(), fd_)) OsDeleteFile(mark_.View());
     OsCloseDescriptor(fd_);
     fd_ = -1;
     path_.Clear();
+    mark_.Clear();
 }
 
 bool clsInUseMark::HeldByOther(const clsString& path, InUseHolder* holder) {

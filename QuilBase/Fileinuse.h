@@ -2,7 +2,10 @@
 // so that a second program opening the same file knows that it is taken and
 // by whom, and keeps off it.
 //
-// The mark is the file "<path>.~inuso" beside the file it marks. Its holder
+// The mark is the file "<path>.~inuso" beside the file it marks, where
+// path is the place the file is reached by no link (Filereplace.h
+// FileBehind): every spelling of the file, a symbolic link to it among
+// them, shares one mark, beside the file itself. Its holder
 // keeps it open with a write lock on its first byte (an OFD lock, win/Winfile
 // invariant 5) and writes into it who it is:
 //
@@ -22,8 +25,10 @@
 //      (the lock belongs to the open file, not to the process).
 //   3. Take never waits: it takes the mark, or answers that another holds it
 //      (with who, as written), or that no mark can be made there (a folder
-//      that cannot be written, a file system without locks), which keeps
-//      nobody off.
+//      that cannot be written, a mark's name that is read-only or a folder,
+//      a file system without locks), saying why (NoMarkError). A mark that
+//      cannot be made keeps nobody off: a caller that needs to keep others
+//      off a file it writes may not write it then.
 //   4. A holder that lets go removes the mark's file while it still holds
 //      the lock; a taker checks, once it holds the lock, that the name still
 //      names the file it locked, and tries again when it does not. So a name
@@ -60,6 +65,11 @@ public:
     // Takes the mark of path (letting go of the one held before, unless it
     // is path's); holder receives who holds it when another does.
     Taken Take(const clsString& path, InUseHolder* holder = nullptr);
+    // Why the last Take answered noMark, as the system answered (errno):
+    // EACCES a mark's name or folder that cannot be written, EISDIR a
+    // folder in the mark's place, ENOLCK (or another) a file system that
+    // keeps no locks; 0 after a Take that answered otherwise.
+    int NoMarkError() const { return noMarkError_; }
     // Removes the mark's file and lets go of its lock; nothing when none.
     void Release();
     // The file whose mark is held; empty when none.
@@ -74,7 +84,10 @@ public:
 
 private:
     clsString path_;
+    // The mark's name as Take made it: the one Release removes.
+    clsString mark_;
     int fd_ = -1;
+    int noMarkError_ = 0;
 };
 
 } // namespace quilbase

@@ -63,6 +63,7 @@ public:
         hold_ = hold;
     }
     const clsString& Name() const { return name_; }
+    int Hold() const { return hold_; }
     void Release() {
         name_.Clear();
         OsCloseDescriptor(hold_);
@@ -208,13 +209,80 @@ private:
     clsFile& file_;
 };
 
+FileStamp StampFrom(const OsFileInfo& info) {
+    return {info.device, info.inode, info.size, info.modifiedNs};
+}
+
+// Whether a file is at path that is not the one stamp describes
+// (invariant 11); never for an empty stamp or no file.
+bool ChangedSince(const clsString& path, const FileStamp& stamp) {
+    if (stamp.IsEmpty()) return false;
+    FileStamp now;
+    return StampOf(path, now) && !(now == stamp);
+}
+
+// The path of what the links of path's last part lead to; path itself when
+// it is no link. links receives what the last part is.
+clsString Followed(const clsString& path, OsLinks& links) {
+    std::string target;
+    links = OsFollowLinks(path.View(), target);
+    return links == OsLinks::none ? path : clsString(target);
+}
+
 } // namespace
 
-ReplaceBlock BlockOf(const clsString& path) {
+bool StampOf(const clsString& path, FileStamp& stamp) {
+    OsFileInfo info;
+    stamp = {};
+    if (!OsStat(path.View(), info) || !info.isFile) return false;
+    stamp = StampFrom(info);
+    return true;
+}
+
+bool StampOf(clsFile& file, FileStamp& stamp) {
+    OsFileInfo info;
+    stamp = {};
+    if (!file.Handle() || !OsStatDescriptor(fileno(file.Handle()), info) || !info.isFile)
+        return false;
+    stamp = StampFrom(info);
+    return true;
+}
+
+std::time_t ModifiedAt(const clsString& path) {
+    OsFileInfo info;
+    return OsStat(path.View(), info) ? info.modified : 0;
+}
+
+clsString FileBehind(const clsString& path) {
+    OsLinks links = OsLinks::none;
+    const clsString target = Followed(path, links);
+    const std::string_view text = target.View();
+    std::size_t cut = text.size();
+    while (cut > 0 && !IsPathSeparator(text[cut - 1]))
+        --cut;
+    std::string folder;
+    if (!OsRealFolder(cut == 0 ? std::string_view(".") : text.substr(0, cut), folder))
+        return target;
+    if (folder.empty() || !IsPathSeparator(folder.back())) folder += kPathSeparator;
+    return clsString(folder + std::string(text.substr(cut)));
+}
+
+clsString LinkTarget(const clsString& path) {
+    OsLinks links = OsLinks::none;
+    const clsString target = Followed(path, links);
+    return links == OsLinks::none ? clsString() : target;
+}
+
+ReplaceBlock BlockOf(const clsString& given) {
+    OsLinks links = OsLinks::none;
+    const clsString path = Followed(given, links);
+    if (links == OsLinks::endless) return ReplaceBlock::linkToNothing;
     OsFileInfo info;
     if (OsStat(path.View(), info)) {
         if (info.isDirectory) return ReplaceBlock::folderAtPath;
         if (info.readOnly) return ReplaceBlock::fileReadOnly;
+    } else if (links == OsLinks::followed && (errno == ENOENT || errno == ENOTDIR)) {
+        return ReplaceBlock::linkToNothing;
     } else if (errno == ENOTDIR) {
         return ReplaceBlock::folderIsFile;
     }
@@ -230,9 +298,11 @@ ReplaceBlock BlockOf(const clsString& path) {
     return ReplaceBlock::none;
 }
 
-clsString BlockingFolder(const clsString& path) {
+clsString BlockingFolder(const clsString& given) {
+    OsLinks links = OsLinks::none;
+    const clsString path = Followed(given, links);
     clsString folder = FolderPart(path);
-    if (BlockOf(path) != ReplaceBlock::folderIsFile) return folder;
+    if (BlockOf(given) != ReplaceBlock::folderIsFile) return folder;
     // The nearest part of the path that is there is the file in the way.
     for (int depth = 0; depth < 4096; ++depth) {
         OsFileInfo info;
@@ -257,6 +327,8 @@ int BlockError(ReplaceBlock block) {
         return ENOTDIR;
     case ReplaceBlock::folderMissing:
         return ENOENT;
+    case ReplaceBlock::linkToNothing:
+        return ENOLINK;
     }
     return 0;
 }
@@ -288,7 +360,7 @@ bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
     return ReplaceFileSafely(path, file, write, options, folderSyncError);
 }
 
-bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& write,
+bool ReplaceFileSafely(const clsString& given, clsFile& file, const FileWriter& write,
                        const ReplaceOptions& options, int& folderSyncError) {
     folderSyncError = 0;
     // Declared first, so the stream is closed before the temporary goes.
@@ -305,9 +377,15 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
         return true;
     };
     file.Close();
-    if (path.IsEmpty() || !write) return false;
-    if (const ReplaceBlock block = BlockOf(path); block != ReplaceBlock::none) {
+    if (given.IsEmpty() || !write) return false;
+    if (const ReplaceBlock block = BlockOf(given); block != ReplaceBlock::none) {
         errno = BlockError(block);
+        return false;
+    }
+    // Through a link: the file it leads to is replaced in its own folder.
+    const clsString path = FileBehind(given);
+    if (ChangedSince(path, options.unchangedSince)) {
+        errno = ESTALE;
         return false;
     }
     OsFileInfo old;
@@ -339,12 +417,22 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
         backup.Take(options.backup);
     }
     if (stops(9)) return false;
+    // Another program may have saved while this one wrote.
+    if (ChangedSince(path, options.unchangedSince)) {
+        errno = ESTALE;
+        return false;
+    }
+    // The new file as it will stand at path: a rename keeps what it is.
+    OsFileInfo made;
+    const bool stamped =
+        OsStatDescriptor(temporary.Hold(), made) || OsStat(temporary.Name().View(), made);
     const OsReplaceResult moved = OsRenameReplace(temporary.Name().View(), path.View());
     if (moved == OsReplaceResult::failed) return false;
     // The new file took path's name: nothing of it is undone any more.
     const int reason = moved == OsReplaceResult::done ? 0 : errno != 0 ? errno : EIO;
     temporary.Release();
     backup.Release();
+    if (options.written) *options.written = stamped ? StampFrom(made) : FileStamp{};
     folderSyncError = reason;
     if (tMovedHook) tMovedHook();
     errno = reason;

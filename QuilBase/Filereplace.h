@@ -4,12 +4,18 @@
 // ReplaceFileSafely(path, write, options) runs these steps, each only when
 // every step before it succeeded:
 //
+// A path whose last part is a symbolic link is written through it: every
+// step below works on the file the link leads to (FileBehind), in that
+// file's own folder, and the link stays as it is.
+//
 //   #   step                                          on failure
 //   1   nothing blocks the replacement (BlockOf):     false; nothing changes
 //       a read-only old file or folder (its owner
 //       may not write it, or the system refuses), a
 //       folder at path, a folder that is a file or
-//       is not there
+//       is not there, a link that leads to nothing;
+//       and the old file is the one the caller
+//       last saw (options.unchangedSince)
 //   2   remove the temporaries a killed save of path  (ignored)
 //       left: "<path>.~new" and 8 upper-case hex
 //       digits, files only, and only those no live
@@ -33,10 +39,11 @@
 //       a second link (link(2) never replaces); where
 //       the file system has no links, copy it there
 //       (O_EXCL, synced) instead
-//   9   move the temporary over path (rename(2)) and  backup and temporary
-//       fsync the folder; a large old file the move   removed; a failed
-//       frees goes after it, off the caller's thread  folder sync after the
-//       (OsRenameReplace)                             move: see invariant 10
+//   9   the old file is still the one the caller      backup and temporary
+//       last saw; move the temporary over path        removed; a failed
+//       (rename(2)) and fsync the folder; a large     folder sync after the
+//       old file the move frees goes after it, off    move: see invariant 10
+//       the caller's thread (OsRenameReplace)
 //
 // Invariants:
 //   1. On a false answer (or an exception from write or check, which passes
@@ -81,14 +88,53 @@
 //      survive a crash until the folder is synced. The forms that take
 //      folderSyncError put the same answer there (0 when the folder was
 //      synced, and on every false answer), where no later call changes it.
+//  11. With options.unchangedSince, a file at path that is not the one that
+//      stamp describes (another program saved over it, a copy was put in
+//      its place, it was written again) is never replaced: the answer is
+//      false with errno ESTALE, checked before anything is written and
+//      again just before the move. No file at path is no change to lose.
+//  12. A link that leads to nothing (its target or the target's folder not
+//      there, links in a circle) is neither written through nor replaced:
+//      step 1 refuses it (linkToNothing, errno ENOLINK).
 #pragma once
 
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
 
+#include <cstdint>
+#include <ctime>
 #include <functional>
 
 namespace quilbase {
+
+// A file as it stood when it was read or written: its identity and its
+// time and size, so that another file in its place, or the same one
+// written again, no longer matches. Empty: no file was there.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+
+    bool IsEmpty() const { return device == 0 && inode == 0; }
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The stamp of the file at path (its links followed); empty, and false,
+// when no file is there.
+bool StampOf(const clsString& path, FileStamp& stamp);
+// The stamp of the file open in file; empty, and false, when none is.
+bool StampOf(clsFile& file, FileStamp& stamp);
+// When the file at path was last written, to the second; 0 when none is there.
+std::time_t ModifiedAt(const clsString& path);
+
+// The name of the place a write of path reaches, reached by no link: the
+// symbolic links its last part names followed (invariant 12), and its
+// folder as the system resolves it where that folder is there. Two
+// spellings of one place, a link and its target among them, give one name.
+clsString FileBehind(const clsString& path);
+// Where the symbolic links of path's last part lead, as they are written;
+// empty when path is no link.
+clsString LinkTarget(const clsString& path);
 
 // Writes the new content through the open temporary; false stops the
 // replacement.
@@ -101,6 +147,11 @@ struct ReplaceOptions {
     // Looks at the complete, closed temporary file before anything moves;
     // false stops the replacement.
     std::function<bool(const clsString& temporary)> check;
+    // The old file as the caller last read or wrote it (invariant 11);
+    // empty: not checked.
+    FileStamp unchangedSince;
+    // Receives the stamp of the new file on a true answer; may be null.
+    FileStamp* written = nullptr;
 };
 
 // What keeps a file from being written at path (step 1), as the system
@@ -113,12 +164,15 @@ enum class ReplaceBlock {
     folderAtPath,   // a folder stands at path
     folderIsFile,   // a part of path before the last is a file
     folderMissing,  // its folder is not there
+    linkToNothing,  // a symbolic link to nothing (invariant 12)
 };
 ReplaceBlock BlockOf(const clsString& path);
-// The folder BlockOf speaks of: path's folder, or for folderIsFile the
-// first part of path that is a file; "." for a bare name.
+// The folder BlockOf speaks of: the folder of the file path leads to, or
+// for folderIsFile the first part of its path that is a file; "." for a
+// bare name.
 clsString BlockingFolder(const clsString& path);
-// The errno a replacement refused at step 1 answers (invariant 8); 0 for none.
+// The errno a replacement refused at step 1 answers (invariant 8; ENOLINK
+// for a link to nothing); 0 for none.
 int BlockError(ReplaceBlock block);
 
 bool ReplaceFileSafely(const clsString& path, const FileWriter& write,

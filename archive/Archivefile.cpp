@@ -174,10 +174,14 @@ int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& op
     fileName_.Clear();
 
     int result = kLoadOk;
+    quilbase::FileStamp stamp;
     if (!file_.Open(path, "rb")) {
         version_ = kFormatVersion;
         result = kLoadNoFile;
     } else {
+        // The file as it was when its reading began: a change made while it
+        // is read counts as one made after.
+        quilbase::StampOf(file_, stamp);
         file_.UseBlocks(kLoadBlockBytes);
         try {
             result = ReadArchiveFile(options);
@@ -199,6 +203,7 @@ int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& op
         return kLoadDamaged;
     }
     fileName_ = result == kLoadOk ? path : clsString();
+    if (result == kLoadOk) RememberStamp(path, stamp);
     return result;
 }
 
@@ -311,10 +316,49 @@ void clsArchivio::LoadArraySeparator() {
 
 // --- Saving --------------------------------------------------------------------
 
-clsString clsArchivio::BackupName(int n) const {
-    clsString name = fileName_;
-    name.SetExtension(".~" + Decimal(incrementalRelease_) + "_" + Decimal(n));
+namespace {
+
+// The name a save of path writes: the path as written, or for a link the
+// file it leads to, so backups go beside that file.
+clsString WrittenFile(const clsString& path) {
+    return quilbase::LinkTarget(path).IsEmpty() ? path : quilbase::FileBehind(path);
+}
+
+clsString BackupNameOf(const clsString& path, int release, int n) {
+    clsString name = WrittenFile(path);
+    name.SetExtension(".~" + Decimal(release) + "_" + Decimal(n));
     return name;
+}
+
+} // namespace
+
+clsString clsArchivio::BackupName(int n) const {
+    return BackupNameOf(fileName_, incrementalRelease_, n);
+}
+
+quilbase::FileStamp clsArchivio::SeenStamp(const clsString& path) const {
+    const clsString name = quilbase::FileBehind(path);
+    for (const auto& [seen, stamp] : seenFiles_)
+        if (seen == name) return stamp;
+    return {};
+}
+
+void clsArchivio::RememberStamp(const clsString& path, const quilbase::FileStamp& stamp) {
+    const clsString name = quilbase::FileBehind(path);
+    for (auto& [seen, kept] : seenFiles_)
+        if (seen == name) {
+            kept = stamp;
+            return;
+        }
+    if (!stamp.IsEmpty()) seenFiles_.emplace_back(name, stamp);
+}
+
+bool clsArchivio::ChangedOnDisk(const clsString& path, std::time_t* modified) const {
+    const quilbase::FileStamp seen = SeenStamp(path);
+    quilbase::FileStamp now;
+    if (seen.IsEmpty() || !quilbase::StampOf(path, now) || now == seen) return false;
+    if (modified) *modified = quilbase::ModifiedAt(path);
+    return true;
 }
 
 namespace {
@@ -349,36 +393,52 @@ bool BackupNumbers(std::string_view rest) {
            digits(rest.substr(bar + 1));
 }
 
+// The names a file's backups may stand under: beside it, and for a link
+// beside the file it leads to as well.
+std::vector<clsString> BackupPlaces(const clsString& path) {
+    std::vector<clsString> places{path};
+    if (const clsString written = WrittenFile(path); written != path) places.push_back(written);
+    return places;
+}
+
 } // namespace
 
 void clsArchivio::ListBackups(const clsString& path, clsStrings& backups) {
     backups.Clear(true);
-    const BackupPrefix p = BackupPrefixOf(path);
-    std::vector<std::string> names;
-    if (p.start.size() <= 2 || !OsListFolder(p.folder, p.start, names)) return;
     std::vector<std::pair<std::time_t, std::string>> found;
-    for (const std::string& name : names) {
-        if (!BackupNumbers(std::string_view(name).substr(p.start.size()))) continue;
-        const std::string file = (p.inFolder ? p.folder + "/" : std::string()) + name;
-        OsFileInfo info;
-        if (OsStat(file, info) && info.isFile) found.emplace_back(info.modified, file);
+    for (const clsString& place : BackupPlaces(path)) {
+        const BackupPrefix p = BackupPrefixOf(place);
+        std::vector<std::string> names;
+        if (p.start.size() <= 2 || !OsListFolder(p.folder, p.start, names)) continue;
+        for (const std::string& name : names) {
+            if (!BackupNumbers(std::string_view(name).substr(p.start.size()))) continue;
+            const std::string file = (p.inFolder ? p.folder + "/" : std::string()) + name;
+            OsFileInfo info;
+            if (OsStat(file, info) && info.isFile) found.emplace_back(info.modified, file);
+        }
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second > b.second;
     });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     for (const auto& [modified, file] : found)
         backups.Add(clsString(file.c_str()));
 }
 
 bool clsArchivio::IsBackupName(const clsString& path, const clsString& name) {
-    const BackupPrefix p = BackupPrefixOf(path);
     const std::string text = name.ReplaceChar('\\', '/').ToStd();
     const std::size_t slash = text.rfind('/');
     const std::string_view base = slash == std::string::npos
                                       ? std::string_view(text)
                                       : std::string_view(text).substr(slash + 1);
-    return p.start.size() > 2 && base.size() > p.start.size() &&
-           base.substr(0, p.start.size()) == p.start && BackupNumbers(base.substr(p.start.size()));
+    for (const clsString& place : BackupPlaces(path)) {
+        const BackupPrefix p = BackupPrefixOf(place);
+        if (p.start.size() > 2 && base.size() > p.start.size() &&
+            base.substr(0, p.start.size()) == p.start &&
+            BackupNumbers(base.substr(p.start.size())))
+            return true;
+    }
+    return false;
 }
 
 bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, SaveOptions options,
@@ -398,11 +458,16 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, SaveOp
 
     quilbase::ReplaceOptions replace;
     if (backup) {
-        clsString candidate = target;
+        const clsString written = WrittenFile(target);
+        clsString candidate = written;
         for (int n = 1; quilbase::FileCanRead(candidate); ++n)
             candidate = BackupName(n);
-        if (candidate != target) replace.backup = candidate;
+        if (candidate != written) replace.backup = candidate;
     }
+    // Another program's work in the file is never written over.
+    replace.unchangedSince = SeenStamp(target);
+    quilbase::FileStamp stamp;
+    replace.written = &stamp;
     const auto write = [&](clsFile& file) {
         try {
             // Every byte leaves the blocks before the file is synced.
@@ -413,6 +478,7 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, SaveOp
         }
     };
     if (!quilbase::ReplaceFileSafely(target, file_, write, replace, folderSyncError_)) return false;
+    RememberStamp(target, stamp);
     // A changes-only save takes the changes with it.
     if (changesOnly) modified_ = false;
     return true;

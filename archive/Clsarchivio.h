@@ -53,6 +53,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Clsvcollection.h"
 #include "QuilBase/Clszorvblob.h"
+#include "QuilBase/Filereplace.h"
 #include "archive/Clsuser.h"
 #include "expr/Formulahost.h"
 // Complete here: the row-set list deletes its tables in every unit that
@@ -61,6 +62,7 @@
 #include "table/Tablehost.h"
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -524,6 +526,11 @@ public:
     // new file is in place; otherwise the previous file is untouched.
     // backup: the previous file keeps a backup name; partial: the tables of
     // tableList only; changesOnly: the changes since the last save, appended.
+    // A file this archive read or wrote before is never replaced once it
+    // changed on the disk since (ChangedOnDisk): the answer is false with
+    // errno ESTALE. A path that is a symbolic link is written through: the
+    // file it leads to is replaced, its backups beside it, and the link
+    // stays.
     struct SaveOptions {
         bool backup = false;
         bool partial = false;
@@ -534,15 +541,22 @@ public:
     // SaveAs under another name, with backup; the file name and the modified
     // flag stay.
     bool CopyToQvx(const quilbase::clsString& path, bool changesOnly);
-    // The backup name for the n-th backup of the file name (name.~<release>_<n>).
+    // Whether the file at path is one this archive was read from or wrote,
+    // and another file stands there now or it was written since (another
+    // program's save, a copy put in its place): what is there is work this
+    // archive never saw. modified receives when it was last written.
+    bool ChangedOnDisk(const quilbase::clsString& path, std::time_t* modified = nullptr) const;
+    // The backup name for the n-th backup of the file name (name.~<release>_<n>),
+    // beside the file a link of that name leads to.
     quilbase::clsString BackupName(int n) const;
     // The backups that saves of the file at path left beside it (names of
     // the form of BackupName), newest first; a name of that form that is
-    // not a file is left out.
+    // not a file is left out. For a link, those beside the link and those
+    // beside the file it leads to.
     static void ListBackups(const quilbase::clsString& path, quilbase::clsStrings& backups);
     // Whether name's last part is a name BackupName gives a backup of the
-    // file at path, whether or not such a file is there; the folders are
-    // the caller's to compare.
+    // file at path (or of the file a link at path leads to), whether or not
+    // such a file is there; the folders are the caller's to compare.
     static bool IsBackupName(const quilbase::clsString& path, const quilbase::clsString& name);
 
     // --- Row and field operations (Archiverows.cpp) -------------------------
@@ -859,6 +873,12 @@ private:
     clsUser* current_ = nullptr;
     std::unique_ptr<quildase::clsDase> recordStore_;
     quilbase::clsString fileName_;
+    // The files read or written (FileBehind's names), each stamped as this
+    // archive last saw it, across loads: what ChangedOnDisk compares.
+    std::vector<std::pair<quilbase::clsString, quilbase::FileStamp>> seenFiles_;
+    // The stamp seen of the file at path; empty when none was seen.
+    quilbase::FileStamp SeenStamp(const quilbase::clsString& path) const;
+    void RememberStamp(const quilbase::clsString& path, const quilbase::FileStamp& stamp);
     int folderSyncError_ = 0;
     int encrypted_ = 0;
     int archiveKey_ = 0;

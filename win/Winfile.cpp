@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -16,10 +17,9 @@
 #include <unistd.h>
 #include <utility>
 
-bool OsStat(std::string_view systemPath, OsFileInfo& info) {
-    info = OsFileInfo{};
-    struct stat st {};
-    if (stat(OsPath(systemPath).c_str(), &st) != 0) return false;
+namespace {
+
+bool InfoOf(const struct stat& st, OsFileInfo& info) {
     info.isDirectory = S_ISDIR(st.st_mode);
     info.isFile = S_ISREG(st.st_mode);
     if (!info.isDirectory && !info.isFile) {
@@ -29,6 +29,75 @@ bool OsStat(std::string_view systemPath, OsFileInfo& info) {
     info.size = static_cast<std::int64_t>(st.st_size);
     info.modified = st.st_mtime;
     info.readOnly = (st.st_mode & S_IWUSR) == 0;
+    info.device = static_cast<std::uint64_t>(st.st_dev);
+    info.inode = static_cast<std::uint64_t>(st.st_ino);
+    info.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 +
+                      static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    return true;
+}
+
+// Links followed before a path is taken to lead round in a circle, as the
+// system's own limit.
+constexpr int kMostLinks = 40;
+
+} // namespace
+
+bool OsStat(std::string_view systemPath, OsFileInfo& info) {
+    info = OsFileInfo{};
+    struct stat st {};
+    if (stat(OsPath(systemPath).c_str(), &st) != 0) return false;
+    if (InfoOf(st, info)) return true;
+    info = OsFileInfo{};
+    return false;
+}
+
+bool OsStatDescriptor(int fd, OsFileInfo& info) {
+    info = OsFileInfo{};
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) return false;
+    if (InfoOf(st, info)) return true;
+    info = OsFileInfo{};
+    return false;
+}
+
+OsLinks OsFollowLinks(std::string_view systemPath, std::string& systemTarget) {
+    std::string path = OsPath(systemPath);
+    OsLinks linked = OsLinks::none;
+    for (int hops = 0; hops <= kMostLinks; ++hops) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            systemTarget = FromOsPath(path);
+            return linked;
+        }
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) {
+            systemTarget = FromOsPath(path);
+            return linked;
+        }
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() != '/') {
+            const std::size_t slash = path.rfind('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+        path = target;
+        linked = OsLinks::followed;
+    }
+    systemTarget = FromOsPath(path);
+    return OsLinks::endless;
+}
+
+bool OsRealFolder(std::string_view systemFolder, std::string& systemReal) {
+    const std::unique_ptr<char, decltype(&std::free)> real(
+        realpath(OsPath(systemFolder).c_str(), nullptr), &std::free);
+    if (!real) return false;
+    struct stat st {};
+    if (stat(real.get(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    systemReal = FromOsPath(real.get());
     return true;
 }
 

@@ -26,6 +26,15 @@
 //      own: freeing its blocks waits on the file system, and the caller
 //      need not. Nothing else of it is left: it has no name, and a process
 //      that ends frees it as the close would.
+//   9. OsStat and OsStatDescriptor also give the file's identity (its
+//      device and inode) and its modification time to the nanosecond the
+//      file system keeps, so a file replaced by another (a new inode) or
+//      written again in place (a new time or size) is told from the one
+//      seen before.
+//  10. OsFollowLinks follows the symbolic links that a path's last part
+//      names, each relative target taken from the folder of its link, to
+//      the name of what the path stands for in the end, whether or not
+//      something is there; the folders on the way are left as written.
 //   5. Byte-range locks (OsLockRange) behave as Windows LockFile: they belong
 //      to one open file (OFD locks), so two opens of the same file exclude
 //      each other also within one process, closing another descriptor of the
@@ -64,6 +73,10 @@ struct OsFileInfo {
     std::int64_t size = 0;
     std::time_t modified = 0; // seconds since the epoch
     bool readOnly = false;    // the owner's write permission is off
+    // Invariant 9.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modifiedNs = 0; // nanoseconds since the epoch
 };
 
 // False (and info cleared) when the path is neither a folder nor a file;
@@ -71,6 +84,19 @@ struct OsFileInfo {
 // part of the path before the last is a file), or 0 for something else
 // there (a device, a socket).
 bool OsStat(std::string_view systemPath, OsFileInfo& info);
+// The same of the open file fd.
+bool OsStatDescriptor(int fd, OsFileInfo& info);
+// The path of a folder that is there, as the system resolves it: absolute,
+// with no link, "." or ".." on the way; false (errno) when it is not there.
+bool OsRealFolder(std::string_view systemFolder, std::string& systemReal);
+// What the last part of a path is to OsFollowLinks: no symbolic link (or
+// one that cannot be read), a link, or links that lead round in a circle or
+// too far to end anywhere.
+enum class OsLinks { none, followed, endless };
+// Invariant 10: target receives the name the links lead to in the end
+// (path itself when it is no link; the last name reached when endless), as
+// a system text.
+OsLinks OsFollowLinks(std::string_view systemPath, std::string& systemTarget);
 // Whether the system lets this process make and remove files in the folder
 // (the permission bits as they apply to it, a file system mounted read-only).
 bool OsMayWriteIn(std::string_view systemFolder);

@@ -12,6 +12,7 @@
 #include "platform/vcl/core/Messages.h"
 #include "win/Winpath.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -71,17 +72,52 @@ void TZorvanArchive::SetConnected(bool value) {
     });
 }
 
+namespace {
+
+// Why no mark could be made beside a file, from what the system answered.
+clsString NoMarkWords(const clsString& path, int error) {
+    const clsString mark = quilbase::clsInUseMark::MarkOf(path);
+    switch (error) {
+    case EISDIR:
+        return "al posto del suo segno di file aperto, " + mark + ", c'\xE8 una cartella";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "il suo segno di file aperto, " + mark + ", non si pu\xF2 scrivere";
+    default:
+        return "il disco non tiene il segno che dice agli altri programmi che il file \xE8 "
+               "aperto";
+    }
+}
+
+} // namespace
+
 void TZorvanArchive::MarkConnected(bool connected) {
+    HeldBy.Clear();
+    ReadOnlyWhy.Clear();
     if (!connected || !MarkInUse) {
         if (Mark) Mark->Release();
-        HeldBy.Clear();
         return;
     }
     if (!Mark) Mark = std::make_unique<quilbase::clsInUseMark>();
     quilbase::InUseHolder holder;
-    HeldBy.Clear();
-    if (Mark->Take(FArchive, &holder) == quilbase::clsInUseMark::Taken::heldByOther)
+    switch (Mark->Take(FArchive, &holder)) {
+    case quilbase::clsInUseMark::Taken::yes:
+        break;
+    case quilbase::clsInUseMark::Taken::heldByOther:
         HeldBy = HolderText(holder);
+        ReadOnlyWhy = "quando \xE8 stato aperto qui era aperto in un altro programma (" + HeldBy +
+                      "): qui resta in sola lettura finch\xE9 non lo riapri";
+        break;
+    case quilbase::clsInUseMark::Taken::noMark:
+        // With no mark to keep others off, the file is read only; while it
+        // cannot be written anyway, that is what is said (OthersWork).
+        ReadOnlyWhy = "non si pu\xF2 segnare come aperto da questo programma (" +
+                      NoMarkWords(FArchive, Mark->NoMarkError()) +
+                      "), quindi un altro programma potrebbe scriverlo nello stesso momento: "
+                      "qui \xE8 aperto in sola lettura";
+        break;
+    }
 }
 
 bool TZorvanArchive::LoadArchive() {
@@ -136,13 +172,33 @@ quilbase::clsString TZorvanArchive::HolderText(const quilbase::InUseHolder& hold
     return text;
 }
 
-quilbase::clsString TZorvanArchive::WhyNotWritable(const clsString& path) const {
-    if (WouldOverwriteDamaged(path)) return DamagedRefusal();
+quilbase::clsString TZorvanArchive::OthersWork(const clsString& path) const {
+    std::time_t changed = 0;
+    if (Engine && Engine->ChangedOnDisk(path, &changed)) {
+        quilbase::clsDateTime when;
+        return "\xE8 stato cambiato sul disco" +
+               (when.SetFromTime(changed)
+                    ? " il " + when.DateText() + " alle " + when.TimeText()
+                    : clsString()) +
+               ", dopo che \xE8 stato letto qui (lo ha salvato un altro programma, o vi \xE8 "
+               "stata copiata sopra un'altra versione): salvandoci sopra si perderebbe quel "
+               "lavoro";
+    }
     if (!(Mark && Mark->Path() == path)) {
         quilbase::InUseHolder holder;
         if (quilbase::clsInUseMark::HeldByOther(path, &holder))
             return "\xE8 aperto in un altro programma: " + HolderText(holder);
     }
+    if (!ReadOnlyWhy.IsEmpty() && FConnected &&
+        quilbase::BlockOf(path) == quilbase::ReplaceBlock::none &&
+        quilbase::FileBehind(path) == quilbase::FileBehind(FArchive))
+        return ReadOnlyWhy;
+    return clsString();
+}
+
+quilbase::clsString TZorvanArchive::WhyNotWritable(const clsString& path) const {
+    if (WouldOverwriteDamaged(path)) return DamagedRefusal();
+    if (clsString others = OthersWork(path); !others.IsEmpty()) return others;
     switch (quilbase::BlockOf(path)) {
     case quilbase::ReplaceBlock::none:
         return clsString();
@@ -156,8 +212,15 @@ quilbase::clsString TZorvanArchive::WhyNotWritable(const clsString& path) const 
         return "la sua cartella " + quilbase::BlockingFolder(path) + " \xE8 un file";
     case quilbase::ReplaceBlock::folderMissing:
         return "la cartella " + quilbase::BlockingFolder(path) + " non esiste";
+    case quilbase::ReplaceBlock::linkToNothing:
+        return LinkToNothing(path);
     }
     return clsString();
+}
+
+quilbase::clsString TZorvanArchive::LinkToNothing(const clsString& path) {
+    return "rimanda a " + quilbase::LinkTarget(path) +
+           ", che non c'\xE8: forse \xE8 su un disco non collegato";
 }
 
 bool TZorvanArchive::SaveIsDue() const {

@@ -67,7 +67,15 @@
 //      load that connects, moved by a SaveAs to another file, let go when the
 //      connection ends. A file another program holds (GetHeldBy) still loads,
 //      to be read; no component writes a file whose mark another open file
-//      holds: the save answers failure, saying who holds it.
+//      holds: the save answers failure, saying who holds it. A file loaded
+//      while another program held it, or whose mark could not be made (so
+//      nothing kept others off it), is one this component reads only: no
+//      save goes over it, also once the holder has gone, until a load of it
+//      takes the mark (or a SaveAs moves the archive to a file it marks).
+//   7. No save writes over a file that changed on the disk since the engine
+//      read or wrote it (another program's save, a copy put in its place):
+//      the save answers failure, saying when it changed (the engine's
+//      ChangedOnDisk), and the file keeps that work.
 //
 // Every unit of the windowed layers includes this header, so it only points
 // at the engine and includes none of the table, formula and archive engines'
@@ -239,11 +247,17 @@ public:
         return HeldBy;
     }
     // Why a save to path would be refused before anything is written, in the
-    // program's words: the file did not load whole, another program holds
-    // it, it or its folder is read-only, a folder stands in its place, its
-    // folder is a file or is not there. Empty when nothing stands in the way
-    // (the save may still fail: a full disk).
+    // program's words: the file did not load whole, it changed on the disk
+    // since it was read (invariant 7), another program holds it or held it
+    // when it was loaded, its mark could not be made (invariant 6), it or its
+    // folder is read-only, a folder stands in its place, its folder is a
+    // file or is not there, it is a link to nothing. Empty when nothing
+    // stands in the way (the save may still fail: a full disk).
     quilbase::clsString WhyNotWritable(const quilbase::clsString& path) const;
+    // What a symbolic link at path that leads to nothing is, as a sentence
+    // ends: "rimanda a /mnt/disco/Nimbra.dat, che non c'è: forse è su un
+    // disco non collegato".
+    static quilbase::clsString LinkToNothing(const quilbase::clsString& path);
     // Who holds a file, as a sentence names it: "nimbra dell'utente anna sul
     // computer ufficio (processo 4123), dal 12/03/2026 10:30:15".
     static quilbase::clsString HolderText(const quilbase::InUseHolder& holder);
@@ -351,6 +365,9 @@ private:
     // Takes the mark of FArchive after a load that connects, or lets go of
     // the one held (invariant 6).
     void MarkConnected(bool connected);
+    // Why a save to path would write over work this component never read
+    // (invariants 6 and 7); empty when it would not.
+    quilbase::clsString OthersWork(const quilbase::clsString& path) const;
     // Why a save may not go over the file that did not load whole, by how
     // its load ended (invariant 5).
     quilbase::clsString DamagedRefusal() const;
@@ -360,6 +377,9 @@ private:
     quilbase::clsString UnconfirmedSave;
     quilbase::clsString DamagedFile;
     quilbase::clsString HeldBy;
+    // Why the file the component is connected to was loaded to be read only
+    // (invariant 6); empty when it was loaded to be written.
+    quilbase::clsString ReadOnlyWhy;
     int LoadAnswer = -1;
     std::unique_ptr<quilbase::clsInUseMark> Mark;
     quilbase::clsIntegers Peers;

@@ -64,10 +64,12 @@ template <class F> void When(bool guard, F&& f) {
 }
 
 
-// Why a save that the engine refused failed, from what the system answered
-// to the call that failed (errno; 0 when no call failed).
-clsString SaveFailure(int error) {
+// Why a save to path that the engine refused failed, from what the system
+// answered to the call that failed (errno; 0 when no call failed).
+clsString SaveFailure(const clsString& path, int error) {
     if (error == 0) return "la scrittura non \xE8 riuscita";
+    // The system's words cannot name where the link leads.
+    if (error == ENOLINK) return TZorvanArchive::LinkToNothing(path);
     return ToCls(SysErrorMessage(error));
 }
 
@@ -148,14 +150,11 @@ bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesO
         SaveError = DamagedRefusal();
         return false;
     }
-    // What another program holds open would be written over at its next
-    // save, and this save lost (invariant 6).
-    if (!(Mark && Mark->Path() == path)) {
-        quilbase::InUseHolder holder;
-        if (quilbase::clsInUseMark::HeldByOther(path, &holder)) {
-            SaveError = "\xE8 aperto in un altro programma: " + HolderText(holder);
-            return false;
-        }
+    // What another program holds open, or saved since it was read here,
+    // would be lost (invariants 6 and 7).
+    if (clsString others = OthersWork(path); !others.IsEmpty()) {
+        SaveError = others;
+        return false;
     }
     return quilbase::KeepingReason(false, SaveError, [&] {
         errno = 0;
@@ -168,7 +167,10 @@ bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesO
                 UnconfirmedSave = FolderSyncFailure(error);
             return true;
         }
-        SaveError = SaveFailure(errno);
+        const int error = errno;
+        // Another program saved while this one wrote.
+        const clsString others = error == ESTALE ? OthersWork(path) : clsString();
+        SaveError = !others.IsEmpty() ? others : SaveFailure(path, error);
         return false;
     });
 }
@@ -224,7 +226,7 @@ bool TZorvanArchive::New(const clsString& path, const clsString& blobFolder) {
         clsArchivio written;
         errno = 0;
         if (!written.New(path, blobFolder, Key, BackupOnSaving)) {
-            SaveError = SaveFailure(errno);
+            SaveError = SaveFailure(path, errno);
             return false;
         }
         SetConnected(false);

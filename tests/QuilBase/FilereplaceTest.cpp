@@ -463,6 +463,36 @@ TEST_F(FileReplace, WhatBlocksAReplacementIsToldBeforeAnythingIsWritten) {
          ReplaceBlock::folderIsFile, ENOTDIR, dir.File("a.dat")},
         {"its folder missing", dir.File("manca/b.dat"), [] {}, [] {},
          ReplaceBlock::folderMissing, ENOENT, dir.File("manca")},
+        // As found: a link to a file on a disk not mounted was replaced by
+        // a plain file, or a new file was made where it led.
+        {"a link to no file", dir.File("link.dat"),
+         [&] { symlink(dir.File("nessuno.dat").c_str(), dir.File("link.dat").c_str()); },
+         [&] { unlink(dir.File("link.dat").c_str()); }, ReplaceBlock::linkToNothing, ENOLINK,
+         dir.Path()},
+        {"a link into a missing folder", dir.File("link.dat"),
+         [&] { symlink("manca/a.dat", dir.File("link.dat").c_str()); },
+         [&] { unlink(dir.File("link.dat").c_str()); }, ReplaceBlock::linkToNothing, ENOLINK,
+         dir.File("manca")},
+        {"links in a circle", dir.File("link.dat"),
+         [&] {
+             symlink("giro.dat", dir.File("link.dat").c_str());
+             symlink("link.dat", dir.File("giro.dat").c_str());
+         },
+         [&] {
+             unlink(dir.File("link.dat").c_str());
+             unlink(dir.File("giro.dat").c_str());
+         },
+         ReplaceBlock::linkToNothing, ENOLINK, dir.Path()},
+        {"a link to a read-only file", dir.File("link.dat"),
+         [&] {
+             symlink("a.dat", dir.File("link.dat").c_str());
+             chmod(dir.File("a.dat").c_str(), 0444);
+         },
+         [&] {
+             unlink(dir.File("link.dat").c_str());
+             chmod(dir.File("a.dat").c_str(), 0644);
+         },
+         ReplaceBlock::fileReadOnly, EACCES, dir.Path()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -481,4 +511,115 @@ TEST_F(FileReplace, WhatBlocksAReplacementIsToldBeforeAnythingIsWritten) {
         }
         c.undo();
     }
+}
+
+// A symbolic link is written through, as a person who put the archive on
+// another disk and left a link in its place expects: as found, the first
+// save replaced the link by a plain file, the file it led to stopped
+// receiving the work and the link became the backup. Now the file it leads
+// to is replaced in its own folder, with its temporary and its backup
+// beside it, and the link stays.
+TEST_F(FileReplace, ALinkIsWrittenThroughAndStays) {
+    const struct {
+        const char* what;
+        std::string link;   // what is written
+        std::string target; // as the link stands (relative to its folder, or absolute)
+        std::string chain;  // a second link between them, when not empty
+    } cases[] = {
+        {"an absolute link", dir.File("qui/a.dat"), dir.File("altrove/a.dat"), ""},
+        {"a relative link", dir.File("qui/a.dat"), "../altrove/a.dat", ""},
+        {"a link to a link", dir.File("qui/a.dat"), "b.dat", "../altrove/a.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir place;
+        const auto in = [&](const std::string& name) { return place.File(name.c_str()); };
+        mkdir(in("qui").c_str(), 0755);
+        mkdir(in("altrove").c_str(), 0755);
+        WriteWholeFile(in("altrove/a.dat"), kOld);
+        const std::string link = in("qui/a.dat");
+        std::string target = c.target;
+        if (target.rfind(dir.Path(), 0) == 0) target = in("altrove/a.dat");
+        if (c.chain.empty()) {
+            ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+        } else {
+            ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
+            ASSERT_EQ(symlink(c.chain.c_str(), in("qui/b.dat").c_str()), 0);
+        }
+        EXPECT_EQ(quilbase::FileBehind(link.c_str()).ToStd(), in("altrove/a.dat"));
+        quilbase::FileStamp before, written, after;
+        ASSERT_TRUE(quilbase::StampOf(link.c_str(), before));
+        ReplaceOptions options;
+        options.backup = in("altrove/a.~1_1").c_str();
+        options.unchangedSince = before;
+        options.written = &written;
+        ASSERT_TRUE(ReplaceFileSafely(link.c_str(), Writing("nuovo"), options));
+        struct stat st {};
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+        EXPECT_EQ(ReadWholeFile(in("altrove/a.dat")), "nuovo");
+        EXPECT_EQ(ReadWholeFile(in("altrove/a.~1_1")), kOld);
+        EXPECT_EQ(FilesIn(in("altrove")), (std::vector<std::string>{"a.dat", "a.~1_1"}));
+        EXPECT_EQ(FilesIn(in("qui")).size(), c.chain.empty() ? 1u : 2u);
+        ASSERT_TRUE(quilbase::StampOf(link.c_str(), after));
+        EXPECT_EQ(written, after) << "the stamp given is the new file's";
+    }
+}
+
+// A file that is not the one its caller last saw is never replaced: as
+// found, a second program saved its stale copy over the first one's work.
+// Checked before anything is written and again just before the move, so a
+// save made meanwhile is kept too.
+TEST_F(FileReplace, AFileChangedSinceItWasSeenIsNeverReplaced) {
+    const struct {
+        const char* what;
+        // When the other program's work reaches the file: before the call,
+        // or at the step the hook sees.
+        int step;
+        std::function<void(const std::string&)> change;
+    } cases[] = {
+        {"written again in place", 0,
+         [](const std::string& path) { WriteWholeFile(path, "un altro lavoro"); }},
+        {"another file moved in its place", 0,
+         [](const std::string& path) {
+             WriteWholeFile(path + ".altro", "un altro lavoro");
+             rename((path + ".altro").c_str(), path.c_str());
+         }},
+        {"saved while this one wrote", 9,
+         [](const std::string& path) {
+             WriteWholeFile(path + ".altro", "un altro lavoro");
+             rename((path + ".altro").c_str(), path.c_str());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteWholeFile(dir.File("a.dat"), kOld);
+        quilbase::FileStamp seen;
+        ASSERT_TRUE(quilbase::StampOf(Path(), seen));
+        // A file written within the same clock tick keeps its time: the
+        // size tells it here.
+        if (c.step == 0) c.change(dir.File("a.dat"));
+        quilbase::SetReplaceStepHook([&](int step) {
+            if (step == c.step) c.change(dir.File("a.dat"));
+            return true;
+        });
+        ReplaceOptions options;
+        options.backup = Path("a.~1_1");
+        options.unchangedSince = seen;
+        errno = 0;
+        EXPECT_FALSE(ReplaceFileSafely(Path(), Writing("nuovo"), options));
+        EXPECT_EQ(errno, ESTALE);
+        quilbase::SetReplaceStepHook(nullptr);
+        EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "un altro lavoro");
+        EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"a.dat"});
+    }
+    // No file there is no work to lose; an unchanged file is replaced.
+    quilbase::FileStamp seen;
+    ASSERT_TRUE(quilbase::StampOf(Path(), seen));
+    ReplaceOptions options;
+    options.unchangedSince = seen;
+    EXPECT_TRUE(ReplaceFileSafely(Path(), Writing("nuovo"), options));
+    ASSERT_EQ(unlink(dir.File("a.dat").c_str()), 0);
+    EXPECT_TRUE(ReplaceFileSafely(Path(), Writing("di nuovo"), options));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "di nuovo");
 }

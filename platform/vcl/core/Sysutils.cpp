@@ -161,6 +161,10 @@ AnsiString SysErrorMessage(int error) {
         return "il nome \xE8 troppo lungo";
     case ELOOP:
         return "il percorso passa per troppi collegamenti";
+    case ENOLINK:
+        return "\xE8 un collegamento a un file che non c'\xE8 (forse su un disco non collegato)";
+    case ESTALE:
+        return "il file \xE8 stato cambiato sul disco da un altro programma";
     case EBUSY:
     case ETXTBSY:
     case EAGAIN:

@@ -190,10 +190,19 @@ TEST_F(SaveReason, AFileAnotherComponentHoldsIsReadAndNeverWrittenOver) {
     EXPECT_FALSE(other.ExportArchive(Path("b.qvx"), ""));
     EXPECT_EQ(other.GetSaveError().ToStd().rfind("\xE8 aperto in un altro programma: ", 0), 0u);
 
-    // The holder moved on: the other saves, and holds the file from then on.
-    EXPECT_TRUE(other.Save(false)) << other.GetSaveError().ToStd();
+    // The holder moved on: what the other read was read only, and stays so
+    // (as found: it then saved its stale copy over the holder's work).
+    EXPECT_FALSE(other.Save(false));
+    EXPECT_EQ(other.GetSaveError().ToStd(),
+              "quando \xE8 stato aperto qui era aperto in un altro programma (" + who +
+                  "): qui resta in sola lettura finch\xE9 non lo riapri");
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.File("a.qvx")), before);
+    // Read again, it is its own: it holds the file and saves.
+    ASSERT_TRUE(other.Reload(true));
     EXPECT_TRUE(other.GetHeldBy().IsEmpty());
     EXPECT_TRUE(fs::exists(dir.File("a.qvx.~inuso")));
+    other.SetModified(true);
+    EXPECT_TRUE(other.Save(false)) << other.GetSaveError().ToStd();
     other.SetConnected(false);
     EXPECT_FALSE(fs::exists(dir.File("a.qvx.~inuso")));
 }
