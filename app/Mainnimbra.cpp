@@ -1400,7 +1400,9 @@ void TfrmMainNimbra::AggiornaTitolo() {
     if (archivio->GetConnected()) {
         const clsString file = archivio->GetArchive();
         caption += " - " + ToAnsi(file);
-        if (archivio->WouldOverwriteDamaged(file))
+        if (!copiaDi_.IsEmpty())
+            caption += " (copia di riserva di " + copiaDi_ + ")";
+        else if (archivio->WouldOverwriteDamaged(file))
             caption += " (danneggiato)";
         else if (!archivio->WhyNotWritable(file).IsEmpty())
             caption += " (sola lettura)";
@@ -1453,13 +1455,24 @@ bool TfrmMainNimbra::SalvaArchivio() {
     LasciaRigheIncomplete();
     if (!archivio->GetConnected() || !archivio->GetModified()) return true;
     const clsString file = archivio->GetArchive();
-    // What loaded only in part, a file made read-only, one another program
-    // holds: the work goes to a file of its own, never over the file
-    // (invariant 8).
-    const clsString ostacolo = archivio->WhyNotWritable(file);
     // What the opening itself added to a file that cannot take it is no
-    // change of the person's.
-    if (!ostacolo.IsEmpty() && archivio->GetChangeCount() == cambiAperto_) return true;
+    // change of the person's: it goes, and nothing is written.
+    const auto soloApertura = [&] {
+        if (archivio->GetChangeCount() != cambiAperto_) return false;
+        archivio->SetModified(false);
+        return true;
+    };
+    if (!copiaDi_.IsEmpty()) {
+        AnsiString perche;
+        if (soloApertura() || SalvaNellOriginale(perche)) return true;
+        return SalvaAltrove("\xE8 una copia di riserva, e il suo lavoro andava in " + copiaDi_ +
+                            ", che non lo pu\xF2 prendere: " + WithoutFinalStops(perche));
+    }
+    // What loaded only in part, a file made read-only, one another program
+    // holds or saved since: the work goes to a file of its own, never over
+    // the file (invariant 8).
+    const clsString ostacolo = archivio->WhyNotWritable(file);
+    if (!ostacolo.IsEmpty() && soloApertura()) return true;
     if (ostacolo.IsEmpty() && archivio->Save(false)) {
         AvvisaSalvataggioNonConfermato(ToAnsi(file));
         return true;
@@ -1473,7 +1486,7 @@ void TfrmMainNimbra::AvvisaSalvataggioFallito(const AnsiString& path) {
     AppWarning("Non riesco a salvare l'archivio " + path + ": " +
                (motivo.IsEmpty() ? AnsiString("il salvataggio non \xE8 riuscito") : motivo) + "." +
                // Where no file was (a folder in its place), none stays.
-               (mainnimbra::FileAlSuoPosto(path) ? " Il file resta com'era." : ""));
+               mainnimbra::RestaComEra(path));
 }
 
 void TfrmMainNimbra::AvvisaSalvataggioNonConfermato(const AnsiString& path) {
@@ -1554,6 +1567,14 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo, const AnsiString& altrimenti) {
         nuovo = true;
     }
     Applicazione.OpenArchive(path);
+    // A backup opened in place of its archive is never written itself.
+    if (copiaAperta_ != path || !archivio->GetConnected()) {
+        copiaAperta_.Clear();
+        copiaDi_ = AnsiString();
+    } else {
+        archivio->ReadOnly("\xE8 una copia di riserva dell'archivio " + ToCls(copiaDi_) +
+                           ", e il lavoro va in quello");
+    }
     if (!archivio->GetDamagedFile().IsEmpty()) {
         // What was read of a file that loaded only in part stays open when
         // no backup takes its place.
@@ -1594,6 +1615,10 @@ AnsiString TfrmMainNimbra::NonArchivio(const AnsiString& path) {
     if (path.IsEmpty()) return AnsiString();
     const clsString file = ToCls(path);
     switch (quilbase::BlockOf(file)) {
+    case quilbase::ReplaceBlock::linkToNothing:
+        return "L'archivio " + path + " " + ToAnsi(TZorvanArchive::LinkToNothing(file)) +
+               ". Il collegamento resta com'\xE8 e n\xE9 al suo posto n\xE9 dove rimanda verr\xE0 "
+               "scritto nulla.";
     case quilbase::ReplaceBlock::folderAtPath:
         return "Al posto dell'archivio " + path +
                " c'\xE8 una cartella: non si pu\xF2 aprire. La cartella resta com'\xE8 e al suo "
@@ -1617,7 +1642,9 @@ AnsiString TfrmMainNimbra::NonArchivio(const AnsiString& path) {
 }
 
 void TfrmMainNimbra::DiciSolaLettura() {
-    if (!archivio->GetConnected() || !archivio->GetDamagedFile().IsEmpty()) return;
+    // A backup open in place of its archive is said by ApriCopia.
+    if (!archivio->GetConnected() || !archivio->GetDamagedFile().IsEmpty() || !copiaDi_.IsEmpty())
+        return;
     const clsString file = archivio->GetArchive();
     const AnsiString motivo = ToAnsi(archivio->WhyNotWritable(file));
     // Said once for a file, not again at each reading of it (a merge, a
@@ -1688,7 +1715,7 @@ bool TfrmMainNimbra::ApriCopiaDiRiserva() {
         return false;
     }
     const clsString copia = ScegliCopia(detto, tieni, copie);
-    return !copia.IsEmpty() && ApriCopia(copia);
+    return !copia.IsEmpty() && ApriCopia(copia, path);
 }
 
 bool TfrmMainNimbra::NonApribile(const AnsiString& path, const AnsiString& detto,
@@ -1711,7 +1738,7 @@ bool TfrmMainNimbra::NonApribile(const AnsiString& path, const AnsiString& detto
             copie);
         // What is open is saved before it gives way.
         if (copia.IsEmpty() || (aperto && !SalvaArchivio())) return false;
-        return ApriCopia(copia);
+        return ApriCopia(copia, path);
     }
     if (!rimane.IsEmpty()) {
         AppWarning(detto + "\r\rResta aperto l'archivio " + rimane + ".");
@@ -1734,13 +1761,60 @@ bool TfrmMainNimbra::NonApribile(const AnsiString& path, const AnsiString& detto
     return false;
 }
 
-// The backup becomes the archive; the file it stands for stays as it is.
-bool TfrmMainNimbra::ApriCopia(const clsString& copia) {
+// The backup is read in place of the archive; the file it stands for
+// stays as it is, and so does the backup (ApriArchivio keeps it read only).
+bool TfrmMainNimbra::ApriCopia(const clsString& copia, const AnsiString& originale) {
     Applicazione.SetArchive(archivio);
     if (!Applicazione.CloseArchive()) return false;
     archivio->SetArchive(copia);
+    copiaAperta_ = copia;
+    copiaDi_ = originale;
     ApriArchivio();
+    if (copiaDi_.IsEmpty()) return true;
+    // Where the work will go: the archive's own name, when a file may be
+    // written there (the file there is kept aside), else another name.
+    const bool alSuoPosto = FileExists(originale) || !mainnimbra::FileAlSuoPosto(originale);
+    const bool scrivibile =
+        alSuoPosto && (FileExists(originale)
+                           ? archivio->WhyNotWritable(ToCls(originale)).IsEmpty()
+                           : quilbase::BlockOf(ToCls(originale)) == quilbase::ReplaceBlock::none);
+    const AnsiString daParte = mainnimbra::NomeDanneggiato(originale);
+    AppInformation(
+        "Ho aperto la copia di riserva " + CopiaDiRiserva(copia) + ", al posto dell'archivio " +
+        originale + ", che resta com'\xE8.\r\rLa copia non verr\xE0 scritta: " +
+        (!scrivibile ? AnsiString("al primo salvataggio ti chieder\xF2 un altro nome per il "
+                                  "lavoro.")
+         : FileExists(originale)
+             ? "al primo salvataggio il lavoro andr\xE0 in " + originale +
+                   ", e il file che ora \xE8 l\xEC rester\xE0 accanto, com'\xE8, col nome " +
+                   daParte + "."
+             : "al primo salvataggio il lavoro andr\xE0 in " + originale + "."));
     return true;
+}
+
+bool TfrmMainNimbra::SalvaNellOriginale(AnsiString& motivo) {
+    const AnsiString originale = copiaDi_;
+    const AnsiString daParte =
+        FileExists(originale) ? mainnimbra::NomeDanneggiato(originale) : AnsiString();
+    const clsString ostacolo = archivio->WhyNotWritable(ToCls(originale));
+    if (ostacolo.IsEmpty() && archivio->SaveAs(ToCls(originale), {.keepOldAs = ToCls(daParte)})) {
+        copiaAperta_.Clear();
+        copiaDi_ = AnsiString();
+        AggiornaTitolo();
+        SalvaImpostazioni();
+        if (!archivio->GetUnconfirmedSave().IsEmpty())
+            AvvisaSalvataggioNonConfermato(originale);
+        else if (!SessionEnding())
+            AppInformation("Ho salvato il lavoro nell'archivio " + originale +
+                           (daParte.IsEmpty() ? AnsiString(".")
+                                              : "; il file che vi stava, com'era, \xE8 accanto "
+                                                "col nome " +
+                                                    daParte + "."));
+        return true;
+    }
+    motivo = ToAnsi(ostacolo.IsEmpty() ? archivio->GetSaveError() : ostacolo);
+    if (motivo.IsEmpty()) motivo = "il salvataggio non \xE8 riuscito";
+    return false;
 }
 
 void TfrmMainNimbra::MostraScheda(TTabSheet* sheet) {
@@ -1869,8 +1943,8 @@ void TfrmMainNimbra::LeggiImpostazioni() {
             ToAnsi(RegReadString(kSettingsKey, value.c_str(), "")));
     }
     // Paths read "/" between their parts, whatever an earlier version stored.
-    archivio->SetArchive(
-        RegReadString(kSettingsKey, "Archive", dlgOpen->FileName().c_str()).ReplaceChar('\\', '/'));
+    archivio->SetArchive(ToCls(ExpandFileName(ToAnsi(
+        RegReadString(kSettingsKey, "Archive", dlgOpen->FileName().c_str()).ReplaceChar('\\', '/')))));
 }
 
 void TfrmMainNimbra::DiciRecuperato() {
@@ -1917,7 +1991,9 @@ void TfrmMainNimbra::SalvaImpostazioni() {
         std::string value = std::string(name) + ":FileName";
         scrivi(value.c_str(), ToCls(Find<TOpenDialog>(name)->FileName()));
     }
-    scrivi("Archive", archivio->GetArchive());
+    // A backup open in place of its archive, its work not saved: the next
+    // start meets the archive again, and its backups.
+    scrivi("Archive", copiaDi_.IsEmpty() ? archivio->GetArchive() : ToCls(copiaDi_));
     if (!recuperatoDa_.IsEmpty()) {
         scrivi("Recuperato", ToCls(recuperatoDa_));
         scrivi("RecuperatoMotivo", ToCls(recuperatoMotivo_));

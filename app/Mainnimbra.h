@@ -23,9 +23,12 @@
 //      (NonApribile, ApriCopiaDiRiserva), or stays without an archive. Only
 //      a path where nothing is takes the per-user archive.
 //  12. An archive open that its file cannot take (read-only, its folder
-//      read-only, held by another program, damaged) says so when it opens,
+//      read-only, held by another program when it opened or changed on the
+//      disk since, its in-use mark not made, damaged) says so when it opens,
 //      and the title says it with the path; its changes go under another
-//      name (SalvaAltrove).
+//      name (SalvaAltrove). A backup opened in place of its archive is said
+//      as such, in the title too, and never written: its work goes to the
+//      archive's own name, the file there kept aside as it was.
 //   4. FormClose saves and disconnects a connected archive, then writes the
 //      six settings, also when the archive was not connected.
 //   5. Registry trouble never stops a start or a close: each value read or
@@ -255,8 +258,13 @@ public:
     // confirmed on the disk says that too.
     bool SalvaArchivio();
     // The save dialog, then the save to the file chosen; true when written.
-    // An archive that loaded only in part is offered a name of its own.
+    // An archive its file cannot take is offered a name of its own in a
+    // folder this program can write; a backup opened in place of its
+    // archive is offered the archive's own name.
     bool SalvaConNome();
+    // The archive whose backup is open in place of it (ApriCopia), empty
+    // when the file open is the archive itself.
+    const AnsiString& CopiaDi() const { return copiaDi_; }
     // The archive's work that its file cannot take (motivo says why) goes
     // under another name (invariant 8): the question offers "Salva
     // archivio...". At the close, whatever the answer (at a session's end
@@ -481,9 +489,21 @@ private:
     void AssegnaComandi();
     // Gives the print page's components, actions and data sets their handlers.
     void CollegaStampa();
-    // The window over a backup in place of the archive it had, which is
-    // closed first; true when it could be.
-    bool ApriCopia(const quilbase::clsString& copia);
+    // The window over a backup in place of the archive at originale, which
+    // is closed first; true when it could be. The backup itself is never
+    // written: the window says which file is open, and its work goes to
+    // originale at the first save (SalvaNellOriginale).
+    bool ApriCopia(const quilbase::clsString& copia, const AnsiString& originale);
+    // The work of a backup opened in place of its archive goes to the
+    // archive's own name; the file that stands there (what could not be
+    // read) stays beside it as it was, as "<nome> (danneggiato).dat". True
+    // when the work was written, and said; else motivo says why.
+    bool SalvaNellOriginale(AnsiString& motivo);
+    // The backup the window opened in place of its archive, and that
+    // archive's path, until the work went to a file of its own; empty when
+    // the file open is the archive itself.
+    quilbase::clsString copiaAperta_;
+    AnsiString copiaDi_;
     // Cleared by the first CreaStampa: the window's first build waits for
     // the archive and the page.
     bool stampaIniziale_ = true;

@@ -81,19 +81,38 @@ inline AnsiString Numero(int n) {
     return ToAnsi(formati::Testo(formati::Formato::Numero, n));
 }
 
-// Whether a file may stand at path, as far as this machine can tell: not
-// where a folder stands in its place or its folder is a file or is gone
-// (a path of a remote archive, not this machine's, may). A message says
-// that a file stays as it was only where one may be.
-inline bool FileAlSuoPosto(const AnsiString& path) {
-    switch (quilbase::BlockOf(ToCls(path))) {
-    case quilbase::ReplaceBlock::folderAtPath:
-    case quilbase::ReplaceBlock::folderIsFile:
-    case quilbase::ReplaceBlock::folderMissing:
-        return false;
-    default:
-        return true;
+// "<nome>.dat", else "<nome> 2.dat" and on: the first name that nothing
+// has in the folder of the archive (a link to nothing is something).
+inline AnsiString NomeLibero(const quilbase::clsString& archive, const AnsiString& nome) {
+    const AnsiString folder = ExtractFilePath(ToAnsi(archive));
+    for (int n = 1;; ++n) {
+        const AnsiString path = folder + nome + (n == 1 ? AnsiString() : " " + Numero(n)) + ".dat";
+        if (!FileExists(path) && !DirectoryExists(path) &&
+            quilbase::LinkTarget(ToCls(path)).IsEmpty())
+            return path;
     }
+}
+
+// Where the file at an archive's path goes aside, as it was, when the work
+// of a backup opened in its place is saved there: "<nome> (danneggiato).dat".
+inline AnsiString NomeDanneggiato(const AnsiString& archive) {
+    return NomeLibero(ToCls(archive), ChangeFileExt(ExtractFileName(archive), "") + " (danneggiato)");
+}
+
+// Whether a file stands at path, or a link to one that is not there: a
+// message says that a file stays as it was only where one is (as found: a
+// name offered in a read-only folder was said to stay as it was though it
+// never existed).
+inline bool FileAlSuoPosto(const AnsiString& path) {
+    return FileExists(path) || !quilbase::LinkTarget(ToCls(path)).IsEmpty();
+}
+
+// What a message says of the file at path that a failed save left alone:
+// " Il file resta com'era." where one is, " Il collegamento resta com'era."
+// for a link to nothing, nothing where none is.
+inline AnsiString RestaComEra(const AnsiString& path) {
+    if (FileExists(path)) return " Il file resta com'era.";
+    return FileAlSuoPosto(path) ? " Il collegamento resta com'era." : "";
 }
 
 // A paragraph of its own after what a message said before it; nothing

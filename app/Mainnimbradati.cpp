@@ -55,6 +55,7 @@ using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::ChiediSostituzione;
 using mainnimbra::NonScritto;
+using mainnimbra::NomeLibero;
 using mainnimbra::Numero;
 using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
@@ -143,16 +144,6 @@ constexpr Genere kGeneriUniti[] = {
 // or a link).
 bool ArchivioAperto(const AnsiString& path, TZorvanArchive& archive) {
     return scritture::StessoFile(ToCls(path), archive.GetArchive());
-}
-
-// "<nome>.dat", else "<nome> 2.dat" and on: the first name that no file
-// has in the folder of the archive.
-AnsiString NomeLibero(const clsString& archive, const AnsiString& nome) {
-    const AnsiString folder = ExtractFilePath(ToAnsi(archive));
-    for (int n = 1;; ++n) {
-        const AnsiString path = folder + nome + (n == 1 ? AnsiString() : " " + Numero(n)) + ".dat";
-        if (!FileExists(path) && !DirectoryExists(path)) return path;
-    }
 }
 
 AnsiString NomeNuovoArchivio(const clsString& archive) {
@@ -561,7 +552,7 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
     dlgOpen->SetFileName(path);
     if (sender != this || path.IsEmpty()) {
         if (!dlgOpen->Execute()) return;
-        path = dlgOpen->FileName();
+        path = ExpandFileName(dlgOpen->FileName());
     }
     if (!path.IsEmpty()) {
         // What cannot be an archive, whatever its size, never touches the
@@ -617,14 +608,75 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
     SalvaConNome();
 }
 
+namespace {
+
+// Where the work of an archive its file cannot take may go, in this order:
+// "<nome> (recuperato).dat" beside it, in the user's data folder, in a
+// folder of the user's own in the temporary folder, which only the user may
+// read (the temporary folder is every user's). The archive may stand in the
+// data folder itself, and that folder be read-only: each place is one where
+// a new file may be written now, and none is named twice.
+std::vector<AnsiString> DoveRecuperare(const clsString& archivio) {
+    const AnsiString nome = ExpandFileName(ToAnsi(archivio));
+    const AnsiString recuperato = ChangeFileExt(ExtractFileName(nome), "") + " (recuperato)";
+    std::vector<AnsiString> posti;
+    const auto prova = [&](const AnsiString& cartella) {
+        const AnsiString path = NomeLibero(ToCls(cartella + ExtractFileName(nome)), recuperato);
+        if (quilbase::BlockOf(ToCls(path)) != quilbase::ReplaceBlock::none) return;
+        for (const AnsiString& posto : posti)
+            if (ExtractFilePath(posto) == ExtractFilePath(path)) return;
+        posti.push_back(path);
+    };
+    // Its own folder is never made again where it went missing.
+    prova(ExtractFilePath(nome));
+    const AnsiString dati = ExpandFileName(ToAnsi(GetEnvVar("APPDATA")) + "/QUIL/Nimbra/");
+    ForceDirectories(dati);
+    prova(dati);
+    AnsiString utente = ToAnsi(GetEnvVar("USER"));
+    if (utente.IsEmpty()) utente = "utente";
+    const AnsiString temporanea = ExpandFileName(ToAnsi(GetEnvVar("TEMP")) + "/Nimbra-" + utente + "/");
+    ForceDirectories(temporanea);
+    // A folder another user made under that name stays theirs: not a place.
+    std::error_code errore;
+    std::filesystem::permissions(temporanea.c_str(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, errore);
+    if (!errore) prova(temporanea);
+    return posti;
+}
+
+} // namespace
+
 bool TfrmMainNimbra::SalvaConNome() {
     const clsString current = archivio->GetArchive();
-    // An archive its file cannot take is offered a name of its own.
-    dlgSave->SetFileName(archivio->WhyNotWritable(current).IsEmpty() ? ToAnsi(current)
-                                                                      : NomeRecuperato(current));
+    // An archive its file cannot take is offered a name of its own, in a
+    // folder this program can write (as found: beside it, in a read-only
+    // folder, where the save then failed); a backup open in place of its
+    // archive, the archive's own name.
+    AnsiString offerto = ToAnsi(current);
+    if (!copiaDi_.IsEmpty() && archivio->WhyNotWritable(ToCls(copiaDi_)).IsEmpty()) {
+        offerto = copiaDi_;
+    } else if (!copiaDi_.IsEmpty() || !archivio->WhyNotWritable(current).IsEmpty()) {
+        const std::vector<AnsiString> posti = DoveRecuperare(current);
+        offerto = posti.empty() ? NomeRecuperato(current) : posti.front();
+    }
+    dlgSave->SetFileName(offerto);
     const AnsiString path = scritture::Scegli(*this, "actSalva");
     if (path.IsEmpty()) return false;
+    // The archive's own name, for a backup open in its place: the file that
+    // stands there goes aside as it was.
+    if (!copiaDi_.IsEmpty() &&
+        (path == copiaDi_ || scritture::StessoFile(ToCls(path), ToCls(copiaDi_)))) {
+        AnsiString perche;
+        if (SalvaNellOriginale(perche)) return true;
+        AppWarning("Non riesco a salvare l'archivio " + path + ": " + WithoutFinalStops(perche) +
+                   "." + mainnimbra::RestaComEra(path));
+        return false;
+    }
     const bool saved = archivio->SaveAs(ToCls(path), {});
+    if (saved) {
+        copiaAperta_.Clear();
+        copiaDi_ = AnsiString();
+    }
     // One word of what was written where; a save the disk could not confirm
     // says that instead.
     if (!saved)
@@ -638,43 +690,6 @@ bool TfrmMainNimbra::SalvaConNome() {
     return saved;
 }
 
-namespace {
-
-// Where the work of an archive its file cannot take may go, in this order:
-// "<nome> (recuperato).dat" beside it, in the user's data folder, in a
-// folder of the user's own in the temporary folder, which only the user may
-// read (the temporary folder is every user's). The archive may stand in the
-// data folder itself, and that folder be read-only: each place is one where
-// a new file may be written now, and none is named twice.
-std::vector<AnsiString> DoveRecuperare(const clsString& archivio) {
-    const AnsiString nome = ToAnsi(archivio);
-    const AnsiString recuperato = ChangeFileExt(ExtractFileName(nome), "") + " (recuperato)";
-    std::vector<AnsiString> posti;
-    const auto prova = [&](const AnsiString& cartella) {
-        const AnsiString path = NomeLibero(ToCls(cartella + ExtractFileName(nome)), recuperato);
-        if (quilbase::BlockOf(ToCls(path)) != quilbase::ReplaceBlock::none) return;
-        for (const AnsiString& posto : posti)
-            if (ExtractFilePath(posto) == ExtractFilePath(path)) return;
-        posti.push_back(path);
-    };
-    // Its own folder is never made again where it went missing.
-    prova(ExtractFilePath(nome));
-    const AnsiString dati = ToAnsi(GetEnvVar("APPDATA")) + "/QUIL/Nimbra/";
-    ForceDirectories(dati);
-    prova(dati);
-    AnsiString utente = ToAnsi(GetEnvVar("USER"));
-    if (utente.IsEmpty()) utente = "utente";
-    const AnsiString temporanea = ToAnsi(GetEnvVar("TEMP")) + "/Nimbra-" + utente + "/";
-    ForceDirectories(temporanea);
-    // A folder another user made under that name stays theirs: not a place.
-    std::error_code errore;
-    std::filesystem::permissions(temporanea.c_str(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, errore);
-    if (!errore) prova(temporanea);
-    return posti;
-}
-
-} // namespace
 
 bool TfrmMainNimbra::SalvaAltrove(const AnsiString& motivo) {
     const AnsiString file = ToAnsi(archivio->GetArchive());
@@ -688,7 +703,7 @@ bool TfrmMainNimbra::SalvaAltrove(const AnsiString& motivo) {
         // Only a file that is there is said to stay as it was.
         const AnsiString domanda =
             "Non riesco a salvare l'archivio " + file + ": " + WithoutFinalStops(motivo) + "." +
-            (mainnimbra::FileAlSuoPosto(file) ? " Il file resta com'era." : "") +
+            mainnimbra::RestaComEra(file) +
             "\r\rVuoi salvare il lavoro con un altro nome?\r\rNo: " +
             (!chiude ? AnsiString("resta aperto questo archivio, con il lavoro.")
              : posti.empty()

@@ -145,7 +145,7 @@ Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
 // A print that did not come out: what failed, then where and why when the
 // reason was kept.
 void AvvisaStampaFallita(const AnsiString& cosa, const AnsiString& dove, const AnsiString& motivo) {
-    const AnsiString perche = WithoutFinalStops(motivo);
+    const AnsiString perche = AfterColon(WithoutFinalStops(motivo));
     AppWarning(perche.IsEmpty() ? cosa + "." : cosa + dove + ": " + perche + ".",
                Application->Title());
 }
@@ -433,7 +433,7 @@ int TfrmMainNimbra::CreaStampa() {
         } else if (!grdPrint->DrawFailure().IsEmpty()) {
             // One the screen alone cannot show (no memory for its picture)
             // may still go to paper or PDF.
-            AppWarning("Non riesco a mostrare la stampa: " + ToAnsi(grdPrint->DrawFailure()),
+            AppWarning("Non riesco a mostrare la stampa: " + AfterColon(ToAnsi(grdPrint->DrawFailure())),
                        Application->Title());
         }
     } catch (const Exception& e) {

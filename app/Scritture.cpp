@@ -62,9 +62,11 @@ AnsiString DellArchivio(TZorvanArchive& archivio, const AnsiString& path) {
     zorvan::clsArchivio::ListBackups(aperto, copie);
     for (int i = 0; i < copie.Count(); ++i)
         if (StessoFile(file, copie.ValueAt(i))) return copia;
-    // A name a backup of it would take.
+    // A name a backup of it would take: no backup, and not called one.
     if (zorvan::clsArchivio::IsBackupName(aperto, file) && StessaCartella(file, aperto))
-        return copia;
+        return connesso ? "ha il nome che prende una copia di riserva dell'archivio aperto"
+                        : "ha il nome che prende una copia di riserva dell'archivio " +
+                              ToAnsi(aperto);
     return AnsiString();
 }
 
@@ -138,9 +140,13 @@ AnsiString Rifiuto(TZorvanArchive& archivio, const Scrittura& s, const AnsiStrin
         if (perche.IsEmpty() || archivio.GetDamagedFile().IsEmpty() ||
             StessoFile(ToCls(path), archivio.GetArchive()))
             return AnsiString();
-        return "Il file " + path +
-               " \xE8 una copia di riserva dell'archivio danneggiato: serve a ritrovare quello "
-               "che non si \xE8 potuto leggere. Scegli un altro nome.";
+        return FileExists(path)
+                   ? "Il file " + path +
+                         " \xE8 una copia di riserva dell'archivio danneggiato: serve a "
+                         "ritrovare quello che non si \xE8 potuto leggere. Scegli un altro nome."
+                   : "Il nome " + path +
+                         " \xE8 quello che prende una copia di riserva dell'archivio "
+                         "danneggiato: scegli un altro nome.";
     }
     if (perche.IsEmpty()) return perche;
     if (s.scritto == Scritto::NuovoArchivio && StessoFile(ToCls(path), archivio.GetArchive()))
@@ -175,15 +181,18 @@ AnsiString Scegli(TfrmMainNimbra& w, const char* azione) {
     const AnsiString offerto = dialogo->FileName();
     for (;;) {
         if (!dialogo->Execute()) return AnsiString();
-        const AnsiString path = ConEstensione(*dialogo, s.scritto);
+        const AnsiString path = ExpandFileName(ConEstensione(*dialogo, s.scritto));
         if (path.IsEmpty()) return path;
         if (const AnsiString perche = Rifiuto(archivio, s, path); !perche.IsEmpty()) {
             AppWarning(perche);
             dialogo->SetFileName(offerto);
             continue;
         }
-        // The archive's own save onto its file is its ordinary save.
-        if (s.scritto == Scritto::Archivio && StessoFile(ToCls(path), archivio.GetArchive()))
+        // The archive's own save onto its file is its ordinary save; so is
+        // a backup's onto the archive it stands for (the file there is kept).
+        if (s.scritto == Scritto::Archivio &&
+            (StessoFile(ToCls(path), archivio.GetArchive()) ||
+             (!w.CopiaDi().IsEmpty() && StessoFile(ToCls(path), ToCls(w.CopiaDi())))))
             return path;
         if (!FileExists(path) || Sostituisci(s, path)) return path;
     }

@@ -146,18 +146,82 @@ clsString ElencoNomi(const std::vector<clsString>& nomi, const char* ultimo) {
     return elenco;
 }
 
+namespace {
+
+// The window's pages over the archive's data, in their tab order: a person
+// knows the data by the page that shows it.
+constexpr const char* kPagine[] = {"Usi",      "Tariffe", "Voci",    "Condom\xECni", "Persone",
+                                   "Interni",  "Letture", "Riparti", "Stampe"};
+
+// The page (in kPagine) that shows what a table of the schema keeps.
+int PaginaDi(NimbraTable tabella) {
+    switch (tabella) {
+    case NimbraTable::Usi:
+        return 0;
+    case NimbraTable::Tariffe:
+    case NimbraTable::NuoveTariffe:
+        return 1;
+    case NimbraTable::Voci:
+        return 2;
+    case NimbraTable::Condomini:
+        return 3;
+    case NimbraTable::Persone:
+        return 4;
+    case NimbraTable::Interni:
+    case NimbraTable::Parametri:
+        return 5;
+    case NimbraTable::Letture:
+    case NimbraTable::Dettagli:
+        return 6;
+    case NimbraTable::Riparti:
+    case NimbraTable::Valori:
+    case NimbraTable::Rate:
+    case NimbraTable::TotaliRate:
+        return 7;
+    case NimbraTable::Moduli:
+    case NimbraTable::CelleModulo:
+        return 8;
+    }
+    return 8;
+}
+
+// The page of any table the window shows: the schema's, and the print
+// templates' own (the archive engine's); -1 for none.
+int PaginaDi(const clsString& tabella) {
+    for (int t = 0; t < kNimbraTableCount; ++t)
+        if (tabella.Compare(NimbraTableName(static_cast<NimbraTable>(t)), false) == 0)
+            return PaginaDi(static_cast<NimbraTable>(t));
+    if (tabella.Compare("ZSYSMODULI", false) == 0 || tabella.Compare("ZSYSCELLEMODULO", false) == 0)
+        return 8;
+    return -1;
+}
+
+} // namespace
+
 clsString TabelleMancanti(TZorvanArchive& archive, const std::vector<clsString>& tabelle) {
     std::vector<clsString> cercate = tabelle;
     if (cercate.empty())
         for (int t = 0; t < kNimbraTableCount; ++t)
             cercate.emplace_back(NimbraTableName(static_cast<NimbraTable>(t)));
-    std::vector<clsString> mancanti;
-    for (const clsString& name : cercate)
-        if (!archive.FindRowSet(name)) mancanti.push_back(name);
-    if (mancanti.empty()) return clsString();
-    std::sort(mancanti.begin(), mancanti.end(),
-              [](const clsString& a, const clsString& b) { return a.ToStd() < b.ToStd(); });
-    return " (mancano le tabelle " + ElencoNomi(mancanti) + ")";
+    // Each page once, in the window's order; a table no page shows by its
+    // own name, after them.
+    bool manca[std::size(kPagine)] = {};
+    std::vector<clsString> altre;
+    for (const clsString& name : cercate) {
+        if (archive.FindRowSet(name)) continue;
+        if (const int pagina = PaginaDi(name); pagina >= 0)
+            manca[pagina] = true;
+        else
+            altre.push_back(name);
+    }
+    std::vector<clsString> nomi;
+    for (std::size_t p = 0; p < std::size(kPagine); ++p)
+        if (manca[p]) nomi.push_back(clsString("\"") + kPagine[p] + "\"");
+    for (const clsString& name : altre)
+        nomi.push_back("\"" + name + "\"");
+    if (nomi.empty()) return clsString();
+    return (nomi.size() == 1 ? " (mancano i dati della pagina " : " (mancano i dati delle pagine ") +
+           ElencoNomi(nomi) + ")";
 }
 
 clsString LettoInParte(TZorvanArchive& archive, const std::vector<clsString>& tabelle) {

@@ -97,8 +97,9 @@ quilbase::clsString ContenutoTariffe(TZorvanArchive& archive);
 // The names as a list to read: "A, B e C", the last joined by ultimo.
 quilbase::clsString ElencoNomi(const std::vector<quilbase::clsString>& nomi,
                                const char* ultimo = " e ");
-// A file the engine read only in part (IsCorrupted): the tables of tabelle
-// it lacks, in name order, as " (mancano le tabelle A e B)"; empty when it
+// A file the engine read only in part (IsCorrupted): what it lacks of the
+// tables of tabelle, named by the window's pages that show it, in their
+// order, as ' (mancano i dati delle pagine "Usi" e "Voci")'; empty when it
 // has them all. With no tabelle, every table of the schema.
 quilbase::clsString TabelleMancanti(TZorvanArchive& archive,
                                     const std::vector<quilbase::clsString>& tabelle = {});

@@ -457,7 +457,9 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, SaveOp
     const clsString target = fileName_;
 
     quilbase::ReplaceOptions replace;
-    if (backup) {
+    if (!options.keepOldAs.IsEmpty()) {
+        replace.backup = options.keepOldAs;
+    } else if (backup) {
         const clsString written = WrittenFile(target);
         clsString candidate = written;
         for (int n = 1; quilbase::FileCanRead(candidate); ++n)

@@ -535,6 +535,10 @@ public:
         bool backup = false;
         bool partial = false;
         bool changesOnly = false;
+        // Where the file at path, when one is there, stays as it was (in its
+        // folder): the save's backup under this name, whatever backup says.
+        // Empty: as backup says.
+        quilbase::clsString keepOldAs = {};
     };
     bool SaveAs(const quilbase::clsString& path, int userRelease, int key, SaveOptions options,
                 const quilbase::clsString& tableList);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -80,7 +81,8 @@ OsLinks OsFollowLinks(std::string_view systemPath, std::string& systemTarget) {
             const std::size_t slash = path.rfind('/');
             if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
         }
-        path = target;
+        // "casa/../disco/a.dat" is read "disco/a.dat".
+        path = std::filesystem::path(target).lexically_normal().string();
         linked = OsLinks::followed;
     }
     systemTarget = FromOsPath(path);

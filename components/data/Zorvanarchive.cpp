@@ -107,15 +107,15 @@ void TZorvanArchive::MarkConnected(bool connected) {
     case quilbase::clsInUseMark::Taken::heldByOther:
         HeldBy = HolderText(holder);
         ReadOnlyWhy = "quando \xE8 stato aperto qui era aperto in un altro programma (" + HeldBy +
-                      "): qui resta in sola lettura finch\xE9 non lo riapri";
+                      "), quindi qui resta in sola lettura finch\xE9 non lo riapri";
         break;
     case quilbase::clsInUseMark::Taken::noMark:
         // With no mark to keep others off, the file is read only; while it
         // cannot be written anyway, that is what is said (OthersWork).
         ReadOnlyWhy = "non si pu\xF2 segnare come aperto da questo programma (" +
                       NoMarkWords(FArchive, Mark->NoMarkError()) +
-                      "), quindi un altro programma potrebbe scriverlo nello stesso momento: "
-                      "qui \xE8 aperto in sola lettura";
+                      "), e senza quel segno un altro programma potrebbe scriverlo nello "
+                      "stesso momento";
         break;
     }
 }
@@ -253,7 +253,7 @@ int TZorvanArchive::DiscardChanges() {
 
 bool TZorvanArchive::TestForSave() {
     if (!SaveIsDue()) return false;
-    return SaveOnce(FArchive, false, false, clsString());
+    return SaveOnce(FArchive, {}, clsString());
 }
 
 // --- Properties ------------------------------------------------------------------

@@ -141,11 +141,13 @@ struct TImportLeftOut {
     int rows = 0;
 };
 
-// How SaveAs writes: partial and changesOnly as the engine's own save
-// options (archive/Clsarchivio.h).
+// How SaveAs writes: partial, changesOnly and keepOldAs as the engine's own
+// save options (archive/Clsarchivio.h): keepOldAs names where the file at
+// the path, when one is there, stays as it was.
 struct TZorvanSaveOptions {
     bool partial = false;
     bool changesOnly = false;
+    quilbase::clsString keepOldAs = {};
 };
 
 // How a row of Zorvanarchiveops.def is declared by its kind: the answer of a
@@ -245,6 +247,13 @@ public:
     // Empty when none does.
     const quilbase::clsString& GetHeldBy() const {
         return HeldBy;
+    }
+    // The file the component is connected to is read only from now until
+    // the next load that connects (invariant 6): no save goes over it, and
+    // WhyNotWritable says why (a backup opened in place of its archive,
+    // whose work goes elsewhere).
+    void ReadOnly(const quilbase::clsString& why) {
+        if (FConnected) ReadOnlyWhy = why;
     }
     // Why a save to path would be refused before anything is written, in the
     // program's words: the file did not load whole, it changed on the disk
@@ -359,7 +368,7 @@ private:
     // One save of the engine's archive to path; a failure leaves its reason
     // in SaveError, a file written without its folder synced in
     // UnconfirmedSave.
-    bool SaveOnce(const quilbase::clsString& path, bool partial, bool changesOnly,
+    bool SaveOnce(const quilbase::clsString& path, const TZorvanSaveOptions& options,
                   const quilbase::clsString& tables);
 
     // Takes the mark of FArchive after a load that connects, or lets go of

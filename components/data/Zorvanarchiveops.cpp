@@ -143,7 +143,7 @@ bool TZorvanArchive::Save(bool changesOnly) {
     });
 }
 
-bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesOnly,
+bool TZorvanArchive::SaveOnce(const clsString& path, const TZorvanSaveOptions& options,
                               const clsString& tables) {
     UnconfirmedSave.Clear();
     if (WouldOverwriteDamaged(path)) {
@@ -158,10 +158,12 @@ bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesO
     }
     return quilbase::KeepingReason(false, SaveError, [&] {
         errno = 0;
-        if (Engine->SaveAs(
-                path, Engine->GetUserRelease(), Key,
-                {.backup = BackupOnSaving, .partial = partial, .changesOnly = changesOnly},
-                tables)) {
+        if (Engine->SaveAs(path, Engine->GetUserRelease(), Key,
+                           {.backup = BackupOnSaving,
+                            .partial = options.partial,
+                            .changesOnly = options.changesOnly,
+                            .keepOldAs = options.keepOldAs},
+                           tables)) {
             SaveError.Clear();
             if (const int error = Engine->GetFolderSyncError(); error != 0)
                 UnconfirmedSave = FolderSyncFailure(error);
@@ -185,7 +187,7 @@ bool TZorvanArchive::SaveAs(const clsString& path, TZorvanSaveOptions options) {
     const bool saved = quilbase::KeepingReason(false, SaveError, [&] {
         Log2Tcp("save as " + path);
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (SaveOnce(path, options.partial, options.changesOnly, clsString())) {
+            if (SaveOnce(path, options, clsString())) {
                 FArchive = path;
                 // The mark goes with the archive to its new file.
                 MarkConnected(FConnected);
@@ -242,7 +244,7 @@ bool TZorvanArchive::ExportArchive(const clsString& path, const clsString& table
     const clsString fileName = Engine->GetFileName();
     const bool saved = quilbase::KeepingReason(false, SaveError, [&] {
         Log2Tcp("export");
-        return SaveOnce(path, false, false, tables);
+        return SaveOnce(path, {}, tables);
     });
     Engine->SetFileName(fileName);
     return saved;

@@ -85,12 +85,14 @@ bool clsVCLApplication::PrepareArchive() {
         // Why a model that is there could not be copied; told when no
         // download makes up for it.
         clsString copyFailure;
-        // A folder in the data file's place, or a file in its folder's,
-        // takes nothing: the caller tells of what stands there.
+        // A folder in the data file's place, a file in its folder's, or a
+        // link to nothing (a disk not mounted) takes nothing: the caller
+        // tells of what stands there.
         const quilbase::ReplaceBlock block = quilbase::BlockOf(defaultFile);
         const bool inTheWay = block == quilbase::ReplaceBlock::folderAtPath ||
                               block == quilbase::ReplaceBlock::folderIsFile ||
-                              block == quilbase::ReplaceBlock::folderMissing;
+                              block == quilbase::ReplaceBlock::folderMissing ||
+                              block == quilbase::ReplaceBlock::linkToNothing;
         if (!inTheWay && !FileExists(ToAnsi(defaultFile))) {
             const clsString model = ToCls(ProgramFolder()) + "Modelli/" + name_ + ".dat";
             clsString why;

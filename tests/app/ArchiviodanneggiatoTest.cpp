@@ -39,14 +39,29 @@ protected:
         Azione("actCarica");
     }
     bool Intatto() const { return testsupport::ReadWholeFile(danneggiato) == byte; }
+    std::string Copia() const { return dir.File("Condominio.~3_1"); }
+    std::string DaParte() const { return dir.File("Condominio (danneggiato).dat"); }
+    // The one backup beside the damaged file, opened at the offer: its bytes.
+    std::string ApriLaCopia();
 
     std::string danneggiato;
     std::string byte;
 };
 
+// A moment of the local clock as a file's time.
+fs::file_time_type OraLocale(int anno, int mese, int giorno, int ora, int minuto, int secondo);
+
+std::string ArchivioDanneggiato::ApriLaCopia() {
+    fs::copy_file(Modello(), Copia());
+    fs::last_write_time(Copia(), OraLocale(2025, 12, 29, 9, 5, 7));
+    script.answers = {IDYES};
+    Apri();
+    return testsupport::ReadWholeFile(Copia());
+}
+
 const char* const kDetto =
-    " \xE8 danneggiato: se ne \xE8 potuta leggere solo una parte (mancano le tabelle Riparti, "
-    "Tariffe, TotaliRate, Usi, Valori e Voci). Il file resta com'\xE8 e non verr\xE0 salvato "
+    " \xE8 danneggiato: se ne \xE8 potuta leggere solo una parte (mancano i dati delle pagine "
+    "\"Usi\", \"Tariffe\", \"Voci\" e \"Riparti\"). Il file resta com'\xE8 e non verr\xE0 salvato "
     "sopra.";
 
 TEST_F(ArchivioDanneggiato, OpeningItSaysWhatIsMissingAndNoSaveGoesOverIt) {
@@ -159,7 +174,7 @@ TEST_F(ArchivioDanneggiato, TheBackupsBesideItAreOffered) {
         f.actOk->Execute();
     };
     Apri();
-    ASSERT_EQ(script.messages.size(), 1u);
+    ASSERT_EQ(script.messages.size(), 2u);
     EXPECT_NE(script.messages[0].find(kDetto), std::string::npos);
     EXPECT_NE(script.messages[0].find("Accanto ci sono 2 copie di riserva; la pi\xF9 recente "
                                       "\xE8 Condominio.~4_1, del 31/12/2025 10:30:15. Vuoi "
@@ -172,6 +187,89 @@ TEST_F(ArchivioDanneggiato, TheBackupsBesideItAreOffered) {
     EXPECT_TRUE(w->archivio->GetDamagedFile().IsEmpty());
     EXPECT_TRUE(w->archivio->GetConnected());
     EXPECT_TRUE(Intatto());
+}
+
+// As found: the backup chosen became the archive itself, its title
+// "Condominio.~3_1", and its saves went into the backup series (the next
+// backup of "Condominio.~3_1" is named as the archive's own). Now the person
+// is told which file is open and where its work goes, and the backup is
+// never written. Closed without work, nothing is written and the next start
+// meets the damaged archive again.
+TEST_F(ArchivioDanneggiato, ABackupOpenedInItsPlaceIsSaidAndNeverWritten) {
+    const std::string intatta = ApriLaCopia();
+    ASSERT_EQ(script.messages.size(), 2u) << testing::PrintToString(script.messages);
+    EXPECT_EQ(script.messages[1],
+              "Ho aperto la copia di riserva Condominio.~3_1, del 29/12/2025 09:05:07, al posto "
+              "dell'archivio " +
+                  danneggiato +
+                  ", che resta com'\xE8.\r\rLa copia non verr\xE0 scritta: al primo salvataggio "
+                  "il lavoro andr\xE0 in " +
+                  danneggiato + ", e il file che ora \xE8 l\xEC rester\xE0 accanto, com'\xE8, col "
+                  "nome " + DaParte() + ".");
+    EXPECT_TRUE(w->Caption().Str().ends_with(" - " + Copia() + " (copia di riserva di " +
+                                             danneggiato + ")"))
+        << w->Caption().Str();
+    script.Dimentica();
+    TCloseAction action = caHide;
+    w->FormClose(w.get(), action);
+    EXPECT_EQ(script.messages, std::vector<std::string>{});
+    EXPECT_EQ(testsupport::ReadWholeFile(Copia()), intatta) << "the backup is never written";
+    EXPECT_TRUE(Intatto());
+    EXPECT_FALSE(fs::exists(DaParte()));
+    EXPECT_EQ(RegReadString("\\Software\\Quil\\Nimbra", "Archive", "").ToStd(), danneggiato);
+    // The next start meets the damaged archive again, and its backup.
+    w->Hide();
+    w = std::make_unique<TfrmMainNimbra>(nullptr);
+    w->SplashMilliseconds = 0;
+    script.Dimentica();
+    script.answers = {IDNO};
+    w->Show();
+    w->FormActivate(w.get());
+    ASSERT_FALSE(script.messages.empty());
+    EXPECT_NE(script.messages[0].find(kDetto), std::string::npos) << script.messages[0];
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), danneggiato);
+}
+
+// At its first save (here the close) the work of the backup takes the
+// archive's own name; the damaged file stays beside it as it was.
+TEST_F(ArchivioDanneggiato, TheWorkOfABackupOpenedInItsPlaceTakesTheArchivesName) {
+    const std::string intatta = ApriLaCopia();
+    Sql("insert into Condomini(idCondominio,Nome) values(7,'Dopo il danno')");
+    script.Dimentica();
+    TCloseAction action = caHide;
+    w->FormClose(w.get(), action);
+    EXPECT_EQ(script.messages,
+              std::vector<std::string>{"Ho salvato il lavoro nell'archivio " + danneggiato +
+                                       "; il file che vi stava, com'era, \xE8 accanto col nome " +
+                                       DaParte() + "."});
+    EXPECT_EQ(testsupport::ReadWholeFile(Copia()), intatta) << "the backup is never written";
+    EXPECT_EQ(testsupport::ReadWholeFile(DaParte()), byte) << "kept aside as it was";
+    EXPECT_EQ(apptest::CondominiNelFile(danneggiato).back(), "Dopo il danno");
+    EXPECT_EQ(RegReadString("\\Software\\Quil\\Nimbra", "Archive", "").ToStd(), danneggiato);
+}
+
+// "Salva archivio..." over a backup open in place of its archive offers the
+// archive's own name; taken, it asks nothing more and keeps the damaged
+// file aside.
+TEST_F(ArchivioDanneggiato, SaveArchiveOverABackupOffersTheArchivesName) {
+    const std::string copia = dir.File("Condominio.~3_1");
+    fs::copy_file(Modello(), copia);
+    script.answers = {IDYES};
+    Apri();
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), copia);
+    Sql("insert into Condomini(idCondominio,Nome) values(7,'Dopo il danno')");
+    script.Dimentica();
+    script.files = {apptest::kInvio};
+    Azione("actSalva");
+    EXPECT_EQ(script.offered, std::vector<std::string>{danneggiato});
+    const std::string daParte = dir.File("Condominio (danneggiato).dat");
+    EXPECT_EQ(script.messages,
+              std::vector<std::string>{"Ho salvato il lavoro nell'archivio " + danneggiato +
+                                       "; il file che vi stava, com'era, \xE8 accanto col nome " +
+                                       daParte + "."});
+    EXPECT_EQ(testsupport::ReadWholeFile(daParte), byte);
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), danneggiato);
+    EXPECT_TRUE(w->Caption().Str().ends_with(" - " + danneggiato)) << w->Caption().Str();
 }
 
 // As found: with a damaged archive open, "Salva archivio..." onto its own
@@ -198,8 +296,12 @@ TEST_F(ArchivioDanneggiato, SaveArchiveNeverGoesOverItsBackups) {
                                 "ritrovare quello che non si \xE8 potuto leggere. Scegli un altro "
                                 "nome.";
     const std::string recuperato = dir.File("Condominio (recuperato).dat");
+    // A name of that form that no file has is no backup, and not called one.
     EXPECT_EQ(script.messages,
-              (std::vector<std::string>{"Il file " + copia + rifiuto, "Il file " + forma + rifiuto,
+              (std::vector<std::string>{"Il file " + copia + rifiuto,
+                                        "Il nome " + forma +
+                                            " \xE8 quello che prende una copia di riserva "
+                                            "dell'archivio danneggiato: scegli un altro nome.",
                                         "Ho salvato l'archivio nel file " + recuperato + "."}));
     EXPECT_EQ(testsupport::ReadWholeFile(copia), intatta);
     EXPECT_FALSE(fs::exists(forma));

@@ -51,7 +51,7 @@ TEST_F(Avvisi, APdfThatCannotBeMadeSaysWhy) {
     w->Find<TAction>("actPDF")->Execute();
     ASSERT_EQ(script.messages.size(), 1u);
     const std::string& avviso = script.messages[0];
-    EXPECT_EQ(avviso.rfind("Non riesco a creare il file PDF " + pdf + ": Pagina di ", 0), 0u)
+    EXPECT_EQ(avviso.rfind("Non riesco a creare il file PDF " + pdf + ": pagina di ", 0), 0u)
         << avviso;
     EXPECT_NE(avviso.find("non stampata: un lato supera il massimo di 5.000 mm."), std::string::npos)
         << avviso;

@@ -44,20 +44,6 @@ constexpr const char* kChild = "NIMBRA_FINE_SESSIONE_CHILD";
 constexpr const char* kPipe = "NIMBRA_FINE_SESSIONE_PIPE";
 constexpr const char* kCambia = "NIMBRA_FINE_SESSIONE_CAMBIA";
 
-// The child's exit code, -1 when it did not exit of itself. A child that
-// does not end within the hang bound (a box waiting for nobody) is ended.
-int ExitCode(pid_t pid) {
-    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (ends >= 0) {
-        pollfd ended{ends, POLLIN, 0};
-        if (poll(&ended, 1, testsupport::kHangBoundMs) <= 0) kill(pid, SIGKILL);
-        close(ends);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 // The per-user archive a first start makes under the data folder.
 std::string ArchivioUtente(const testsupport::TempDir& dir) {
     return dir.File("data") + "/QUIL/Nimbra/Nimbra.dat";
@@ -171,7 +157,7 @@ Fine AvviaEChiudi(const testsupport::TempDir& dir, const std::string& folder, st
     const bool visto = Attendi(watch, name);
     close(watch);
     kill(pid, SIGTERM);
-    return {visto, ExitCode(pid)};
+    return {visto, testsupport::ExitCodeOf(pid)};
 }
 
 // What a child started afresh under dir finds: the homes there (their
@@ -208,7 +194,7 @@ TEST_P(FineSessioneSegnale, ASignalSavesTheConfirmedWorkAndTheProgramEndsWithZer
     const bool ready = pipe.ReadUntil("pronto\n").find("pronto\n") != std::string::npos;
     if (ready) kill(pid, signal);
     EXPECT_TRUE(ready) << signal;
-    EXPECT_EQ(ExitCode(pid), 0) << signal;
+    EXPECT_EQ(testsupport::ExitCodeOf(pid), 0) << signal;
     EXPECT_EQ(Condomini(ArchivioUtente(dir)), std::vector<std::string>{"Confermato"}) << signal;
     EXPECT_TRUE(std::filesystem::exists(Impostazioni(dir))) << signal;
 }
@@ -266,7 +252,7 @@ TEST_P(FineSessioneDanneggiato, OneSignalEndsItOverADamagedArchiveAndItsChangesG
     const std::string after = pipe.ReadUntil("\n");
     EXPECT_EQ(after, "fine\n");
     if (after != "fine\n") kill(pid, SIGKILL);
-    EXPECT_EQ(ExitCode(pid), 0);
+    EXPECT_EQ(testsupport::ExitCodeOf(pid), 0);
     EXPECT_EQ(testsupport::ReadWholeFile(danneggiato), byte) << "never written over";
     EXPECT_EQ(std::filesystem::exists(recuperato), cambiato);
     if (!cambiato) {

@@ -152,14 +152,14 @@ TEST_F(Logo, ALogoThatDoesNotDecodeIsSaidOnceInTheProgramsWords) {
 
     EXPECT_TRUE(Pdf("rotto").empty());
     EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a creare il file PDF " +
-                                               File("rotto.pdf") + ": Pagina 1 non disegnata: " +
+                                               File("rotto.pdf") + ": pagina 1 non disegnata: " +
                                                perche + "."}));
     boxes.clear();
     {
         testsupport::FilePrinter paper(File("carta.pdf"), 100);
         w->Find<TAction>("actStampa")->Execute();
     }
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: Pagina 1 non disegnata: " +
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: pagina 1 non disegnata: " +
                                                perche + "."}));
     for (const std::string& box : boxes)
         EXPECT_EQ(box.find("JPEG error"), std::string::npos) << box;
@@ -227,13 +227,13 @@ TEST_F(Logo, EveryLogoThatCannotBeDrawnIsSaidOnceAndStopsPaperAndPdf) {
         EXPECT_TRUE(Pdf(c.name).empty());
         EXPECT_FALSE(std::filesystem::exists(pdf)) << "no PDF is left";
         EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a creare il file PDF " + pdf +
-                                                   ": Pagina 1 non disegnata: " + c.why + "."}));
+                                                   ": pagina 1 non disegnata: " + c.why + "."}));
         boxes.clear();
         {
             testsupport::FilePrinter paper(File("carta.pdf"), 100);
             w->Find<TAction>("actStampa")->Execute();
         }
-        EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: Pagina 1 non "
+        EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: pagina 1 non "
                                                    "disegnata: " +
                                                    c.why + "."}));
         boxes.clear();

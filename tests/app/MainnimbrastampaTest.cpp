@@ -619,7 +619,7 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTo
         w->Find<TAction>("actStampa")->Execute();
         SetPrinter(before);
         EXPECT_EQ(asked.boxes,
-                  (std::vector<std::string>{"Non riesco a stampare: Nessuna stampante disponibile."}));
+                  (std::vector<std::string>{"Non riesco a stampare: nessuna stampante disponibile."}));
     }
     {
         asked.boxes.clear();

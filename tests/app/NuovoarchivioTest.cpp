@@ -51,7 +51,8 @@ TEST_F(NuovoArchivio, EnterOnTheOfferedNameMakesANewArchiveBesideTheOpenOne) {
 }
 
 // The open archive's own file, however it is written, is refused with a
-// message and the dialog comes again; cancelling it changes nothing.
+// message that names it as a person reads it (before, "/cartella/./mio.dat")
+// and the dialog comes again; cancelling it changes nothing.
 TEST_F(NuovoArchivio, TheOpenArchivesOwnFileIsRefused) {
     script.shots = "nuovo-archivio-aperto";
     const std::string altroNome = dir.File("./mio.dat");
@@ -59,7 +60,7 @@ TEST_F(NuovoArchivio, TheOpenArchivesOwnFileIsRefused) {
     Azione("actNuovo");
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0],
-              "Il file " + altroNome +
+              "Il file " + mio +
                   " \xE8 l'archivio aperto: il nuovo archivio lo svuoterebbe. Scegli un altro "
                   "nome.");
     EXPECT_EQ(script.offered,

@@ -38,14 +38,16 @@ TEST_F(Finestra, ARemoteSaveThatFailsSaysWhyInTheWindow) {
     const bool saved = w->archivio->Save(false);
     fs::permissions(served, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(saved);
-    if (!saved) w->AvvisaSalvataggioFallito("remoto");
+    // The file the server keeps, which here is on this machine too.
+    if (!saved) w->AvvisaSalvataggioFallito(served.c_str());
     // The window works on its own archive again.
     w->archivio->SetQuilTcpClient(nullptr);
     w->archivio->SetConnected(false);
     w->archivio->SetConnected(true);
     ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_EQ(script.messages[0], "Non riesco a salvare l'archivio remoto: il file o la sua "
-                                  "cartella sono in sola lettura. Il file resta com'era.");
+    EXPECT_EQ(script.messages[0], "Non riesco a salvare l'archivio " + served +
+                                      ": il file o la sua cartella sono in sola lettura. Il file "
+                                      "resta com'era.");
 }
 
 // Before, the refusal of a full server arrived as the client's own error

@@ -172,7 +172,10 @@ TEST_F(Scritture, EveryCommandThatWritesAFileRefusesTheOpenArchiveAndItsBackups)
         // The archive's own save is the one that writes there.
         if (std::string(s.azione) == "actSalva") continue;
         ++scritture;
-        for (const std::string& file : {archivio, copia, cartella + "/Nimbra"}) {
+        // A name only shaped like a backup's is refused too, and not
+        // called a backup.
+        const std::string forma = cartella + "/Nimbra.~99_1";
+        for (const std::string& file : {archivio, copia, forma, cartella + "/Nimbra"}) {
             SCOPED_TRACE(std::string(s.azione) + " " + file);
             const bool senzaEstensione = file == cartella + "/Nimbra";
             // Only a dialog names a file without its extension.
@@ -195,9 +198,11 @@ TEST_F(Scritture, EveryCommandThatWritesAFileRefusesTheOpenArchiveAndItsBackups)
                         fs::remove(cartella + "/" + f);
                 EXPECT_NE(dopo, prima) << "neither refused nor written: " << Tutto();
             } else {
-                EXPECT_TRUE(Detto(file + (file == archivio
-                                              ? " \xE8 l'archivio aperto"
-                                              : " \xE8 una copia di riserva dell'archivio aperto")))
+                EXPECT_TRUE(Detto(
+                    file + (file == archivio ? " \xE8 l'archivio aperto"
+                            : file == forma
+                                ? " ha il nome che prende una copia di riserva dell'archivio aperto"
+                                : " \xE8 una copia di riserva dell'archivio aperto")))
                     << Tutto();
                 EXPECT_EQ(testsupport::FilesIn(cartella), prima) << "nothing else written";
             }

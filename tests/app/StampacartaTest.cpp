@@ -156,7 +156,7 @@ TEST_F(StampaSuCarta, APrintThatFailsSaysWhyAndLeavesNoFile) {
         testsupport::FilePrinter printer(missing, 150);
         Esegui("actStampa");
     }
-    EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: Il file " + missing +
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: il file " + missing +
                                                " non si pu\xF2 scrivere."}));
 
     TPictureGuasta guasta;
@@ -174,7 +174,7 @@ TEST_F(StampaSuCarta, APrintThatFailsSaysWhyAndLeavesNoFile) {
     }
     Esegui("actPDF");
     w->grdPrint->ShowFirstPage();
-    const std::string why = "Pagina 1 non disegnata: memoria esaurita.";
+    const std::string why = "pagina 1 non disegnata: memoria esaurita.";
     EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: " + why,
                                                "Non riesco a creare il file PDF " + pdf + ": " +
                                                    why}));

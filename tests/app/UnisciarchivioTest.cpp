@@ -176,9 +176,11 @@ TEST_F(UnisciParziale, AFileReadOnlyInPartIsRefusedByEveryCommandThatBringsItsRo
         std::string detto;
     } casi[] = {
         {"actUnisci", "Non ho unito nulla: l'archivio " + copia + inParte +
-                          " (mancano le tabelle Riparti, Tariffe, Usi e Voci)."},
+                          " (mancano i dati delle pagine \"Usi\", \"Tariffe\", \"Voci\" e "
+                          "\"Riparti\")."},
         {"actCaricaTariffe", "Non ho caricato nulla: il file " + copia + inParte +
-                                 " (mancano le tabelle Tariffe, Usi e Voci)."},
+                                 " (mancano i dati delle pagine \"Usi\", \"Tariffe\" e "
+                                 "\"Voci\")."},
         {"actImportaModulo", "Non ho importato nulla: il file " + copia + inParte + "."},
     };
     script.shots = "unisci-parziale";

@@ -1,7 +1,12 @@
 #include "tests/support/Childrun.h"
 
+#include "tests/support/Hangbound.h"
+
+#include <csignal>
 #include <cstring>
+#include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +39,18 @@ int StartSelf(const std::string& filter, const std::vector<std::string>& argumen
 int RunSelf(const std::string& filter, const std::vector<std::string>& arguments) {
     const pid_t pid = StartSelf(filter, arguments);
     if (pid < 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+int ExitCodeOf(int pid) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (ends >= 0) {
+        pollfd ended{ends, POLLIN, 0};
+        if (poll(&ended, 1, kHangBoundMs) <= 0) kill(pid, SIGKILL);
+        close(ends);
+    }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);

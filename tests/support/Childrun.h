@@ -14,7 +14,12 @@ namespace testsupport {
 int RunSelf(const std::string& filter, const std::vector<std::string>& arguments = {});
 
 // The same start without waiting: the child's process id, -1 when it did not
-// start. The caller waits for it (waitpid).
+// start. The caller waits for it (waitpid, or ExitCodeOf).
 int StartSelf(const std::string& filter, const std::vector<std::string>& arguments = {});
+
+// Waits for the child to end: its exit code, -1 when it did not exit of
+// itself. A child that does not end within the hang bound (a box waiting
+// for nobody) is killed.
+int ExitCodeOf(int pid);
 
 } // namespace testsupport

@@ -130,6 +130,19 @@ AnsiString WithoutFinalStops(const AnsiString& text) {
     return AnsiString(text.Str().substr(0, kept == std::string::npos ? 0 : kept + 1));
 }
 
+AnsiString AfterColon(const AnsiString& text) {
+    std::string out = text.Str();
+    // Windows-1252 capitals: A-Z, and the accented ones from 0xC0 (but the
+    // multiplication sign); their small letters lie 0x20 above.
+    const auto capital = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    };
+    if (out.empty() || !capital(static_cast<unsigned char>(out[0]))) return text;
+    if (out.size() > 1 && capital(static_cast<unsigned char>(out[1]))) return text;
+    out[0] = static_cast<char>(static_cast<unsigned char>(out[0]) + 0x20);
+    return AnsiString(out);
+}
+
 // --- Dates --------------------------------------------------------------------
 
 AnsiString DateToText(double date, bool checkMinimum) {

@@ -72,6 +72,10 @@ AnsiString LastToken(const AnsiString& text, char separator);
 // The text without the full stops it ends with: a reason that ends its own
 // sentence ("disco pieno.") then stands inside a message that ends with one.
 AnsiString WithoutFinalStops(const AnsiString& text);
+// A reason that begins a sentence of its own, as it goes on after a colon:
+// its first letter small ("Pagina 1 non disegnata" -> "pagina 1 non
+// disegnata"), unless its first word is all capitals (an acronym: "JPEG").
+AnsiString AfterColon(const AnsiString& text);
 
 // --- Counts -------------------------------------------------------------------
 

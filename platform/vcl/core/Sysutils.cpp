@@ -8,9 +8,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -106,6 +108,17 @@ AnsiString ChangeFileExt(const AnsiString& fileName, const AnsiString& extension
 AnsiString IncludeTrailingPathDelimiter(const AnsiString& path) {
     if (!path.IsEmpty() && IsSeparator(path.View().back())) return path;
     return path + "/";
+}
+
+AnsiString ExpandFileName(const AnsiString& fileName) {
+    if (fileName.IsEmpty()) return fileName;
+    std::error_code error;
+    std::filesystem::path path(OsPath(fileName.View()));
+    if (path.is_relative()) {
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (!error) path = absolute;
+    }
+    return AnsiString(FromOsPath(path.lexically_normal().string()));
 }
 
 AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path) {

@@ -148,6 +148,10 @@ AnsiString ExtractFileExt(const AnsiString& fileName);
 AnsiString ChangeFileExt(const AnsiString& fileName, const AnsiString& extension);
 AnsiString IncludeTrailingPathDelimiter(const AnsiString& path);
 AnsiString ExcludeTrailingPathDelimiter(const AnsiString& path);
+// The path as a person reads it: absolute (from the working folder), "/"
+// between its parts, no "." or ".." part and no separator twice; links are
+// not followed. Empty stays empty.
+AnsiString ExpandFileName(const AnsiString& fileName);
 
 bool FileExists(const AnsiString& fileName);
 bool DirectoryExists(const AnsiString& folder);

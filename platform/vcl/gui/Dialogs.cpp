@@ -63,9 +63,12 @@ bool TOpenDialog::Execute() {
     request.Kind = kind_;
     request.Caption = title_;
     request.Text = filter_;
-    // A name without its folder would start in the program's working folder.
-    request.Value =
-        ExtractFilePath(fileName_).IsEmpty() ? DocumentsFolder() + fileName_ : fileName_;
+    // A name without its folder would start in the program's working folder,
+    // one whose folder is gone nowhere a person can go on from.
+    const AnsiString folder = ExtractFilePath(fileName_);
+    request.Value = folder.IsEmpty() || !DirectoryExists(folder)
+                        ? DocumentsFolder() + ExtractFileName(fileName_)
+                        : fileName_;
     request.DefaultExt = defaultExt_;
     request.Flags = static_cast<int>(options_.Bits());
     if (ModalAnswer(request) != IDOK) return false;

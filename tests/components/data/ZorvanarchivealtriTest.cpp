@@ -164,8 +164,8 @@ TEST_F(Altri, AFileWhoseMarkCannotBeMadeIsReadOnly) {
         {"a folder in the mark's place", [&] { fs::create_directory(mark); },
          [&] { fs::remove(mark); },
          "non si pu\xF2 segnare come aperto da questo programma (al posto del suo segno di file "
-         "aperto, " + mark + ", c'\xE8 una cartella), quindi un altro programma potrebbe "
-         "scriverlo nello stesso momento: qui \xE8 aperto in sola lettura"},
+         "aperto, " + mark + ", c'\xE8 una cartella), e senza quel segno un altro "
+         "programma potrebbe scriverlo nello stesso momento"},
         {"a read-only mark a dead holder left",
          [&] {
              testsupport::WriteWholeFile(mark, "programma=nimbra\n");
@@ -173,8 +173,8 @@ TEST_F(Altri, AFileWhoseMarkCannotBeMadeIsReadOnly) {
          },
          [&] { fs::remove(mark); },
          "non si pu\xF2 segnare come aperto da questo programma (il suo segno di file aperto, " +
-             mark + ", non si pu\xF2 scrivere), quindi un altro programma potrebbe scriverlo "
-             "nello stesso momento: qui \xE8 aperto in sola lettura"},
+             mark + ", non si pu\xF2 scrivere), e senza quel segno un altro programma potrebbe "
+             "scriverlo nello stesso momento"},
         {"a read-only folder", [&] { chmod(dir.Path().c_str(), 0555); },
          [&] { chmod(dir.Path().c_str(), 0755); },
          "la cartella " + dir.Path() + " \xE8 in sola lettura"},

@@ -195,7 +195,7 @@ TEST_F(SaveReason, AFileAnotherComponentHoldsIsReadAndNeverWrittenOver) {
     EXPECT_FALSE(other.Save(false));
     EXPECT_EQ(other.GetSaveError().ToStd(),
               "quando \xE8 stato aperto qui era aperto in un altro programma (" + who +
-                  "): qui resta in sola lettura finch\xE9 non lo riapri");
+                  "), quindi qui resta in sola lettura finch\xE9 non lo riapri");
     EXPECT_EQ(testsupport::ReadWholeFile(dir.File("a.qvx")), before);
     // Read again, it is its own: it holds the file and saves.
     ASSERT_TRUE(other.Reload(true));

@@ -89,7 +89,7 @@ TEST(FileDialog, OffersItsSettingsAndTakesTheNameOnlyWhenConfirmed) {
     for (const Case& c : cases) {
         std::unique_ptr<TOpenDialog> dialog = c.save ? std::make_unique<TSaveDialog>(nullptr)
                                                      : std::make_unique<TOpenDialog>(nullptr);
-        dialog->SetFileName("/dati/Nimbra.dat");
+        dialog->SetFileName("/tmp/Nimbra.dat");
         dialog->SetDefaultExt("dat");
         dialog->SetFilter("Archivio Nimbra (*.dat)|*.dat|Altri files (*.*)|*.*");
         dialog->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly});
@@ -102,12 +102,12 @@ TEST(FileDialog, OffersItsSettingsAndTakesTheNameOnlyWhenConfirmed) {
         });
         EXPECT_FALSE(dialog->Execute());
         EXPECT_EQ(seen.Kind, c.kind);
-        EXPECT_EQ(seen.Value, "/dati/Nimbra.dat");
+        EXPECT_EQ(seen.Value, "/tmp/Nimbra.dat");
         EXPECT_EQ(seen.DefaultExt, "dat");
         EXPECT_EQ(seen.Text, "Archivio Nimbra (*.dat)|*.dat|Altri files (*.*)|*.*");
         EXPECT_EQ(seen.Flags,
                   static_cast<int>(TOpenOptions{ofOverwritePrompt, ofHideReadOnly}.Bits()));
-        EXPECT_EQ(dialog->FileName(), "/dati/Nimbra.dat");
+        EXPECT_EQ(dialog->FileName(), "/tmp/Nimbra.dat");
         confirm = true;
         EXPECT_TRUE(dialog->Execute());
         EXPECT_EQ(dialog->FileName(), "/tmp/altro.dat");
@@ -116,7 +116,9 @@ TEST(FileDialog, OffersItsSettingsAndTakesTheNameOnlyWhenConfirmed) {
 
 // A name without a folder starts in the user's documents: the folder the
 // desktop names for them, else ~/Documents, else the home folder; never the
-// program's working folder. The dialog's own name stays as it was.
+// program's working folder. So does a name whose folder is not there (as
+// found: with the archive's folder gone, "Salva archivio..." opened on a
+// folder that did not exist). The dialog's own name stays as it was.
 TEST(FileDialog, ANameWithoutAFolderStartsInTheUsersDocuments) {
     testsupport::TempDir dir;
     const std::string casa = dir.File("casa");
@@ -141,7 +143,9 @@ TEST(FileDialog, ANameWithoutAFolderStartsInTheUsersDocuments) {
          },
          "Nimbra.dat", casa + "/Documenti/Nimbra.dat"},
         {"no name", [] {}, "", casa + "/Documenti/"},
-        {"a name with its folder", [] {}, "/altrove/Nimbra.dat", "/altrove/Nimbra.dat"},
+        {"a name with its folder", [] {}, "/tmp/Nimbra.dat", "/tmp/Nimbra.dat"},
+        {"a name whose folder is gone", [] {}, "/altrove/Nimbra.dat",
+         casa + "/Documenti/Nimbra.dat"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
