@@ -1400,8 +1400,8 @@ void TfrmMainNimbra::AggiornaTitolo() {
     if (archivio->GetConnected()) {
         const clsString file = archivio->GetArchive();
         caption += " - " + ToAnsi(file);
-        if (!copiaDi_.IsEmpty())
-            caption += " (copia di riserva di " + copiaDi_ + ")";
+        if (const AnsiString di = CopiaDi(); !di.IsEmpty())
+            caption += " (copia di riserva di " + di + ")";
         else if (archivio->WouldOverwriteDamaged(file))
             caption += " (danneggiato)";
         else if (!archivio->WhyNotWritable(file).IsEmpty())
@@ -1462,10 +1462,10 @@ bool TfrmMainNimbra::SalvaArchivio() {
         archivio->SetModified(false);
         return true;
     };
-    if (!copiaDi_.IsEmpty()) {
+    if (const AnsiString di = CopiaDi(); !di.IsEmpty()) {
         AnsiString perche;
         if (soloApertura() || SalvaNellOriginale(perche)) return true;
-        return SalvaAltrove("\xE8 una copia di riserva, e il suo lavoro andava in " + copiaDi_ +
+        return SalvaAltrove("\xE8 una copia di riserva, e il suo lavoro andava in " + di +
                             ", che non lo pu\xF2 prendere: " + WithoutFinalStops(perche));
     }
     // What loaded only in part, a file made read-only, one another program
@@ -1568,13 +1568,9 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo, const AnsiString& altrimenti) {
     }
     Applicazione.OpenArchive(path);
     // A backup opened in place of its archive is never written itself.
-    if (copiaAperta_ != path || !archivio->GetConnected()) {
-        copiaAperta_.Clear();
-        copiaDi_ = AnsiString();
-    } else {
-        archivio->ReadOnly("\xE8 una copia di riserva dell'archivio " + ToCls(copiaDi_) +
+    if (const AnsiString di = CopiaDi(); !di.IsEmpty())
+        archivio->ReadOnly("\xE8 una copia di riserva dell'archivio " + ToCls(di) +
                            ", e il lavoro va in quello");
-    }
     if (!archivio->GetDamagedFile().IsEmpty()) {
         // What was read of a file that loaded only in part stays open when
         // no backup takes its place.
@@ -1643,7 +1639,7 @@ AnsiString TfrmMainNimbra::NonArchivio(const AnsiString& path) {
 
 void TfrmMainNimbra::DiciSolaLettura() {
     // A backup open in place of its archive is said by ApriCopia.
-    if (!archivio->GetConnected() || !archivio->GetDamagedFile().IsEmpty() || !copiaDi_.IsEmpty())
+    if (!archivio->GetConnected() || !archivio->GetDamagedFile().IsEmpty() || !CopiaDi().IsEmpty())
         return;
     const clsString file = archivio->GetArchive();
     const AnsiString motivo = ToAnsi(archivio->WhyNotWritable(file));
@@ -1768,38 +1764,37 @@ bool TfrmMainNimbra::ApriCopia(const clsString& copia, const AnsiString& origina
     if (!Applicazione.CloseArchive()) return false;
     archivio->SetArchive(copia);
     copiaAperta_ = copia;
-    copiaDi_ = originale;
+    originaleDellaCopia_ = originale;
     ApriArchivio();
-    if (copiaDi_.IsEmpty()) return true;
-    // Where the work will go: the archive's own name, when a file may be
-    // written there (the file there is kept aside), else another name.
-    const bool alSuoPosto = FileExists(originale) || !mainnimbra::FileAlSuoPosto(originale);
-    const bool scrivibile =
-        alSuoPosto && (FileExists(originale)
-                           ? archivio->WhyNotWritable(ToCls(originale)).IsEmpty()
-                           : quilbase::BlockOf(ToCls(originale)) == quilbase::ReplaceBlock::none);
-    const AnsiString daParte = mainnimbra::NomeDanneggiato(originale);
-    AppInformation(
-        "Ho aperto la copia di riserva " + CopiaDiRiserva(copia) + ", al posto dell'archivio " +
-        originale + ", che resta com'\xE8.\r\rLa copia non verr\xE0 scritta: " +
-        (!scrivibile ? AnsiString("al primo salvataggio ti chieder\xF2 un altro nome per il "
-                                  "lavoro.")
-         : FileExists(originale)
-             ? "al primo salvataggio il lavoro andr\xE0 in " + originale +
-                   ", e il file che ora \xE8 l\xEC rester\xE0 accanto, com'\xE8, col nome " +
-                   daParte + "."
-             : "al primo salvataggio il lavoro andr\xE0 in " + originale + "."));
+    if (CopiaDi().IsEmpty()) return true;
+    // Where the work will go: the archive's own name when it can take it
+    // (the file there is kept aside), else another name.
+    const AnsiString dove =
+        !archivio->WhyNotWritable(ToCls(originale)).IsEmpty()
+            ? AnsiString("al primo salvataggio ti chieder\xF2 un altro nome per il lavoro.")
+        : FileExists(originale)
+            ? "al primo salvataggio il lavoro andr\xE0 in " + originale +
+                  ", e il file che ora \xE8 l\xEC rester\xE0 accanto, com'\xE8, col nome " +
+                  mainnimbra::NomeDanneggiato(originale) + "."
+            : "al primo salvataggio il lavoro andr\xE0 in " + originale + ".";
+    AppInformation("Ho aperto la copia di riserva " + CopiaDiRiserva(copia) +
+                   ", al posto dell'archivio " + originale +
+                   ", che resta com'\xE8.\r\rLa copia non verr\xE0 scritta: " + dove);
     return true;
 }
 
+AnsiString TfrmMainNimbra::CopiaDi() const {
+    // Also once closed: the settings then name the archive, not its backup.
+    const bool aperta = !copiaAperta_.IsEmpty() && archivio->GetArchive() == copiaAperta_;
+    return aperta ? originaleDellaCopia_ : AnsiString();
+}
+
 bool TfrmMainNimbra::SalvaNellOriginale(AnsiString& motivo) {
-    const AnsiString originale = copiaDi_;
+    const AnsiString originale = CopiaDi();
     const AnsiString daParte =
         FileExists(originale) ? mainnimbra::NomeDanneggiato(originale) : AnsiString();
     const clsString ostacolo = archivio->WhyNotWritable(ToCls(originale));
     if (ostacolo.IsEmpty() && archivio->SaveAs(ToCls(originale), {.keepOldAs = ToCls(daParte)})) {
-        copiaAperta_.Clear();
-        copiaDi_ = AnsiString();
         AggiornaTitolo();
         SalvaImpostazioni();
         if (!archivio->GetUnconfirmedSave().IsEmpty())
@@ -1993,7 +1988,8 @@ void TfrmMainNimbra::SalvaImpostazioni() {
     }
     // A backup open in place of its archive, its work not saved: the next
     // start meets the archive again, and its backups.
-    scrivi("Archive", copiaDi_.IsEmpty() ? archivio->GetArchive() : ToCls(copiaDi_));
+    const AnsiString di = CopiaDi();
+    scrivi("Archive", di.IsEmpty() ? archivio->GetArchive() : ToCls(di));
     if (!recuperatoDa_.IsEmpty()) {
         scrivi("Recuperato", ToCls(recuperatoDa_));
         scrivi("RecuperatoMotivo", ToCls(recuperatoMotivo_));

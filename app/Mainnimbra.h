@@ -263,8 +263,8 @@ public:
     // archive is offered the archive's own name.
     bool SalvaConNome();
     // The archive whose backup is open in place of it (ApriCopia), empty
-    // when the file open is the archive itself.
-    const AnsiString& CopiaDi() const { return copiaDi_; }
+    // when the file open is the archive itself or one its work went to.
+    AnsiString CopiaDi() const;
     // The archive's work that its file cannot take (motivo says why) goes
     // under another name (invariant 8): the question offers "Salva
     // archivio...". At the close, whatever the answer (at a session's end
@@ -499,11 +499,10 @@ private:
     // read) stays beside it as it was, as "<nome> (danneggiato).dat". True
     // when the work was written, and said; else motivo says why.
     bool SalvaNellOriginale(AnsiString& motivo);
-    // The backup the window opened in place of its archive, and that
-    // archive's path, until the work went to a file of its own; empty when
-    // the file open is the archive itself.
+    // The backup the window last opened in place of its archive, and that
+    // archive's path (CopiaDi).
     quilbase::clsString copiaAperta_;
-    AnsiString copiaDi_;
+    AnsiString originaleDellaCopia_;
     // Cleared by the first CreaStampa: the window's first build waits for
     // the archive and the page.
     bool stampaIniziale_ = true;

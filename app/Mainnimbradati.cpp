@@ -652,10 +652,11 @@ bool TfrmMainNimbra::SalvaConNome() {
     // folder this program can write (as found: beside it, in a read-only
     // folder, where the save then failed); a backup open in place of its
     // archive, the archive's own name.
+    const AnsiString di = CopiaDi();
     AnsiString offerto = ToAnsi(current);
-    if (!copiaDi_.IsEmpty() && archivio->WhyNotWritable(ToCls(copiaDi_)).IsEmpty()) {
-        offerto = copiaDi_;
-    } else if (!copiaDi_.IsEmpty() || !archivio->WhyNotWritable(current).IsEmpty()) {
+    if (!di.IsEmpty() && archivio->WhyNotWritable(ToCls(di)).IsEmpty()) {
+        offerto = di;
+    } else if (!di.IsEmpty() || !archivio->WhyNotWritable(current).IsEmpty()) {
         const std::vector<AnsiString> posti = DoveRecuperare(current);
         offerto = posti.empty() ? NomeRecuperato(current) : posti.front();
     }
@@ -664,8 +665,7 @@ bool TfrmMainNimbra::SalvaConNome() {
     if (path.IsEmpty()) return false;
     // The archive's own name, for a backup open in its place: the file that
     // stands there goes aside as it was.
-    if (!copiaDi_.IsEmpty() &&
-        (path == copiaDi_ || scritture::StessoFile(ToCls(path), ToCls(copiaDi_)))) {
+    if (!di.IsEmpty() && (path == di || scritture::StessoFile(ToCls(path), ToCls(di)))) {
         AnsiString perche;
         if (SalvaNellOriginale(perche)) return true;
         AppWarning("Non riesco a salvare l'archivio " + path + ": " + WithoutFinalStops(perche) +
@@ -673,10 +673,6 @@ bool TfrmMainNimbra::SalvaConNome() {
         return false;
     }
     const bool saved = archivio->SaveAs(ToCls(path), {});
-    if (saved) {
-        copiaAperta_.Clear();
-        copiaDi_ = AnsiString();
-    }
     // One word of what was written where; a save the disk could not confirm
     // says that instead.
     if (!saved)

@@ -351,7 +351,7 @@ const Stato kStati[] = {
      "disco non collegato. Il collegamento resta com'\xE8", true, false, true, false,
      "Non riesco a salvare l'archivio %: rimanda a $/Nimbra.dat, che non c'\xE8: forse \xE8 su un "
      "disco non collegato. Il collegamento resta com'era."},
-    {"CollegamentoSmontato", "un collegamento in una cartella che non c'\xE8",
+    {"CollegamentoSmontato", "un collegamento in una cartella mancante",
      &StatiArchivio::CollegamentoSmontato, nullptr, AllAvvio::NonApre,
      "L'archivio % rimanda a &/Nimbra.dat, che non c'\xE8: forse \xE8 su un disco non "
      "collegato. Il collegamento resta com'\xE8", true, false, true, false,
