@@ -9,10 +9,10 @@
 // Each program is this test program started again as a child with one case
 // selected, the program's entry (RunNimbra) with the main window made as
 // the program makes it. It says on a pipe when it is up and each box it
-// shows; it closes its window (the ✗) once the test makes its file "chiudi".
-#include "app/Mainnimbra.h"
-#include "app/Nimbraentry.h"
+// shows; it closes its window (its close button) once the test makes its
+// file "chiudi".
 #include "tests/app/Finestra.h"
+#include "tests/app/Programma.h"
 #include "tests/support/Archives.h"
 #include "tests/support/Childrun.h"
 #include "tests/support/EnvScope.h"
@@ -77,7 +77,7 @@ public:
         said_ += pipe_.ReadUntil("pronto\n");
         return pid_ > 0 && said_.find("pronto\n") != std::string::npos;
     }
-    // The ✗ of its window; its exit code.
+    // The close button of its window; its exit code.
     int Chiudi() {
         std::ofstream(chiudi_) << "\n";
         said_ += pipe_.ReadUntil("fine\n");
@@ -185,29 +185,19 @@ TEST(DueProgrammiFiglio, UnProgrammaSullArchivio) {
         return kind == 3 || kind == 4 ? int(IDNO) : MessageBoxDefault(r.Flags);
     });
     QTimer attesa;
-    EXPECT_EQ(RunNimbra([&] {
-                  Application->CreateForm(frmMainNimbra);
-                  TfrmMainNimbra* window = frmMainNimbra;
-                  window->SplashMilliseconds = 0;
-                  const TNotifyEvent show = window->OnShow;
-                  window->OnShow = [&, window, show](TObject* sender) {
-                      if (show) show(sender);
-                      QTimer::singleShot(0, [&, window] {
-                          if (!nome.empty() &&
-                              window->archivio->SqlExecute(
-                                  ("insert into Condomini(Nome) values('" + nome + "')").c_str()) !=
-                                  1)
-                              pipe << "non scritto\n" << std::flush;
-                          pipe << "pronto\n" << std::flush;
-                          // The ✗, once the test says so.
-                          QObject::connect(&attesa, &QTimer::timeout, [&, window] {
-                              if (!fs::exists(chiudi)) return;
-                              attesa.stop();
-                              window->Close();
-                          });
-                          attesa.start(20);
-                      });
-                  };
+    EXPECT_EQ(apptest::EseguiNimbra([&](TfrmMainNimbra& window) {
+                  if (!nome.empty() &&
+                      window.archivio->SqlExecute(
+                          ("insert into Condomini(Nome) values('" + nome + "')").c_str()) != 1)
+                      pipe << "non scritto\n" << std::flush;
+                  pipe << "pronto\n" << std::flush;
+                  // The close button, once the test says so.
+                  QObject::connect(&attesa, &QTimer::timeout, [&] {
+                      if (!fs::exists(chiudi)) return;
+                      attesa.stop();
+                      window.Close();
+                  });
+                  attesa.start(20);
               }),
               0);
     pipe << "fine\n" << std::flush;

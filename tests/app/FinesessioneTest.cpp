@@ -7,8 +7,8 @@
 // entry (RunNimbra) with the main window made as the program makes it. It
 // says on a pipe when its work is confirmed; then the test sends the signal.
 #include "app/Mainnimbra.h"
-#include "app/Nimbraentry.h"
 #include "tests/app/Finestra.h"
+#include "tests/app/Programma.h"
 #include "tests/app/Qtmodale.h"
 #include "tests/app/Schermo.h"
 #include "tests/support/Archives.h"
@@ -18,7 +18,6 @@
 #include "tests/support/Hangbound.h"
 #include "tests/support/TempDir.h"
 
-#include <QTimer>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -31,7 +30,6 @@
 #include <spawn.h>
 #include <string>
 #include <sys/inotify.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -312,26 +310,16 @@ TEST(FineSessioneFiglio, ConfirmedWorkWaitsForTheSignal) {
     // Nobody watches: a box would be a fault of the test's own.
     apptest::Copione script;
     bool modified = false;
-    EXPECT_EQ(RunNimbra([&] {
-                  Application->CreateForm(frmMainNimbra);
-                  TfrmMainNimbra* window = frmMainNimbra;
-                  window->SplashMilliseconds = 0;
-                  const TNotifyEvent show = window->OnShow;
-                  window->OnShow = [&, window, show](TObject* sender) {
-                      if (show) show(sender);
-                      // Once the window is up: work confirmed, not saved.
-                      QTimer::singleShot(0, [&, window] {
-                          EXPECT_EQ(window->archivio->SqlExecute(
-                                        "insert into Condomini(idCondominio,Nome) "
-                                        "values(7,'Confermato')"),
-                                    1);
-                          modified = window->archivio->GetModified();
-                          // What the first start said (no package library
-                          // beside the tests) is not the close's.
-                          script.Dimentica();
-                          std::ofstream(pipe) << "pronto\n";
-                      });
-                  };
+    // Once the window is up: work confirmed, not saved.
+    EXPECT_EQ(apptest::EseguiNimbra([&](TfrmMainNimbra& window) {
+                  EXPECT_EQ(window.archivio->SqlExecute("insert into Condomini(idCondominio,Nome) "
+                                                        "values(7,'Confermato')"),
+                            1);
+                  modified = window.archivio->GetModified();
+                  // What the first start said (no package library beside the
+                  // tests) is not the close's.
+                  script.Dimentica();
+                  std::ofstream(pipe) << "pronto\n";
               }),
               0);
     EXPECT_TRUE(modified);
@@ -353,22 +341,12 @@ TEST(FineSessioneFiglio, ADamagedArchiveWaitsForTheSignal) {
         pipe << "domanda: " << r.Text.Str() << "\n" << std::flush;
         return qt(r);
     });
-    EXPECT_EQ(RunNimbra([&] {
-                  Application->CreateForm(frmMainNimbra);
-                  TfrmMainNimbra* window = frmMainNimbra;
-                  window->SplashMilliseconds = 0;
-                  const TNotifyEvent show = window->OnShow;
-                  window->OnShow = [&, window, show](TObject* sender) {
-                      if (show) show(sender);
-                      QTimer::singleShot(0, [&, window] {
-                          if (cambia &&
-                              window->archivio->SqlExecute("insert into Condomini(idCondominio,"
-                                                           "Nome) values(7,'Confermato')") != 1)
-                              pipe << "non scritto\n" << std::flush;
-                          pronto = true;
-                          pipe << "pronto\n" << std::flush;
-                      });
-                  };
+    EXPECT_EQ(apptest::EseguiNimbra([&](TfrmMainNimbra& window) {
+                  if (cambia && window.archivio->SqlExecute("insert into Condomini(idCondominio,"
+                                                            "Nome) values(7,'Confermato')") != 1)
+                      pipe << "non scritto\n" << std::flush;
+                  pronto = true;
+                  pipe << "pronto\n" << std::flush;
               }),
               0);
     pipe << "fine\n" << std::flush;
