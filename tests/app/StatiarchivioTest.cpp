@@ -36,6 +36,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -186,9 +187,11 @@ protected:
         if (fs::is_regular_file(archivio)) return testsupport::ReadWholeFile(archivio);
         return fs::is_symlink(archivio) ? "<collegamento>" : "";
     }
-    // A link to nothing stays the link it was.
+    // A link stays the link it was, whatever the program did (as found: the
+    // first save replaced it by a plain file).
     void ExpectLinkAsItWas(const Stato& s) {
-        if (!fs::is_symlink(archivio)) return;
+        if (collegamento.empty()) return;
+        ASSERT_TRUE(fs::is_symlink(archivio)) << s.nome;
         EXPECT_EQ(fs::read_symlink(archivio), collegamento) << s.nome;
         if (s.avvio == AllAvvio::NonApre) {
             EXPECT_FALSE(fs::exists(fs::path(casa) / collegamento)) << "nothing made where it leads";
@@ -358,6 +361,11 @@ const Stato kStati[] = {
      "Non riesco a salvare l'archivio %: rimanda a &/Nimbra.dat, che non c'\xE8: forse \xE8 su un "
      "disco non collegato. Il collegamento resta com'era."},
 };
+
+// A state in a case's failure, by its name.
+void PrintTo(const Stato& s, std::ostream* os) {
+    *os << s.codice;
+}
 
 // The text with the archive's path in place of %, the other disk's folder
 // in place of $ and the folder that is not there in place of &.
