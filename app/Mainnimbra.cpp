@@ -1400,8 +1400,12 @@ void TfrmMainNimbra::AggiornaTitolo() {
     if (archivio->GetConnected()) {
         const clsString file = archivio->GetArchive();
         caption += " - " + ToAnsi(file);
+        // The archive a backup stands for, by its name where it is beside it.
         if (const AnsiString di = CopiaDi(); !di.IsEmpty())
-            caption += " (copia di riserva di " + di + ")";
+            caption += " (copia di riserva di " +
+                       (ExtractFilePath(di) == ExtractFilePath(ToAnsi(file)) ? ExtractFileName(di)
+                                                                              : di) +
+                       ")";
         else if (archivio->WouldOverwriteDamaged(file))
             caption += " (danneggiato)";
         else if (!archivio->WhyNotWritable(file).IsEmpty())

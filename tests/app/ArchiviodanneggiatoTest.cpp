@@ -206,8 +206,8 @@ TEST_F(ArchivioDanneggiato, ABackupOpenedInItsPlaceIsSaidAndNeverWritten) {
                   "il lavoro andr\xE0 in " +
                   danneggiato + ", e il file che ora \xE8 l\xEC rester\xE0 accanto, com'\xE8, col "
                   "nome " + DaParte() + ".");
-    EXPECT_TRUE(w->Caption().Str().ends_with(" - " + Copia() + " (copia di riserva di " +
-                                             danneggiato + ")"))
+    EXPECT_TRUE(w->Caption().Str().ends_with(" - " + Copia() +
+                                             " (copia di riserva di Condominio.dat)"))
         << w->Caption().Str();
     script.Dimentica();
     TCloseAction action = caHide;
