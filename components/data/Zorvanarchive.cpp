@@ -184,14 +184,16 @@ quilbase::clsString TZorvanArchive::OthersWork(const clsString& path) const {
                "stata copiata sopra un'altra versione): salvandoci sopra si perderebbe quel "
                "lavoro";
     }
-    if (!(Mark && Mark->Path() == path)) {
+    // Its own mark holds nobody off, by whatever name the file is reached.
+    const clsString behind = quilbase::FileBehind(path);
+    if (!(Mark && !Mark->Path().IsEmpty() && quilbase::FileBehind(Mark->Path()) == behind)) {
         quilbase::InUseHolder holder;
         if (quilbase::clsInUseMark::HeldByOther(path, &holder))
             return "\xE8 aperto in un altro programma: " + HolderText(holder);
     }
     if (!ReadOnlyWhy.IsEmpty() && FConnected &&
         quilbase::BlockOf(path) == quilbase::ReplaceBlock::none &&
-        quilbase::FileBehind(path) == quilbase::FileBehind(FArchive))
+        behind == quilbase::FileBehind(FArchive))
         return ReadOnlyWhy;
     return clsString();
 }

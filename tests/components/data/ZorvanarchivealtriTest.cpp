@@ -227,7 +227,16 @@ TEST_F(Altri, AnArchiveReachedThroughALinkIsSavedThroughIt) {
     EXPECT_EQ(Clienti(backups.ValueAt(0).ToStd()), "primo;");
     for (const auto& entry : fs::directory_iterator(dir.File("casa")))
         EXPECT_EQ(entry.path().filename(), "a.qvx") << "nothing beside the link";
-    // The same file by its own name: held.
+    // Saved by its other name, it is this program's own file: its own mark
+    // keeps nothing off.
+    ASSERT_NO_FATAL_FAILURE(Work(archive, "diretto"));
+    EXPECT_TRUE(archive.WhyNotWritable(dir.File("disco/a.qvx").c_str()).IsEmpty());
+    ASSERT_TRUE(archive.SaveAs(dir.File("disco/a.qvx").c_str(), {}))
+        << archive.GetSaveError().ToStd();
+    ASSERT_TRUE(archive.SaveAs(dir.File("casa/a.qvx").c_str(), {}))
+        << archive.GetSaveError().ToStd();
+    EXPECT_TRUE(fs::is_symlink(dir.File("casa/a.qvx")));
+    // The same file by its own name, in another program: held.
     TZorvanArchive other(nullptr);
     ASSERT_NO_FATAL_FAILURE(Open(other, dir.File("disco/a.qvx")));
     EXPECT_FALSE(other.GetHeldBy().IsEmpty());
@@ -235,7 +244,7 @@ TEST_F(Altri, AnArchiveReachedThroughALinkIsSavedThroughIt) {
     ASSERT_NO_FATAL_FAILURE(Work(archive, "ancora"));
     ASSERT_TRUE(archive.Save(false)) << archive.GetSaveError().ToStd();
     EXPECT_TRUE(fs::is_symlink(dir.File("casa/a.qvx")));
-    EXPECT_EQ(Clienti(dir.File("casa/a.qvx")), "primo;mio;ancora;");
+    EXPECT_EQ(Clienti(dir.File("casa/a.qvx")), "primo;mio;diretto;ancora;");
 }
 
 // A link to nothing (the other disk not mounted) is said for what it is;
