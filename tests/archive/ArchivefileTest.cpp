@@ -19,6 +19,8 @@
 #include "tests/support/TempDir.h"
 
 #include <barrier>
+#include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -331,6 +333,51 @@ TEST(ArchiveBackupNames, AreTheArchivesNameThenTildeReleaseAndNumber) {
 }
 
 // --- A failed save loses nothing ---------------------------------------------------------
+
+// An archive never writes over a file it read or wrote once another program
+// changed it since (as found: a second program saved its stale copy over
+// the first one's saved work). Its own saves follow one another; a file it
+// never saw, or that is gone, is written.
+TEST_F(ArchiveFile, AFileChangedSinceThisArchiveSawItIsNeverWrittenOver) {
+    const struct {
+        const char* what;
+        void (*change)(const std::string& path);
+    } cases[] = {
+        {"another archive's save",
+         [](const std::string& path) {
+             clsArchivio other;
+             ASSERT_EQ(other.Open(path.c_str()), clsArchivio::kLoadOk);
+             other.SetModified();
+             ASSERT_TRUE(other.SaveAs(path.c_str(), 0, 0, {.backup = true}, ""));
+         }},
+        {"a copy written over it", [](const std::string& path) { WriteWholeFile(path, "altro"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsArchivio mine;
+        Fill(mine);
+        ASSERT_TRUE(mine.SaveAs(Path("a.qvx"), 0, 0, {.backup = true}, ""));
+        ASSERT_TRUE(mine.SaveAs(Path("a.qvx"), 0, 0, {.backup = true}, "")) << "its own saves";
+        EXPECT_FALSE(mine.ChangedOnDisk(Path("a.qvx")));
+        c.change(dir.File("a.qvx"));
+        const std::string theirs = ReadWholeFile(dir.File("a.qvx"));
+        EXPECT_TRUE(mine.ChangedOnDisk(Path("a.qvx")));
+        errno = 0;
+        EXPECT_FALSE(mine.SaveAs(Path("a.qvx"), 0, 0, {.backup = true}, ""));
+        EXPECT_EQ(errno, ESTALE);
+        EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), theirs);
+        // Read again, it is the file as it stands now.
+        clsArchivio reader;
+        if (reader.Open(Path("a.qvx")) == clsArchivio::kLoadOk) {
+            EXPECT_FALSE(reader.ChangedOnDisk(Path("a.qvx")));
+            EXPECT_TRUE(reader.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
+        }
+        // Gone, there is nothing to lose.
+        for (const std::string& name : testsupport::FilesIn(dir.Path()))
+            std::remove(dir.File(name.c_str()).c_str());
+        EXPECT_TRUE(mine.SaveAs(Path("a.qvx"), 0, 0, {}, ""));
+    }
+}
 
 TEST_F(ArchiveFile, ASaveIntoAMissingFolderFails) {
     Fill(archive);
