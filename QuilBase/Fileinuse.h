@@ -72,8 +72,11 @@ public:
     int NoMarkError() const { return noMarkError_; }
     // Removes the mark's file and lets go of its lock; nothing when none.
     void Release();
-    // The file whose mark is held; empty when none.
+    // The file whose mark is held, as Take was given it; empty when none.
     const clsString& Path() const { return path_; }
+    // The name of the mark held (MarkOf as it was when taken; a link of
+    // Path may lead elsewhere since); empty when none.
+    const clsString& MarkName() const { return mark_; }
 
     // Whether another open file holds the mark of path (not this process's
     // own mark, when path is the file a mark of this object holds: the

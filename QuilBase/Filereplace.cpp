@@ -81,11 +81,24 @@ bool TakenByAnother() {
     return errno == EAGAIN || errno == EACCES;
 }
 
+// The part of a target's file name its temporaries begin with: the name,
+// cut where the whole temporary's name would pass what the system takes.
+std::string TemporaryStem(std::string_view target) {
+    const clsString tail(std::string(kTempTag) + std::string(kTempDigits, '0'));
+    return FitFileName(clsString(std::string(target)), tail).ToStd();
+}
+
 // Opens a new file of a free name beside path and locks it for as long as
 // temporary holds it; false when none could be made.
 bool OpenTemporary(clsFile& file, const clsString& path, MadeFile& temporary) {
+    // A long name leaves room for the temporary's tag and digits.
+    const std::string_view text = path.View();
+    std::size_t cut = text.size();
+    while (cut > 0 && !IsPathSeparator(text[cut - 1]))
+        --cut;
+    const clsString base(std::string(text.substr(0, cut)) + TemporaryStem(text.substr(cut)));
     for (int i = 0; i < kTempAttempts; ++i) {
-        clsString name = path;
+        clsString name = base;
         name += clsString(kTempTag);
         clsString hex;
         hex.SetHex(DrawNameBits(), false, static_cast<int>(kTempDigits));
@@ -121,11 +134,12 @@ bool HeldBySave(clsFile& temporary) {
 }
 
 bool IsTemporaryOf(std::string_view name, std::string_view target) {
-    if (name.size() != target.size() + kTempTag.size() + kTempDigits ||
-        name.substr(0, target.size()) != target ||
-        name.substr(target.size(), kTempTag.size()) != kTempTag)
+    const std::string stem = TemporaryStem(target);
+    if (name.size() != stem.size() + kTempTag.size() + kTempDigits ||
+        name.substr(0, stem.size()) != stem ||
+        name.substr(stem.size(), kTempTag.size()) != kTempTag)
         return false;
-    for (const char c : name.substr(target.size() + kTempTag.size()))
+    for (const char c : name.substr(stem.size() + kTempTag.size()))
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
     return true;
 }
@@ -139,7 +153,9 @@ bool RemoveStaleTemporaries(const clsString& path) {
     const std::string_view folder = text.substr(0, cut);
     const std::string_view target = text.substr(cut);
     std::vector<std::string> names;
-    if (target.empty() || !OsListFolder(folder.empty() ? "." : folder, target, names)) return true;
+    if (target.empty() ||
+        !OsListFolder(folder.empty() ? "." : folder, TemporaryStem(target), names))
+        return true;
     for (const std::string& name : names) {
         if (!IsTemporaryOf(name, target)) continue;
         if (!StepGoesOn(2)) return false;
@@ -265,6 +281,12 @@ clsString FileBehind(const clsString& path) {
         return target;
     if (folder.empty() || !IsPathSeparator(folder.back())) folder += kPathSeparator;
     return clsString(folder + std::string(text.substr(cut)));
+}
+
+bool LinksGoRound(const clsString& path) {
+    OsLinks links = OsLinks::none;
+    Followed(path, links);
+    return links == OsLinks::endless;
 }
 
 clsString LinkTarget(const clsString& path) {

@@ -135,6 +135,9 @@ clsString FileBehind(const clsString& path);
 // Where the symbolic links of path's last part lead, as they are written;
 // empty when path is no link.
 clsString LinkTarget(const clsString& path);
+// Whether the symbolic links of path's last part lead round in a circle
+// (or too far to end anywhere).
+bool LinksGoRound(const clsString& path);
 
 // Writes the new content through the open temporary; false stops the
 // replacement.

@@ -3,6 +3,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsrandom.h"
+#include "win/Winpath.h"
 
 namespace quilbase {
 
@@ -92,6 +93,14 @@ clsString FindFileInDirs(const clsString& name, const clsPCollection<clsString>*
     }
     if (tryPlain && FileCanRead(name)) return name;
     return clsString();
+}
+
+clsString FitFileName(const clsString& stem, const clsString& tail) {
+    std::string cut = stem.ToStd();
+    const std::size_t tailBytes = OsPath(tail.View()).size();
+    while (!cut.empty() && OsPath(cut).size() + tailBytes > kLongestFileName)
+        cut.pop_back();
+    return clsString(cut);
 }
 
 clsString UniqueFileName(const clsString& ext) {

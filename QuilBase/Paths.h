@@ -39,6 +39,13 @@ clsString ExtractFileName(const clsString& path, bool keepExtension = true, bool
 clsString FindFileInDirs(const clsString& name, const clsPCollection<clsString>* dirs,
                          bool tryPlain);
 
+// The longest name of a file the system takes, in the bytes it writes
+// names with (UTF-8).
+constexpr std::size_t kLongestFileName = 255;
+// stem, cut at its end so that stem + tail is a file name the system takes
+// (kLongestFileName); stem as it is when it fits.
+clsString FitFileName(const clsString& stem, const clsString& tail);
+
 // A new file name (no folder): yyyymmddhhmmss of the local time, "_", the
 // first 8 upper-case hex digits of the MD5 of 16 random bytes (1..255) from
 // GlobalRandom(), then "." and ext when ext is not empty (ext is used as it

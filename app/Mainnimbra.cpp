@@ -1960,8 +1960,9 @@ void TfrmMainNimbra::DiciRecuperato() {
     RegWriteString(kSettingsKey, "RecuperatoMotivo", clsString());
     RegWriteString(kSettingsKey, "RecuperatoIn", clsString());
     const AnsiString dopo =
-        dove == aperto ? AnsiString(", che ora \xE8 aperto.")
-                       : ": per riprendere quel lavoro aprilo con \"Apri archivio...\".";
+        dove == aperto       ? AnsiString(", che ora \xE8 aperto.")
+        : !FileExists(dove) ? AnsiString(", che ora non c'\xE8 pi\xF9.")
+                            : ": per riprendere quel lavoro aprilo con \"Apri archivio...\".";
     AppInformation("Alla chiusura precedente l'archivio " + da +
                    (motivo.IsEmpty() ? AnsiString(" era danneggiato: quello che se ne era letto, "
                                                   "con le modifiche di allora,")

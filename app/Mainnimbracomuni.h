@@ -5,6 +5,7 @@
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Filereplace.h"
+#include "QuilBase/Paths.h"
 #include "app/Formati.h"
 #include "calc/Regole.h"
 #include "components/controls/Zorvandataset.h"
@@ -82,11 +83,13 @@ inline AnsiString Numero(int n) {
 }
 
 // "<nome>.dat", else "<nome> 2.dat" and on: the first name that nothing
-// has in the folder of the archive (a link to nothing is something).
+// has in the folder of the archive (a link to nothing is something); nome
+// cut where a long one would make a name the system does not take.
 inline AnsiString NomeLibero(const quilbase::clsString& archive, const AnsiString& nome) {
     const AnsiString folder = ExtractFilePath(ToAnsi(archive));
     for (int n = 1;; ++n) {
-        const AnsiString path = folder + nome + (n == 1 ? AnsiString() : " " + Numero(n)) + ".dat";
+        const AnsiString coda = (n == 1 ? AnsiString() : " " + Numero(n)) + ".dat";
+        const AnsiString path = folder + ToAnsi(quilbase::FitFileName(ToCls(nome), ToCls(coda))) + coda;
         if (!FileExists(path) && !DirectoryExists(path) &&
             quilbase::LinkTarget(ToCls(path)).IsEmpty())
             return path;
@@ -94,9 +97,11 @@ inline AnsiString NomeLibero(const quilbase::clsString& archive, const AnsiStrin
 }
 
 // Where the file at an archive's path goes aside, as it was, when the work
-// of a backup opened in its place is saved there: "<nome> (danneggiato).dat".
+// of a backup opened in its place is saved there: "<nome> (danneggiato).dat"
+// beside the file itself (the one a link at the path leads to).
 inline AnsiString NomeDanneggiato(const AnsiString& archive) {
-    return NomeLibero(ToCls(archive), ChangeFileExt(ExtractFileName(archive), "") + " (danneggiato)");
+    const AnsiString file = ToAnsi(quilbase::FileBehind(ToCls(archive)));
+    return NomeLibero(ToCls(file), ChangeFileExt(ExtractFileName(file), "") + " (danneggiato)");
 }
 
 // Whether a file stands at path, or a link to one that is not there: a

@@ -34,6 +34,7 @@
 #include "table/Clstableinfo.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
+#include "win/Winenv.h"
 
 #include <algorithm>
 #include <array>
@@ -632,7 +633,10 @@ std::vector<AnsiString> DoveRecuperare(const clsString& archivio) {
     const AnsiString dati = ExpandFileName(ToAnsi(GetEnvVar("APPDATA")) + "/QUIL/Nimbra/");
     ForceDirectories(dati);
     prova(dati);
+    // The account's own name where the environment gives none, so no other
+    // user's folder of the same name stands in the way.
     AnsiString utente = ToAnsi(GetEnvVar("USER"));
+    if (utente.IsEmpty()) utente = AnsiString(UserName());
     if (utente.IsEmpty()) utente = "utente";
     const AnsiString temporanea = ExpandFileName(ToAnsi(GetEnvVar("TEMP")) + "/Nimbra-" + utente + "/");
     ForceDirectories(temporanea);

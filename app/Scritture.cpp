@@ -4,6 +4,7 @@
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Fileinuse.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
 #include "archive/Clsarchivio.h"
@@ -133,6 +134,14 @@ AnsiString Rifiuto(TZorvanArchive& archivio, const Scrittura& s, const AnsiStrin
         return "Il file " + path +
                " \xE8 l'archivio danneggiato: salvando sopra di esso si perderebbe quello che non "
                "si \xE8 potuto leggere. Scegli un altro nome.";
+    // An archive another program holds open is its work: no archive of
+    // this one goes over it (as found: "Nuovo archivio..." emptied it).
+    quilbase::InUseHolder chi;
+    if (ScriveArchivio(s.scritto) && !StessoFile(ToCls(path), archivio.GetArchive()) &&
+        quilbase::clsInUseMark::HeldByOther(ToCls(path), &chi))
+        return "Il file " + path + " \xE8 aperto in un altro programma (" +
+               ToAnsi(TZorvanArchive::HolderText(chi)) +
+               "): sostituendolo se ne perderebbe il lavoro. Scegli un altro nome.";
     const AnsiString perche = DellArchivio(archivio, path);
     // The backups of a file that did not load whole are what may bring it
     // back: not even the archive's own save goes over them.

@@ -194,6 +194,9 @@ int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& op
         }
         file_.Close();
     }
+    // What was there, whole or not: a later save over it, of this archive or
+    // of a backup read after it, must find it as it was.
+    RememberStamp(path, stamp);
     if (result == kLoadDamaged || result == kLoadNotArchive) return result;
     try {
         FinishLoad(options);
@@ -203,7 +206,6 @@ int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& op
         return kLoadDamaged;
     }
     fileName_ = result == kLoadOk ? path : clsString();
-    if (result == kLoadOk) RememberStamp(path, stamp);
     return result;
 }
 
@@ -336,28 +338,40 @@ clsString clsArchivio::BackupName(int n) const {
     return BackupNameOf(fileName_, incrementalRelease_, n);
 }
 
-quilbase::FileStamp clsArchivio::SeenStamp(const clsString& path) const {
-    const clsString name = quilbase::FileBehind(path);
-    for (const auto& [seen, stamp] : seenFiles_)
-        if (seen == name) return stamp;
-    return {};
+const clsArchivio::SeenFile* clsArchivio::Seen(const clsString& path) const {
+    const clsString behind = quilbase::FileBehind(path);
+    const SeenFile* found = nullptr;
+    for (const SeenFile& seen : seenFiles_) {
+        // By the name it was reached by first: a link may lead elsewhere now.
+        if (seen.name == path) return &seen;
+        if (seen.name == behind) found = &seen;
+    }
+    return found;
 }
 
 void clsArchivio::RememberStamp(const clsString& path, const quilbase::FileStamp& stamp) {
-    const clsString name = quilbase::FileBehind(path);
-    for (auto& [seen, kept] : seenFiles_)
-        if (seen == name) {
-            kept = stamp;
-            return;
-        }
-    if (!stamp.IsEmpty()) seenFiles_.emplace_back(name, stamp);
+    const std::time_t now = std::time(nullptr);
+    const clsString behind = quilbase::FileBehind(path);
+    // Every name that reaches this file now sees it so: a link to it too.
+    for (SeenFile& seen : seenFiles_)
+        if (seen.name == path || seen.name == behind || quilbase::FileBehind(seen.name) == behind)
+            seen = {seen.name, stamp, now};
+    for (const clsString& name : {path, behind}) {
+        const bool kept = std::any_of(seenFiles_.begin(), seenFiles_.end(),
+                                      [&](const SeenFile& seen) { return seen.name == name; });
+        if (!kept && !stamp.IsEmpty()) seenFiles_.push_back({name, stamp, now});
+    }
 }
 
 bool clsArchivio::ChangedOnDisk(const clsString& path, std::time_t* modified) const {
-    const quilbase::FileStamp seen = SeenStamp(path);
+    const SeenFile* seen = Seen(path);
     quilbase::FileStamp now;
-    if (seen.IsEmpty() || !quilbase::StampOf(path, now) || now == seen) return false;
-    if (modified) *modified = quilbase::ModifiedAt(path);
+    if (!seen || seen->stamp.IsEmpty() || !quilbase::StampOf(path, now) || now == seen->stamp)
+        return false;
+    if (modified) {
+        const std::time_t at = quilbase::ModifiedAt(path);
+        *modified = at >= seen->seenAt ? at : 0;
+    }
     return true;
 }
 
@@ -467,7 +481,7 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, SaveOp
         if (candidate != written) replace.backup = candidate;
     }
     // Another program's work in the file is never written over.
-    replace.unchangedSince = SeenStamp(target);
+    if (const SeenFile* seen = Seen(target)) replace.unchangedSince = seen->stamp;
     quilbase::FileStamp stamp;
     replace.written = &stamp;
     const auto write = [&](clsFile& file) {

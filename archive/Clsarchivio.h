@@ -545,10 +545,12 @@ public:
     // SaveAs under another name, with backup; the file name and the modified
     // flag stay.
     bool CopyToQvx(const quilbase::clsString& path, bool changesOnly);
-    // Whether the file at path is one this archive was read from or wrote,
-    // and another file stands there now or it was written since (another
-    // program's save, a copy put in its place): what is there is work this
-    // archive never saw. modified receives when it was last written.
+    // Whether the file at path is one this archive was read from (whole or
+    // not) or wrote, and another file stands there now or it was written
+    // since (another program's save, a copy put in its place, a link that
+    // leads elsewhere): what is there is work this archive never saw.
+    // modified receives when it was last written, or 0 when that is before
+    // this archive saw it (a file moved in keeps its own time).
     bool ChangedOnDisk(const quilbase::clsString& path, std::time_t* modified = nullptr) const;
     // The backup name for the n-th backup of the file name (name.~<release>_<n>),
     // beside the file a link of that name leads to.
@@ -877,11 +879,19 @@ private:
     clsUser* current_ = nullptr;
     std::unique_ptr<quildase::clsDase> recordStore_;
     quilbase::clsString fileName_;
-    // The files read or written (FileBehind's names), each stamped as this
-    // archive last saw it, across loads: what ChangedOnDisk compares.
-    std::vector<std::pair<quilbase::clsString, quilbase::FileStamp>> seenFiles_;
-    // The stamp seen of the file at path; empty when none was seen.
-    quilbase::FileStamp SeenStamp(const quilbase::clsString& path) const;
+    // The files read (whole or not) or written, each stamped as this
+    // archive last saw it, across loads: what ChangedOnDisk compares. Each
+    // is kept by the name it was reached by and by the name of the file
+    // behind it (FileBehind), so a link that leads elsewhere since, or a
+    // file moved over the link, is no longer the one seen.
+    struct SeenFile {
+        quilbase::clsString name;
+        quilbase::FileStamp stamp;
+        std::time_t seenAt = 0;
+    };
+    std::vector<SeenFile> seenFiles_;
+    // What was seen of the file at path; null when nothing was.
+    const SeenFile* Seen(const quilbase::clsString& path) const;
     void RememberStamp(const quilbase::clsString& path, const quilbase::FileStamp& stamp);
     int folderSyncError_ = 0;
     int encrypted_ = 0;

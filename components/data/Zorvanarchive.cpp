@@ -175,27 +175,34 @@ quilbase::clsString TZorvanArchive::HolderText(const quilbase::InUseHolder& hold
 quilbase::clsString TZorvanArchive::OthersWork(const clsString& path) const {
     std::time_t changed = 0;
     if (Engine && Engine->ChangedOnDisk(path, &changed)) {
+        // A file moved in its place may carry a time from before the reading:
+        // then no time is said.
         quilbase::clsDateTime when;
         return "\xE8 stato cambiato sul disco" +
-               (when.SetFromTime(changed)
+               (changed > 0 && when.SetFromTime(changed)
                     ? " il " + when.DateText() + " alle " + when.TimeText()
                     : clsString()) +
                ", dopo che \xE8 stato letto qui (lo ha salvato un altro programma, o vi \xE8 "
                "stata copiata sopra un'altra versione): salvandoci sopra si perderebbe quel "
                "lavoro";
     }
-    // Its own mark holds nobody off, by whatever name the file is reached.
-    const clsString behind = quilbase::FileBehind(path);
-    if (!(Mark && !Mark->Path().IsEmpty() && quilbase::FileBehind(Mark->Path()) == behind)) {
-        quilbase::InUseHolder holder;
-        if (quilbase::clsInUseMark::HeldByOther(path, &holder))
-            return "\xE8 aperto in un altro programma: " + HolderText(holder);
-    }
+    if (clsString held = HeldElsewhere(path); !held.IsEmpty()) return held;
     if (!ReadOnlyWhy.IsEmpty() && FConnected &&
         quilbase::BlockOf(path) == quilbase::ReplaceBlock::none &&
-        behind == quilbase::FileBehind(FArchive))
+        quilbase::FileBehind(path) == quilbase::FileBehind(FArchive))
         return ReadOnlyWhy;
     return clsString();
+}
+
+quilbase::clsString TZorvanArchive::HeldElsewhere(const clsString& path) const {
+    // Its own mark holds nobody off, by whatever name the file is reached;
+    // a link that leads elsewhere since it was taken reaches another's.
+    if (Mark && !Mark->MarkName().IsEmpty() &&
+        Mark->MarkName() == quilbase::clsInUseMark::MarkOf(path))
+        return clsString();
+    quilbase::InUseHolder holder;
+    if (!quilbase::clsInUseMark::HeldByOther(path, &holder)) return clsString();
+    return "\xE8 aperto in un altro programma: " + HolderText(holder);
 }
 
 quilbase::clsString TZorvanArchive::WhyNotWritable(const clsString& path) const {
@@ -221,6 +228,9 @@ quilbase::clsString TZorvanArchive::WhyNotWritable(const clsString& path) const 
 }
 
 quilbase::clsString TZorvanArchive::LinkToNothing(const clsString& path) {
+    if (quilbase::LinksGoRound(path))
+        return "\xE8 un collegamento che non porta a nessun file: rimanda di collegamento in "
+               "collegamento senza fine";
     return "rimanda a " + quilbase::LinkTarget(path) +
            ", che non c'\xE8: forse \xE8 su un disco non collegato";
 }

@@ -377,6 +377,9 @@ private:
     // Why a save to path would write over work this component never read
     // (invariants 6 and 7); empty when it would not.
     quilbase::clsString OthersWork(const quilbase::clsString& path) const;
+    // Who holds the file at path, when another open file holds its mark, as
+    // a save's refusal says it; empty when none does, or this component does.
+    quilbase::clsString HeldElsewhere(const quilbase::clsString& path) const;
     // Why a save may not go over the file that did not load whole, by how
     // its load ended (invariant 5).
     quilbase::clsString DamagedRefusal() const;

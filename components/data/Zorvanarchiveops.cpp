@@ -224,7 +224,12 @@ bool TZorvanArchive::New(const clsString& path, const clsString& blobFolder) {
     // Nothing here raises: the engine answers, SetConnected keeps its own.
     return When(GuardE(), false, [&] {
         // An engine of its own writes the new file: when it cannot, this
-        // component keeps its archive, its path and its connection.
+        // component keeps its archive, its path and its connection. What
+        // another program holds open is no file to empty (invariant 6).
+        if (clsString held = HeldElsewhere(path); !held.IsEmpty()) {
+            SaveError = held;
+            return false;
+        }
         clsArchivio written;
         errno = 0;
         if (!written.New(path, blobFolder, Key, BackupOnSaving)) {

@@ -1,6 +1,7 @@
 // Tests of ReplaceFileSafely. The failure paths matter most: whatever step
 // fails, the old file must be there byte for byte and no temporary may stay.
 #include "QuilBase/Filereplace.h"
+#include "QuilBase/Paths.h"
 
 #include "tests/support/FullDisk.h"
 #include "tests/support/NoRootFileRights.h"
@@ -622,4 +623,28 @@ TEST_F(FileReplace, AFileChangedSinceItWasSeenIsNeverReplaced) {
     ASSERT_EQ(unlink(dir.File("a.dat").c_str()), 0);
     EXPECT_TRUE(ReplaceFileSafely(Path(), Writing("di nuovo"), options));
     EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "di nuovo");
+}
+
+// A file of a long name, one the system takes (as found: an archive of a
+// 245-byte name opened, and no save of it could be made, its temporary's
+// name being too long, so the work was lost at the close). The temporary
+// takes a shorter name; what a killed save left of it goes at the next.
+TEST_F(FileReplace, AFileOfALongNameIsReplacedAndItsTemporariesAreFound) {
+    const std::string name = std::string(241, 'A') + ".dat";
+    const std::string path = dir.File(name.c_str());
+    WriteWholeFile(path, kOld);
+    {
+        KillAtStep kill(5);
+        EXPECT_FALSE(ReplaceFileSafely(path.c_str(), Writing("interrotto")));
+    }
+    EXPECT_EQ(FilesIn(dir.Path()).size(), 3u) << "the killed save's temporary";
+    ReplaceOptions options;
+    options.backup = dir.File((std::string(241, 'A') + ".~1_1").c_str()).c_str();
+    ASSERT_TRUE(ReplaceFileSafely(path.c_str(), Writing("nuovo"), options)) << errno;
+    EXPECT_EQ(ReadWholeFile(path), "nuovo");
+    const std::vector<std::string> files = FilesIn(dir.Path());
+    EXPECT_TRUE(std::none_of(files.begin(), files.end(), IsTemporary))
+        << "the killed save's temporary went";
+    EXPECT_EQ(quilbase::FitFileName(std::string(300, 'B').c_str(), ".dat").ToStd().size(), 251u);
+    EXPECT_EQ(quilbase::FitFileName("breve", ".dat").ToStd(), "breve");
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -246,6 +247,67 @@ TEST_F(ArchivioDanneggiato, TheWorkOfABackupOpenedInItsPlaceTakesTheArchivesName
     EXPECT_EQ(testsupport::ReadWholeFile(DaParte()), byte) << "kept aside as it was";
     EXPECT_EQ(apptest::CondominiNelFile(danneggiato).back(), "Dopo il danno");
     EXPECT_EQ(RegReadString("\\Software\\Quil\\Nimbra", "Archive", "").ToStd(), danneggiato);
+}
+
+// As found: with the backup open, a good archive copied to the archive's
+// name meanwhile was set aside at the first save, labelled "danneggiato",
+// and replaced. What stands there now is not what was read: the work goes
+// under another name, and that file stays.
+TEST_F(ArchivioDanneggiato, TheWorkOfABackupNeverGoesOverAFileChangedSince) {
+    // Cut in half, as found: a file that does not load at all.
+    const std::string intero = testsupport::ReadWholeFile(Modello());
+    byte = intero.substr(0, intero.size() / 2);
+    testsupport::WriteWholeFile(danneggiato, byte);
+    ApriLaCopia();
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), Copia());
+    Sql("insert into Condomini(idCondominio,Nome) values(7,'Dalla copia')");
+    fs::copy_file(Modello(), danneggiato, fs::copy_options::overwrite_existing);
+    const std::string buono = testsupport::ReadWholeFile(danneggiato);
+    script.Dimentica();
+    script.answers = {IDNO};
+    TCloseAction action = caHide;
+    w->FormClose(w.get(), action);
+    ASSERT_EQ(script.messages.size(), 2u) << testing::PrintToString(script.messages);
+    EXPECT_NE(script.messages[0].find("il suo lavoro andava in " + danneggiato +
+                                      ", che non lo pu\xF2 prendere: \xE8 stato cambiato sul "
+                                      "disco"),
+              std::string::npos)
+        << script.messages[0];
+    EXPECT_EQ(testsupport::ReadWholeFile(danneggiato), buono);
+    EXPECT_FALSE(fs::exists(DaParte()));
+    EXPECT_EQ(apptest::CondominiNelFile(dir.File("Condominio (recuperato).dat")).back(),
+              "Dalla copia");
+}
+
+// A damaged archive reached through a link from another folder (a
+// read-only one, as found): its file goes aside beside the file itself,
+// never in the link's folder, and the link stays.
+TEST_F(ArchivioDanneggiato, TheDamagedFileBehindALinkGoesAsideBesideItself) {
+    const std::string cartella = dir.File("collegamenti");
+    fs::create_directory(cartella);
+    const std::string link = cartella + "/Archivio.dat";
+    fs::create_symlink(danneggiato, link);
+    fs::copy_file(Modello(), Copia());
+    chmod(cartella.c_str(), 0555);
+    script.answers = {IDYES};
+    script.files = {link};
+    Azione("actCarica");
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), Copia());
+    ASSERT_EQ(script.messages.size(), 2u) << testing::PrintToString(script.messages);
+    EXPECT_NE(script.messages[1].find("col nome " + DaParte() + "."), std::string::npos)
+        << script.messages[1];
+    Sql("insert into Condomini(idCondominio,Nome) values(7,'Dalla copia')");
+    script.Dimentica();
+    TCloseAction action = caHide;
+    w->FormClose(w.get(), action);
+    chmod(cartella.c_str(), 0755);
+    EXPECT_EQ(script.messages,
+              std::vector<std::string>{"Ho salvato il lavoro nell'archivio " + link +
+                                       "; il file che vi stava, com'era, \xE8 accanto col nome " +
+                                       DaParte() + "."});
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(testsupport::ReadWholeFile(DaParte()), byte);
+    EXPECT_EQ(apptest::CondominiNelFile(link).back(), "Dalla copia");
 }
 
 // "Salva archivio..." over a backup open in place of its archive offers the

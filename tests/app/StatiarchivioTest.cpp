@@ -38,7 +38,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -648,6 +650,16 @@ TEST_F(StatiArchivio, TheNextStartNamesTheFileThatHoldsTheWorkWhateverIsOpen) {
     Avvia(archivio);
     EXPECT_EQ(script.messages, Rows{}) << "said once";
     Chiudi();
+    // The file that held it gone since: not sent to open what is not there.
+    fs::remove(recuperatoAccanto);
+    RegWriteString("\\Software\\Quil\\Nimbra", "Recuperato", archivio.c_str());
+    RegWriteString("\\Software\\Quil\\Nimbra", "RecuperatoIn", recuperatoAccanto.c_str());
+    Avvia(archivio);
+    ASSERT_FALSE(script.messages.empty());
+    EXPECT_TRUE(script.messages[0].ends_with(" \xE8 stato salvato in " + recuperatoAccanto +
+                                             ", che ora non c'\xE8 pi\xF9."))
+        << script.messages[0];
+    Chiudi();
 }
 
 // As found with the archive's folder read-only: "S\xEC" at the close's box
@@ -689,10 +701,14 @@ TEST_P(StatiArchivioChiusura, TheWorkOfAnArchiveInTheReadOnlyDataFolderGoesToThe
     const std::string dati = fs::path(proprio).parent_path().string();
     fs::create_directories(dati);
     fs::copy_file(archivio, proprio, fs::copy_options::overwrite_existing);
-    // A folder of the user's own in the temporary one, which every user reads.
+    // A folder of the user's own in the temporary one, which every user
+    // reads: by $USER, else by the account's name (as found: without $USER
+    // every user shared one name, and another's folder kept this one out).
     const char* utente = std::getenv("USER");
+    const passwd* conto = getpwuid(geteuid());
     const std::string privata =
-        dir.File("tmp") + "/Nimbra-" + (utente && *utente ? utente : "utente");
+        dir.File("tmp") + "/Nimbra-" +
+        (utente && *utente ? std::string(utente) : conto ? std::string(conto->pw_name) : "utente");
     const std::string recuperato = privata + "/Nimbra (recuperato).dat";
     script.answers = {IDNO};
     Avvia(proprio);

@@ -18,10 +18,12 @@
 #include "tests/support/Archives.h"
 #include "tests/support/TempDir.h"
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +100,15 @@ TEST_F(Altri, AFileChangedOnTheDiskSinceItWasReadIsNeverWrittenOver) {
         {"a copy put over it", [](const std::string& path) { WriteArchive(path + ".copia", "altro");
              testsupport::WriteWholeFile(path, testsupport::ReadWholeFile(path + ".copia"));
              fs::remove(path + ".copia"); }},
+        // Its time is from before this program read the file: no time is
+        // said (as found: "cambiato sul disco il 01/03/2026", a day before).
+        {"a file moved in with a time of its own",
+         [](const std::string& path) {
+             WriteArchive(path + ".vecchio", "altro");
+             fs::last_write_time(path + ".vecchio",
+                                 fs::file_time_type::clock::now() - std::chrono::hours(24 * 30));
+             fs::rename(path + ".vecchio", path);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,7 +120,10 @@ TEST_F(Altri, AFileChangedOnTheDiskSinceItWasReadIsNeverWrittenOver) {
         c.change(dir.File("a.qvx"));
         const std::string theirs = testsupport::ReadWholeFile(dir.File("a.qvx"));
         const std::string why = archive.WhyNotWritable(dir.File("a.qvx").c_str()).ToStd();
-        EXPECT_TRUE(Begins(why, "\xE8 stato cambiato sul disco il ")) << why;
+        const bool datato = std::string(c.what) != "a file moved in with a time of its own";
+        EXPECT_TRUE(Begins(why, datato ? "\xE8 stato cambiato sul disco il "
+                                       : "\xE8 stato cambiato sul disco, dopo che"))
+            << why;
         EXPECT_NE(why.find(", dopo che \xE8 stato letto qui"), std::string::npos) << why;
         EXPECT_FALSE(archive.Save(false));
         EXPECT_EQ(archive.GetSaveError().ToStd(), why);
@@ -250,22 +264,32 @@ TEST_F(Altri, AnArchiveReachedThroughALinkIsSavedThroughIt) {
 // A link to nothing (the other disk not mounted) is said for what it is;
 // nothing is made where it leads, and it is never replaced.
 TEST_F(Altri, ALinkToNothingIsNeitherWrittenThroughNorReplaced) {
+    const std::string giro =
+        "\xE8 un collegamento che non porta a nessun file: rimanda di collegamento in "
+        "collegamento senza fine";
     const struct {
         const char* what;
         std::string target;
+        std::string why;
     } cases[] = {
-        {"its file not there", dir.File("disco/a.qvx")},
-        {"its folder not there", dir.File("smontato/a.qvx")},
+        {"its file not there", dir.File("disco/a.qvx"),
+         "rimanda a " + dir.File("disco/a.qvx") +
+             ", che non c'\xE8: forse \xE8 su un disco non collegato"},
+        {"its folder not there", dir.File("smontato/a.qvx"),
+         "rimanda a " + dir.File("smontato/a.qvx") +
+             ", che non c'\xE8: forse \xE8 su un disco non collegato"},
+        // As found: "rimanda a giro.qvx, che non c'\xE8", which was there.
+        {"links in a circle", dir.File("giro.qvx"), giro},
     };
     fs::create_directory(dir.File("disco"));
+    ASSERT_EQ(symlink(dir.File("collegato.qvx").c_str(), dir.File("giro.qvx").c_str()), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string link = dir.File("collegato.qvx");
         ASSERT_EQ(symlink(c.target.c_str(), link.c_str()), 0);
         TZorvanArchive archive(nullptr);
         ASSERT_NO_FATAL_FAILURE(Open(archive, dir.File("a.qvx")));
-        const std::string why = "rimanda a " + c.target +
-                                ", che non c'\xE8: forse \xE8 su un disco non collegato";
+        const std::string& why = c.why;
         EXPECT_EQ(archive.WhyNotWritable(link.c_str()).ToStd(), why);
         EXPECT_FALSE(archive.SaveAs(link.c_str(), {}));
         EXPECT_EQ(archive.GetSaveError().ToStd(), why);
@@ -273,8 +297,70 @@ TEST_F(Altri, ALinkToNothingIsNeitherWrittenThroughNorReplaced) {
         TZorvanArchive made(nullptr);
         EXPECT_FALSE(made.New(link.c_str(), dir.Path().c_str()));
         EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_FALSE(fs::exists(c.target)) << "nothing made where it leads";
+        std::error_code error;
+        EXPECT_FALSE(fs::exists(c.target, error)) << "nothing made where it leads";
         EXPECT_EQ(archive.GetArchive().ToStd(), dir.File("a.qvx"));
         fs::remove(link);
     }
+}
+
+// As found: with the archive open through a link, the link made to lead to
+// another archive (one another program holds), or a file moved over the
+// link, and the close wrote over what stood there, without a word. The
+// file a link leads to now is not the one read.
+TEST_F(Altri, ALinkThatLeadsElsewhereSinceItWasReadIsNeverWrittenThrough) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& link)> change;
+        bool heldByOther;
+    } cases[] = {
+        {"the link made to lead to another archive",
+         [&](const std::string& link) {
+             fs::remove(link);
+             fs::create_symlink("b.qvx", link);
+         },
+         true},
+        {"a file moved over the link",
+         [&](const std::string& link) {
+             WriteArchive(link + ".altro", "altro");
+             fs::rename(link + ".altro", link);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteArchive(dir.File("a.qvx"), "primo");
+        WriteArchive(dir.File("b.qvx"), "secondo");
+        const std::string link = dir.File("l.qvx");
+        fs::remove(link);
+        fs::create_symlink("a.qvx", link);
+        // Another program holds b.qvx.
+        TZorvanArchive other(nullptr);
+        ASSERT_NO_FATAL_FAILURE(Open(other, dir.File("b.qvx")));
+        TZorvanArchive archive(nullptr);
+        ASSERT_NO_FATAL_FAILURE(Open(archive, link));
+        ASSERT_NO_FATAL_FAILURE(Work(archive, "mio"));
+        c.change(link);
+        const std::string there = testsupport::ReadWholeFile(link);
+        EXPECT_FALSE(archive.Save(false));
+        EXPECT_FALSE(archive.GetSaveError().IsEmpty());
+        EXPECT_EQ(testsupport::ReadWholeFile(link), there) << archive.GetSaveError().ToStd();
+        EXPECT_EQ(Clienti(dir.File("a.qvx")), "primo;");
+        if (c.heldByOther) {
+            EXPECT_EQ(Clienti(dir.File("b.qvx")), "secondo;");
+        }
+    }
+}
+
+// "Nuovo archivio..." onto a file another program holds: as found, it was
+// emptied, and then the window said the file had stayed as it was.
+TEST_F(Altri, ANewArchiveNeverEmptiesAFileAnotherProgramHolds) {
+    TZorvanArchive other(nullptr);
+    ASSERT_NO_FATAL_FAILURE(Open(other, dir.File("a.qvx")));
+    const std::string before = testsupport::ReadWholeFile(dir.File("a.qvx"));
+    TZorvanArchive archive(nullptr);
+    EXPECT_FALSE(archive.New(dir.File("a.qvx").c_str(), dir.Path().c_str()));
+    EXPECT_TRUE(Begins(archive.GetSaveError().ToStd(), "\xE8 aperto in un altro programma: "))
+        << archive.GetSaveError().ToStd();
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.File("a.qvx")), before);
 }
