@@ -1081,20 +1081,23 @@ void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
     const AnsiString path = dlgLoadTxt->FileName();
     const std::map<std::string, std::string> prima = RighePerChiave(*DataSetCorrente);
     const Linee linee = ContaLinee(path, *DataSetCorrente, prima);
-    if (!DataSetCorrente->MergeFromTxt(ToCls(path), {.withHeader = true})) {
-        // A line that breaks a field's rule, or names that are not of this
-        // table, keep every line out.
-        if (!DataSetCorrente->MergeRefusal().IsEmpty())
-            AppWarning("Non ho importato nulla dal file " + path + ", " +
-                       DataSetCorrente->MergeRefusal());
-        else
-            AppWarning("Non ho importato righe dal file " + path +
-                       ": manca, non si legge, \xE8 troncato o non ha righe per questa scheda.");
+    const bool unite = DataSetCorrente->MergeFromTxt(ToCls(path), {.withHeader = true});
+    // A line that breaks a field's rule, or names that are not of this
+    // table, keep every line out.
+    if (!unite && !DataSetCorrente->MergeRefusal().IsEmpty()) {
+        AppWarning("Non ho importato nulla dal file " + path + ", " +
+                   DataSetCorrente->MergeRefusal());
         return;
     }
     // Lines with the key of a row update it, or leave it as it was; the
-    // others are rows of their own.
+    // others are rows of their own. What changed is said whatever the
+    // engine answered.
     const std::map<std::string, std::string> dopo = RighePerChiave(*DataSetCorrente);
+    if (!unite && dopo == prima) {
+        AppWarning("Non ho importato righe dal file " + path +
+                   ": manca, non si legge, \xE8 troncato o non ha righe per questa scheda.");
+        return;
+    }
     int cambiate = 0;
     for (const auto& [chiave, riga] : prima) {
         const auto ora = dopo.find(chiave);

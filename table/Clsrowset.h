@@ -346,8 +346,8 @@ public:
                    const quilbase::clsString& lineBreak, bool onlyListed,
                    const quilbase::clsCInts& rowList, bool withHeader);
     // Merges TAB-separated lines into the root table: a line naming an
-    // existing auto-increment value updates that row, any other makes a new
-    // row. unpivot turns every cell of a wide line into a row of its own.
+    // existing auto-increment value updates that row (one deleted comes
+    // back), any other makes a new row. unpivot turns every cell of a wide line into a row of its own.
     // The stored select run again, or the row slots when there is none; -1
     // when a file cannot be read.
     int MergeFromList(const quilbase::clsCStrings& lines, const quilbase::clsString& lineBreak,

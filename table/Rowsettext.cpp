@@ -233,6 +233,9 @@ int clsRowSet::MergeFromList(const clsCStrings& lines, const clsString& lineBrea
                     if (rootKey >= 0)
                         row = root->GetRow(root->FindRowByIntColumn(rootKey, key, false, false));
                 }
+                // A deleted row of that key comes back with the line's values:
+                // the key stays the one row's, as the line that wrote it out.
+                if (row && row->IsDeleted()) row->Undelete();
             }
         }
         const int before = rows_.Count();

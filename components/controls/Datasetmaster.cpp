@@ -70,26 +70,76 @@ int TZorvanDataSet::ReloadFromMasterSources() {
     if (FMasterSource && Handle() >= 0) {
         const int master = FMasterSource->GetSqlId();
         // A master without a query binds nothing: the detail holds every row.
-        if (master >= 0) {
-            clsStrings items;
-            items.Split(ToCls(MasterFields), ';');
-            for (int i = 0; i < items.Count(); ++i) {
-                const clsString item = items.ValueAt(i);
-                const int comma = item.Find(',');
-                const clsString masterField = comma < 0 ? item : quilbase::Left(item, comma);
-                clsString detailField =
-                    comma < 0 ? clsString() : quilbase::SubString(item, comma + 1);
-                if (masterField.IsEmpty()) continue;
-                if (detailField.IsEmpty()) detailField = masterField;
-                AddMasterSource(clsMaster(master, masterField, detailField));
-            }
-        }
+        if (master >= 0)
+            for (const TMasterLink& link : MasterLinks())
+                AddMasterSource(clsMaster(master, link.master, link.detail));
         result = FZorvanArchive->SqlReloadFromMasterSources(Handle(), ToCls(FSql),
                                                             ToCls(FMasterExtraWhere));
         ReloadTableInfo();
     }
     Refresh(nmReloaded);
     return result;
+}
+
+std::vector<TZorvanDataSet::TMasterLink> TZorvanDataSet::MasterLinks() const {
+    std::vector<TMasterLink> links;
+    clsStrings items;
+    items.Split(ToCls(MasterFields), ';');
+    for (int i = 0; i < items.Count(); ++i) {
+        const clsString item = items.ValueAt(i);
+        const int comma = item.Find(',');
+        const clsString master = comma < 0 ? item : quilbase::Left(item, comma);
+        const clsString detail = comma < 0 ? clsString() : quilbase::SubString(item, comma + 1);
+        if (master.IsEmpty()) continue;
+        links.push_back({master, detail.IsEmpty() ? master : detail});
+    }
+    return links;
+}
+
+std::optional<TZorvanDataSet::TOwner> TZorvanDataSet::Owner(const int column) {
+    if (column < 0 || !FMasterSource) return std::nullopt;
+    const AnsiString name = ToAnsi(GetFieldName(column));
+    // Each level binds its detail's column to its master's: the row holds
+    // the key of every master above it that it names.
+    for (TZorvanDataSet* detail = this; detail && detail->FMasterSource;
+         detail = detail->FMasterSource) {
+        TZorvanDataSet* master = detail->FMasterSource;
+        for (const TMasterLink& link : detail->MasterLinks()) {
+            if (!SameText(ToAnsi(link.detail), name)) continue;
+            if (!master->GetConnected() || master->GetCurrentRow() < 0) return std::nullopt;
+            const clsString key = master->GetTextFieldByName(link.master, kCurrentRow, kPlainField);
+            if (key.IsEmpty()) return std::nullopt;
+            return TOwner{key, master, link.master};
+        }
+    }
+    return std::nullopt;
+}
+
+AnsiString TZorvanDataSet::OwnerName(const int column, const clsString& key, LinkKeys& seen) {
+    const bool numeric = (GetFieldTypeByColumn(column) | 0x20) == 'l';
+    const std::string wanted = KeyText(key, numeric);
+    if (const LinkLookup* lookup = LinkedChoices(column, ValuesAt(kNoRow), seen);
+        lookup && lookup->choices)
+        for (const LinkChoice& choice : *lookup->choices)
+            if (choice.key == wanted) return "\"" + ToAnsi(choice.text) + "\"";
+    const std::optional<TOwner> owner = Owner(column);
+    zorvan::clsTableInfo info;
+    const bool digits = !wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos;
+    if (owner && digits && FZorvanArchive &&
+        FZorvanArchive->SqlGetSourceTableInfo(owner->master->Handle(), info))
+        for (int c = 0; c < info.GetFieldCount(); ++c) {
+            const clsString field = info.GetFieldName(c);
+            if ((info.GetFieldTypeByName(field) | 0x20) == 'l') continue;
+            const TZorvanQueryHandle query(*FZorvanArchive,
+                                           "select " + field + " from " + info.GetName() +
+                                               " where " + owner->masterField + "=" +
+                                               clsString(wanted.c_str()));
+            if (!query.Valid() || FZorvanArchive->SqlEof(query.Get())) break;
+            return "\"" +
+                   ToAnsi(FZorvanArchive->SqlGetTextFieldByColumn(query.Get(), 0, kPlainField)) +
+                   "\"";
+        }
+    return "chiave " + ToAnsi(clsString(wanted.c_str()));
 }
 
 void TZorvanDataSet::ClearMasterSources() {
@@ -241,6 +291,38 @@ TZorvanDataSet::TFieldText TZorvanDataSet::JudgeFieldText(const int column, cons
                                                          const AnsiString& named) {
     TFieldText answer;
     const AnsiString label = named.IsEmpty() ? FieldLabel(column) : named;
+    // A column of the row's owner takes the owner the page shows: an empty
+    // text or a key 0 is that owner, another one is refused naming both.
+    if (const std::optional<clsString> owner = OwnerKey(column)) {
+        clsString name = text;
+        name.TrimBlanks();
+        const bool numeric = (GetFieldTypeByColumn(column) | 0x20) == 'l';
+        const zorvan::FieldInput asNumber = CheckInput(column, name, from);
+        std::string key = asNumber.accepted ? KeyText(asNumber.stored, numeric) : std::string();
+        if (!asNumber.accepted || key.empty()) {
+            // A name of an entry of the column's lookup names its key.
+            if (const LinkLookup* lookup = LinkedChoices(column, rowValue, seen);
+                lookup && lookup->choices)
+                for (const LinkChoice& choice : *lookup->choices) {
+                    clsString shown = choice.text;
+                    if (!name.IsEmpty() && SameText(ToAnsi(shown.TrimBlanks()), ToAnsi(name)))
+                        key = choice.key;
+                }
+        }
+        const std::string ownerKey = KeyText(*owner, numeric);
+        if (name.IsEmpty() || key == ownerKey || (numeric && key == "0")) {
+            answer.accepted = true;
+            answer.stored = *owner;
+            return answer;
+        }
+        const AnsiString given =
+            key.empty() ? "\"" + ToAnsi(name) + "\"" : OwnerName(column, key.c_str(), seen);
+        const AnsiString shown = OwnerName(column, *owner, seen);
+        answer.refusal = "La riga \xE8 di " + given + " (" + label +
+                         "), ma questa pagina mostra quelle di " + shown + ": scegli " + given +
+                         " per scriverla.";
+        return answer;
+    }
     const LinkLookup* lookup = LinkedChoices(column, rowValue, seen);
     if (!lookup || !lookup->choices) {
         const zorvan::FieldInput input = CheckInput(column, text, from);

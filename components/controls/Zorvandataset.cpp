@@ -787,6 +787,34 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMe
     const bool withHeader = options.withHeader;
     const bool clearFirst = options.clearFirst;
     const bool unpivot = options.unpivot;
+    // A header that leaves out a column of the rows' owner gives every line
+    // the owner the page shows, as a row a person adds here holds it.
+    if (withHeader && !unpivot && lines.Count() > 0) {
+        clsStrings names;
+        names.Split(lines.ValueAt(0), '\t');
+        clsString ownerNames;
+        clsString ownerKeys;
+        for (int c = 0; c < GetColCount(); ++c) {
+            const std::optional<clsString> owner = OwnerKey(c);
+            bool named = false;
+            for (int k = 0; owner && !named && k < names.Count(); ++k) {
+                clsString name = names.ValueAt(k);
+                named = SameText(ToAnsi(name.Unquote(true, 0)), ToAnsi(GetFieldName(c)));
+            }
+            if (!owner || named) continue;
+            ownerNames += "\t\"" + GetFieldName(c) + "\"";
+            ownerKeys += "\t" + *owner;
+        }
+        if (!ownerNames.IsEmpty()) {
+            clsCStrings whole;
+            whole.AddValue(lines.ValueAt(0) + ownerNames, 1);
+            for (int l = 1; l < lines.Count(); ++l) {
+                const clsString line = lines.ValueAt(l);
+                whole.AddValue(line.IsEmpty() ? line : line + ownerKeys, 1);
+            }
+            return LinesRefusal(whole, options, source, read);
+        }
+    }
     if (read) read->Clear({.deleteItems = true});
     // Where each column's piece stands in a line, as the engine reads it:
     // by the header's names, or the columns in their order.

@@ -542,6 +542,34 @@ public:
     TFieldText JudgeFieldText(const int column, const quilbase::clsString& text, TTextFrom from,
                               TLinkBy by, const RowValue& rowValue, LinkKeys& seen,
                               const AnsiString& label = AnsiString());
+    // The links of MasterFields, each a master's field and the detail's
+    // field it binds (the same name where the item names one).
+    struct TMasterLink {
+        quilbase::clsString master;
+        quilbase::clsString detail;
+    };
+    std::vector<TMasterLink> MasterLinks() const;
+    // The owner a column of the row names, where the column is one: a
+    // column the master links bind (a unit's condominium, an item's tariff,
+    // an instalment's bill, a value's reading) or, up the masters, a column
+    // of the name a master's own link binds (a reading's values'
+    // condominium). key is the master's at its current row; nothing for any
+    // other column, or while the master stands on no row.
+    struct TOwner {
+        quilbase::clsString key;
+        TZorvanDataSet* master = nullptr;
+        quilbase::clsString masterField;
+    };
+    std::optional<TOwner> Owner(const int column);
+    std::optional<quilbase::clsString> OwnerKey(const int column) {
+        const std::optional<TOwner> owner = Owner(column);
+        return owner ? std::optional<quilbase::clsString>(owner->key) : std::nullopt;
+    }
+    // A person's name for a row of an owner column's table, quoted: its
+    // lookup's text, else the text of the owner's first column that is no
+    // whole number (a condominium's name, a reading's date, a bill's
+    // number); "chiave N" for a row of neither.
+    AnsiString OwnerName(const int column, const quilbase::clsString& key, LinkKeys& seen);
     // A label the application gave the field (SetFieldLabel).
     bool HasFieldLabel(const int column) const;
     // A linked field (by name, letter case ignored) whose empty value names

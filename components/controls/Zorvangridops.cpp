@@ -751,16 +751,24 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             if (field < 0 || piece(i).Find('?') < 0) continue;
             return refuse(UnheldRefusal(FieldTitle(dataSet, field), unheld));
         }
-        // A hidden field is not written, but a piece it would refuse is
-        // refused as a shown one's is: nothing pasted goes unread.
+        // A hidden field is not written, but a piece it would refuse (a
+        // number that is none, another owner than the page's) is refused as
+        // a shown one's is: nothing pasted goes unread.
         for (int i = 0; i < plan.targets.Count(); ++i) {
             const int field = plan.targets.ValueAt(i) < 0 && i != plan.keyAt ? checked(i) : -1;
             const clsString text = field >= 0 ? piece(i) : clsString();
             if (text.IsEmpty()) continue;
+            const AnsiString name = FieldTitle(dataSet, field);
+            if (dataSet.OwnerKey(field)) {
+                const TZorvanDataSet::TFieldText judged = dataSet.JudgeFieldText(
+                    field, text, TZorvanDataSet::TTextFrom::Line,
+                    TZorvanDataSet::TLinkBy::KeyOrText, dataSet.ValuesAt(kNoRow), seen, name);
+                if (!judged.accepted) return refuse(judged.refusal);
+                continue;
+            }
             const zorvan::FieldInput input =
                 dataSet.CheckInput(field, text, TZorvanDataSet::TTextFrom::Line);
-            if (!input.accepted)
-                return refuse(TypedRefusal(FieldTitle(dataSet, field), ToAnsi(text), input));
+            if (!input.accepted) return refuse(TypedRefusal(name, ToAnsi(text), input));
         }
         int row = -1;
         if (plan.keyAt >= 0) {

@@ -1,0 +1,283 @@
+// A row's owner, as found by hand with two condominiums: a unit exported
+// from "Aurora", its condominium changed to "Betulla" in the file and
+// imported again, moved to "Betulla" with Aurora's person and readings
+// ("1 riga cambiata"); a bill did the same and the import said it had
+// imported nothing; pasting items whose tariff was another said they were
+// "gi\xE0 uguali". A row's owner (the master row by which a page shows its
+// details) is now the one the page shows on every path that writes rows
+// from text: another is refused naming both, and nothing changes.
+#include "components/controls/Zorvandatasource.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Clipbrd.h"
+#include "tests/app/Finestraattiva.h"
+
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// The window's data sets that show details of a master row.
+struct Dettaglio {
+    const char* dataSet;
+    const char* sheet;
+    const char* master;
+};
+constexpr Dettaglio kDettagli[] = {
+#define NIMBRA_DATASET(name, sheet, table, query, master, fields, source) {#name, #sheet, master},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_DATASET
+};
+
+// Each detail data set of a table of the schema, the owner its current row
+// has, another owner and the names a person reads for both (an owner of no
+// list of names by its first column that is no whole number).
+struct Caso {
+    const char* dataSet;
+    const char* table;
+    const char* field;
+    int altro;
+    const char* nomeMostrato;
+    const char* nomeAltro;
+};
+constexpr Caso kCasi[] = {
+    {"tblVoci", "Voci", "idTariffa", 2, "\"Acqua\"", "\"Cinque voci\""},
+    {"tblVoci", "Voci", "idTariffa", 99, "\"Acqua\"", "chiave 99"},
+    {"tblPersone", "Persone", "idCondominio", 2, "\"Aurora\"", "\"Betulla\""},
+    {"tblInterni", "Interni", "idCondominio", 2, "\"Aurora\"", "\"Betulla\""},
+    {"tblParametri", "Parametri", "idInterno", 2, "\"1\"", "\"2\""},
+    {"tblLetture", "Letture", "idCondominio", 2, "\"Aurora\"", "\"Betulla\""},
+    {"tblDettagli", "Dettagli", "idLettura", 11, "\"01/01/2025\"", "\"31/03/2025\""},
+    // A reading's values are of the reading's condominium too.
+    {"tblDettagli", "Dettagli", "idCondominio", 2, "\"Aurora\"", "\"Betulla\""},
+    {"tblRiparti", "Riparti", "idCondominio", 2, "\"Aurora\"", "\"Betulla\""},
+    {"tblRate", "Rate", "idRiparto", 2, "\"F-1\"", "\"B-1\""},
+};
+
+std::string Leggi(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Pezzi(const std::string& line) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        pieces.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos) return pieces;
+        start = tab + 1;
+    }
+}
+
+// The text with the piece under name, in the line of the row whose key
+// (the first piece) is id, replaced by value.
+std::string Cambiato(const std::string& text, const std::string& id, const std::string& name,
+                     const std::string& value) {
+    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find(eol, start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + eol.size();
+    }
+    const std::vector<std::string> names = Pezzi(lines.at(0));
+    std::string out = lines[0] + eol;
+    bool found = false;
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        std::vector<std::string> pieces = Pezzi(lines[l]);
+        if (pieces.at(0) == id) {
+            found = true;
+            for (std::size_t k = 0; k < names.size() && k < pieces.size(); ++k)
+                if (names[k] == "\"" + name + "\"") pieces[k] = value;
+        }
+        for (std::size_t k = 0; k < pieces.size(); ++k)
+            out += (k ? "\t" : "") + pieces[k];
+        out += eol;
+    }
+    EXPECT_TRUE(found) << "no line of " << id << " in\n" << text;
+    return out;
+}
+
+class Proprietario : public apptest::FinestraRiparto {
+protected:
+    void SetUp() override {
+        FinestraRiparto::SetUp();
+        if (HasFatalFailure()) return;
+        // A second condominium with a person, a unit, a reading and a bill;
+        // a parameter of unit 1.
+        Sql("insert into Condomini(idCondominio,Nome) values(2,'Betulla')");
+        Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(90,2,'Viola')");
+        Sql("insert into Interni(idInterno,idCondominio,Interno,idPersona,Ordine) "
+            "values(90,2,'B1',90,1)");
+        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(90,2,'15/03/2026','mc')");
+        Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,Numero,Totale) "
+            "values(2,2,1,'B-1',10)");
+        Sql("insert into Parametri(idParametro,idInterno,Nome,Valore) values(1,1,'Box','1')");
+        Rileggi();
+        w->tblCondomini->First();
+    }
+    // Every row of the table, as the engine writes them.
+    std::string Tabella(const char* table) {
+        TZorvanArchive& a = *w->archivio;
+        const int h = a.SqlQuery(("select * from " + std::string(table)).c_str(), "");
+        quilbase::clsStrings lines;
+        if (h >= 0) {
+            a.SqlSaveToList(h, lines, false, 0, false, quilbase::clsCInts(), true);
+            a.SqlClose(h);
+        }
+        std::string text;
+        for (int i = 0; i < lines.Count(); ++i)
+            text += lines.ValueAt(i).ToStd() + "\n";
+        return text;
+    }
+    // The window's page that shows the data set or its master.
+    TTabSheet* PaginaDi(TZorvanDataSet* d) {
+        for (TZorvanDataSet* m = d; m; m = m->GetMasterSource())
+            for (const Dettaglio& p : kDettagli)
+                if (m->Name() == p.dataSet)
+                    if (auto* page = w->Find<TTabSheet>(p.sheet);
+                        page && page->PageControl() == w->pag)
+                        return page;
+        return nullptr;
+    }
+    TZorvanGrid* GrigliaDi(TZorvanDataSet* d) {
+        for (int i = 0; i < w->ComponentCount(); ++i) {
+            auto* grid = dynamic_cast<TZorvanGrid*>(w->Components(i));
+            if (!grid || !grid->GetZorvanDataSource() ||
+                grid->GetZorvanDataSource()->GetZorvanDataSet() != d)
+                continue;
+            for (TControl* p = grid; p; p = p->Parent())
+                if (auto* sheet = dynamic_cast<TTabSheet*>(p); sheet && sheet->PageControl() != w->pag)
+                    sheet->PageControl()->SetActivePage(sheet);
+            return grid;
+        }
+        return nullptr;
+    }
+    // The data set's rows as its page writes them out, a header first.
+    std::string Righe(TZorvanDataSet* d) {
+        quilbase::clsStrings lines;
+        EXPECT_TRUE(d->SaveToList(lines, {.header = true}));
+        std::string text;
+        for (int i = 0; i < lines.Count(); ++i)
+            text += lines.ValueAt(i).ToStd() + "\r\n";
+        return text;
+    }
+    void Importa(TZorvanDataSet* d, const std::string& text) {
+        w->MostraScheda(PaginaDi(d));
+        ASSERT_EQ(w->DataSetCorrente, d);
+        const std::string file = dir.File("righe.txt");
+        std::ofstream(file, std::ios::binary) << text;
+        script.Dimentica();
+        script.files = {file};
+        Azione("actImportaDaFile");
+    }
+    void Incolla(TZorvanDataSet* d, const std::string& text) {
+        w->MostraScheda(PaginaDi(d));
+        TZorvanGrid* grid = GrigliaDi(d);
+        ASSERT_NE(grid, nullptr);
+        Clipboard()->SetAsText(text.c_str());
+        grid->SetFocus();
+        script.Dimentica();
+        Azione("actIncolla");
+    }
+};
+
+// Every detail page's table: a line whose owner is another is refused
+// naming both, on the import (the page's own table), the paste and the
+// data set's merge of lines, and the table stays byte for byte as it was.
+TEST_F(Proprietario, ALineOfAnotherOwnerIsRefusedNamingBothOnEveryPath) {
+    // The table walks every detail data set of the schema's tables.
+    for (const Dettaglio& d : kDettagli) {
+        if (std::string_view(d.master).empty()) continue;
+        const std::string name = d.dataSet;
+        if (name.find("View") != std::string::npos || name == "tblCelleModulo") continue;
+        bool walked = false;
+        for (const Caso& c : kCasi)
+            walked = walked || name == c.dataSet;
+        EXPECT_TRUE(walked) << name;
+    }
+    for (const Caso& c : kCasi) {
+        SCOPED_TRACE(std::string(c.dataSet) + "." + c.field);
+        TZorvanDataSet* d = Data(c.dataSet);
+        w->MostraScheda(PaginaDi(d));
+        // Unit 1 holds the parameter.
+        if (std::string_view(c.dataSet) == "tblParametri") Vai("tblInterni", "idInterno", 1);
+        ASSERT_GE(d->GetRowCount(), 1);
+        d->First();
+        const std::string id = d->GetTextFieldByColumn(0, kCurrentRow, kPlainField).ToStd();
+        const std::string prima = Tabella(c.table);
+        const std::string text = Cambiato(Righe(d), id, c.field, std::to_string(c.altro));
+        struct Via {
+            const char* name;
+            std::function<void()> write;
+        };
+        std::vector<Via> vie = {
+            {"paste", [&] { Incolla(d, text); }},
+            {"merge",
+             [&] {
+                 quilbase::clsCStrings lines;
+                 std::string rest = text;
+                 for (std::size_t end; (end = rest.find("\r\n")) != std::string::npos;
+                      rest.erase(0, end + 2))
+                     lines.AddValue(rest.substr(0, end).c_str(), 1);
+                 script.Dimentica();
+                 EXPECT_FALSE(d->MergeFromList(lines, {.withHeader = true}));
+                 script.messages = {d->MergeRefusal().Str()};
+             }},
+        };
+        w->MostraScheda(PaginaDi(d));
+        if (w->DataSetCorrente == d) vie.push_back({"import", [&] { Importa(d, text); }});
+        for (const Via& via : vie) {
+            SCOPED_TRACE(via.name);
+            via.write();
+            ASSERT_EQ(script.messages.size(), 1u);
+            const std::string said = script.messages.front();
+            EXPECT_NE(said.find(c.nomeMostrato), std::string::npos) << said;
+            EXPECT_NE(said.find(c.nomeAltro), std::string::npos) << said;
+            EXPECT_EQ(Tabella(c.table), prima);
+        }
+    }
+}
+
+// A line of the page's own rows with an empty owner is a row of the owner
+// the page shows, as a row a person adds there.
+TEST_F(Proprietario, AnEmptyOwnerIsTheOneThePageShows) {
+    TZorvanDataSet* d = Data("tblInterni");
+    Importa(d, "\"idInterno\"\t\"idCondominio\"\t\"Interno\"\t\"Ordine\"\r\n"
+               "\t\t\"4\"\t4\r\n");
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(Column("select idCondominio from Interni where Interno='4'"), Rows{"1"});
+}
+
+// As found by hand: the rows of a page written out, deleted, then imported
+// from that file came back as nothing, and the import said that the file
+// was missing, unreadable or cut. They come back, holding their keys.
+TEST_F(Proprietario, RowsDeletedComeBackFromThePagesOwnExport) {
+    TZorvanDataSet* d = Data("tblPersone");
+    w->MostraScheda(PaginaDi(d));
+    const std::string file = dir.File("persone.txt");
+    script.files = {file};
+    Azione("actEsportaSuFile");
+    const std::string prima = Tabella("Persone");
+    quilbase::clsCInts rows;
+    for (int r = 0; r < d->GetRowCount(); ++r)
+        rows.AddValue(r, 1);
+    ASSERT_TRUE(d->DeleteRows(rows));
+    ASSERT_EQ(Count("select * from Persone where idCondominio=1"), 0);
+    Importa(d, Leggi(file));
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_NE(script.messages[0].find("5 nuove"), std::string::npos) << script.messages[0];
+    EXPECT_EQ(d->GetRowCount(), 5);
+    EXPECT_EQ(Tabella("Persone"), prima);
+}
+
+} // namespace
