@@ -85,9 +85,12 @@ protected:
         TInplaceEditList::UpdateContents();
         FGrid->EditorOpened(EditCol(), EditRow());
     }
+    // A refused text keeps the focus, for correction, as a pane's field
+    // does: whatever the focus left for (a page's tab, another row, a
+    // command) finds the entry still open and stops over it.
     void DoExit() override {
         TInplaceEditList::DoExit();
-        FGrid->PostEditor();
+        if (!FGrid->PostEditor() && FGrid->EditorMode() && CanFocus()) SetFocus();
     }
     // The text the field's rules refused when the editor closed or was left.
     bool HoldsUnwrittenEntry() const override {

@@ -13,6 +13,7 @@
 #include "tests/app/Finestraattiva.h"
 #include "tests/app/Passi.h"
 #include "tests/app/Qtmodale.h"
+#include "tests/support/Input.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -112,6 +113,82 @@ TEST_F(Muoversi, EveryWayOnStopsOverARefusedEntry) {
     EXPECT_EQ(Text("select Totale from Riparti where idRiparto=1"), "310");
 }
 
+// The same ways on over a refused text in a grid's cell, as found by hand:
+// "abc" in the readings grid's Lettura, or "zz" in its Interno, then a
+// click on another page's tab changed the page and dropped the text in
+// silence; "Salva archivio..." opened its dialog; a click on another row
+// said the refusal after the row had moved. Each now says it once and
+// moves nowhere; the editor keeps the text, with the focus.
+TEST_F(Muoversi, EveryWayOnStopsOverARefusedGridCell) {
+    const struct {
+        const char* what;
+        std::function<void()> go;
+    } ways[] = {
+        {"a click on the tab of Stampe", [&] { CliccaLinguetta(w->pag, w->tbsStampe); }},
+        {"Ctrl+Tab", [&] { Tasto(Qt::Key_Tab, Qt::ControlModifier); }},
+        {"a click on another row of the grid",
+         [&] {
+             auto* grid = w->Find<TZorvanGrid>("grdDettagli");
+             CliccaCella(grid, grid->FixedCols(), RigaDi(grid, "tblDettagli", "idInterno", 2));
+         }},
+        {"a click on another reading",
+         [&] {
+             auto* grid = w->Find<TZorvanGrid>("grdLetture2");
+             CliccaCella(grid, grid->FixedCols(), RigaDi(grid, "tblLetture", "idLettura", 11));
+         }},
+        {"the record bar's next record", [&] { Tasto(Qt::Key_F12); }},
+        {"Salva archivio...", [&] { Azione("actSalva"); }},
+    };
+    const struct {
+        const char* title;
+        const char* text;
+    } cells[] = {{"Lettura", "abc"}, {"Interno", "zz"}};
+    for (const auto& cell : cells)
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(cell.title) + ", " + way.what);
+            w->MostraScheda(w->tbsLetture);
+            Vai("tblLetture", "idLettura", 10);
+            Vai("tblDettagli", "idInterno", 1);
+            auto* grid = w->Find<TZorvanGrid>("grdDettagli");
+            int col = -1;
+            for (int k = grid->FixedCols(); k < grid->ColCount(); ++k)
+                if (Trim(grid->ColumnTitle(k)) == cell.title) col = k;
+            ASSERT_GE(col, 0);
+            const int row = RigaDi(grid, "tblDettagli", "idInterno", 1);
+            const std::string prima = Text("select Lettura from Dettagli where idDettaglio=101");
+            grid->SetFocus();
+            grid->SetSelection({col, row, col, row});
+            grid->ShowEditor();
+            ASSERT_TRUE(grid->EditorMode());
+            vcltest::SendKey(grid->InplaceEditor(), Qt::Key_A, "", Qt::ControlModifier);
+            vcltest::TypeText(grid->InplaceEditor(), cell.text);
+            script.Dimentica();
+            script.files.clear();
+            way.go();
+            ASSERT_EQ(script.messages.size(), 1u) << testing::PrintToString(script.messages);
+            EXPECT_NE(script.messages[0].find(std::string("\"") + cell.text + "\""),
+                      std::string::npos)
+                << script.messages[0];
+            EXPECT_TRUE(script.offered.empty()) << "no dialog opened";
+            EXPECT_EQ(w->pag->ActivePage(), w->tbsLetture) << "the page stays";
+            EXPECT_EQ(Data("tblLetture")->GetIntFieldByName("idLettura", kCurrentRow, kPlainField),
+                      10)
+                << "the reading stays";
+            EXPECT_EQ(Data("tblDettagli")->GetIntFieldByName("idInterno", kCurrentRow, kPlainField),
+                      1)
+                << "the row stays";
+            EXPECT_TRUE(grid->EditorMode()) << "the editor stays open";
+            if (grid->EditorMode()) {
+                EXPECT_EQ(grid->InplaceEditor()->Text().Str(), cell.text) << "the text stays";
+                EXPECT_TRUE(grid->InplaceEditor()->Focused()) << "the focus stays";
+            }
+            EXPECT_EQ(Text("select Lettura from Dettagli where idDettaglio=101"), prima);
+            if (grid->EditorMode())
+                vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+            grid->HideEditor();
+        }
+}
+
 // As a person meets it, with Qt's own box, which takes the window's focus
 // while it is up: "x5" typed as a unit's persons, then a click on the tab
 // of Letture. Before, the box came twice, then the page changed and the
@@ -185,6 +262,41 @@ TEST_F(Muoversi, TheCloseSaysWhatItDoesNotKeepAndSavesTheRest) {
                    "non accetta; il resto del lavoro si salva.\n\nIl campo \"Numero Persone\" non "
                    "accetta \"x5\": vi si scrive un numero, con la virgola o il punto prima dei "
                    "decimali."});
+    w->Hide();
+    w.reset();
+    EXPECT_EQ(apptest::CondominiNelFile(file), Rows{"Aurora Nuova"});
+}
+
+// The close over "abc" refused in the readings grid's Lettura says the text
+// is not kept, naming the column, and saves the confirmed work.
+TEST_F(Muoversi, TheCloseOverARefusedGridCellSaysWhatItDoesNotKeep) {
+    const std::string file = w->archivio->GetArchive().ToStd();
+    Sql("update Condomini set Nome='Aurora Nuova' where idCondominio=1");
+    Rileggi();
+    w->MostraScheda(w->tbsLetture);
+    Vai("tblLetture", "idLettura", 10);
+    auto* grid = w->Find<TZorvanGrid>("grdDettagli");
+    int col = -1;
+    for (int k = grid->FixedCols(); k < grid->ColCount(); ++k)
+        if (Trim(grid->ColumnTitle(k)) == "Lettura") col = k;
+    ASSERT_GE(col, 0);
+    const int row = RigaDi(grid, "tblDettagli", "idInterno", 1);
+    grid->SetFocus();
+    grid->SetSelection({col, row, col, row});
+    grid->ShowEditor();
+    ASSERT_TRUE(grid->EditorMode());
+    vcltest::SendKey(grid->InplaceEditor(), Qt::Key_A, "", Qt::ControlModifier);
+    vcltest::TypeText(grid->InplaceEditor(), "abc");
+    script.Dimentica();
+    TCloseAction action = caHide;
+    w->FormClose(w.get(), action);
+    ASSERT_EQ(script.messages.size(), 1u) << testing::PrintToString(script.messages);
+    EXPECT_EQ(script.messages[0].rfind(
+                  "Chiudo senza tenere \"abc\", scritto nel campo \"Lettura\", che il campo non "
+                  "accetta; il resto del lavoro si salva.",
+                  0),
+              0u)
+        << script.messages[0];
     w->Hide();
     w.reset();
     EXPECT_EQ(apptest::CondominiNelFile(file), Rows{"Aurora Nuova"});
