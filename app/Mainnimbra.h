@@ -374,6 +374,10 @@ public:
     static void ImpostaTitolo(const quilbase::clsString& text);
     // The window's control that has the keyboard focus, or null.
     TWinControl* ControlloAttivo();
+    // The rows "Copia" writes and "Incolla dati" takes back: those of the
+    // grid with the focus (its cell editor's too), else the page's own
+    // (the readings' values on Letture).
+    TZorvanDataSet* TabellaDaCopiare();
     // The focused bound control writes what is being typed, as leaving it
     // does: the focus goes to the tool bar and comes back. The control.
     TWinControl* ScriviControlloAttivo();

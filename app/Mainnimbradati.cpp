@@ -1114,6 +1114,13 @@ TWinControl* TfrmMainNimbra::ControlloAttivo() {
     return FocusedIn(this);
 }
 
+TZorvanDataSet* TfrmMainNimbra::TabellaDaCopiare() {
+    if (TZorvanGrid* grid = GrigliaAttiva(*this))
+        if (TZorvanDataSource* source = grid->GetZorvanDataSource())
+            if (TZorvanDataSet* dataSet = source->GetZorvanDataSet()) return dataSet;
+    return pag->ActivePage() == tbsLetture ? Find<TZorvanDataSet>("tblDettagli") : DataSetCorrente;
+}
+
 void TfrmMainNimbra::TogliRigheVuote(TZorvanDataSet* tranne) {
     // A refused entry is the person's, for the row it was typed on.
     if (TestoInSospeso(ControlloAttivo())) return;

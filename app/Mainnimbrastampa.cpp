@@ -649,8 +649,7 @@ void TfrmMainNimbra::actCopiaExecute(TObject*) {
             "tuo foglio di calcolo, usando il carattere di tabulazione come separatore.");
         return;
     }
-    TZorvanDataSet* tabella =
-        pag->ActivePage() == tbsLetture ? Find<TZorvanDataSet>("tblDettagli") : DataSetCorrente;
+    TZorvanDataSet* tabella = TabellaDaCopiare();
     if (!tabella) return;
     quilbase::clsStrings righe;
     tabella->SaveToList(righe, {.header = true});

@@ -4,6 +4,7 @@
 // "Importa da file..." took it; and a file of the second condominium's
 // persons imported with the first one chosen made "1 nuova", the second
 // condominium then holding the person twice under one key.
+#include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "tests/app/Finestra.h"
@@ -34,6 +35,11 @@ constexpr Pagina kPagine[] = {
     {&TfrmMainNimbra::tbsVoci, "grdVoci"},         {&TfrmMainNimbra::tbsCondomini, "grdCondomini2"},
     {&TfrmMainNimbra::tbsPersone, "grdPersone2"},  {&TfrmMainNimbra::tbsInterni, "grdInterni"},
     {&TfrmMainNimbra::tbsLetture, "grdDettagli"},  {&TfrmMainNimbra::tbsRiparti, "grdRiparti"},
+    // The pages' other grids: the readings beside their values (as found by
+    // hand, Copia wrote the values whichever grid had the focus), a bill's
+    // instalments, a unit's parameters.
+    {&TfrmMainNimbra::tbsLetture, "grdLetture2"},  {&TfrmMainNimbra::tbsRiparti, "grdRate"},
+    {&TfrmMainNimbra::tbsInterni, "grdParametri"},
 };
 
 class AndataRitorno : public apptest::Finestra {
@@ -66,14 +72,27 @@ protected:
 // "Esporta su file..." then "Importa da file..." of the same file, change
 // nothing in the archive and say that nothing changed.
 TEST_F(AndataRitorno, WhatAPageWritesOutReadsBackUnchanged) {
+    for (int interno = 1; interno <= 3; ++interno)
+        Sql("insert into Parametri(idParametro,idInterno,Nome,Valore) values(" +
+            std::to_string(interno) + "," + std::to_string(interno) + ",'Box','1')");
+    Rileggi();
+    w->tblCondomini->First();
     // Items of no use, and of every kind.
     Vai("tblTariffe", "idTariffa", 2);
     const std::string prima = Archivio();
     for (const Pagina& p : kPagine) {
         TTabSheet* page = (*w).*p.page;
         SCOPED_TRACE(page->Caption().Str());
-        auto* grid = Fuoco<TZorvanGrid>(page, p.grid);
+        SCOPED_TRACE(p.grid);
+        w->MostraScheda(page);
+        auto* grid = w->Find<TZorvanGrid>(p.grid);
         ASSERT_NE(grid, nullptr);
+        for (TControl* c = grid; c; c = c->Parent())
+            if (auto* sheet = dynamic_cast<TTabSheet*>(c); sheet && sheet->PageControl() != w->pag)
+                sheet->PageControl()->SetActivePage(sheet);
+        auto* pagina = Fuoco<TZorvanGrid>(page, p.grid);
+        ASSERT_EQ(pagina, grid);
+        ASSERT_GT(grid->GetZorvanDataSource()->GetZorvanDataSet()->GetRowCount(), 0);
         script.Dimentica();
         Azione("actCopia");
         script.Dimentica();
@@ -81,6 +100,8 @@ TEST_F(AndataRitorno, WhatAPageWritesOutReadsBackUnchanged) {
         ASSERT_EQ(script.messages.size(), 1u);
         EXPECT_EQ(script.messages[0].rfind("Non ho cambiato nulla", 0), 0u) << script.messages[0];
         EXPECT_EQ(Archivio(), prima) << "after the paste";
+        // Only the page's own table goes to a file and back.
+        if (grid->GetZorvanDataSource()->GetZorvanDataSet() != w->DataSetCorrente) continue;
 
         const std::string file = dir.File("pagina.txt");
         script.files = {file};
