@@ -1831,8 +1831,10 @@ void TfrmMainNimbra::pagChange(TObject*) {
     DataSetCorrente = tag >= 0 && tag < static_cast<int>(DataSetPagine.size())
                           ? DataSetPagine[static_cast<std::size_t>(tag)]
                           : nullptr;
-    // The middle panel tells about the page it was written on.
+    // The middle panel tells about the page it was written on; the last
+    // one, the preview's page number, about the preview only.
     lblStato->SetPanelText(1, AnsiString());
+    if (page != tbsStampe) ScriviStato(AnsiString(), 2);
     if (page == tbsLetture) tblDettagliCursorChanged(page);
     if (page == tbsStampe) {
         CreaStampa();

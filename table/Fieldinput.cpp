@@ -271,6 +271,9 @@ clsString RangeWords(const char* noun, const FieldRange& range) {
 FieldInput CheckInRange(FieldKind kind, const clsString& text, const FieldRange& range) {
     FieldInput answer = CheckType(kind, text);
     const char* noun = RangeNoun(kind);
+    // A text that is no number, for a field of whole numbers, is told what
+    // the field takes: never of decimals it does not take.
+    if (!answer.accepted && noun && range.whole) answer.takes = RangeWords("un numero intero", range);
     if (!answer.accepted || !noun || answer.stored.IsEmpty()) return answer;
     const double value = answer.stored.ToDouble(0, false);
     const bool whole = !range.whole || value == std::trunc(value);

@@ -400,7 +400,7 @@ TEST_F(Incolla, AnEmptyCellEmptiesItsFieldAndEveryColumnIsChecked) {
         {"a refusal names the field by its label", &TfrmMainNimbra::tbsInterni, "grdInterni",
          "idInterno\tNumPersone\r\n1\tabc",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"Numero Persone\" non accetta \"abc\": "
-         "vi si scrive un numero, con la virgola o il punto prima dei decimali.",
+         "vi si scrive un numero intero da 0 a 999.",
          "select NumPersone from Interni where idInterno=1", "0"},
         {"a linked field has no empty value", &TfrmMainNimbra::tbsInterni, "grdInterni",
          "idInterno\tPersona\r\n1\t",

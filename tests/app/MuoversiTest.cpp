@@ -260,8 +260,7 @@ TEST_F(Muoversi, TheCloseSaysWhatItDoesNotKeepAndSavesTheRest) {
     EXPECT_EQ(script.messages,
               Rows{"Chiudo senza tenere \"x5\", scritto nel campo \"Numero Persone\", che il campo "
                    "non accetta; il resto del lavoro si salva.\n\nIl campo \"Numero Persone\" non "
-                   "accetta \"x5\": vi si scrive un numero, con la virgola o il punto prima dei "
-                   "decimali."});
+                   "accetta \"x5\": vi si scrive un numero intero da 0 a 999."});
     w->Hide();
     w.reset();
     EXPECT_EQ(apptest::CondominiNelFile(file), Rows{"Aurora Nuova"});
