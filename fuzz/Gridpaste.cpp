@@ -5,8 +5,12 @@
 // of names), the data set's merge of the clipboard (TZorvanDataSet::
 // MergeFromClipboard, Datasettext) and the virtual grid's paste
 // (TZorvGridTcp::PasteLines, what its menu's paste runs after its two
-// questions). Every paste is checked whole before a cell is written: a paste
-// the grid refuses leaves the table as it was. The Qt application
+// questions), and the same text imported from a file as the window's
+// "Importa da file..." does (TZorvanDataSet::MergeFromTxt). Every paste is
+// checked whole before a cell is written: a paste or import refused leaves
+// the table byte for byte as it was; a paste taken changes only the rows its
+// words count (changed, added), a merge or an import no more rows than it
+// has lines. The Qt application
 // (offscreen) is made once for the process; its boxes are answered Yes or OK
 // and counted.
 //
@@ -17,7 +21,8 @@
 //   3            grids: the column Note hidden; data set: unpivoted
 //   4            the clipboard's source could not hold some characters;
 //                data set: a line of names in front of the text
-//   5-7          virtual grid: the cell the paste starts from
+//   5-7          virtual grid: the cell the paste starts from; data set
+//                (bit 5): the text imported from a file instead
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -38,6 +43,7 @@
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
@@ -97,6 +103,39 @@ std::string Rows(TZorvanArchive& archive) {
     return text;
 }
 
+// The rows of a table's text by their key (the first piece).
+std::map<std::string, std::string> ByKey(const std::string& rows) {
+    std::map<std::string, std::string> byKey;
+    std::size_t start = rows.find('\n');
+    while (start != std::string::npos && start + 1 < rows.size()) {
+        const std::size_t end = rows.find('\n', start + 1);
+        const std::string line = rows.substr(start + 1, end - start - 1);
+        byKey[line.substr(0, line.find('\t'))] = line;
+        start = end;
+    }
+    return byKey;
+}
+
+// How many rows of before changed in after, and how many after added.
+struct Changes {
+    int changed = 0;
+    int added = 0;
+};
+Changes Compare(const std::string& before, const std::string& after) {
+    const std::map<std::string, std::string> was = ByKey(before), is = ByKey(after);
+    Changes c;
+    for (const auto& [key, row] : is) {
+        const auto old = was.find(key);
+        if (old == was.end()) {
+            ++c.added;
+        } else if (old->second != row) {
+            ++c.changed;
+        }
+    }
+    if (is.size() < was.size()) c.changed += static_cast<int>(was.size() - is.size());
+    return c;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -130,22 +169,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         dataSet.SetConnected(true);
         if (!dataSet.GetConnected()) return 0;
         if ((options & 3) == 0) {
-            refused = !grid.PasteText(text, unheld).refusal.IsEmpty();
+            const TGridPaste pasted = grid.PasteText(text, unheld);
+            refused = !pasted.refusal.IsEmpty();
+            const Changes c = Compare(before, Rows(archive));
+            if (!refused && (c.changed != pasted.changed || c.added != pasted.added))
+                fuzzing::Fail("a paste changed rows its words do not count");
         } else {
             refused = grid.MergeFromText(text, (options & 4) != 0) == 0 && gBoxes > 0;
         }
         break;
     }
-    case 2:
+    case 2: {
         dataSet.SetConnected(true);
         if (!dataSet.GetConnected()) return 0;
-        Clipboard()->SetAsText(ToAnsi(text));
         // A merge refused whole (the data set's own refusal, a line breaking
         // a rule) writes nothing.
-        refused = !dataSet.MergeFromClipboard((options & 4) != 0, (options & 8) != 0,
-                                              (options & 16) ? "Interno\tNote" : "") &&
-                  !dataSet.MergeRefusal().IsEmpty();
+        if (options & 32) {
+            const quilbase::clsString file(fuzzing::WriteTemp("righe.txt", text.ToStd()));
+            refused = !dataSet.MergeFromTxt(file, {.withHeader = true}) &&
+                      !dataSet.MergeRefusal().IsEmpty();
+        } else {
+            Clipboard()->SetAsText(ToAnsi(text));
+            refused = !dataSet.MergeFromClipboard((options & 4) != 0, (options & 8) != 0,
+                                                  (options & 16) ? "Interno\tNote" : "") &&
+                      !dataSet.MergeRefusal().IsEmpty();
+        }
+        // Taken, each line writes one row at most (an unpivoted line one a
+        // value): a row it changes or adds.
+        const bool unpivoted = !(options & 32) && (options & 24) != 0;
+        const Changes c = Compare(before, Rows(archive));
+        // The lines as the merge reads them: the clipboard's text or the
+        // file's, cut at each line end and, in the clipboard's, at a byte 0
+        // or 0x01 too.
+        const std::string read =
+            (options & 32) ? text.ToStd() : Clipboard()->AsText().Str();
+        int lines = 1;
+        for (const char ch : read)
+            lines += ch == '\n' || (!(options & 32) && (ch == '\x01' || ch == '\0'));
+        if (!refused && !unpivoted && c.changed + c.added > lines)
+            fuzzing::Fail("a merge changed more rows than it has lines");
         break;
+    }
     case 3: {
         TZorvGridTcp grid(nullptr);
         grid.SetName("Virtuale");

@@ -9,6 +9,7 @@
 // follows inside the first detail's kind 4.
 #include "QuilBase/Clsstrings.h"
 #include "components/controls/Zorvandataset.h"
+#include "components/controls/Fieldtext.h"
 #include "components/controls/Zorvaninput.h"
 #include "components/data/Zorvanscope.h"
 #include "table/Clslinkedfield.h"
@@ -23,24 +24,6 @@ using quilbase::clsStrings;
 using zorvan::clsLinkedField;
 using zorvan::clsMaster;
 
-namespace {
-
-// The text a key is compared by: trimmed, and a whole number in its plain
-// decimal form ("07" and " 7" are 7). A text that is no number stays as
-// written and names no numeric key.
-std::string KeyText(const clsString& value, const bool numeric) {
-    clsString text = value;
-    text.Trim(' ');
-    std::string key = text.ToStd();
-    if (!numeric || key.empty()) return key;
-    std::size_t at = key[0] == '-' || key[0] == '+' ? 1 : 0;
-    if (at == key.size()) return key;
-    for (std::size_t k = at; k < key.size(); ++k)
-        if (key[k] < '0' || key[k] > '9') return key;
-    return quilbase::Decimal(text.ToInt()).ToStd();
-}
-
-} // namespace
 
 void TZorvanDataSet::SetMasterSource(TZorvanDataSet* value) {
     if (value == FMasterSource || value == this) return;
@@ -117,7 +100,7 @@ std::optional<TZorvanDataSet::TOwner> TZorvanDataSet::Owner(const int column) {
 
 AnsiString TZorvanDataSet::OwnerName(const int column, const clsString& key, LinkKeys& seen) {
     const bool numeric = (GetFieldTypeByColumn(column) | 0x20) == 'l';
-    const std::string wanted = KeyText(key, numeric);
+    const std::string wanted = LinkKeyText(key, numeric);
     if (const LinkLookup* lookup = LinkedChoices(column, ValuesAt(kNoRow), seen);
         lookup && lookup->choices)
         for (const LinkChoice& choice : *lookup->choices)
@@ -229,7 +212,7 @@ TZorvanDataSet::LinkedChoices(const int column, const RowValue& rowValue, LinkKe
                 const clsStrings& list = link.GetLookup();
                 for (int k = 0; k < list.Count(); ++k)
                     if (const clsString* code = list.GetKey(k))
-                        choices.push_back({KeyText(*code, numeric), list.ValueAt(k)});
+                        choices.push_back({LinkKeyText(*code, numeric), list.ValueAt(k)});
             }
             return &at->second;
         }
@@ -249,7 +232,7 @@ TZorvanDataSet::LinkedChoices(const int column, const RowValue& rowValue, LinkKe
                 auto& choices = at->second.choices.emplace();
                 for (const int h = query.Get(); !FZorvanArchive->SqlEof(h);
                      FZorvanArchive->SqlNext(h))
-                    choices.push_back({KeyText(FZorvanArchive->SqlGetTextFieldByName(
+                    choices.push_back({LinkKeyText(FZorvanArchive->SqlGetTextFieldByName(
                                                    h, link.GetKeyField(), kPlainField),
                                                numeric),
                                        FZorvanArchive->SqlGetTextFieldByName(
@@ -264,7 +247,7 @@ TZorvanDataSet::LinkedChoices(const int column, const RowValue& rowValue, LinkKe
 AnsiString TZorvanDataSet::LinkRefusal(const int column, const clsString& value,
                                        const RowValue& rowValue, LinkKeys& seen) {
     const bool numeric = column >= 0 && (GetFieldTypeByColumn(column) | 0x20) == 'l';
-    const std::string key = KeyText(value, numeric);
+    const std::string key = LinkKeyText(value, numeric);
     if (key.empty()) return AnsiString();
     const LinkLookup* lookup = LinkedChoices(column, rowValue, seen);
     // A table lookup's 0 names no row.
@@ -278,101 +261,8 @@ AnsiString TZorvanDataSet::LinkRefusal(const int column, const clsString& value,
 AnsiString TZorvanDataSet::LinkRefusalAt(const int column, const clsString& value, const int row) {
     if (column < 0) return AnsiString();
     const bool numeric = (GetFieldTypeByColumn(column) | 0x20) == 'l';
-    if (KeyText(GetTextFieldByColumn(column, row, kPlainField), numeric) == KeyText(value, numeric))
+    if (LinkKeyText(GetTextFieldByColumn(column, row, kPlainField), numeric) == LinkKeyText(value, numeric))
         return AnsiString();
     LinkKeys seen;
     return LinkRefusal(column, value, ValuesAt(row), seen);
-}
-
-TZorvanDataSet::TFieldText TZorvanDataSet::JudgeFieldText(const int column, const clsString& text,
-                                                         const TTextFrom from, const TLinkBy by,
-                                                         const RowValue& rowValue,
-                                                         LinkKeys& seen,
-                                                         const AnsiString& named) {
-    TFieldText answer;
-    const AnsiString label = named.IsEmpty() ? FieldLabel(column) : named;
-    // A column of the row's owner takes the owner the page shows: an empty
-    // text or a key 0 is that owner, another one is refused naming both.
-    if (const std::optional<clsString> owner = OwnerKey(column)) {
-        clsString name = text;
-        name.TrimBlanks();
-        const bool numeric = (GetFieldTypeByColumn(column) | 0x20) == 'l';
-        const zorvan::FieldInput asNumber = CheckInput(column, name, from);
-        std::string key = asNumber.accepted ? KeyText(asNumber.stored, numeric) : std::string();
-        if (!asNumber.accepted || key.empty()) {
-            // A name of an entry of the column's lookup names its key.
-            if (const LinkLookup* lookup = LinkedChoices(column, rowValue, seen);
-                lookup && lookup->choices)
-                for (const LinkChoice& choice : *lookup->choices) {
-                    clsString shown = choice.text;
-                    if (!name.IsEmpty() && SameText(ToAnsi(shown.TrimBlanks()), ToAnsi(name)))
-                        key = choice.key;
-                }
-        }
-        const std::string ownerKey = KeyText(*owner, numeric);
-        if (name.IsEmpty() || key == ownerKey || (numeric && key == "0")) {
-            answer.accepted = true;
-            answer.stored = *owner;
-            return answer;
-        }
-        const AnsiString given =
-            key.empty() ? "\"" + ToAnsi(name) + "\"" : OwnerName(column, key.c_str(), seen);
-        const AnsiString shown = OwnerName(column, *owner, seen);
-        answer.refusal = "La riga \xE8 di " + given + " (" + label +
-                         "), ma questa pagina mostra quelle di " + shown + ": scegli " + given +
-                         " per scriverla.";
-        return answer;
-    }
-    const LinkLookup* lookup = LinkedChoices(column, rowValue, seen);
-    if (!lookup || !lookup->choices) {
-        const zorvan::FieldInput input = CheckInput(column, text, from);
-        answer.accepted = input.accepted;
-        if (input.accepted)
-            answer.stored = input.stored;
-        else
-            answer.refusal = TypedRefusal(label, ToAnsi(text), input);
-        return answer;
-    }
-    clsString name = text;
-    name.TrimBlanks();
-    if (name.IsEmpty()) {
-        answer.refusal = RequiredRefusal(column);
-        answer.accepted = answer.refusal.IsEmpty();
-        return answer;
-    }
-    const bool numeric = (GetFieldTypeByColumn(column) | 0x20) == 'l';
-    const zorvan::FieldInput asNumber = CheckInput(column, name, from);
-    const std::string key = asNumber.accepted ? KeyText(asNumber.stored, numeric) : std::string();
-    const auto take = [&](const std::string& stored) {
-        answer.accepted = true;
-        answer.stored = clsString(stored.c_str());
-        return answer;
-    };
-    const auto byKey = [&]() -> std::optional<std::string> {
-        if (by == TLinkBy::Text || key.empty()) return std::nullopt;
-        // A table's lookup names no row with 0: the row stands for none.
-        if (key == "0" && (!lookup->fixedList || EmptyLinkAllowed(column))) return key;
-        for (const LinkChoice& choice : *lookup->choices)
-            if (choice.key == key) return key;
-        return std::nullopt;
-    };
-    if (by == TLinkBy::KeyOrText)
-        if (const std::optional<std::string> found = byKey()) return take(*found);
-    std::vector<AnsiString> entries;
-    for (const LinkChoice& choice : *lookup->choices) {
-        clsString shown = choice.text;
-        shown.TrimBlanks();
-        if (SameText(ToAnsi(shown), ToAnsi(name))) return take(choice.key);
-        entries.push_back(ToAnsi(shown));
-    }
-    if (by == TLinkBy::TextOrKey)
-        if (const std::optional<std::string> found = byKey()) return take(*found);
-    // Under its own name a number is a key, and is told as one.
-    if (by == TLinkBy::KeyOrText && !key.empty())
-        answer.refusal = "Il campo \"" + label + "\" non ha un valore di chiave \"" + ToAnsi(name) +
-                         "\".";
-    else
-        answer.refusal =
-            TypedRefusal(label, ToAnsi(text), EntriesTaken(entries, ToAnsi(text)).c_str());
-    return answer;
 }

@@ -1,6 +1,7 @@
 #include "components/controls/Zorvancombobox.h"
 
 #include "QuilBase/Scopes.h"
+#include "components/controls/Fieldtext.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvaninput.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -120,22 +121,25 @@ void TZorvanComboBox::Change() {
 }
 
 std::optional<AnsiString> TZorvanComboBox::TypedKey(const AnsiString& typed) {
-    const AnsiString name = Trim(typed);
-    if (name.IsEmpty()) return AnsiString();
-    std::vector<AnsiString> entries;
-    if (TZorvanDataSet* view = FView.ConnectedDataSet()) {
-        const int rows = view->GetRowCount();
-        for (int row = 0; row < rows; ++row) {
-            const AnsiString text =
-                Trim(ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), row, kPlainField)));
-            if (SameText(text, name))
-                return ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), row, kPlainField));
-            entries.push_back(text);
-        }
-    }
     TZorvanDataSet* dataSet = FBinding.DataSet();
-    const AnsiString label = dataSet ? dataSet->FieldLabel(ToCls(FieldName)) : FieldName;
-    AppWarning(TypedRefusal(label, typed, EntriesTaken(entries, typed).c_str()));
+    const int column = dataSet ? dataSet->GetFieldColumn(ToCls(FieldName)) : -1;
+    // An emptied name empties the key, as Backspace does.
+    if (Trim(typed).IsEmpty() || column < 0) return AnsiString();
+    // The entries are the ones the list shows: the field's judgement reads
+    // a name of one as its key.
+    std::vector<TZorvanDataSet::LinkChoice> entries;
+    if (TZorvanDataSet* view = FView.ConnectedDataSet()) {
+        const bool numeric = (dataSet->GetFieldTypeByColumn(column) | 0x20) == 'l';
+        for (int row = 0; row < view->GetRowCount(); ++row)
+            entries.push_back(
+                {LinkKeyText(view->GetTextFieldByName(ToCls(ViewKeyFieldName), row, kPlainField),
+                             numeric),
+                 view->GetTextFieldByName(ToCls(ViewFieldName), row, kPlainField)});
+    }
+    const TZorvanDataSet::TFieldText judged =
+        JudgeFieldText(*dataSet, column, ToCls(typed), {.choices = &entries});
+    if (judged.accepted) return ToAnsi(judged.stored);
+    AppWarning(judged.refusal);
     return std::nullopt;
 }
 

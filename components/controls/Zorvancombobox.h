@@ -90,8 +90,9 @@ private:
 
     clsBinding FBinding{this};
     clsBoundLink FView{"FViewDataSource", nmConnected};
-    // The typed name's key among the view's rows; the refusal's warning when
-    // it names none.
+    // The typed name's key among the view's rows, as the field's one
+    // judgement (JudgeFieldText) reads it; the refusal's warning when it
+    // names none.
     std::optional<AnsiString> TypedKey(const AnsiString& typed);
     quilbase::clsCStrings FKeys;
     bool FRefreshing = false;

@@ -1,4 +1,5 @@
 #include "components/controls/Zorvandataset.h"
+#include "components/controls/Fieldtext.h"
 
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
@@ -881,7 +882,11 @@ AnsiString TZorvanDataSet::LinesRefusal(const clsCStrings& lines, zorvan::TextMe
             // A key only finds its row; any other text is the engine's to read.
             if (value && c != key && (!text || ownCheck(c))) {
                 const TFieldText judged =
-                    JudgeFieldText(c, *value, TTextFrom::Line, TLinkBy::KeyOrText, held, seen);
+                    JudgeFieldText(*this, c, *value,
+                                   {.from = TTextFrom::Line,
+                                    .by = TLinkBy::KeyOrText,
+                                    .rowValue = held,
+                                    .seen = &seen});
                 // A value the row already holds stays as it is: a row of an
                 // older archive goes back unchanged.
                 const bool unchanged = row >= 0 &&
@@ -1026,32 +1031,6 @@ AnsiString TZorvanDataSet::ColumnsRefusal(const clsStrings& names, const std::ve
     };
     return why + ". Il " + source + " ha le colonne " + colonne(delFile) +
            "; questa tabella ha le colonne " + colonne(dellaTabella) + ".";
-}
-
-zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed,
-                                              const TTextFrom from) const {
-    const char letter = GetFieldTypeByColumn(column);
-    const zorvan::FieldRange range = GetInputRange(column);
-    zorvan::FieldInput answer = from == TTextFrom::Line
-                                    ? zorvan::CheckLineText(letter, typed, range)
-                                    : zorvan::CheckFieldInput(letter, typed, range);
-    const AnsiString field = ToAnsi(GetFieldName(column));
-    if (!answer.accepted || field.IsEmpty()) return answer;
-    if (IsFieldRequired(column) && clsString(answer.stored).Trim().IsEmpty()) {
-        answer.accepted = false;
-        answer.refusal = ToCls(RequiredRefusal(column));
-        return answer;
-    }
-    for (const auto& [name, check] : FInputChecks) {
-        if (!check || !SameText(ToAnsi(name), field)) continue;
-        const clsString why = check(answer.stored);
-        if (!why.IsEmpty()) {
-            answer.accepted = false;
-            answer.takes = why;
-        }
-        break;
-    }
-    return answer;
 }
 
 // --- Rows -----------------------------------------------------------------------------------

@@ -63,9 +63,9 @@
 //      into a row of a detail (other than its new-record event's) forgets
 //      the blank row of each master it stands on, which then stays.
 //   7. The field rules (SetFieldRequired, SetInputRange, the field's type,
-//      its input check, a lookup's entries) hold whoever writes, judged by
-//      the one rule JudgeFieldText, in the same words on every path: a
-//      person's text is refused by CheckInput (every bound control, grid
+//      its input check, a lookup's entries, the row's owner) hold whoever
+//      writes, judged by the one rule JudgeFieldText (Fieldtext.h), in the
+//      same words on every path: a person's text (every bound control, grid
 //      cell and paste asks it), a line of a text merge or an import by
 //      LinesRefusal, which reads the engine's own text of a value (and a
 //      key 0 where the field allows none) as that value, a setter's value by the
@@ -449,7 +449,7 @@ public:
     // The range the application keeps a field's typed numbers in (by name,
     // letter case ignored), beyond what its type holds: a rate from 0 to
     // 100. The last range given for a name holds; nothing is checked here:
-    // the doors of typed text (Zorvaninput) ask CheckInput.
+    // the one judgement of a field's text (Fieldtext.h) reads it.
     void SetInputRange(const quilbase::clsString& field, const zorvan::FieldRange& range);
     zorvan::FieldRange GetInputRange(const int column) const;
     // A check of the application's own on a person's text for a field (by
@@ -465,7 +465,8 @@ public:
     // value (Fieldinput invariant 6).
     enum class TTextFrom { Typed, Line };
     // A person's text for the column: its type's check, its range, the
-    // required value and the application's check.
+    // required value and the application's check; the part of the one
+    // judgement (JudgeFieldText, Fieldtext.h) for a field of no entries.
     zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed,
                                   TTextFrom from = TTextFrom::Typed) const;
 
@@ -514,7 +515,7 @@ public:
     AnsiString WrittenRowRefusal(const int row,
                                  const std::vector<std::optional<quilbase::clsString>>& values,
                                  LinkKeys& seen);
-    // --- The rule of a field's text (Datasetmaster.cpp) ---------------------------------
+    // --- The rule of a field's text (Fieldtext.h) ---------------------------------
     // How a linked column's text names its entry: by the text a person reads
     // only (a pane's list, a grid's pick list, a grid's merge), by that text
     // or else by the key it stores (a piece under a column's title), or by
@@ -528,20 +529,8 @@ public:
         // Why not, in one sentence naming the field by its label.
         AnsiString refusal;
     };
-    // The one rule for a text written into a field, whatever writes it (a
-    // pane, a grid's editor or pick list, a paste, an import): the field's
-    // type (a number, a date that exists, a whole number), its range, a
-    // required value, the application's check and, for a linked field, an
-    // entry of its lookup for the row whose values rowValue gives: a text
-    // that is one of its entries (letter case aside) is that entry, a key of
-    // one (as TLinkBy allows) is that key, an empty text or a key 0 is none
-    // where the field may name none (a table's lookup, SetEmptyLinkAllowed).
-    // The same fault is told in the same words on every path.
-    // label names the field where a control shows it under another name
-    // than its label (a grid's title of a field the form gives none).
-    TFieldText JudgeFieldText(const int column, const quilbase::clsString& text, TTextFrom from,
-                              TLinkBy by, const RowValue& rowValue, LinkKeys& seen,
-                              const AnsiString& label = AnsiString());
+    // The one rule for a text written into a field is JudgeFieldText
+    // (Fieldtext.h), which reads the parts above and below.
     // The links of MasterFields, each a master's field and the detail's
     // field it binds (the same name where the item names one).
     struct TMasterLink {

@@ -74,6 +74,10 @@ AnsiString TZorvanDateTimePicker::EmptyRefusal() const {
 }
 
 void TZorvanDateTimePicker::TypedDateRefused(const AnsiString& typed) {
-    // The date column's own check gives the warning and its words.
+    // The field's own judgement gives the warning and its words; a text it
+    // would take that the picker cannot read is told as what a date is.
+    TZorvanDataSet* dataSet = FBinding.DataSet();
+    const int column = dataSet ? dataSet->GetFieldColumn(ToCls(FBinding.FieldName)) : -1;
+    if (column >= 0 && !AcceptTyped(*dataSet, column, typed)) return;
     AcceptTypedAs('D', FieldLabel(), typed);
 }

@@ -3,6 +3,7 @@
 #include "components/controls/Zorvangrid.h"
 
 #include "QuilBase/Scopes.h"
+#include "components/controls/Fieldtext.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvaninput.h"
@@ -594,10 +595,11 @@ bool TZorvanGrid::PostEditor() {
             key = CellValue(dataSet, c, r, typed);
         } else {
             TZorvanDataSet::LinkKeys seen;
-            const TZorvanDataSet::TFieldText judged = dataSet->JudgeFieldText(
-                FieldOf(c), ToCls(text), TZorvanDataSet::TTextFrom::Typed,
-                TZorvanDataSet::TLinkBy::Text, dataSet->ValuesAt(r), seen,
-                FieldTitle(*dataSet, FieldOf(c)));
+            const TZorvanDataSet::TFieldText judged =
+                JudgeFieldText(*dataSet, FieldOf(c), ToCls(text),
+                               {.rowValue = dataSet->ValuesAt(r),
+                                .seen = &seen,
+                                .label = FieldTitle(*dataSet, FieldOf(c))});
             if (!judged.accepted) {
                 FRefusedText = text;
                 AppWarning(judged.refusal);
@@ -644,9 +646,9 @@ std::optional<clsString> TZorvanGrid::CellValue(TZorvanDataSet* set, int c, int 
     const int field = FieldOf(c);
     if (field < 0 || field == set->GetAutoIncColumn()) return std::nullopt;
     if (!IsLinked(c)) {
-        const zorvan::FieldInput input = set->CheckInput(field, text);
-        if (!input.accepted) return std::nullopt;
-        return input.stored;
+        const TZorvanDataSet::TFieldText judged = JudgeFieldText(*set, field, text);
+        if (!judged.accepted) return std::nullopt;
+        return judged.stored;
     }
     // An emptied cell of a link whose empty value is one of its own writes
     // it, as the form's combo does.

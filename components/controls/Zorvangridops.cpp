@@ -22,9 +22,11 @@
 #include "QuilBase/Numbertext.h"
 #include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
+#include "components/controls/Fieldtext.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
+#include "components/controls/Fieldtext.h"
 #include "components/controls/Zorvaninput.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -373,9 +375,12 @@ bool TZorvanGrid::PasteHeld(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
             } else {
                 // A linked field's piece is the text of one of its values
                 // (invariant 2), as the row reads its lookup.
-                const TZorvanDataSet::TFieldText judged = dataSet.JudgeFieldText(
-                    field, piece, TZorvanDataSet::TTextFrom::Line, TZorvanDataSet::TLinkBy::Text,
-                    dataSet.ValuesAt(row), seen, name);
+                const TZorvanDataSet::TFieldText judged =
+                    JudgeFieldText(dataSet, field, piece,
+                                   {.from = TZorvanDataSet::TTextFrom::Line,
+                                    .rowValue = dataSet.ValuesAt(row),
+                                    .seen = &seen,
+                                    .label = name});
                 if (!judged.accepted) return refuse(judged.refusal);
                 value = judged.stored;
             }
@@ -758,26 +763,24 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             const int field = plan.targets.ValueAt(i) < 0 && i != plan.keyAt ? checked(i) : -1;
             const clsString text = field >= 0 ? piece(i) : clsString();
             if (text.IsEmpty()) continue;
-            const AnsiString name = FieldTitle(dataSet, field);
-            if (dataSet.OwnerKey(field)) {
-                const TZorvanDataSet::TFieldText judged = dataSet.JudgeFieldText(
-                    field, text, TZorvanDataSet::TTextFrom::Line,
-                    TZorvanDataSet::TLinkBy::KeyOrText, dataSet.ValuesAt(kNoRow), seen, name);
-                if (!judged.accepted) return refuse(judged.refusal);
-                continue;
-            }
-            const zorvan::FieldInput input =
-                dataSet.CheckInput(field, text, TZorvanDataSet::TTextFrom::Line);
-            if (!input.accepted) return refuse(TypedRefusal(name, ToAnsi(text), input));
+            const TZorvanDataSet::TFieldText judged =
+                JudgeFieldText(dataSet, field, text,
+                               {.from = TZorvanDataSet::TTextFrom::Line,
+                                .by = TZorvanDataSet::TLinkBy::KeyOrText,
+                                .rowValue = dataSet.ValuesAt(kNoRow),
+                                .seen = &seen,
+                                .label = FieldTitle(dataSet, field)});
+            if (!judged.accepted) return refuse(judged.refusal);
         }
         int row = -1;
         if (plan.keyAt >= 0) {
             const clsString key = piece(plan.keyAt);
             const AnsiString keyName = FieldTitle(dataSet, keyField);
-            const zorvan::FieldInput input =
-                dataSet.CheckInput(keyField, key, TZorvanDataSet::TTextFrom::Line);
-            if (!input.accepted) return refuse(TypedRefusal(keyName, ToAnsi(key), input));
-            const int id = input.stored.ToInt();
+            const TZorvanDataSet::TFieldText judged = JudgeFieldText(
+                dataSet, keyField, key,
+                {.from = TZorvanDataSet::TTextFrom::Line, .seen = &seen, .label = keyName});
+            if (!judged.accepted) return refuse(judged.refusal);
+            const int id = judged.stored.ToInt();
             if (!key.IsEmpty() && id >= 1) {
                 row = dataSet.FindRowByIntColumn(keyField, id, TZorvanDataSet::dsLocateFirst);
                 if (row < 0)
@@ -818,11 +821,15 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             // text the grid shows: under the field's own name the key, under
             // its title the text. The lookup as the row reads it: the row's
             // filter values, and a new row's from the master it is made under.
-            const TZorvanDataSet::TFieldText judged = dataSet.JudgeFieldText(
-                field, text, TZorvanDataSet::TTextFrom::Line,
-                plan.byName[static_cast<std::size_t>(i)] ? TZorvanDataSet::TLinkBy::KeyOrText
-                                                         : TZorvanDataSet::TLinkBy::TextOrKey,
-                dataSet.ValuesAt(row >= 0 ? row : kNoRow), seen, name);
+            const TZorvanDataSet::TFieldText judged = JudgeFieldText(
+                dataSet, field, text,
+                {.from = TZorvanDataSet::TTextFrom::Line,
+                 .by = plan.byName[static_cast<std::size_t>(i)]
+                           ? TZorvanDataSet::TLinkBy::KeyOrText
+                           : TZorvanDataSet::TLinkBy::TextOrKey,
+                 .rowValue = dataSet.ValuesAt(row >= 0 ? row : kNoRow),
+                 .seen = &seen,
+                 .label = name});
             // A value the row already holds stays as it is, as a key does:
             // a row of an older archive pasted back unchanged.
             if (!judged.accepted && !IsLinked(c) && row >= 0 &&

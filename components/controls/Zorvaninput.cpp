@@ -1,5 +1,6 @@
 #include "components/controls/Zorvaninput.h"
 
+#include "components/controls/Fieldtext.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "table/Fieldinput.h"
@@ -86,14 +87,23 @@ std::optional<clsString> AcceptTypedAs(char letter, const AnsiString& field,
 
 std::optional<clsString> AcceptTyped(TZorvanDataSet& dataSet, int column, const AnsiString& typed,
                                      const AnsiString& unheld) {
-    return Answer(dataSet.CheckInput(column, ToCls(typed)), dataSet.FieldLabel(column), typed,
-                  unheld);
+    return AcceptTypedFor(dataSet.FieldLabel(column), dataSet, column, typed, unheld);
 }
 
 std::optional<clsString> AcceptTypedFor(const AnsiString& label, TZorvanDataSet& dataSet,
                                         int column, const AnsiString& typed,
                                         const AnsiString& unheld) {
-    return Answer(dataSet.CheckInput(column, ToCls(typed)), label, typed, unheld);
+    if (!unheld.IsEmpty()) {
+        AppWarning(UnheldRefusal(label, unheld));
+        return std::nullopt;
+    }
+    const TZorvanDataSet::TFieldText judged =
+        JudgeFieldText(dataSet, column, ToCls(typed), {.label = label});
+    if (!judged.accepted) {
+        AppWarning(judged.refusal);
+        return std::nullopt;
+    }
+    return judged.stored;
 }
 
 std::optional<clsString> AcceptTypedByName(TZorvanDataSet& dataSet, const clsString& field,

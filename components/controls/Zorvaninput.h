@@ -3,12 +3,12 @@
 //
 // The field setters of the data set are lenient by design (they load files
 // and formulas); a person's entry instead must be held as typed or refused
-// where it enters. AcceptTyped asks the table engine whether the field's type
-// holds the text (table/Fieldinput), with the range the application gave the
-// data set for that field (TZorvanDataSet::SetInputRange), and whether
-// Windows-1252, the archive's text, holds its characters; a refusal is told
-// to the person in a warning box naming the field (by the label the data
-// set gives it: TZorvanDataSet::FieldLabel), the text and what the
+// where it enters. AcceptTyped asks the one judgement of a field's text
+// (JudgeFieldText, Fieldtext.h: the field's type, its range, a required
+// value, the application's check, a lookup's entries, the row's owner), and
+// whether Windows-1252, the archive's text, holds its characters; a refusal
+// is told to the person in a warning box naming the field (by the label the
+// data set gives it: TZorvanDataSet::FieldLabel), the text and what the
 // field takes (or, for a number that reads two ways, how to write it), and
 // nothing is written. The control keeps the text on screen for correction.
 //
@@ -59,7 +59,8 @@ std::optional<quilbase::clsString> AcceptTypedByName(TZorvanDataSet& dataSet,
                                                      const AnsiString& unheld = AnsiString());
 
 // The same for a field known by its type letter (Fieldtypes) and its name,
-// for controls over other data sets.
+// for controls over no data set of their own (a remote grid's linked
+// editor), which only a type's check can judge.
 std::optional<quilbase::clsString> AcceptTypedAs(char letter, const AnsiString& field,
                                                  const AnsiString& typed,
                                                  const AnsiString& unheld = AnsiString());

@@ -1,4 +1,5 @@
 #include "components/controls/Zorvgridtcp.h"
+#include "components/controls/Fieldtext.h"
 
 #include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
@@ -227,15 +228,17 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
                 refuse(i, UnheldRefusal(label, unheld));
                 return;
             }
-            const zorvan::FieldInput input = dataSet->CheckInput(column, piece);
-            if (!input.accepted) {
-                refuse(i, TypedRefusal(label, ToAnsi(piece), input));
+            const TZorvanDataSet::TFieldText judged =
+                JudgeFieldText(*dataSet, column, piece,
+                               {.by = TZorvanDataSet::TLinkBy::KeyOrText, .label = label});
+            if (!judged.accepted) {
+                refuse(i, judged.refusal);
                 return;
             }
             if (column == keyColumn)
-                key = std::max(input.stored.ToInt(), 0);
+                key = std::max(judged.stored.ToInt(), 0);
             else
-                planning.values[static_cast<std::size_t>(column)] = input.stored;
+                planning.values[static_cast<std::size_t>(column)] = judged.stored;
         }
         if (rowsRunOut) continue;
         // Found by its key, else the line's own place from ARow on; a new

@@ -190,6 +190,10 @@ protected:
         if (c.control) vie.push_back({"pane", [&] { NelRiquadro(c); }});
         vie.push_back({"grid editor", [&] { NellaGriglia(c); }});
         vie.push_back({"paste", [&] { Incollando(c); }});
+        // A field only a grid shows reaches a merge of lines only through
+        // its grid's paste, which names it by the grid's title.
+        if (c.control || c.data->HasFieldLabel(c.data->GetFieldColumn(c.field.c_str())))
+            vie.push_back({"merge", [&] { Unendo(c); }});
         // Only the page's own table is exported and imported.
         w->MostraScheda(PaginaDi(c.data));
         if (w->DataSetCorrente == c.data) vie.push_back({"import", [&] { Importando(c); }});
@@ -300,6 +304,23 @@ protected:
         script.Dimentica();
         Azione("actIncolla");
     }
+    // The data set's own merge of the same lines: its refusal is what a
+    // person would read.
+    void Unendo(const Caso& c) {
+        quilbase::clsStrings written;
+        ASSERT_TRUE(c.data->SaveToList(written, {.header = true}));
+        std::string text;
+        for (int i = 0; i < written.Count(); ++i)
+            text += written.ValueAt(i).ToStd() + "\r\n";
+        const std::string changed = RigaCambiata(c, text);
+        quilbase::clsCStrings lines;
+        for (std::size_t start = 0, end; (end = changed.find("\r\n", start)) != std::string::npos;
+             start = end + 2)
+            lines.AddValue(changed.substr(start, end - start).c_str(), 1);
+        script.Dimentica();
+        EXPECT_FALSE(c.data->MergeFromList(lines, {.withHeader = true}));
+        if (!c.data->MergeRefusal().IsEmpty()) script.messages = {c.data->MergeRefusal().Str()};
+    }
     void Importando(const Caso& c) {
         TTabSheet* page = PaginaDi(c.data);
         w->MostraScheda(page);
@@ -316,8 +337,8 @@ protected:
 
 // Every field of the window's tables that has a rule, every bad text it
 // may meet, on every path that writes it: the pane's control, the grid's
-// editor, "Incolla dati" and "Importa da file..." (on the page whose table
-// it is): one warning each, ending in the same sentence, naming the field
+// editor, "Incolla dati", the data set's merge of the same lines and
+// "Importa da file..." (on the page whose table it is): one warning each, ending in the same sentence, naming the field
 // by its label, and the value as it was.
 TEST_F(UnaRegola, EveryPathRefusesABadTextInTheSameWords) {
     std::vector<Caso> casi;

@@ -312,7 +312,7 @@ TEST_F(ZorvGridTcp, APasteTheDataSetWouldRefuseAnywhereLeavesEveryRowAsItWas) {
          "chiave \"5\"."},
         {"a piece its field does not hold", 1, "9\r\n7x",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"idTariffa\" non accetta "
-         "\"7x\": vi si scrive un numero intero"},
+         "\"7x\": vi si scrive una voce del suo elenco"},
         {"a new row without the name it must hold", 9, "7\r\n12\tnuova",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"Nome\" non pu\xF2 restare vuoto: "
          "scrivi un valore.",
