@@ -37,6 +37,42 @@ protected:
         const QPoint at = bar->tabRect(page->PageIndex()).center();
         QTest::mouseClick(Window(), Qt::LeftButton, Qt::NoModifier, bar->mapTo(w->Widget(), at));
     }
+    struct Via {
+        const char* what;
+        std::function<void()> go;
+    };
+    // The ways on every page has: another page's tab, Ctrl+Tab, the record
+    // bar's next record; then the page's own.
+    std::vector<Via> Vie(std::vector<Via> own) {
+        std::vector<Via> ways = {
+            {"a click on the tab of Stampe", [this] { CliccaLinguetta(w->pag, w->tbsStampe); }},
+            {"Ctrl+Tab", [this] { Tasto(Qt::Key_Tab, Qt::ControlModifier); }},
+            {"the record bar's next record", [this] { Tasto(Qt::Key_F12); }},
+        };
+        ways.insert(ways.end(), own.begin(), own.end());
+        return ways;
+    }
+    // text typed into the readings' values grid, in the column of that
+    // title on unit 1's row of the first reading, the editor left open.
+    TZorvanGrid* ScriviInCella(const char* title, const char* text) {
+        w->MostraScheda(w->tbsLetture);
+        Vai("tblLetture", "idLettura", 10);
+        Vai("tblDettagli", "idInterno", 1);
+        auto* grid = w->Find<TZorvanGrid>("grdDettagli");
+        int col = -1;
+        for (int k = grid->FixedCols(); k < grid->ColCount(); ++k)
+            if (Trim(grid->ColumnTitle(k)) == title) col = k;
+        EXPECT_GE(col, 0) << title;
+        const int row = RigaDi(grid, "tblDettagli", "idInterno", 1);
+        grid->SetFocus();
+        grid->SetSelection({col, row, col, row});
+        grid->ShowEditor();
+        EXPECT_TRUE(grid->EditorMode());
+        if (!grid->EditorMode()) return grid;
+        vcltest::SendKey(grid->InplaceEditor(), Qt::Key_A, "", Qt::ControlModifier);
+        vcltest::TypeText(grid->InplaceEditor(), text);
+        return grid;
+    }
     // The row of the grid that shows the data set's row of that key.
     int RigaDi(TZorvanGrid* grid, const char* dataSet, const char* key, int value) {
         TZorvanDataSet* d = Data(dataSet);
@@ -57,12 +93,7 @@ TEST_F(Muoversi, EveryWayOnStopsOverARefusedEntry) {
         "values(2,1,1,'F-2','01/04/2025','30/06/2025',80)");
     Rileggi();
     w->tblCondomini->First();
-    const struct {
-        const char* what;
-        std::function<void()> go;
-    } ways[] = {
-        {"a click on the tab of Stampe", [&] { CliccaLinguetta(w->pag, w->tbsStampe); }},
-        {"Ctrl+Tab", [&] { Tasto(Qt::Key_Tab, Qt::ControlModifier); }},
+    const std::vector<Via> ways = Vie({
         {"a click on the pane's sheet Rateazione",
          [&] {
              CliccaLinguetta(w->Find<TPageControl>("pagDatiRiparti"),
@@ -73,9 +104,8 @@ TEST_F(Muoversi, EveryWayOnStopsOverARefusedEntry) {
              auto* grid = w->Find<TZorvanGrid>("grdRiparti");
              CliccaCella(grid, grid->FixedCols(), RigaDi(grid, "tblRiparti", "idRiparto", 2));
          }},
-        {"the record bar's next record", [&] { Tasto(Qt::Key_F12); }},
         {"Calcola riparto", [&] { Azione("actRicalcola"); }},
-    };
+    });
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
         w->MostraScheda(w->tbsRiparti);
@@ -120,12 +150,7 @@ TEST_F(Muoversi, EveryWayOnStopsOverARefusedEntry) {
 // said the refusal after the row had moved. Each now says it once and
 // moves nowhere; the editor keeps the text, with the focus.
 TEST_F(Muoversi, EveryWayOnStopsOverARefusedGridCell) {
-    const struct {
-        const char* what;
-        std::function<void()> go;
-    } ways[] = {
-        {"a click on the tab of Stampe", [&] { CliccaLinguetta(w->pag, w->tbsStampe); }},
-        {"Ctrl+Tab", [&] { Tasto(Qt::Key_Tab, Qt::ControlModifier); }},
+    const std::vector<Via> ways = Vie({
         {"a click on another row of the grid",
          [&] {
              auto* grid = w->Find<TZorvanGrid>("grdDettagli");
@@ -136,9 +161,8 @@ TEST_F(Muoversi, EveryWayOnStopsOverARefusedGridCell) {
              auto* grid = w->Find<TZorvanGrid>("grdLetture2");
              CliccaCella(grid, grid->FixedCols(), RigaDi(grid, "tblLetture", "idLettura", 11));
          }},
-        {"the record bar's next record", [&] { Tasto(Qt::Key_F12); }},
         {"Salva archivio...", [&] { Azione("actSalva"); }},
-    };
+    });
     const struct {
         const char* title;
         const char* text;
@@ -146,22 +170,9 @@ TEST_F(Muoversi, EveryWayOnStopsOverARefusedGridCell) {
     for (const auto& cell : cells)
         for (const auto& way : ways) {
             SCOPED_TRACE(std::string(cell.title) + ", " + way.what);
-            w->MostraScheda(w->tbsLetture);
-            Vai("tblLetture", "idLettura", 10);
-            Vai("tblDettagli", "idInterno", 1);
-            auto* grid = w->Find<TZorvanGrid>("grdDettagli");
-            int col = -1;
-            for (int k = grid->FixedCols(); k < grid->ColCount(); ++k)
-                if (Trim(grid->ColumnTitle(k)) == cell.title) col = k;
-            ASSERT_GE(col, 0);
-            const int row = RigaDi(grid, "tblDettagli", "idInterno", 1);
             const std::string prima = Text("select Lettura from Dettagli where idDettaglio=101");
-            grid->SetFocus();
-            grid->SetSelection({col, row, col, row});
-            grid->ShowEditor();
+            TZorvanGrid* grid = ScriviInCella(cell.title, cell.text);
             ASSERT_TRUE(grid->EditorMode());
-            vcltest::SendKey(grid->InplaceEditor(), Qt::Key_A, "", Qt::ControlModifier);
-            vcltest::TypeText(grid->InplaceEditor(), cell.text);
             script.Dimentica();
             script.files.clear();
             way.go();
@@ -272,20 +283,7 @@ TEST_F(Muoversi, TheCloseOverARefusedGridCellSaysWhatItDoesNotKeep) {
     const std::string file = w->archivio->GetArchive().ToStd();
     Sql("update Condomini set Nome='Aurora Nuova' where idCondominio=1");
     Rileggi();
-    w->MostraScheda(w->tbsLetture);
-    Vai("tblLetture", "idLettura", 10);
-    auto* grid = w->Find<TZorvanGrid>("grdDettagli");
-    int col = -1;
-    for (int k = grid->FixedCols(); k < grid->ColCount(); ++k)
-        if (Trim(grid->ColumnTitle(k)) == "Lettura") col = k;
-    ASSERT_GE(col, 0);
-    const int row = RigaDi(grid, "tblDettagli", "idInterno", 1);
-    grid->SetFocus();
-    grid->SetSelection({col, row, col, row});
-    grid->ShowEditor();
-    ASSERT_TRUE(grid->EditorMode());
-    vcltest::SendKey(grid->InplaceEditor(), Qt::Key_A, "", Qt::ControlModifier);
-    vcltest::TypeText(grid->InplaceEditor(), "abc");
+    ASSERT_TRUE(ScriviInCella("Lettura", "abc")->EditorMode());
     script.Dimentica();
     TCloseAction action = caHide;
     w->FormClose(w.get(), action);

@@ -10,6 +10,7 @@
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "tests/app/Finestraattiva.h"
+#include "tests/app/Paginedati.h"
 
 #include <fstream>
 #include <functional>
@@ -22,15 +23,16 @@
 namespace {
 
 using Rows = std::vector<std::string>;
+using apptest::Leggi;
+using apptest::Pezzi;
 
 // The window's data sets that show details of a master row.
 struct Dettaglio {
     const char* dataSet;
-    const char* sheet;
     const char* master;
 };
 constexpr Dettaglio kDettagli[] = {
-#define NIMBRA_DATASET(name, sheet, table, query, master, fields, source) {#name, #sheet, master},
+#define NIMBRA_DATASET(name, sheet, table, query, master, fields, source) {#name, master},
 #include "app/Mainnimbra.def"
 #undef NIMBRA_DATASET
 };
@@ -60,35 +62,12 @@ constexpr Caso kCasi[] = {
     {"tblRate", "Rate", "idRiparto", 2, "\"F-1\"", "\"B-1\""},
 };
 
-std::string Leggi(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Pezzi(const std::string& line) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        pieces.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos) return pieces;
-        start = tab + 1;
-    }
-}
-
 // The text with the piece under name, in the line of the row whose key
 // (the first piece) is id, replaced by value.
 std::string Cambiato(const std::string& text, const std::string& id, const std::string& name,
                      const std::string& value) {
-    const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find(eol, start);
-        lines.push_back(text.substr(start, end - start));
-        start = end == std::string::npos ? text.size() : end + eol.size();
-    }
+    std::string eol;
+    const std::vector<std::string> lines = apptest::Linee(text, &eol);
     const std::vector<std::string> names = Pezzi(lines.at(0));
     std::string out = lines[0] + eol;
     bool found = false;
@@ -99,9 +78,7 @@ std::string Cambiato(const std::string& text, const std::string& id, const std::
             for (std::size_t k = 0; k < names.size() && k < pieces.size(); ++k)
                 if (names[k] == "\"" + name + "\"") pieces[k] = value;
         }
-        for (std::size_t k = 0; k < pieces.size(); ++k)
-            out += (k ? "\t" : "") + pieces[k];
-        out += eol;
+        out += apptest::Unisci(pieces) + eol;
     }
     EXPECT_TRUE(found) << "no line of " << id << " in\n" << text;
     return out;
@@ -139,29 +116,8 @@ protected:
             text += lines.ValueAt(i).ToStd() + "\n";
         return text;
     }
-    // The window's page that shows the data set or its master.
-    TTabSheet* PaginaDi(TZorvanDataSet* d) {
-        for (TZorvanDataSet* m = d; m; m = m->GetMasterSource())
-            for (const Dettaglio& p : kDettagli)
-                if (m->Name() == p.dataSet)
-                    if (auto* page = w->Find<TTabSheet>(p.sheet);
-                        page && page->PageControl() == w->pag)
-                        return page;
-        return nullptr;
-    }
-    TZorvanGrid* GrigliaDi(TZorvanDataSet* d) {
-        for (int i = 0; i < w->ComponentCount(); ++i) {
-            auto* grid = dynamic_cast<TZorvanGrid*>(w->Components(i));
-            if (!grid || !grid->GetZorvanDataSource() ||
-                grid->GetZorvanDataSource()->GetZorvanDataSet() != d)
-                continue;
-            for (TControl* p = grid; p; p = p->Parent())
-                if (auto* sheet = dynamic_cast<TTabSheet*>(p); sheet && sheet->PageControl() != w->pag)
-                    sheet->PageControl()->SetActivePage(sheet);
-            return grid;
-        }
-        return nullptr;
-    }
+    TTabSheet* PaginaDi(TZorvanDataSet* d) { return apptest::PaginaDi(*w, d); }
+    TZorvanGrid* GrigliaDi(TZorvanDataSet* d) { return apptest::GrigliaDi(*w, d); }
     // The data set's rows as its page writes them out, a header first.
     std::string Righe(TZorvanDataSet* d) {
         quilbase::clsStrings lines;

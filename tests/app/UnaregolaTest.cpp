@@ -12,6 +12,7 @@
 #include "platform/vcl/core/Lists.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "tests/app/Finestraattiva.h"
+#include "tests/app/Paginedati.h"
 #include "tests/support/Input.h"
 #include "tests/support/TempDir.h"
 
@@ -28,6 +29,9 @@
 namespace {
 
 using Rows = std::vector<std::string>;
+using apptest::Leggi;
+using apptest::Pezzi;
+using apptest::Unisci;
 
 // The window's tables, as Mainnimbra.def declares them.
 struct Campo {
@@ -41,26 +45,6 @@ constexpr Campo kCampi[] = {
     {#name, #kind, #source, CAMPO(table, column)},
 #include "app/Mainnimbra.def"
 #undef NIMBRA_FIELD
-};
-
-struct Pagina {
-    const char* dataSet;
-    const char* sheet;
-};
-constexpr Pagina kPagine[] = {
-#define NIMBRA_DATASET(name, sheet, ...) {#name, #sheet},
-#include "app/Mainnimbra.def"
-#undef NIMBRA_DATASET
-};
-
-struct Griglia {
-    const char* grid;
-    const char* source;
-};
-constexpr Griglia kGriglie[] = {
-#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving) {#name, #source},
-#include "app/Mainnimbra.def"
-#undef NIMBRA_GRID
 };
 
 // The rules of a field of the table a data set writes (calc/Colonne.def);
@@ -80,31 +64,6 @@ constexpr SoloGriglia kSoloGriglia[] = {
     {"tblDettagli", "Lettura"},   {"tblDettagli", "NumPersone"}, {"tblDettagli", "Data"},
     {"tblDettagli", "idInterno"}, {"tblRate", "Data"},           {"tblRate", "Percentuale"},
 };
-
-std::string Leggi(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> Pezzi(const std::string& line) {
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        pieces.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos) return pieces;
-        start = tab + 1;
-    }
-}
-
-std::string Unisci(const std::vector<std::string>& pieces) {
-    std::string line;
-    for (std::size_t i = 0; i < pieces.size(); ++i)
-        line += (i ? "\t" : "") + pieces[i];
-    return line;
-}
 
 // The title a grid shows over a field's column.
 AnsiString Titolo(const std::string& field) {
@@ -129,28 +88,8 @@ protected:
         auto* s = w->Find<TZorvanDataSource>(source);
         return s ? s->GetZorvanDataSet() : nullptr;
     }
-    TTabSheet* PaginaDi(TZorvanDataSet* d) {
-        for (TZorvanDataSet* m = d; m; m = m->GetMasterSource())
-            for (const Pagina& p : kPagine)
-                if (m->Name() == p.dataSet)
-                    if (auto* page = w->Find<TTabSheet>(p.sheet);
-                        page && page->PageControl() == w->pag)
-                        return page;
-        return nullptr;
-    }
-    // The grid of the data set, its pane sheet brought to the front.
-    TZorvanGrid* GrigliaDi(TZorvanDataSet* d) {
-        for (const Griglia& g : kGriglie) {
-            if (DataSetOf(g.source) != d) continue;
-            auto* grid = w->Find<TZorvanGrid>(g.grid);
-            for (TControl* p = grid; p; p = p->Parent())
-                if (auto* sheet = dynamic_cast<TTabSheet*>(p);
-                    sheet && sheet->PageControl() != w->pag)
-                    sheet->PageControl()->SetActivePage(sheet);
-            return grid;
-        }
-        return nullptr;
-    }
+    TTabSheet* PaginaDi(TZorvanDataSet* d) { return apptest::PaginaDi(*w, d); }
+    TZorvanGrid* GrigliaDi(TZorvanDataSet* d) { return apptest::GrigliaDi(*w, d); }
     std::string Valore(const Caso& c) {
         return c.data->GetTextFieldByName(c.field.c_str(), kCurrentRow, kPlainField).ToStd();
     }
@@ -267,13 +206,8 @@ protected:
     // field's piece replaced by the bad text: the header, then that line.
     std::string RigaCambiata(const Caso& c, const std::string& text) {
         // Lines as the engine writes them, CR LF or LF.
-        const std::string eol = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
-        std::vector<std::string> lines;
-        for (std::size_t start = 0; start < text.size();) {
-            const std::size_t end = text.find(eol, start);
-            lines.push_back(text.substr(start, end - start));
-            start = end == std::string::npos ? text.size() : end + eol.size();
-        }
+        std::string eol;
+        const std::vector<std::string> lines = apptest::Linee(text, &eol);
         if (lines.empty()) return text;
         const std::vector<std::string> names = Pezzi(lines[0]);
         const std::string id = c.data->GetTextFieldByColumn(0, kCurrentRow, kPlainField).ToStd();
