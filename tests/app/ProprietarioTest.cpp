@@ -194,7 +194,11 @@ TEST_F(Proprietario, ALineOfAnotherOwnerIsRefusedNamingBothOnEveryPath) {
         if (w->DataSetCorrente == d) vie.push_back({"import", [&] { Importa(d, text); }});
         for (const Via& via : vie) {
             SCOPED_TRACE(via.name);
+            // The box a person reads, drawn once.
+            if (std::string_view(c.dataSet) == "tblInterni" && std::string_view(via.name) != "merge")
+                script.shots = std::string("riga-di-un-altro-condominio-") + via.name;
             via.write();
+            script.shots.clear();
             ASSERT_EQ(script.messages.size(), 1u);
             const std::string said = script.messages.front();
             EXPECT_NE(said.find(c.nomeMostrato), std::string::npos) << said;
