@@ -89,8 +89,12 @@ protected:
     // A refused text keeps the focus, for correction, as a pane's field
     // does: whatever the focus left for (a page's tab, another row, a
     // command) finds the entry still open and stops over it.
+    // Each time it is left the text is judged, and a refusal said, afresh:
+    // a second click over it says why it stops again, as a pane's field
+    // does; within one way on, the grid's own move says nothing more.
     void DoExit() override {
         TInplaceEditList::DoExit();
+        FGrid->FRefusedText.reset();
         if (!FGrid->PostEditor() && FGrid->EditorMode() && CanFocus()) SetFocus();
     }
     // The text the field's rules refused when the editor closed or was left.

@@ -255,6 +255,12 @@ void TZorvanGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     FMouseX = x;
     FMouseY = y;
     TCustomGrid::MouseDown(button, shift, x, y);
+    // A click that the refused text held back leaves it in its cell with
+    // the focus, for correction, whatever the click gave the focus to.
+    TInplaceEdit* editor = InplaceEditor();
+    if (EditorMode() && editor && FRefusedText && *FRefusedText == editor->Text() &&
+        editor->CanFocus())
+        editor->SetFocus();
 }
 
 void TZorvanGrid::DblClick() {

@@ -252,6 +252,60 @@ TEST_F(Muoversi, AClickOverARefusedEntrySaysItOnceWithQtsOwnBox) {
     }
 }
 
+// As found by hand with Qt's own box: "qq" typed in the readings grid's
+// Lettura, then a click on another row of that grid: the refusal, then the
+// cell showed "qq" without the focus, and a click on another reading moved
+// to it, the text gone. Each click now says the refusal once and leaves the
+// text in the cell, with the focus.
+TEST_F(Muoversi, AClickOverARefusedGridCellKeepsItWithQtsOwnBox) {
+    const TModalHookScope qt(apptest::QtModalHook());
+    auto* grid = w->Find<TZorvanGrid>("grdDettagli");
+    auto* letture = w->Find<TZorvanGrid>("grdLetture2");
+    const std::string prima = Text("select Lettura from Dettagli where idDettaglio=101");
+    ScriviInCella("Lettura", "qq");
+    ASSERT_TRUE(grid->EditorMode());
+    const struct {
+        const char* what;
+        std::function<void()> go;
+    } clicks[] = {
+        {"another row of the grid",
+         [&] { CliccaCella(grid, grid->FixedCols(), RigaDi(grid, "tblDettagli", "idInterno", 2)); }},
+        {"another reading",
+         [&] {
+             CliccaCella(letture, letture->FixedCols(),
+                         RigaDi(letture, "tblLetture", "idLettura", 11));
+         }},
+        {"another row of the grid again",
+         [&] { CliccaCella(grid, grid->FixedCols(), RigaDi(grid, "tblDettagli", "idInterno", 3)); }},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.what);
+        std::vector<std::string> said;
+        {
+            apptest::Passi passi({apptest::Bottone("OK", &said)});
+            click.go();
+            for (int i = 0; i < 20; ++i)
+                QTest::qWait(10);
+            EXPECT_TRUE(passi.Finiti());
+        }
+        EXPECT_EQ(said.size(), 1u) << testing::PrintToString(said);
+        // The window is active again once the box is gone, as a window
+        // manager makes it.
+        Attiva();
+        EXPECT_EQ(Data("tblLetture")->GetIntFieldByName("idLettura", kCurrentRow, kPlainField), 10)
+            << "the reading stays";
+        ASSERT_TRUE(grid->EditorMode()) << "the editor stays open";
+        EXPECT_EQ(grid->InplaceEditor()->Text().Str(), "qq") << "the text stays";
+        EXPECT_TRUE(grid->InplaceEditor()->Focused()) << "the focus stays";
+    }
+    EXPECT_EQ(Text("select Lettura from Dettagli where idDettaglio=101"), prima);
+    // Typed again, the cell takes a number and the click moves on.
+    vcltest::SendKey(grid->InplaceEditor(), Qt::Key_A, "", Qt::ControlModifier);
+    vcltest::TypeText(grid->InplaceEditor(), "105");
+    CliccaCella(letture, letture->FixedCols(), RigaDi(letture, "tblLetture", "idLettura", 11));
+    EXPECT_EQ(Text("select Lettura from Dettagli where idDettaglio=101"), "105");
+}
+
 // The close over "x5" typed as a unit's persons: one box says the text is
 // not kept, naming the field and the text, and why; the name confirmed just
 // before reaches the file.
