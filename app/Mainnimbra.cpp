@@ -24,6 +24,7 @@
 #include "components/controls/Zorvandatetimepicker.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
+#include "components/controls/Zorvaninput.h"
 #include "components/controls/Zorvanmemo.h"
 #include "components/controls/Zorvanradiogroup.h"
 #include "platform/pdf/Wppdf.h"
@@ -1308,11 +1309,7 @@ Digitato DigitatoIn(TWinControl* attivo) {
 
 void TfrmMainNimbra::DiciInSospeso(TWinControl* attivo) {
     const Digitato d = DigitatoIn(attivo);
-    AnsiString cosa = "il testo scritto nel suo campo";
-    if (!d.campo.IsEmpty())
-        cosa = Trim(d.testo).IsEmpty() ? "il campo \"" + d.campo + "\" lasciato vuoto"
-                                       : "\"" + d.testo + "\", scritto nel campo \"" + d.campo + "\",";
-    AppWarning("Non vado avanti: " + cosa + " non \xE8 stato accettato. Correggilo.");
+    AppWarning(HeldTextRefusal(d.campo, d.testo));
 }
 
 void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
@@ -1336,6 +1333,8 @@ void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
     }
     if (!perche.IsEmpty() || TestoInSospeso(attivo)) {
         const Digitato d = DigitatoIn(attivo);
+        // Refused before, the field said only that it does not go on.
+        if (perche == HeldTextRefusal(d.campo, d.testo)) perche = AnsiString();
         const AnsiString cosa = d.campo.IsEmpty()
                                     ? AnsiString("il testo scritto")
                                     : "\"" + d.testo + "\", scritto nel campo \"" + d.campo + "\"";

@@ -969,9 +969,8 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
     if (!cancella() || dipendenti.Vuoti()) return;
     if (!nimbra::CancellaDipendenti(*w.archivio, dipendenti))
         AppWarning("Non riesco a cancellare tutte le schede collegate.");
-    for (int i = 0; i < w.ComponentCount(); ++i)
-        if (auto* other = dynamic_cast<TZorvanDataSet*>(w.Components(i)))
-            if (other != &dataSet) other->Reload(true);
+    // Read again where each stood: the condominium chosen stays chosen.
+    w.MostraArchivio();
 }
 
 } // namespace
@@ -1180,9 +1179,7 @@ void TfrmMainNimbra::LasciaRigheIncomplete(TZorvanDataSet* soloDi) {
             if (const int row = dataSet->FindRowByIdObj(corrente); row >= 0)
                 dataSet->SetCurrentRow(row);
     }
-    if (dipendentiTolti)
-        for (int i = 0; i < ComponentCount(); ++i)
-            if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i))) dataSet->Reload(true);
+    if (dipendentiTolti) MostraArchivio();
     if (!detto.IsEmpty()) AppWarning(detto);
 }
 

@@ -89,13 +89,16 @@ protected:
     // A refused text keeps the focus, for correction, as a pane's field
     // does: whatever the focus left for (a page's tab, another row, a
     // command) finds the entry still open and stops over it.
-    // Each time it is left the text is judged, and a refusal said, afresh:
-    // a second click over it says why it stops again, as a pane's field
-    // does; within one way on, the grid's own move says nothing more.
+    // A refused text keeps the focus, for correction, as a pane's field
+    // does: whatever the focus left for (a page's tab, another row, a
+    // command) finds the entry still open and stops over it. Left again
+    // as it was, the refusal is not said twice: what stops is.
     void DoExit() override {
         TInplaceEditList::DoExit();
-        FGrid->FRefusedText.reset();
-        if (!FGrid->PostEditor() && FGrid->EditorMode() && CanFocus()) SetFocus();
+        const bool saidBefore = FGrid->FRefusedText && *FGrid->FRefusedText == Text();
+        if (FGrid->PostEditor() || !FGrid->EditorMode()) return;
+        if (saidBefore) AppWarning(HeldTextRefusal(FGrid->ColumnFieldName(EditCol()), Text()));
+        if (CanFocus()) SetFocus();
     }
     // The text the field's rules refused when the editor closed or was left.
     bool HoldsUnwrittenEntry() const override {

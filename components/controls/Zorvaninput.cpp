@@ -27,6 +27,14 @@ AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld) {
            "(Windows-1252).";
 }
 
+AnsiString HeldTextRefusal(const AnsiString& field, const AnsiString& text) {
+    AnsiString what = "il testo scritto nel suo campo";
+    if (!field.IsEmpty())
+        what = Trim(text).IsEmpty() ? "il campo \"" + field + "\" lasciato vuoto"
+                                    : "\"" + text + "\", scritto nel campo \"" + field + "\",";
+    return "Non vado avanti: " + what + " non \xE8 stato accettato. Correggilo.";
+}
+
 AnsiString UnwrittenRefusal(const AnsiString& field, const AnsiString& why) {
     // A handler's message may end its own sentence.
     const AnsiString reason =

@@ -87,6 +87,12 @@ AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed,
 // "vi si scrive" (TypedRefusal).
 AnsiString EntriesTaken(const std::vector<AnsiString>& entries, const AnsiString& typed);
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld);
+// What stops a way on over a text its field refused before and holds
+// still, said instead of that refusal again: "Non vado avanti: "abc",
+// scritto nel campo "Lettura", non \xE8 stato accettato. Correggilo." (an
+// empty text: the field "lasciato vuoto"; no field: "il testo scritto nel
+// suo campo").
+AnsiString HeldTextRefusal(const AnsiString& field, const AnsiString& text);
 AnsiString UnwrittenRefusal(const AnsiString& field, const AnsiString& why);
 // The warning of a paste refused whole: the line of the text (from 1) and
 // the refusal of its piece.

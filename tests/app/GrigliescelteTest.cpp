@@ -106,8 +106,8 @@ TEST_F(GriglieScelte, ALookupCellTakesAnEntryOrRefusesNamingItsEntries) {
 
 // As found by hand: a reading's date typed as 31/06/2025 in the grid, Tab
 // (refused, said once), then "Calcola riparto": nothing happened and
-// nothing was said. Now the command, and each after it, says why the cell
-// does not take the text, as a pane's field does, until it is put right.
+// nothing was said. Now the command, and each after it, says that the cell
+// holds a text not taken, naming it, until it is put right.
 TEST_F(GriglieScelte, ACommandOverADateTheGridRefusedSaysWhyItStops) {
     TZorvanGrid* grid =
         Scrivendo(w->tbsLetture, "grdLetture2", "Data", "31/06/2025");
@@ -120,8 +120,8 @@ TEST_F(GriglieScelte, ACommandOverADateTheGridRefusedSaysWhyItStops) {
         script.Dimentica();
         Azione("actRicalcola");
         EXPECT_EQ(script.messages,
-                  Rows{"Il campo \"Data di riferimento\" non accetta \"31/06/2025\": vi si scrive "
-                       "una data che esista, come 31/12/2024."})
+                  Rows{"Non vado avanti: \"31/06/2025\", scritto nel campo \"Data di "
+                       "riferimento\", non \xE8 stato accettato. Correggilo."})
             << turn;
         EXPECT_TRUE(grid->EditorMode());
     }

@@ -240,4 +240,41 @@ TEST_F(Proprietario, RowsDeletedComeBackFromThePagesOwnExport) {
     EXPECT_EQ(Tabella("Persone"), prima);
 }
 
+// As found by hand: a reading, or a bill, of the second condominium
+// deleted with its values (or instalments), and the window showed the
+// first condominium's rows. The window stays on the condominium chosen.
+TEST_F(Proprietario, DeletingARowWithItsDependantsKeepsTheCondominiumChosen) {
+    Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
+        "values(900,2,90,90,5)");
+    Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(91,2,'15/06/2026','mc')");
+    Sql("insert into Rate(idRata,idRiparto,Data,Percentuale) values(90,2,'30/04/2026',100)");
+    Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,Numero,Totale) "
+        "values(3,2,1,'B-2',10)");
+    Rileggi();
+    const struct {
+        TTabSheet* TfrmMainNimbra::*page;
+        const char* dataSet;
+        const char* key;
+        int value;
+    } casi[] = {
+        {&TfrmMainNimbra::tbsLetture, "tblLetture", "idLettura", 90},
+        {&TfrmMainNimbra::tbsRiparti, "tblRiparti", "idRiparto", 2},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.dataSet);
+        Vai("tblCondomini", "idCondominio", 2);
+        w->MostraScheda((*w).*c.page);
+        Vai(c.dataSet, c.key, c.value);
+        script.Dimentica();
+        script.answers = {IDYES};
+        Azione("actDelete");
+        ASSERT_EQ(script.messages.size(), 1u) << "the question";
+        EXPECT_EQ(Count("select * from " + std::string(c.dataSet).substr(3) + " where " + c.key +
+                        "=" + std::to_string(c.value)),
+                  0);
+        EXPECT_EQ(w->tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField), 2);
+        EXPECT_EQ(Data(c.dataSet)->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField), 2);
+    }
+}
+
 } // namespace
