@@ -122,7 +122,7 @@ AnsiString TZorvanDataSet::OwnerName(const int column, const clsString& key, Lin
                    ToAnsi(FZorvanArchive->SqlGetTextFieldByColumn(query.Get(), 0, kPlainField)) +
                    "\"";
         }
-    return "chiave " + ToAnsi(clsString(wanted.c_str()));
+    return AnsiString();
 }
 
 void TZorvanDataSet::ClearMasterSources() {

@@ -98,11 +98,17 @@ TZorvanDataSet::TFieldText JudgeFieldText(TZorvanDataSet& dataSet, const int col
             return answer;
         }
         const AnsiString given =
-            key.empty() ? "\"" + ToAnsi(name) + "\"" : dataSet.OwnerName(column, key.c_str(), seen);
-        const AnsiString shown = dataSet.OwnerName(column, *owner, seen);
-        answer.refusal = "La riga \xE8 di " + given + " (" + label +
-                         "), ma questa pagina mostra quelle di " + shown + ": scegli " + given +
-                         " per scriverla.";
+            key.empty() ? AnsiString() : dataSet.OwnerName(column, key.c_str(), seen);
+        AnsiString shown = dataSet.OwnerName(column, *owner, seen);
+        if (shown.IsEmpty()) shown = "chiave " + ToAnsi(*owner);
+        // A key of no row names nothing to choose.
+        answer.refusal =
+            given.IsEmpty()
+                ? "Il campo \"" + label + "\" non ha un valore di chiave \"" + ToAnsi(name) +
+                      "\": questa pagina mostra le righe di " + shown + "."
+                : "La riga \xE8 di " + given + " (" + label +
+                      "), ma questa pagina mostra quelle di " + shown + ": scegli " + given +
+                      " per scriverla.";
         return answer;
     }
     const TZorvanDataSet::LinkLookup* lookup = lookupOf();

@@ -557,7 +557,7 @@ public:
     // A person's name for a row of an owner column's table, quoted: its
     // lookup's text, else the text of the owner's first column that is no
     // whole number (a condominium's name, a reading's date, a bill's
-    // number); "chiave N" for a row of neither.
+    // number); empty where no row has the key.
     AnsiString OwnerName(const int column, const quilbase::clsString& key, LinkKeys& seen);
     // A label the application gave the field (SetFieldLabel).
     bool HasFieldLabel(const int column) const;

@@ -50,7 +50,8 @@ struct Caso {
 };
 constexpr Caso kCasi[] = {
     {"tblVoci", "Voci", "idTariffa", 2, "\"Acqua\"", "\"Cinque voci\""},
-    {"tblVoci", "Voci", "idTariffa", 99, "\"Acqua\"", "chiave 99"},
+    // An owner of no row is said to be none.
+    {"tblVoci", "Voci", "idTariffa", 99, "\"Acqua\"", "non ha un valore di chiave \"99\""},
     {"tblPersone", "Persone", "idCondominio", 2, "\"Aurora\"", "\"Betulla\""},
     {"tblInterni", "Interni", "idCondominio", 2, "\"Aurora\"", "\"Betulla\""},
     {"tblParametri", "Parametri", "idInterno", 2, "\"1\"", "\"2\""},
