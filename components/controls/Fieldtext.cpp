@@ -29,7 +29,6 @@ std::string LinkKeyText(const clsString& value, const bool numeric) {
     return quilbase::Decimal(text.ToInt()).ToStd();
 }
 
-
 zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed,
                                               const TTextFrom from) const {
     const char letter = GetFieldTypeByColumn(column);
