@@ -337,7 +337,10 @@ bool clsTcpPacket::CheckCode(char expected) {
 }
 
 std::uint64_t clsTcpPacket::ReadVarint() {
-    return ReadVarUInt64(position_);
+    // A number the end of the packet cuts off is no number.
+    std::uint64_t value = 0;
+    if (!ReadVarUInt64(position_, value)) Fail();
+    return value;
 }
 
 int clsTcpPacket::ReadCount(int minItemBytes) {
@@ -348,6 +351,7 @@ int clsTcpPacket::ReadCount(int minItemBytes) {
 
 char clsTcpPacket::UnPack_byte() {
     CheckCode(kTagByte);
+    if (Remaining() < 1) Fail();
     return ReadByte();
 }
 
@@ -417,10 +421,11 @@ void clsTcpPacket::UnPack_datetime(quilbase::clsDateTime& value) {
 void clsTcpPacket::UnPack_string(clsString& value) {
     CheckCode(kTagString);
     const int n = UnPack_int();
-    if (n < 0) Fail();
-    const int take = std::min(n, Remaining());
-    if (take > 0)
-        value.Assign(c_str() + position_, take);
+    // A text is whole or none: one the packet cuts short is never read as
+    // the bytes there are.
+    if (n < 0 || n > Remaining()) Fail();
+    if (n > 0)
+        value.Assign(c_str() + position_, n);
     else
         value.Clear();
     Skip(n);

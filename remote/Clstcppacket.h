@@ -44,11 +44,11 @@
 //      CheckCode failed!" (a flag reader "UnPack_bool failed!"); the position
 //      then stands after the offending byte and values read before stay in
 //      their targets. Reading at or past the end meets tag 0.
-//   3. Bytes from outside never make a reader allocate beyond them: a
-//      negative text length or a list count that the remaining bytes cannot
-//      hold raises the CheckCode failure before anything is added; a text
-//      longer than what remains reads what remains and leaves the position
-//      at the end.
+//   3. Bytes from outside never make a reader allocate beyond them, and a
+//      value is whole or none: a negative text length, a text longer than
+//      what remains, a number or a byte the end cuts off, or a list count
+//      that the remaining bytes cannot hold raises the CheckCode failure
+//      before anything is added (a value inside a composite one likewise).
 //   4. The read position stays within 0 .. Length().
 //   5. The user id never travels: Reset, Rewind and SetData keep it.
 //

@@ -843,6 +843,42 @@ TEST_F(ZorvanServerTest, EveryCommandNumberGetsTheAnswerOfTheProtocol) {
     }
 }
 
+// As found over a real socket: after login, a SqlExecute whose text declared
+// 31 bytes but carried the first 17 ("delete from Clienti" of "delete from
+// Clienti where Eta=30") was answered 0 and emptied the table. A request
+// whose text is cut anywhere inside it is answered the damaged-values code
+// and changes nothing; the whole text still runs.
+TEST_F(ZorvanServerTest, ARequestWhoseTextIsCutShortChangesNothing) {
+    const int command = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlExecute));
+    const clsString sql("delete from Clienti where Eta=30");
+    const auto rows = [&] {
+        clsStrings lines;
+        const auto a = Served();
+        const int h = a->SqlQuery("select * from Clienti", "");
+        a->SqlSaveToList(h, lines, false, 0, false, quilbase::clsCInts(), false);
+        a->SqlClose(h);
+        return lines.Join("\n").ToStd();
+    };
+    const std::string before = rows();
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    clsTcpPacket whole;
+    BeginRequest(whole, command);
+    whole.Pack_string(sql);
+    const std::string bytes(whole.View());
+    for (int cut = 1; cut <= sql.Length(); ++cut) {
+        SCOPED_TRACE(cut);
+        clsTcpPacket packet;
+        packet.SetData(clsString(bytes.substr(0, bytes.size() - static_cast<std::size_t>(cut))));
+        EXPECT_EQ(client.Call(packet), qsockets::kRemoteFailed);
+        EXPECT_EQ(rows(), before);
+    }
+    clsTcpPacket packet;
+    packet.SetData(clsString(bytes));
+    EXPECT_EQ(client.Call(packet), qsockets::kRemoteOk);
+    EXPECT_NE(rows(), before) << "the whole text ran";
+}
+
 // --- The TCP server's own operations -----------------------------------------------------------
 
 TEST_F(ZorvanServerTest, NotifyClientsSendsEachClientOneFrame) {
