@@ -164,6 +164,19 @@ bool clsSocket::SetAddress(const clsString& text, int defaultPort) {
     return addressOk_;
 }
 
+clsString AddressFault(const clsString& host, int port) {
+    in_addr address{};
+    if (!host.IsEmpty() && ::inet_pton(AF_INET, host.c_str(), &address) != 1)
+        return "the host \"" + host + "\" is no IPv4 address (as 127.0.0.1, or 0.0.0.0 for every "
+               "interface)";
+    if (port < 0 || port > 65535) {
+        clsString text;
+        text.SetInt(port);
+        return "the port " + text + " is outside 0..65535";
+    }
+    return clsString();
+}
+
 void SetNoDelay(int fd) {
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

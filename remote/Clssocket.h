@@ -379,6 +379,11 @@ void SetNoDelay(int fd);
 
 // The socket's peer address as text: dotted address, ':', decimal port.
 quilbase::clsString AddressText(const clsSocket& socket);
+// Why a host and port cannot be listened on or connected to, for a log
+// line (empty when they can): a host that is no IPv4 address written as
+// four numbers with dots ("127.0.0.1"; "0.0.0.0" for every interface; an
+// empty host is 127.0.0.1), a port outside 0..65535.
+quilbase::clsString AddressFault(const quilbase::clsString& host, int port);
 
 // Holds the descriptor for one read, write or wait (or a call such as bind
 // or accept), so that a Close from another thread shuts it down but leaves

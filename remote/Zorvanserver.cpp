@@ -248,6 +248,9 @@ void TZorvanServer::SetConnected(bool value) {
     quilbase::KeepingReason(false, reason, [&] {
         // A server whose settings cannot all be used does not start.
         if (value) reason = SettingsFault();
+        // Nor one whose address it cannot read: it never listens anywhere
+        // else than where it was told.
+        if (value && reason.IsEmpty()) reason = qsockets::AddressFault(GetHost(), GetPort());
         if (!reason.IsEmpty()) return false;
         if (value) {
             // A save a peer asks for past the file-size limit is refused;

@@ -34,6 +34,53 @@ TEST(ZorvanServerStart, AServingThreadTheSystemRefusesIsLogged) {
     server.SetConnected(false);
 }
 
+// As found from outside: a host the server could not read ("localhost", a
+// blank after the address, 127.0.0.300, a name) made it listen on every
+// interface, and a port out of range on one the system chose, with no log
+// line. Such an address keeps the server from starting, its log naming the
+// value; "0.0.0.0" written so, and the loopback, start.
+TEST(ZorvanServerStart, AnAddressTheServerCannotReadKeepsItFromStarting) {
+    struct Case {
+        const char* host;
+        int port;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"localhost", 0, "the host \"localhost\" is no IPv4 address"},
+        {"127.0.0.1 ", 0, "the host \"127.0.0.1 \" is no IPv4 address"},
+        {"127.0.0.300", 0, "the host \"127.0.0.300\" is no IPv4 address"},
+        {"server.example", 0, "the host \"server.example\" is no IPv4 address"},
+        {"127.0.0.1", 70000, "the port 70000 is outside 0..65535"},
+        {"127.0.0.1", 65536, "the port 65536 is outside 0..65535"},
+        {"127.0.0.1", -1, "the port -1 is outside 0..65535"},
+    };
+    testsupport::TempDir dir;
+    const std::string log = dir.File("server.log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::filesystem::remove(log);
+        TZorvanServer server(nullptr);
+        server.SetLogFile(clsString(log.c_str()));
+        server.SetHost(c.host);
+        server.SetPort(c.port);
+        server.SetConnected(true);
+        EXPECT_FALSE(server.GetServing());
+        EXPECT_EQ(server.GetSocket(), nullptr);
+        const std::string text = testsupport::ReadWholeFile(log);
+        EXPECT_NE(text.find(std::string("server not started: ") + c.said), std::string::npos)
+            << text;
+        server.SetConnected(false);
+    }
+    for (const char* host : {"127.0.0.1", "0.0.0.0"}) {
+        TZorvanServer server(nullptr);
+        server.SetHost(host);
+        server.SetPort(0);
+        server.SetConnected(true);
+        EXPECT_TRUE(server.GetServing()) << host;
+        server.SetConnected(false);
+    }
+}
+
 // A share of the places above the connection cap, however it was set,
 // keeps the server from starting, and its log names the setting, its value
 // and its range (set in the settings file, the file's line is named:
