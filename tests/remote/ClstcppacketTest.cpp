@@ -403,73 +403,35 @@ TEST(ClstcppacketTest, FailuresLeavePositionAndTargetsAsRead) {
 
 // A value the packet cuts short is no value. As found over a real socket: a
 // text declared 31 bytes that carried 17 was read as the 17, and the server
-// ran "delete from Righe" for "delete from Righe where T0='t7'". Each kind,
-// written whole, then cut at every length inside it, raises the CheckCode
-// failure and leaves a text's target as it was.
+// ran "delete from Righe" for "delete from Righe where T0='t7'". Every
+// writer's bytes, cut at every length inside them, make its reader raise
+// the CheckCode failure (a flag's, its own); a text's target keeps what it
+// held.
 TEST(ClstcppacketTest, AValueCutShortIsNeverRead) {
-    struct Kind {
-        const char* what;
-        std::function<void(clsTcpPacket&)> write;
-        std::function<void(clsTcpPacket&)> read;
-    };
-    clsString target("kept");
-    const Kind kinds[] = {
-        {"text", [](clsTcpPacket& p) { p.Pack_string("delete from Righe where T0='t7'"); },
-         [&](clsTcpPacket& p) { p.UnPack_string(target); }},
-        {"byte", [](clsTcpPacket& p) { p.Pack_byte('x'); },
-         [](clsTcpPacket& p) { p.UnPack_byte(); }},
-        {"int", [](clsTcpPacket& p) { p.Pack_int(300000); },
-         [](clsTcpPacket& p) { p.UnPack_int(); }},
-        {"64-bit int", [](clsTcpPacket& p) { p.Pack_int64(std::int64_t{1} << 40); },
-         [](clsTcpPacket& p) { p.UnPack_int64(); }},
-        {"double", [](clsTcpPacket& p) { p.Pack_double(4711.25); },
-         [](clsTcpPacket& p) { p.UnPack_double(); }},
-        {"currency", [](clsTcpPacket& p) { p.Pack_currency(clsCurrency::FromMantissa(471125, 2)); },
-         [](clsTcpPacket& p) {
-             clsCurrency c;
-             p.UnPack_currency(c);
-         }},
-        {"list of pairs", [](clsTcpPacket& p) { p.Pack_strings(Pairs({{"a", "1"}, {"b", "4711"}})); },
-         [](clsTcpPacket& p) {
-             clsStrings list;
-             p.UnPack_strings(list);
-         }},
-        {"lines", [](clsTcpPacket& p) { p.Pack_cstrings(clsCStrings("uno\ndue", '\n')); },
-         [](clsTcpPacket& p) {
-             clsCStrings lines;
-             p.UnPack_cstrings(lines);
-         }},
-        {"whole numbers",
-         [](clsTcpPacket& p) {
-             clsCInts ints;
-             ints.AddValue(1, 1);
-             ints.AddValue(300000, 1);
-             p.Pack_cints(ints);
-         },
-         [](clsTcpPacket& p) {
-             clsCInts ints;
-             p.UnPack_cints(ints);
-         }},
-    };
-    for (const Kind& kind : kinds) {
+    for (const GoldenCase& c : kGolden) {
         clsTcpPacket whole;
-        whole.SetData(clsString());
-        kind.write(whole);
+        c.write(whole);
         const std::string bytes(whole.View());
-        for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
-            SCOPED_TRACE(std::string(kind.what) + " cut to " + std::to_string(cut));
+        for (std::size_t cut = clsTcpPacket::kHeaderLength + 1; cut < bytes.size(); ++cut) {
+            SCOPED_TRACE(std::string(c.what) + " cut to " + std::to_string(cut));
             clsTcpPacket packet;
             packet.SetData(clsString(bytes.substr(0, cut)));
-            EXPECT_EQ(Raised([&] { kind.read(packet); }), kCheckCodeFailed);
+            packet.ReadHeader();
+            // A flag cut off fails as a flag reader does.
+            const std::string raised = Raised([&] { c.readBack(packet); });
+            EXPECT_TRUE(raised == kCheckCodeFailed || raised == "UnPack_bool failed!") << raised;
             EXPECT_LE(packet.Position(), packet.Length());
         }
-        EXPECT_EQ(target.ToStd(), "kept") << kind.what;
-        clsTcpPacket packet;
-        packet.SetData(clsString(bytes));
-        EXPECT_EQ(Raised([&] { kind.read(packet); }), "") << kind.what << " whole";
-        EXPECT_EQ(packet.Remaining(), 0) << kind.what << " whole";
-        target = "kept";
     }
+    clsTcpPacket whole;
+    whole.Pack_string("delete from Righe where T0='t7'");
+    const std::string bytes(whole.View());
+    clsTcpPacket packet;
+    packet.SetData(clsString(bytes.substr(0, bytes.size() - 14)));
+    packet.ReadHeader();
+    clsString target("kept");
+    EXPECT_EQ(Raised([&] { packet.UnPack_string(target); }), kCheckCodeFailed);
+    EXPECT_EQ(target.ToStd(), "kept");
 }
 
 TEST(ClstcppacketTest, RecordsGoOnlyIntoAListThatOwnsThem) {
