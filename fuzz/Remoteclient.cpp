@@ -3,9 +3,11 @@
 // nowhere, and the bytes of the input come back as the reply packet, header
 // and all, read as the client reads every reply (the error code, the result,
 // the filled arguments, a save's reason). A reply that says an error, or
-// does not read, raises and is caught as the program catches it; a lost
-// connection raises "no connection" and leaves the filled arguments as they
-// were. Nothing is left behind either way.
+// does not read whole, raises and is caught as the program catches it; a
+// lost connection raises that there is none. Whatever is raised is the
+// client's ERemoteError, with a code and its words (never a reader's own
+// text), and leaves the filled arguments as they were. Nothing is left
+// behind either way.
 //
 //   bytes 0-1  the operation, an index (low byte first) into the operations
 //              that travel, taken modulo their count
@@ -81,12 +83,40 @@ template <class T> void Sample(T& value) {
 
 using Call = std::function<void(TZorvanClient&)>;
 
+// The filled arguments as the bytes of their values.
+template <class... P, class... S> std::string FilledBytes(std::tuple<S...>& slots) {
+    clsTcpPacket packet;
+    packet.Release();
+    std::apply(
+        [&](auto&... slot) {
+            (
+                [&] {
+                    if constexpr (qsockets::kIsFilled<P>)
+                        qsockets::RemoteValue<qsockets::RemoteType<P>>::Pack(packet, slot.value);
+                }(),
+                ...);
+        },
+        slots);
+    return packet.ToStd();
+}
+
 template <class R, auto Member, class... P> Call CallOf(std::tuple<P...>*) {
     return [](TZorvanClient& client) {
         using namespace qsockets;
         std::tuple<RemoteSlot<RemoteType<P>>...> slots;
         std::apply([](auto&... slot) { (Sample(slot.value), ...); }, slots);
-        std::apply([&](auto&... slot) { (void)(client.*Member)(slot.value...); }, slots);
+        const std::string sent = FilledBytes<P...>(slots);
+        try {
+            std::apply([&](auto&... slot) { (void)(client.*Member)(slot.value...); }, slots);
+        } catch (const ERemoteError& error) {
+            if (FilledBytes<P...>(slots) != sent) {
+                std::fprintf(stderr, "a raised call handed values over: %s\n", error.what());
+                std::abort();
+            }
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "raised without a code: %s\n", error.what());
+            std::abort();
+        }
     };
 }
 
@@ -125,10 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TZorvanClient client(nullptr);
     client.SetQuilTcpClient(&tcp);
     const std::vector<Call>& calls = Calls();
-    try {
-        calls[static_cast<std::size_t>(index) % calls.size()](client);
-    } catch (const std::exception&) {
-    }
+    calls[static_cast<std::size_t>(index) % calls.size()](client);
     client.SetQuilTcpClient(nullptr);
     return 0;
 }

@@ -7,7 +7,10 @@
 // they come before any login. Bit 1: the requests carry their own packet
 // header (else the harness writes it). Then requests follow, each as a
 // 16-bit little-endian length and that many bytes (at most 16). Every
-// request must get a reply: an error code alone, or 0 and its values.
+// request must get a reply: an error code alone, or 0 and its values. A
+// request of a command of the table whose values are not whole (a text, a
+// number or a list cut short, a value of another kind) must be answered an
+// error and change nothing in the archive.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
@@ -18,6 +21,8 @@
 #include "remote/Clstcppacket.h"
 #include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
+#include "tests/support/Archives.h"
+#include "tests/support/Remotekinds.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdio>
@@ -61,6 +66,31 @@ int Evaluate(TZorvanServer& server, qsockets::clsTcpPacket& packet) {
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+// False when the request names a command of the table and its values do
+// not follow whole from it; true for anything else (the server judges the
+// header and the command itself) and for the connection check, which reads
+// none of its values (a bare check is answered, as peers send it).
+bool ValuesWhole(const quilbase::clsString& bytes) {
+    qsockets::clsTcpPacket packet;
+    packet.SetData(bytes);
+    int command = 0;
+    try {
+        packet.ReadHeader();
+        command = packet.UnPack_int();
+    } catch (const std::exception&) {
+        return true;
+    }
+    if (qsockets::RouteOfCommand(command) == qsockets::RemoteRoute::Probe) return true;
+    for (const qsockets::RemoteCommandRow& row : qsockets::RemoteCommandTable())
+        if (row.command == command) return testsupport::ReadsWhole(packet, row.arguments);
+    return true;
+}
+
+// The archive's tables, row by row.
+std::string Tables(TZorvanArchive& archive) {
+    return testsupport::DumpTables(*archive.GetEngine());
 }
 
 } // namespace
@@ -111,10 +141,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 quilbase::clsString(packet.View().substr(0, qsockets::clsTcpPacket::kHeaderLength));
         }
         bytes += quilbase::clsString(request);
+        const bool whole = ValuesWhole(bytes);
+        const std::string before = whole ? std::string() : Tables(archive);
         packet.SetData(bytes);
         const int code = Evaluate(server, packet);
         if (code < qsockets::kRemoteOk || code > qsockets::kRemoteLoginRefused) {
             std::fprintf(stderr, "request %d got no reply (%d)\n", n, code);
+            std::abort();
+        }
+        if (!whole && (code == qsockets::kRemoteOk || Tables(archive) != before)) {
+            std::fprintf(stderr, "request %d, its values not whole, was %s\n", n,
+                         code == qsockets::kRemoteOk ? "answered done" : "refused but changed data");
             std::abort();
         }
     }

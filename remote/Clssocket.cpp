@@ -164,12 +164,20 @@ bool clsSocket::SetAddress(const clsString& text, int defaultPort) {
     return addressOk_;
 }
 
-clsString AddressFault(const clsString& host, int port) {
+AddressProblem CheckAddress(const clsString& host, int port, int lowestPort) {
     in_addr address{};
     if (!host.IsEmpty() && ::inet_pton(AF_INET, host.c_str(), &address) != 1)
+        return AddressProblem::Host;
+    if (port < lowestPort || port > 65535) return AddressProblem::Port;
+    return AddressProblem::None;
+}
+
+clsString AddressFault(const clsString& host, int port) {
+    const AddressProblem problem = CheckAddress(host, port, 0);
+    if (problem == AddressProblem::Host)
         return "the host \"" + host + "\" is no IPv4 address (as 127.0.0.1, or 0.0.0.0 for every "
                "interface)";
-    if (port < 0 || port > 65535) {
+    if (problem == AddressProblem::Port) {
         clsString text;
         text.SetInt(port);
         return "the port " + text + " is outside 0..65535";
@@ -218,6 +226,7 @@ bool clsSocket::Create(bool blocking, const clsString& logName) {
     if (fd < 0) return false;
     fd_ = fd;
     handle_ = fd;
+    timedOut_ = false;
     return true;
 }
 
@@ -330,6 +339,7 @@ bool clsSocket::WithinDeadline(int& microseconds, bool reading) {
     const auto left =
         std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
     if (left <= 0) {
+        timedOut_ = true;
         Close();
         return false;
     }
@@ -344,6 +354,7 @@ bool clsSocket::WithinTimeout(int& microseconds, std::chrono::steady_clock::time
         const auto left = std::chrono::milliseconds(timeoutMs) - (Clock::now() - lastByte);
         if (left <= Clock::duration::zero()) {
             // Half a frame cannot be picked up later.
+            timedOut_ = true;
             Close();
             return false;
         }

@@ -232,6 +232,9 @@ public:
     // Why the last receive failed when it raised; empty when it did not.
     // The reader's.
     const quilbase::clsString& ReceiveFault() const { return receiveFault_; }
+    // The connection was closed here because a wait outlasted its time-out
+    // or deadline; false again once a new one is made.
+    bool TimedOut() const { return timedOut_; }
 
     // --- Properties ------------------------------------------------------------
     quilbase::clsString PeerText() const;
@@ -339,6 +342,7 @@ private:
     std::atomic<int> sendTimeoutMs_{0};
     std::atomic<int> frameTimeoutMs_{0};
     std::atomic<bool> loggedIn_{false};
+    std::atomic<bool> timedOut_{false};
     quilbase::clsString sessionUser_;
     // The reader's: when the frame being received must be whole.
     std::chrono::steady_clock::time_point frameDeadline_ =
@@ -379,10 +383,15 @@ void SetNoDelay(int fd);
 
 // The socket's peer address as text: dotted address, ':', decimal port.
 quilbase::clsString AddressText(const clsSocket& socket);
-// Why a host and port cannot be listened on or connected to, for a log
-// line (empty when they can): a host that is no IPv4 address written as
-// four numbers with dots ("127.0.0.1"; "0.0.0.0" for every interface; an
-// empty host is 127.0.0.1), a port outside 0..65535.
+// What keeps a host and port from being listened on or connected to: a
+// host that is no IPv4 address written as four numbers with dots
+// ("127.0.0.1"; "0.0.0.0" for every interface; an empty host is
+// 127.0.0.1), a port outside lowestPort..65535 (0 lets a server's system
+// pick one; a client needs a port of its own).
+enum class AddressProblem { None, Host, Port };
+AddressProblem CheckAddress(const quilbase::clsString& host, int port, int lowestPort);
+// Why a server cannot listen on the host and port, for a log line (empty
+// when it can).
 quilbase::clsString AddressFault(const quilbase::clsString& host, int port);
 
 // Holds the descriptor for one read, write or wait (or a call such as bind

@@ -10,7 +10,12 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 using qsockets::clsTcpPacket;
 using quilbase::clsString;
@@ -18,8 +23,8 @@ using quilbase::Decimal;
 
 // --- Errors ------------------------------------------------------------------------------
 
-ERemoteError::ERemoteError(int code)
-    : Exception(AnsiString(qsockets::RemoteErrorText(code).c_str())), code_(code) {}
+ERemoteError::ERemoteError(int code, const std::string& detail)
+    : Exception(AnsiString(qsockets::RemoteErrorText(code, detail).c_str())), code_(code) {}
 
 void TZorvanClient::TestError(int code) {
     if (code != 0) throw ERemoteError(code);
@@ -34,42 +39,84 @@ clsTcpPacket& TZorvanClient::BeginRequest(int command) const {
     return packet;
 }
 
+void TZorvanClient::Ended(int code, const std::string& detail) const {
+    // Whatever ended the exchange, the connection is of no further use: a
+    // late reply must never be read as the next request's.
+    FQuilTcpClient->SetConnected(false);
+    throw ERemoteError(code, detail);
+}
+
 clsTcpPacket& TZorvanClient::Exchange() const {
+    using namespace qsockets;
     clsTcpPacket& packet = *FQuilTcpClient->GetTcpPacket();
+    const clsSocket* socket = FQuilTcpClient->GetSocket();
+    const bool open = socket && socket->IsValid();
     // The reply takes the request's place whole: no reset between them.
     if (!FQuilTcpClient->SendPacket(&packet, false) || !FQuilTcpClient->GetPacket(&packet)) {
+        if (!open) throw ERemoteError(kClientNoConnection);
         // A receive that raised (no memory for the reply) says why.
-        const qsockets::clsSocket* socket = FQuilTcpClient->GetSocket();
-        const clsString fault = socket ? socket->ReceiveFault() : clsString();
-        throw Exception(fault.IsEmpty() ? AnsiString("no connection")
-                                        : AnsiString(("no connection: " + fault).c_str()));
+        const clsString fault = socket->ReceiveFault();
+        if (!fault.IsEmpty()) Ended(kClientNoConnection, fault.ToStd());
+        Ended(socket->TimedOut() ? kClientNoReply : kClientServerClosed);
     }
-    packet.ReadHeader();
-    TestError(packet.UnPack_int());
+    // A frame with nothing in it is no reply: a server ending its
+    // connections writes zero bytes before it closes, and each reads as an
+    // empty frame.
+    if (packet.Length() == 0) Ended(kClientServerClosed);
+    int code = kRemoteOk;
+    try {
+        packet.ReadHeader();
+        code = packet.UnPack_int();
+    } catch (const std::exception&) {
+        throw ERemoteError(kClientDamagedReply);
+    }
+    TestError(code);
     return packet;
 }
 
 namespace {
-// Reads a filled argument back into the caller's object; the others stay.
-// The server's call started from what the caller sent, so what comes back
-// replaces the caller's content: an integer list or a definition's key list
-// ends as the same local call leaves it, not with the values added twice.
-template <class P, class A> void ReadBack(clsTcpPacket& packet, A& argument) {
+// A filled argument as the reply gives it back, read whole before any is
+// handed to the caller; the others travel one way and hold nothing.
+template <class P> struct Received {
+    void Read(clsTcpPacket&) {}
+    template <class A> void HandOver(A&) {}
+};
+template <class P>
+    requires qsockets::kIsFilled<P>
+struct Received<P> {
     using T = qsockets::RemoteType<P>;
-    if constexpr (!qsockets::kIsFilled<P>) {
-        return;
-    } else if constexpr (std::is_same_v<T, quilbase::clsCInts>) {
-        quilbase::clsCInts received;
-        packet.UnPack_cints(received);
-        argument = received;
-    } else if constexpr (std::is_same_v<T, zorvan::clsTableInfo>) {
-        zorvan::clsTableInfo received;
-        packet.UnPack_tableinfo(received);
-        argument.Assign(received);
-    } else {
-        qsockets::RemoteValue<T>::Unpack(packet, argument);
+    qsockets::RemoteSlot<T> slot;
+    void Read(clsTcpPacket& packet) { qsockets::RemoteValue<T>::Unpack(packet, slot.value); }
+    // The server's call started from what the caller sent, so what comes
+    // back replaces the caller's content: an integer list or a definition's
+    // key list ends as the same local call leaves it, not with the values
+    // added twice.
+    template <class A> void HandOver(A& argument) {
+        if constexpr (std::is_same_v<T, qsockets::clsRecordList>) {
+            // The records move over; a list that does not own its records
+            // could not free them (the packet's reader refuses it alike).
+            if (!argument.Owns()) quilbase::ThrowError("a record list that owns no records");
+            argument.Clear(true);
+            while (slot.value.Count() > 0) {
+                std::unique_ptr<quilbase::clsStrings> record(slot.value.GetValue(0));
+                slot.value.DeleteAt(0, true, true);
+                if (argument.Add(record.get()) >= 0) record.release();
+            }
+        } else if constexpr (std::is_copy_assignable_v<T>) {
+            argument = std::move(slot.value);
+        } else {
+            argument.Assign(slot.value);
+        }
     }
-}
+};
+
+// The type a result travels as; a command without one reads none.
+template <int Position, class R> struct WireOf {
+    using type = qsockets::RemoteType<qsockets::RemoteResult<Position, R>>;
+};
+template <int Position> struct WireOf<Position, void> {
+    using type = int;
+};
 } // namespace
 
 template <class R, class... P> struct TZorvanClient::Remote<R(P...)> {
@@ -81,20 +128,24 @@ template <class R, class... P> struct TZorvanClient::Remote<R(P...)> {
         // Handles of the server's archive kept from before do not survive.
         if constexpr (!std::is_const_v<Self>)
             if (command == kCommandReload) self.CountEngineLoad();
-        if constexpr (std::is_void_v<R>) {
-            (ReadBack<P>(reply, args), ...);
-        } else {
-            using Wire = RemoteType<RemoteResult<Position, R>>;
-            RemoteSlot<Wire> result;
-            RemoteValue<Wire>::Unpack(reply, result.value);
-            (ReadBack<P>(reply, args), ...);
+        using Wire = typename WireOf<Position, R>::type;
+        RemoteSlot<Wire> result;
+        std::tuple<Received<P>...> received;
+        clsString reason;
+        // Every value of the reply is whole, or none reaches the caller.
+        try {
+            if constexpr (!std::is_void_v<R>) RemoteValue<Wire>::Unpack(reply, result.value);
+            std::apply([&](auto&... each) { (each.Read(reply), ...); }, received);
             // Why a save failed, kept for GetSaveError; a server that does
             // not send it leaves the reason empty.
-            if constexpr (CarriesSaveReason(ZorvanRemoteCommand(Position))) {
-                clsString reason;
+            if constexpr (CarriesSaveReason(ZorvanRemoteCommand(Position)))
                 if (reply.Remaining() > 0) reply.UnPack_string(reason);
-                self.SetSaveError(reason);
-            }
+        } catch (const std::exception&) {
+            throw ERemoteError(kClientDamagedReply);
+        }
+        std::apply([&](auto&... each) { (each.HandOver(args), ...); }, received);
+        if constexpr (CarriesSaveReason(ZorvanRemoteCommand(Position))) self.SetSaveError(reason);
+        if constexpr (!std::is_void_v<R>) {
             if constexpr (std::is_same_v<R, int>)
                 if (command == kCommandLogin) reply.SetUserId(result.value);
             if constexpr (std::is_same_v<Wire, RemoteType<R>>)
@@ -113,7 +164,7 @@ template <class R, class... P> struct TZorvanClient::Remote<R(P...)> {
         constexpr qsockets::RemoteRoute route = qsockets::RouteOf(pos);                            \
         if constexpr (route == qsockets::RemoteRoute::LocalOnly) {                                 \
             if (FQuilTcpClient)                                                                    \
-                throw Exception("Function " #name " is not available in TCP mode!");               \
+                throw ERemoteError(qsockets::kClientLocalOnly, #name);                            \
             return TZorvanArchive::name names;                                                     \
         } else if constexpr (!qsockets::ClientSends(route)) {                                      \
             return TZorvanArchive::name names;                                                     \
@@ -168,20 +219,43 @@ clsString NextLoginName() {
 }
 } // namespace
 
+namespace {
+struct ServerAddress {
+    clsString host;
+    int port = 8000;
+};
+
+// "host:port" read as a client connects to it; raises kClientBadAddress
+// naming what cannot be read.
+ServerAddress ReadAddress(const clsString& address) {
+    const std::string_view all = address.View();
+    const std::size_t colon = all.find(':');
+    ServerAddress server{clsString(all.substr(0, colon))};
+    const std::string_view port =
+        colon == std::string_view::npos ? std::string_view() : all.substr(colon + 1);
+    const bool digits = !port.empty() && port.size() <= 5 &&
+                        port.find_first_not_of("0123456789") == std::string_view::npos;
+    if (digits) server.port = quilbase::Atol32(clsString(port).c_str());
+    using qsockets::AddressProblem;
+    const AddressProblem problem = qsockets::CheckAddress(server.host, server.port, 1);
+    if (problem == AddressProblem::Host)
+        throw ERemoteError(qsockets::kClientBadAddress,
+                           "\"" + server.host.ToStd() +
+                               "\" non \xE8 un indirizzo IPv4 scritto come 127.0.0.1");
+    if ((!port.empty() && !digits) || problem == AddressProblem::Port)
+        throw ERemoteError(qsockets::kClientBadAddress,
+                           "la porta \"" + std::string(port) + "\" non \xE8 un numero tra 1 e 65535");
+    return server;
+}
+} // namespace
+
 bool TZorvanClient::ImpostaClient(TQuilTcpClient* client, const clsString& address,
                                   const clsString& text2, const clsString& text3) {
     TZorvanArchive::SetConnected(false);
     if (!client) return GetConnected();
-    const int colon = address.Find(':');
-    const std::string_view all = address.View();
-    if (colon < 0) {
-        client->SetHost(address);
-        client->SetPort(8000);
-    } else {
-        client->SetHost(clsString(all.substr(0, static_cast<std::size_t>(colon))));
-        const std::string_view port = all.substr(static_cast<std::size_t>(colon) + 1);
-        client->SetPort(port.empty() ? 8000 : quilbase::Atol32(clsString(port).c_str()));
-    }
+    const ServerAddress server = ReadAddress(address);
+    client->SetHost(server.host);
+    client->SetPort(server.port);
     if (FQuilTcpClient) FQuilTcpClient->SetConnected(false);
     SetQuilTcpClient(client);
     client->SetConnected(true);

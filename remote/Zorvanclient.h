@@ -7,27 +7,31 @@
 //   1. the TCP client's packet is Reset and gets the command number, then
 //      every argument, the filled ones with their current content;
 //   2. SendPacket, then GetPacket into the same packet (the reply replaces
-//      the request whole); either failing raises Exception("no connection");
+//      the request whole); a connection that is not there, that the server
+//      ended (its close, or the empty frames it writes before closing) or
+//      that gave no reply in time raises an ERemoteError of the client's
+//      own code (kClientNoConnection, kClientServerClosed, kClientNoReply);
 //   3. the reply's header is read, then the error code: a code other than 0
 //      raises an ERemoteError with the code and its words (RemoteErrorText),
 //      before anything else is read;
-//   4. the result, then every filled argument, read into the caller's
-//      objects (lists replaced, integer lists appended to); a Save's reply
-//      then gives why the save failed, kept for GetSaveError (empty from a
-//      server that does not send it);
+//   4. the result, then every filled argument, then a Save's reason, read
+//      whole before any reaches the caller (lists replaced); a reply whose
+//      values are not whole raises kClientDamagedReply and hands nothing
+//      over; the reason is kept for GetSaveError (empty from a server that
+//      does not send it);
 //   5. a login stores the user id it answers in the TCP client's packet.
 // Which operations travel is the route table of Zorvancommands.h
 // (kRemoteRoutes): the eight on the archive file or on objects of this
-// process (FindRowSet .. ImportArchive, LocalOnly) raise "Function <name> is
-// not available in TCP mode!" instead; EnableDebugLog,
+// process (FindRowSet .. ImportArchive, LocalOnly) raise kClientLocalOnly
+// with the operation's name instead; EnableDebugLog,
 // CreateTablesFromStrings and StoreMail always run here.
 //
 // Invariants:
 //   1. The overrides are generated from the archive interface: no second
 //      list of operations exists.
-//   2. A reply that does not come within the TCP client's receive time-out
-//      closes the connection and raises "no connection"; out-arguments keep
-//      their content then.
+//   2. An exchange that fails in step 2 closes the connection, so a late
+//      reply is never read as the next request's; out-arguments keep their
+//      content then, as after a damaged reply.
 //   3. A remote Reload, and attaching another TCP client, count as a load of
 //      the archive (GetLoadCount): handles kept from before are stale.
 //   4. The client holds no lock: one operation at a time per TCP client.
@@ -37,6 +41,7 @@
 #include "platform/vcl/core/Sysutils.h"
 
 #include <functional>
+#include <string>
 
 class TQuilTcpClient;
 
@@ -49,7 +54,9 @@ class clsTcpPacket;
 // read with the code after them ("il server \xE8 pieno (errore 7)").
 class ERemoteError : public Exception {
 public:
-    explicit ERemoteError(int code);
+    // detail: what the error concerns, after the words ("l'operazione non si
+    // fa su un archivio remoto: SaveAs (errore 104)").
+    explicit ERemoteError(int code, const std::string& detail = std::string());
     int Code() const { return code_; }
 
 private:
@@ -87,10 +94,12 @@ public:
     // A notification packet of the server; nothing is done with it.
     void GetNotify(qsockets::clsTcpPacket* packet) const;
     // Attaches and connects the TCP client to "host:port" (port 8000 when
-    // missing) and logs in with the two texts; the archive's Connected. A
-    // login the server refuses (a wrong login, a full server) detaches the
-    // TCP client and raises its ERemoteError, which a window's handler
-    // shows.
+    // missing) and logs in with the two texts; the archive's Connected. An
+    // address it cannot read (a host not written as 127.0.0.1, a port not
+    // 1..65535) raises kClientBadAddress naming it, before anything is
+    // attached. A login the server refuses (a wrong login, a full server)
+    // detaches the TCP client and raises its ERemoteError, which a window's
+    // handler shows.
     bool ImpostaClient(TQuilTcpClient* client, const quilbase::clsString& address,
                        const quilbase::clsString& text2, const quilbase::clsString& text3);
     // A load test through the component's own operations; false on any
@@ -111,6 +120,8 @@ private:
     qsockets::clsTcpPacket& BeginRequest(int command) const;
     // Sends the request and takes the reply up to its error code.
     qsockets::clsTcpPacket& Exchange() const;
+    // Closes the TCP client's connection and raises the code.
+    [[noreturn]] void Ended(int code, const std::string& detail = std::string()) const;
     // The passes of Stress; what they raise goes on.
     bool StressPasses(int passes, int rows);
 

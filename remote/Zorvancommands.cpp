@@ -42,7 +42,7 @@ const char* RemoteKindName(RemoteKind kind) {
     return "?";
 }
 
-std::string RemoteErrorText(int code) {
+std::string RemoteErrorText(int code, const std::string& detail) {
     const char* words = "il server ha risposto con un errore sconosciuto";
     switch (code) {
     case kRemoteOk:
@@ -69,8 +69,27 @@ std::string RemoteErrorText(int code) {
     case kRemoteServerFull:
         words = "il server \xE8 pieno";
         break;
+    case kClientNoConnection:
+        words = "non c'\xE8 collegamento con il server";
+        break;
+    case kClientServerClosed:
+        words = "il server ha chiuso la connessione";
+        break;
+    case kClientNoReply:
+        words = "il server non ha risposto in tempo";
+        break;
+    case kClientDamagedReply:
+        words = "la risposta del server \xE8 danneggiata";
+        break;
+    case kClientLocalOnly:
+        words = "l'operazione non si fa su un archivio remoto";
+        break;
+    case kClientBadAddress:
+        words = "l'indirizzo del server non si legge";
+        break;
     }
-    return std::string(words) + " (errore " + std::to_string(code) + ")";
+    return std::string(words) + (detail.empty() ? "" : ": " + detail) + " (errore " +
+           std::to_string(code) + ")";
 }
 
 namespace {

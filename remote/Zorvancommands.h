@@ -107,12 +107,20 @@ enum RemoteError : int {
     kRemoteNoArchive = 5,
     kRemoteLoginRefused = 6,
     kRemoteServerFull = 7,
+    // What the client met on its side, never sent by a server.
+    kClientNoConnection = 100, // no connection to send on
+    kClientServerClosed = 101, // the server ended the connection
+    kClientNoReply = 102,      // no reply within the receive time-out
+    kClientDamagedReply = 103, // a reply whose values are not whole
+    kClientLocalOnly = 104,    // an operation that does not travel
+    kClientBadAddress = 105,   // an address the client cannot read
 };
 
-// The words of an error code for a person, the code after them:
-// "il server \xE8 pieno (errore 7)"; a code the protocol does not have is
-// called unknown.
-std::string RemoteErrorText(int code);
+// The words of an error code for a person, what it concerns after a colon
+// when given, the code last: "il server \xE8 pieno (errore 7)", "l'indirizzo
+// del server non si legge: la porta 70000 non \xE8 tra 1 e 65535 (errore
+// 105)"; a code the protocol does not have is called unknown.
+std::string RemoteErrorText(int code, const std::string& detail = std::string());
 
 // --- Which operations travel ----------------------------------------------------------
 

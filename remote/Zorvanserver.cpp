@@ -124,6 +124,17 @@ clsString SettingsFault() {
     return clsString(("the setting " + quilbase::UnusableText(shares.front())).c_str());
 }
 
+// Why no login will be accepted (empty when one can be): a user name that
+// is empty or only blanks, a password digest that is empty.
+clsString NoLoginReason() {
+    const quilbase::RemoteSettings& settings = quilbase::GetRemoteSettings();
+    clsString user = settings.acceptedUser;
+    if (user.Trim().IsEmpty()) return "the setting [remote] acceptedUser is empty";
+    clsString digest = settings.passwordDigest;
+    if (digest.Trim().IsEmpty()) return "the setting [remote] passwordDigest is empty";
+    return clsString();
+}
+
 // --- Waiting on a connection ---------------------------------------------------------------
 
 // Waits up to the milliseconds on the connection; false when it closed first,
@@ -207,7 +218,7 @@ bool RemoteLoginAccepted(const clsString& user, const clsString& password) {
         salt = clsString(both.substr(0, static_cast<std::size_t>(colon)));
         digest = clsString(both.substr(static_cast<std::size_t>(colon) + 1));
     }
-    if (settings.acceptedUser.IsEmpty() || digest.IsEmpty()) return false;
+    if (!NoLoginReason().IsEmpty()) return false;
     const bool userOk = SameInConstantTime(user.View(), settings.acceptedUser.View());
     const bool passwordOk = SameInConstantTime(
         quilbase::Sha256Digest(salt + password, true).View(), Lower(digest).View());
@@ -272,6 +283,10 @@ void TZorvanServer::SetConnected(bool value) {
     gSwitching = false;
     if (!reason.IsEmpty())
         Log(clsString(value ? "server not started: " : "server not stopped: ") + reason);
+    // A server that can accept nobody serves still (the connection check
+    // answers), but its owner reads why every login is refused.
+    if (value && serving_ && !NoLoginReason().IsEmpty())
+        Log("no login will be accepted: " + NoLoginReason());
 }
 
 bool TZorvanServer::Disconnect(const clsString& peer) {

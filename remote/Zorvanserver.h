@@ -194,5 +194,6 @@ private:
 // the salt's text followed by the password, as hex; the two settings of an
 // accepted remote password.
 quilbase::clsString RemotePasswordDigest(const quilbase::clsString& password);
-// The user name and password match the accepted ones of the settings.
+// The user name and password match the accepted ones of the settings; never
+// when the accepted name is empty or only blanks, or the digest empty.
 bool RemoteLoginAccepted(const quilbase::clsString& user, const quilbase::clsString& password);

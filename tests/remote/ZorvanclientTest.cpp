@@ -261,9 +261,10 @@ TEST_F(ZorvanClientTest, TheEightFileOperationsRefuseInTcpMode) {
         try {
             r.call(remote.client);
             ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), AnsiString(("Function " + std::string(r.name) +
-                                               " is not available in TCP mode!")
+        } catch (const ERemoteError& e) {
+            EXPECT_EQ(e.Code(), qsockets::kClientLocalOnly);
+            EXPECT_EQ(e.Message(), AnsiString(("l'operazione non si fa su un archivio remoto: " +
+                                               std::string(r.name) + " (errore 104)")
                                                   .c_str()));
         }
     }
@@ -285,6 +286,11 @@ TEST(ZorvanClientErrors, TestErrorRaisesTheCodeWithItsWords) {
         {qsockets::kRemoteNoArchive, "il server non ha un archivio aperto (errore 5)"},
         {qsockets::kRemoteLoginRefused, "il server ha rifiutato l'accesso (errore 6)"},
         {qsockets::kRemoteServerFull, "il server \xE8 pieno (errore 7)"},
+        // The client's own, never sent by a server.
+        {qsockets::kClientNoConnection, "non c'\xE8 collegamento con il server (errore 100)"},
+        {qsockets::kClientServerClosed, "il server ha chiuso la connessione (errore 101)"},
+        {qsockets::kClientNoReply, "il server non ha risposto in tempo (errore 102)"},
+        {qsockets::kClientDamagedReply, "la risposta del server \xE8 danneggiata (errore 103)"},
         // Codes the protocol does not have: a newer server's, or damage.
         {9, "il server ha risposto con un errore sconosciuto (errore 9)"},
         {-12, "il server ha risposto con un errore sconosciuto (errore -12)"},
@@ -301,24 +307,35 @@ TEST(ZorvanClientErrors, TestErrorRaisesTheCodeWithItsWords) {
     }
 }
 
+// The code an operation raised; 0 when it raised nothing, -1 for another
+// exception than ERemoteError.
+int RaisedCode(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ERemoteError& e) {
+        EXPECT_EQ(e.Message(), AnsiString(qsockets::RemoteErrorText(e.Code()).c_str()));
+        return e.Code();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "raised " << e.what();
+        return -1;
+    }
+    return 0;
+}
+
 TEST(ZorvanClientErrors, AnUnconnectedTcpClientGivesNoConnectionAndKeepsOutArguments) {
     TQuilTcpClient tcp(nullptr);
     TZorvanClient client(nullptr);
     client.SetQuilTcpClient(&tcp);
     clsStrings names;
     names.Put("marker", "1");
-    try {
-        client.ListTables(names, -1, false, false);
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), AnsiString("no connection"));
-    }
+    EXPECT_EQ(RaisedCode([&] { client.ListTables(names, -1, false, false); }),
+              qsockets::kClientNoConnection);
     ASSERT_EQ(names.Count(), 1);
     EXPECT_EQ(names.ValueAt(0), clsString("1"));
     client.SetQuilTcpClient(nullptr);
 }
 
-TEST(ZorvanClientErrors, ASilentServerTimesOutIntoNoConnection) {
+TEST(ZorvanClientErrors, ASilentServerTimesOutIntoNoReply) {
     RemoteLoginScope shortWait(200);
     testsupport::TcpListener silent; // accepts at the system's level, never answers
     TQuilTcpClient tcp(nullptr);
@@ -328,13 +345,11 @@ TEST(ZorvanClientErrors, ASilentServerTimesOutIntoNoConnection) {
     ASSERT_TRUE(tcp.GetConnected());
     TZorvanClient client(nullptr);
     client.SetQuilTcpClient(&tcp);
-    try {
-        client.QueryInt("select 1", 0);
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), AnsiString("no connection"));
-    }
+    EXPECT_EQ(RaisedCode([&] { client.QueryInt("select 1", 0); }), qsockets::kClientNoReply);
     EXPECT_FALSE(tcp.GetSocket()->IsValid());
+    EXPECT_FALSE(tcp.GetConnected());
+    EXPECT_EQ(RaisedCode([&] { client.QueryInt("select 1", 0); }),
+              qsockets::kClientNoConnection);
     client.SetQuilTcpClient(nullptr);
 }
 
@@ -346,8 +361,10 @@ TEST(ZorvanClientAddress, ImpostaClientTakesHostAndPort) {
         const char* address;
         int port;
     };
-    const Case cases[] = {
-        {"127.0.0.1", 8000}, {"127.0.0.1:9001", 9001}, {"127.0.0.1:", 8000}, {"127.0.0.1:ab", 0}};
+    const Case cases[] = {{"127.0.0.1", 8000},
+                          {"127.0.0.1:9001", 9001},
+                          {"127.0.0.1:", 8000},
+                          {"127.0.0.1:65535", 65535}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         TQuilTcpClient tcp(nullptr);
@@ -356,6 +373,47 @@ TEST(ZorvanClientAddress, ImpostaClientTakesHostAndPort) {
         EXPECT_EQ(tcp.GetHost(), clsString("127.0.0.1"));
         EXPECT_EQ(tcp.GetPort(), c.port);
         client.SetQuilTcpClient(nullptr);
+    }
+}
+
+// Before, an address the client could not read went to the socket as it
+// was: a name or a host with a space failed to connect without a word, and
+// a port of letters was taken as 0. Now each says what cannot be read,
+// before anything is attached or sent.
+TEST(ZorvanClientAddress, AnAddressTheClientCannotReadSaysSo) {
+    struct Case {
+        const char* address;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"localhost", "\"localhost\" non \xE8 un indirizzo IPv4 scritto come 127.0.0.1"},
+        {"127.0.0.1 :8000", "\"127.0.0.1 \" non \xE8 un indirizzo IPv4 scritto come 127.0.0.1"},
+        {"127.0.0.300", "\"127.0.0.300\" non \xE8 un indirizzo IPv4 scritto come 127.0.0.1"},
+        {"server.example:8000",
+         "\"server.example\" non \xE8 un indirizzo IPv4 scritto come 127.0.0.1"},
+        {"127.0.0.1:ab", "la porta \"ab\" non \xE8 un numero tra 1 e 65535"},
+        {"127.0.0.1:70000", "la porta \"70000\" non \xE8 un numero tra 1 e 65535"},
+        {"127.0.0.1:65536", "la porta \"65536\" non \xE8 un numero tra 1 e 65535"},
+        {"127.0.0.1:-1", "la porta \"-1\" non \xE8 un numero tra 1 e 65535"},
+        {"127.0.0.1:0", "la porta \"0\" non \xE8 un numero tra 1 e 65535"},
+        {"127.0.0.1:80:80", "la porta \"80:80\" non \xE8 un numero tra 1 e 65535"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        TQuilTcpClient tcp(nullptr);
+        TZorvanClient client(nullptr);
+        std::string raised = "nothing";
+        try {
+            client.ImpostaClient(&tcp, c.address, "u", "p");
+        } catch (const ERemoteError& e) {
+            EXPECT_EQ(e.Code(), qsockets::kClientBadAddress);
+            raised = e.Message().c_str();
+        }
+        EXPECT_EQ(raised, "l'indirizzo del server non si legge: " + std::string(c.words) +
+                              " (errore 105)");
+        EXPECT_EQ(client.GetQuilTcpClient(), nullptr);
+        EXPECT_FALSE(tcp.GetConnected());
+        EXPECT_FALSE(client.GetConnected());
     }
 }
 
@@ -394,6 +452,68 @@ TEST(ZorvanClientAddress, ImpostaClientLogsInUnderACounterText) {
     EXPECT_EQ(firstText.find("0x"), std::string::npos);
     EXPECT_EQ(tcp.GetTcpPacket()->UserId(), 1);
     client.SetQuilTcpClient(nullptr);
+}
+
+// A reply whose values do not fill their declared lengths: a peer answers
+// ListTables with the code 0 and its values, cut at every length inside
+// them. Each is refused as damaged, and the caller's list keeps what it
+// held: no value is handed over before all are read whole.
+TEST(ZorvanClientErrors, AReplyCutShortIsRefusedAndHandsNothingOver) {
+    RemoteLoginScope login;
+    clsTcpPacket whole;
+    whole.Reset();
+    whole.Pack_int(0);
+    const int valuesFrom = whole.Length();
+    clsStrings listed;
+    listed.Put("Clienti", "Clienti");
+    listed.Put("Fornitori", "Fornitori");
+    whole.Pack_int(2);
+    whole.Pack_strings(listed);
+    const std::string bytes(whole.View());
+    for (int cut = valuesFrom + 1; cut <= static_cast<int>(bytes.size()); ++cut) {
+        SCOPED_TRACE(cut);
+        testsupport::TcpListener peer;
+        std::thread answering([&] {
+            qsockets::clsSocket accepted(nullptr, peer.Accept());
+            qsockets::DefaultFilterContext().CreateFilter(&accepted, false);
+            clsTcpPacket packet;
+            // The login, the connection's check, then ListTables.
+            for (int request = 0; request < 3 && accepted.ReceiveFrame(&packet); ++request) {
+                if (request == 0) {
+                    packet.Reset();
+                    packet.Pack_int(0);
+                    packet.Pack_int(1);
+                } else if (request == 1) {
+                    packet.Reset();
+                    packet.Pack_int(0);
+                    packet.Pack_bool(true);
+                } else {
+                    packet.SetData(clsString(bytes.substr(0, static_cast<std::size_t>(cut))));
+                }
+                accepted.SendFrame(&packet);
+            }
+        });
+        TQuilTcpClient tcp(nullptr);
+        TZorvanClient client(nullptr);
+        const bool connected =
+            client.ImpostaClient(&tcp, clsString(peer.Address().c_str()), "u", "p");
+        clsStrings names;
+        names.Put("marker", "1");
+        const int code =
+            connected ? RaisedCode([&] { client.ListTables(names, -1, false, false); }) : -1;
+        tcp.SetConnected(false);
+        answering.join();
+        ASSERT_TRUE(connected);
+        if (cut < static_cast<int>(bytes.size())) {
+            EXPECT_EQ(code, qsockets::kClientDamagedReply);
+            ASSERT_EQ(names.Count(), 1);
+            EXPECT_EQ(names.ValueAt(0), clsString("1"));
+        } else {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(names.Count(), 2);
+        }
+        client.SetQuilTcpClient(nullptr);
+    }
 }
 
 TEST_F(ZorvanClientTest, ImpostaClientConnectsLogsInAndLeavesTcpConnectedFalse) {
@@ -598,13 +718,28 @@ TEST_F(ZorvanClientTest, EightClientsInsertingAndReadingFindEachRowOnce) {
         EXPECT_EQ(found[c], kInserts) << "client " << c;
 }
 
-// --- A server in another process, killed mid-session ---------------------------------------
+// --- A server in another process, ended mid-session ---------------------------------------
 
 constexpr const char* kChildFifo = "NIMBRA_REMOTE_SERVER_FIFO";
 
+int gStop[2] = {-1, -1};
+
+extern "C" void OnStop(int) {
+    const char byte = 's';
+    const ssize_t r = ::write(gStop[1], &byte, 1);
+    (void)r;
+}
+
+// Serves until killed, or until SIGTERM, on which it stops its server as a
+// service does: each connection gets the server's end (its zeros, then the
+// close).
 TEST(RemoteServerChild, ServesUntilKilled) {
     const char* fifo = std::getenv(kChildFifo);
-    if (!fifo) GTEST_SKIP() << "runs as the child of AKilledServerGivesNoConnection";
+    if (!fifo) GTEST_SKIP() << "runs as the child of AnEndedServerSaysSo";
+    ASSERT_EQ(::pipe2(gStop, O_CLOEXEC), 0);
+    struct sigaction stop{};
+    stop.sa_handler = OnStop;
+    ASSERT_EQ(::sigaction(SIGTERM, &stop, nullptr), 0);
     TempDir dir;
     RemoteLoginScope login;
     testsupport::WriteFixtureArchive(dir.File("a.qvx"));
@@ -614,33 +749,43 @@ TEST(RemoteServerChild, ServesUntilKilled) {
     ASSERT_GE(out, 0);
     ASSERT_EQ(::write(out, port.data(), port.size()), static_cast<ssize_t>(port.size()));
     ::close(out);
-    for (;;)
-        ::pause(); // until the parent kills the process
+    char byte = 0;
+    while (::read(gStop[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    remote.server.SetConnected(false);
 }
 
-TEST(ZorvanClientServerProcess, AKilledServerGivesNoConnection) {
-    TempDir dir;
-    testsupport::Fifo fifo(dir.File("port"));
-    ASSERT_TRUE(fifo.IsOpen());
-    testsupport::EnvScope child(kChildFifo, fifo.Path().c_str());
-    const int pid = testsupport::StartSelf("RemoteServerChild.ServesUntilKilled");
-    ASSERT_GT(pid, 0);
-    const std::string port = fifo.ReadUntil("\n");
-    ASSERT_FALSE(port.empty());
+// As found: a server stopped with SIGTERM wrote its zeros to the
+// connection before closing it, and the client read the first as its reply
+// and raised "clsTcpPacket::CheckCode failed!"; a killed server gave "no
+// connection". However the server ends, the caller reads that it closed
+// the connection, and the next call that there is none.
+TEST(ZorvanClientServerProcess, AnEndedServerSaysSo) {
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        TempDir dir;
+        testsupport::Fifo fifo(dir.File("port"));
+        ASSERT_TRUE(fifo.IsOpen());
+        testsupport::EnvScope child(kChildFifo, fifo.Path().c_str());
+        const int pid = testsupport::StartSelf("RemoteServerChild.ServesUntilKilled");
+        ASSERT_GT(pid, 0);
+        const std::string port = fifo.ReadUntil("\n");
+        ASSERT_FALSE(port.empty());
 
-    RemoteLoginScope login;
-    {
+        RemoteLoginScope login;
         Connected remote("127.0.0.1:" + port.substr(0, port.find('\n')));
         EXPECT_EQ(RowsOf(remote.client, "select * from Clienti"), 3);
-        ::kill(pid, SIGKILL);
+        ::kill(pid, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        try {
-            RowsOf(remote.client, "select * from Clienti");
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), AnsiString("no connection"));
+        if (signal == SIGTERM) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
+        EXPECT_EQ(RaisedCode([&] { RowsOf(remote.client, "select * from Clienti"); }),
+                  qsockets::kClientServerClosed);
+        EXPECT_FALSE(remote.tcp->GetConnected());
+        EXPECT_EQ(RaisedCode([&] { RowsOf(remote.client, "select * from Clienti"); }),
+                  qsockets::kClientNoConnection);
     }
 }
 

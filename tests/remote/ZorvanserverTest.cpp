@@ -11,6 +11,7 @@
 #include "remote/Serverthread.h"
 #include "remote/Zorvancommands.h"
 #include "tests/support/Frames.h"
+#include "tests/support/Remotekinds.h"
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
 
@@ -36,6 +37,7 @@ using quilbase::clsIntegers;
 using quilbase::clsString;
 using quilbase::clsStrings;
 using testsupport::BeginRequest;
+using testsupport::KindList;
 using testsupport::RawClient;
 using testsupport::RemoteLoginScope;
 using testsupport::RemoteServer;
@@ -722,51 +724,10 @@ TEST_F(ZorvanServerTest, AClientEndsItsOwnSessionOnlyNeverAnothers) {
 
 // --- Reply types ---------------------------------------------------------------------------------
 
-// Writes a value of the kind named, as a default value of its type, or reads
-// one (the reader fails on any other kind).
-struct KindIo {
-    std::function<void(clsTcpPacket&)> pack;
-    std::function<void(clsTcpPacket&)> unpack;
-};
-
-template <class T> KindIo IoOf() {
-    return {[](clsTcpPacket& p) {
-                qsockets::RemoteSlot<T> slot;
-                qsockets::RemoteValue<T>::Pack(p, slot.value);
-            },
-            [](clsTcpPacket& p) {
-                qsockets::RemoteSlot<T> slot;
-                qsockets::RemoteValue<T>::Unpack(p, slot.value);
-            }};
-}
-
-template <class... T> std::map<std::string, KindIo> KindsOf() {
-    return {{qsockets::RemoteKindName(qsockets::RemoteValue<T>::kKind), IoOf<T>()}...};
-}
-
-std::vector<std::string> KindList(const std::string& text) {
-    std::vector<std::string> kinds;
-    if (text == "-") return kinds;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        std::size_t end = text.find(", ", at);
-        if (end == std::string::npos) end = text.size();
-        std::string kind = text.substr(at, end - at);
-        if (!kind.empty() && kind.back() == '&') kind.pop_back();
-        kinds.push_back(kind);
-        at = end + 2;
-    }
-    return kinds;
-}
-
 // Every command the server serves answers the values of the command table,
 // in their kinds: a client that reads by the table reads every reply.
 TEST_F(ZorvanServerTest, EveryCommandsReplyHasTheKindsOfTheCommandTable) {
-    const std::map<std::string, KindIo> kinds =
-        KindsOf<char, int, unsigned int, bool, double, std::uint64_t, quilbase::tagStringCompare,
-                clsString, clsStrings, clsCStrings, quilbase::clsCInts, clsIntegers,
-                qsockets::clsRecordList, zorvan::clsTableInfo, zorvan::clsMaster,
-                quilbase::clsCurrency, quilbase::clsDateTime>();
+    const std::map<std::string, testsupport::KindIo>& kinds = testsupport::RemoteKinds();
     auto client = std::make_unique<RawClient>(Port());
     ASSERT_EQ(client->Login(), 0);
     int served = 0;
@@ -877,6 +838,59 @@ TEST_F(ZorvanServerTest, ARequestWhoseTextIsCutShortChangesNothing) {
     packet.SetData(clsString(bytes));
     EXPECT_EQ(client.Call(packet), qsockets::kRemoteOk);
     EXPECT_NE(rows(), before) << "the whole text ran";
+}
+
+// Every command of the table whose request holds text, its values written
+// with text in them, then cut at every length inside each value that holds
+// text (a text, or a list, definition or link with texts inside): each cut
+// request is answered the damaged-values code (a command refused remotely,
+// its refusal: it reads nothing) and leaves the archive as it was, in the
+// engine and on the disk. Before, a text cut short was read as the bytes
+// there were and the command ran on them.
+TEST_F(ZorvanServerTest, EveryCommandWhoseTextIsCutShortIsRefusedAndChangesNothing) {
+    const std::string file = dir.File("a.qvx");
+    const auto archive = [&] {
+        return testsupport::DumpTables(*Served()->GetEngine()) + testsupport::ReadWholeFile(file);
+    };
+    const std::string before = archive();
+    auto client = std::make_unique<RawClient>(Port());
+    ASSERT_EQ(client->Login(), 0);
+    int walked = 0;
+    for (const qsockets::RemoteCommandRow& row : qsockets::RemoteCommandTable()) {
+        SCOPED_TRACE(std::to_string(row.command) + " " + row.operation);
+        clsTcpPacket whole;
+        BeginRequest(whole, row.command);
+        std::vector<std::pair<int, int>> texts; // where each value holding text lies
+        for (const std::string& kind : KindList(row.arguments)) {
+            const testsupport::KindIo& io = testsupport::RemoteKinds().at(kind);
+            const int from = whole.Length();
+            io.sample(whole);
+            if (io.holdsText) texts.emplace_back(from, whole.Length());
+        }
+        if (texts.empty()) continue;
+        ++walked;
+        const std::string bytes(whole.View());
+        const int refusal = qsockets::RefusedRemotely(qsockets::RouteOfCommand(row.command))
+                                ? qsockets::kRemoteRefused
+                                : qsockets::kRemoteFailed;
+        std::vector<int> answered; // the cuts answered otherwise
+        for (const auto& [from, to] : texts) {
+            for (int cut = from + 1; cut < to; ++cut) {
+                clsTcpPacket packet;
+                packet.SetData(clsString(bytes.substr(0, static_cast<std::size_t>(cut))));
+                const int code = client->Call(packet);
+                if (code != refusal) answered.push_back(cut);
+                if (code == RawClient::kClosed || code == qsockets::kRemoteOk) {
+                    client = std::make_unique<RawClient>(Port());
+                    ASSERT_EQ(client->Login(), 0);
+                }
+            }
+        }
+        EXPECT_TRUE(answered.empty()) << answered.size() << " cuts answered otherwise, first at "
+                                      << answered.front() << " of " << bytes.size();
+        ASSERT_EQ(archive(), before);
+    }
+    EXPECT_GT(walked, 100);
 }
 
 // --- The TCP server's own operations -----------------------------------------------------------

@@ -142,4 +142,55 @@ TEST(ZorvanServerStart, AShareAboveTheCapKeepsTheServerFromStarting) {
     }));
 }
 
+// A server that can accept no login serves still, but says so once, as it
+// starts: an accepted name that is empty or only blanks (before, a blank
+// name was accepted, typed as it stood), a password digest that is empty.
+// With both set, it says nothing of the kind.
+TEST(ZorvanServerStart, AServerThatCanAcceptNoLoginSaysSoOnceAtStart) {
+    struct Case {
+        const char* user;
+        const char* digest;
+        const char* said; // null: nothing said
+    };
+    const std::string digest = RemotePasswordDigest("parola").ToStd();
+    const Case cases[] = {
+        {"", digest.c_str(), "no login will be accepted: the setting [remote] acceptedUser is empty"},
+        {"   ", digest.c_str(),
+         "no login will be accepted: the setting [remote] acceptedUser is empty"},
+        {"remoto", "", "no login will be accepted: the setting [remote] passwordDigest is empty"},
+        {"remoto", digest.c_str(), nullptr},
+    };
+    const quilbase::RemoteSettings saved = quilbase::GetRemoteSettings();
+    testsupport::TempDir dir;
+    const std::string log = dir.File("server.log");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("[") + c.user + "]");
+        quilbase::RemoteSettings settings = saved;
+        settings.acceptedUser = c.user;
+        settings.passwordSalt = clsString();
+        settings.passwordDigest = c.digest;
+        quilbase::SetRemoteSettings(settings);
+        std::filesystem::remove(log);
+        {
+            TZorvanServer server(nullptr);
+            server.SetLogFile(clsString(log.c_str()));
+            server.SetHost("127.0.0.1");
+            server.SetPort(0);
+            server.SetConnected(true);
+            EXPECT_TRUE(server.GetServing());
+            EXPECT_EQ(RemoteLoginAccepted(c.user, "parola"), c.said == nullptr);
+            server.SetConnected(false);
+        }
+        const std::string text = testsupport::ReadWholeFile(log);
+        const std::size_t at = text.find("no login will be accepted");
+        if (c.said) {
+            EXPECT_NE(text.find(c.said), std::string::npos) << text;
+            EXPECT_EQ(text.find("no login will be accepted", at + 1), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(at, std::string::npos) << text;
+        }
+    }
+    quilbase::SetRemoteSettings(saved);
+}
+
 } // namespace
