@@ -2,6 +2,7 @@
 
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Numbertext.h"
+#include "calc/Esatto.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 
@@ -38,7 +39,12 @@ std::int64_t Centesimi(double x) {
 }
 
 std::int64_t PercentualeCentesimi(std::int64_t centesimi, double percentuale) {
-    return quilbase::RoundHalfAway(static_cast<double>(centesimi), percentuale, 100);
+    using esatti::Esatto;
+    // The percentage as written (4,1 is 41 tenths, not the double below it).
+    const std::optional<std::int64_t> esatti =
+        (Esatto::Intero(centesimi) * Esatto::Decimale(percentuale) / Esatto::Intero(10000))
+            .Centesimi();
+    return esatti ? *esatti : quilbase::RoundHalfAway(static_cast<double>(centesimi), percentuale, 100);
 }
 
 // --- Records ---------------------------------------------------------------------
@@ -212,6 +218,7 @@ void clsImporto::Azzera() {
     Imponibile = 0;
     Importo = 0;
     IVA = 0;
+    Esatti.reset();
 }
 
 void clsImporto::Somma(const clsImporto& other) {
@@ -219,9 +226,14 @@ void clsImporto::Somma(const clsImporto& other) {
     Imponibile += other.Imponibile;
     Importo += other.Importo;
     IVA += other.IVA;
+    Esatti.reset();
+}
+
+std::int64_t clsImporto::Centesimi() const {
+    return Esatti ? *Esatti : ::Centesimi(Importo);
 }
 
 double clsImporto::Arrotonda() {
-    Importo = ArrotondaCentesimi(Importo);
+    Importo = DaCentesimi(Centesimi());
     return Importo;
 }

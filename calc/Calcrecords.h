@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -197,12 +198,18 @@ public:
     clsImporto& operator=(const clsImporto&) = default;
     virtual ~clsImporto() = default;
 
-    // The four numbers to 0; item and flags kept.
+    // The four numbers to 0 and no exact cents; item and flags kept.
     void Azzera();
-    // Adds the four numbers of the other cell, the rate included.
+    // Adds the four numbers of the other cell, the rate included; the sum
+    // has no exact cents of its own.
     void Somma(const clsImporto& other);
-    // Importo rounded to cents; answers it.
+    // Importo rounded to cents (to Esatti when there are); answers it.
     double Arrotonda();
+    // The cents of Importo, worked out exactly from the numbers as written
+    // and rounded half away from zero on that value, where the calculation
+    // could; Importo then holds them once rounded. None for a formula's
+    // result, which keeps the rounding of its number.
+    std::int64_t Centesimi() const;
 
     clsVoce* Voce = nullptr;
     bool DueColonne = true;
@@ -211,6 +218,7 @@ public:
     double Importo = 0;
     double IVA = 0;
     bool IsTotale = false;
+    std::optional<std::int64_t> Esatti;
 };
 
 struct clsRata {

@@ -25,6 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
+using esatti::Esatto;
 using quilbase::clsDateTime;
 using quilbase::clsPCollection;
 using quilbase::clsString;
@@ -195,9 +196,15 @@ double clsCalcolo::ConsumoPeriodo() {
     if (LetturaFinale > LetturaIniziale) {
         Consumo = LetturaFinale - LetturaIniziale;
         ConsumoInPeriodo = Giorni > 0 ? Consumo * Riparto->Giorni / Giorni : Consumo;
+        const Esatto consumo = Esatto::Decimale(LetturaFinale) - Esatto::Decimale(LetturaIniziale);
+        consumoInPeriodo_ = {Giorni > 0 ? consumo * Esatto::Decimale(Riparto->Giorni) /
+                                              Esatto::Decimale(Giorni)
+                                        : consumo,
+                             ConsumoInPeriodo};
     } else {
         Consumo = 0;
         ConsumoInPeriodo = 0;
+        consumoInPeriodo_ = {};
     }
     return ConsumoInPeriodo;
 }
@@ -206,14 +213,27 @@ void clsCalcolo::ConsumoFatturato() {
     if (Riparto->Qta > 0) {
         // Nothing consumed in the whole period: there is nothing to share
         // the billed quantity by, and 0/0 must not leak into the amounts.
-        ConsumoInFattura = Riparto->TotaleConsumoInPeriodo != 0
-                               ? Riparto->Qta * ConsumoInPeriodo / Riparto->TotaleConsumoInPeriodo
-                               : 0;
+        const bool consumato = Riparto->TotaleConsumoInPeriodo != 0;
+        ConsumoInFattura =
+            consumato ? Riparto->Qta * ConsumoInPeriodo / Riparto->TotaleConsumoInPeriodo : 0;
+        consumoInFattura_ = {consumato ? Esatto::Decimale(Riparto->Qta) *
+                                             consumoInPeriodo_.Di(ConsumoInPeriodo) /
+                                             Riparto->TotaleConsumoInPeriodoEsatto.Di(
+                                                 Riparto->TotaleConsumoInPeriodo)
+                                       : Esatto(),
+                             ConsumoInFattura};
     } else {
         ConsumoInFattura = ConsumoInPeriodo;
+        consumoInFattura_ = {consumoInPeriodo_.Di(ConsumoInPeriodo), ConsumoInFattura};
     }
-    ConsumoAnnuo = Riparto->Giorni > 0 ? ConsumoInFattura * Riparto->GiorniAnno / Riparto->Giorni
-                                       : ConsumoInFattura;
+    const bool periodo = Riparto->Giorni > 0;
+    ConsumoAnnuo =
+        periodo ? ConsumoInFattura * Riparto->GiorniAnno / Riparto->Giorni : ConsumoInFattura;
+    const Esatto fatturato = consumoInFattura_.Di(ConsumoInFattura);
+    consumoAnnuo_ = {periodo ? fatturato * Esatto::Decimale(Riparto->GiorniAnno) /
+                                   Esatto::Decimale(Riparto->Giorni)
+                             : fatturato,
+                     ConsumoAnnuo};
 }
 
 double clsCalcolo::Riproporziona(const clsVoce& voce, double importo) const {
@@ -221,20 +241,35 @@ double clsCalcolo::Riproporziona(const clsVoce& voce, double importo) const {
     return ArrotondaCentesimi(importo * Riparto->Giorni / Riparto->GiorniAnno);
 }
 
+std::optional<std::int64_t> clsCalcolo::CentesimiEsatti(const clsVoce& voce,
+                                                        const Esatto& importo,
+                                                        bool prorata) const {
+    if (!prorata || !voce.Riproporziona || Riparto->GiorniAnno == 0) return importo.Centesimi();
+    return (importo * Esatto::Decimale(Riparto->Giorni) / Esatto::Decimale(Riparto->GiorniAnno))
+        .Centesimi();
+}
+
 clsImporto clsCalcolo::Calcola(clsVoce& voce) {
     clsImporto cella({.Voce = &voce, .IVA = voce.IVA});
+    const Esatto prezzo = Esatto::Decimale(voce.Prezzo);
     // Every kind of calc/Tipivoce.def, and no default: a kind added there
     // and forgotten here does not build. A stored number that is no kind
     // never comes here (VerificaVoci).
     switch (static_cast<enmTipoVoce>(voce.Tipo)) {
     case tvFascia: {
         const double q = voce.Riproporziona ? ConsumoAnnuo : ConsumoInFattura;
+        const Esatto qEsatta = voce.Riproporziona ? consumoAnnuo_.Di(ConsumoAnnuo)
+                                                  : consumoInFattura_.Di(ConsumoInFattura);
         double lo = voce.Minimo;
         double hi = voce.Massimo;
+        Esatto loEsatto = Esatto::Decimale(voce.Minimo);
+        Esatto hiEsatto = Esatto::Decimale(voce.Massimo);
         if (voce.PerNumPersone) {
             if (voce.Minimi.Count() == 0) {
                 lo = voce.Minimo * NumPersone;
                 hi = voce.Massimo * NumPersone;
+                loEsatto = loEsatto * Esatto::Decimale(NumPersone);
+                hiEsatto = hiEsatto * Esatto::Decimale(NumPersone);
             } else {
                 // One band per person count; the first from none to one.
                 int k = PersoneIntere(NumPersone) - 1;
@@ -242,6 +277,8 @@ clsImporto clsCalcolo::Calcola(clsVoce& voce) {
                 if (k < 0) k = 0;
                 lo = voce.Minimi.ValueAt(k);
                 hi = k < voce.Massimi.Count() ? voce.Massimi.ValueAt(k) : 0;
+                loEsatto = Esatto::Intero(voce.Minimi.ValueAt(k));
+                hiEsatto = Esatto::Intero(k < voce.Massimi.Count() ? voce.Massimi.ValueAt(k) : 0);
             }
         }
         double quantita = q - lo;
@@ -251,37 +288,57 @@ clsImporto clsCalcolo::Calcola(clsVoce& voce) {
             quantita = quantita * Riparto->Giorni / Riparto->GiorniAnno;
         cella.Quantita = quantita;
         cella.Importo = voce.Prezzo * quantita;
+        Esatto banda = qEsatta - loEsatto;
+        if (!voce.Infinito && Confronta(hiEsatto - loEsatto, banda) < 0) banda = hiEsatto - loEsatto;
+        if (banda.Segno() < 0) banda = Esatto();
+        if (voce.Riproporziona && Riparto->GiorniAnno != 0)
+            banda = banda * Esatto::Decimale(Riparto->Giorni) /
+                    Esatto::Decimale(Riparto->GiorniAnno);
+        cella.Esatti = CentesimiEsatti(voce, prezzo * banda, false);
         break;
     }
     case tvLettura:
         cella.DueColonne = false;
         cella.Quantita = ConsumoInFattura;
         cella.Importo = Riproporziona(voce, voce.Prezzo * ConsumoInFattura);
+        cella.Esatti = CentesimiEsatti(voce, prezzo * consumoInFattura_.Di(ConsumoInFattura), true);
         break;
     case tvFisso:
         cella.DueColonne = false;
         cella.Importo = Riproporziona(voce, voce.Prezzo);
+        cella.Esatti = CentesimiEsatti(voce, prezzo, true);
         break;
     case tvPartiUguali: {
         cella.DueColonne = false;
         const int unita = Riparto->Interni.Count();
         cella.Importo = Riproporziona(voce, unita > 0 ? voce.Prezzo / unita : 0);
+        cella.Esatti =
+            CentesimiEsatti(voce, unita > 0 ? prezzo / Esatto::Intero(unita) : Esatto(), true);
         break;
     }
-    case tvProporzionale:
+    case tvProporzionale: {
         cella.DueColonne = false;
-        cella.Importo = Riproporziona(voce, Riparto->TotaleConsumoInFattura != 0
-                                                ? voce.Prezzo * ConsumoInFattura /
-                                                      Riparto->TotaleConsumoInFattura
-                                                : 0);
+        const bool fatturato = Riparto->TotaleConsumoInFattura != 0;
+        cella.Importo = Riproporziona(
+            voce, fatturato ? voce.Prezzo * ConsumoInFattura / Riparto->TotaleConsumoInFattura : 0);
+        cella.Esatti = CentesimiEsatti(
+            voce,
+            fatturato ? prezzo * consumoInFattura_.Di(ConsumoInFattura) /
+                            Riparto->TotaleConsumoInFatturaEsatto.Di(
+                                Riparto->TotaleConsumoInFattura)
+                      : Esatto(),
+            true);
         break;
+    }
     case tvFormula:
+        // The engine gives a number: its rounding is the number's.
         cella.DueColonne = false;
         cella.Importo = Riproporziona(voce, ValutaFormula(voce));
         break;
     case tvPerPersona:
         cella.DueColonne = false;
         cella.Importo = Riproporziona(voce, voce.Prezzo * NumPersone);
+        cella.Esatti = CentesimiEsatti(voce, prezzo * Esatto::Decimale(NumPersone), true);
         break;
     case tvResiduo:
     case tvImposta:
@@ -374,7 +431,7 @@ double clsCalcolo::CalcolaTotale() {
         if (clsImporto* cella = Importi.Get(i)) {
             // Each cell rounded as Arrotonda rounds it; the cents it then
             // holds are those it was rounded to, unless too many to stay so.
-            const std::int64_t arrotondati = Centesimi(cella->Importo);
+            const std::int64_t arrotondati = cella->Centesimi();
             cella->Importo = DaCentesimi(arrotondati);
             const std::int64_t centesimiCella =
                 CentesimiStabili(arrotondati) ? arrotondati : Centesimi(cella->Importo);
@@ -651,12 +708,23 @@ bool clsRiparto::Calcola() {
     if (!VerificaUsi() || !ConfermaLetture()) return false;
     TrovaVociSenzaInterni();
 
-    for (int i = 0; i < Calcoli.Count(); ++i)
+    std::vector<Esatto> consumi;
+    consumi.reserve(static_cast<std::size_t>(Calcoli.Count()));
+    for (int i = 0; i < Calcoli.Count(); ++i) {
         TotaleConsumoInPeriodo += Calcoli.Get(i)->ConsumoPeriodo();
+        consumi.push_back(Calcoli.Get(i)->ConsumoInPeriodoEsatto());
+    }
+    TotaleConsumoInPeriodoEsatto = {Esatto::Somma(consumi), TotaleConsumoInPeriodo};
     for (int i = 0; i < Calcoli.Count(); ++i) {
         Calcoli.Get(i)->ConsumoFatturato();
         TotaleConsumoInFattura += Calcoli.Get(i)->ConsumoInFattura;
     }
+    // The billed consumptions share the billed quantity: they add up to it
+    // exactly (nothing consumed, they are all 0).
+    TotaleConsumoInFatturaEsatto = {
+        Qta > 0 ? (TotaleConsumoInPeriodo != 0 ? Esatto::Decimale(Qta) : Esatto())
+                : TotaleConsumoInPeriodoEsatto.Di(TotaleConsumoInPeriodo),
+        TotaleConsumoInFattura};
     for (int i = 0; i < Calcoli.Count(); ++i)
         Calcoli.Get(i)->CalcolaImporti();
     for (int i = 0; i < Calcoli.Count(); ++i)

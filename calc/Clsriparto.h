@@ -74,6 +74,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "calc/Calcrecords.h"
+#include "calc/Esatto.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -96,6 +97,8 @@ public:
 
     // Consumo and ConsumoInPeriodo; answers the latter.
     double ConsumoPeriodo();
+    // ConsumoInPeriodo worked out exactly.
+    esatti::Esatto ConsumoInPeriodoEsatto() const { return consumoInPeriodo_.Di(ConsumoInPeriodo); }
     // ConsumoInFattura and ConsumoAnnuo, once the period total is known.
     void ConsumoFatturato();
     // One cell per tariff item; answers Totale.
@@ -140,6 +143,15 @@ private:
     int celleScritte_ = 0;
     double totaleCelle_ = 0;
     double Riproporziona(const clsVoce& voce, double importo) const;
+    // The cents of an amount worked out exactly, prorated as Riproporziona
+    // prorates it when prorata; none when it is no number or beyond cents.
+    std::optional<std::int64_t> CentesimiEsatti(const clsVoce& voce, const esatti::Esatto& importo,
+                                                bool prorata) const;
+    // The consumptions as ConsumoPeriodo and ConsumoFatturato work them
+    // out, exactly from the readings, days and quantity as written.
+    esatti::Misura consumoInPeriodo_;
+    esatti::Misura consumoInFattura_;
+    esatti::Misura consumoAnnuo_;
     // The cells' cents as the last CalcolaTotale summed them, and whether
     // every cell then held few enough cents to stay as it is when rounded
     // again: then a cell appended adds its own cents to the sum.
@@ -231,6 +243,9 @@ public:
     double TotaleImporti = 0;
     double TotaleConsumoInPeriodo = 0;
     double TotaleConsumoInFattura = 0;
+    // The same two totals worked out exactly, from which the rows' money is.
+    esatti::Misura TotaleConsumoInPeriodoEsatto;
+    esatti::Misura TotaleConsumoInFatturaEsatto;
     InsiemeUsi Usi{true};
     // By idInterno, ascending and marked sorted once loaded: Get halves.
     quilbase::clsCollection<clsInterno, int> Interni{true};

@@ -1,189 +1,19 @@
 #include "calc/Ripartizione.h"
 
+#include "calc/Esatto.h"
+#include "calc/Grande.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
-#include <system_error>
 #include <utility>
 
 namespace {
 
-__extension__ using Largo = unsigned __int128;
-
-// A whole number of any size, as far as the sharing needs it: sums and
-// differences, products and exact quotients by a machine word, comparison.
-// Its magnitude is held in words of 32 bits, the least significant first,
-// with no zero word at the top; zero has no words and is not negative.
-class Grande {
-public:
-    Grande() = default;
-    explicit Grande(std::int64_t valore) : negativo_(valore < 0) {
-        Accoda(valore < 0 ? 0 - static_cast<std::uint64_t>(valore)
-                          : static_cast<std::uint64_t>(valore));
-    }
-
-    bool Zero() const { return parole_.empty(); }
-    bool Negativo() const { return negativo_; }
-    Grande Opposto() const {
-        Grande g = *this;
-        g.negativo_ = !Zero() && !negativo_;
-        return g;
-    }
-
-    // This times a machine word (the sign of fattore taken too).
-    Grande Per(std::int64_t fattore) const {
-        Grande g;
-        const std::uint64_t m = fattore < 0 ? 0 - static_cast<std::uint64_t>(fattore)
-                                            : static_cast<std::uint64_t>(fattore);
-        Largo riporto = 0;
-        for (const std::uint32_t p : parole_) {
-            riporto += static_cast<Largo>(p) * m;
-            g.parole_.push_back(static_cast<std::uint32_t>(riporto));
-            riporto >>= 32;
-        }
-        for (; riporto != 0; riporto >>= 32)
-            g.parole_.push_back(static_cast<std::uint32_t>(riporto));
-        g.Normalizza();
-        g.negativo_ = !g.Zero() && (negativo_ != (fattore < 0));
-        return g;
-    }
-
-    friend Grande operator*(const Grande& a, const Grande& b) {
-        Grande g;
-        g.parole_.assign(a.parole_.size() + b.parole_.size(), 0);
-        for (std::size_t i = 0; i < a.parole_.size(); ++i) {
-            std::uint64_t riporto = 0;
-            for (std::size_t j = 0; j < b.parole_.size(); ++j) {
-                riporto +=
-                    static_cast<std::uint64_t>(a.parole_[i]) * b.parole_[j] + g.parole_[i + j];
-                g.parole_[i + j] = static_cast<std::uint32_t>(riporto);
-                riporto >>= 32;
-            }
-            g.parole_[i + b.parole_.size()] = static_cast<std::uint32_t>(riporto);
-        }
-        g.Normalizza();
-        g.negativo_ = !g.Zero() && a.negativo_ != b.negativo_;
-        return g;
-    }
-
-    // This times 10^n.
-    Grande PerDieciAlla(int n) const {
-        Grande g = *this;
-        for (; n >= 18; n -= 18)
-            g = g.Per(1000000000000000000);
-        std::int64_t resto = 1;
-        for (; n > 0; --n)
-            resto *= 10;
-        return g.Per(resto);
-    }
-
-    // The magnitude divided by divisore (above 0): the quotient takes this
-    // one's place, the remainder is answered.
-    std::uint64_t DividiPer(std::uint64_t divisore) {
-        Largo resto = 0;
-        for (std::size_t i = parole_.size(); i-- > 0;) {
-            resto = (resto << 32) | parole_[i];
-            parole_[i] = static_cast<std::uint32_t>(resto / divisore);
-            resto %= divisore;
-        }
-        Normalizza();
-        if (Zero()) negativo_ = false;
-        return static_cast<std::uint64_t>(resto);
-    }
-
-    friend Grande operator+(const Grande& a, const Grande& b) {
-        if (a.negativo_ == b.negativo_) {
-            Grande g = Somma(a, b);
-            g.negativo_ = !g.Zero() && a.negativo_;
-            return g;
-        }
-        // Opposite signs: the larger magnitude less the smaller, its sign.
-        const bool aMaggiore = ConfrontaModuli(a, b) >= 0;
-        Grande g = aMaggiore ? Differenza(a, b) : Differenza(b, a);
-        g.negativo_ = !g.Zero() && (aMaggiore ? a.negativo_ : b.negativo_);
-        return g;
-    }
-    friend Grande operator-(const Grande& a, const Grande& b) { return a + b.Opposto(); }
-
-    // -1, 0 or 1 as a is below, equal to or above b.
-    friend int Confronta(const Grande& a, const Grande& b) {
-        if (a.negativo_ != b.negativo_) return a.negativo_ ? -1 : 1;
-        const int moduli = ConfrontaModuli(a, b);
-        return a.negativo_ ? -moduli : moduli;
-    }
-
-    // a / b near enough to be made exact in a step or two: within a few
-    // parts in 2^62 of it. The two are taken from their three highest words
-    // above those both lack, so neither overflows a long double.
-    friend long double Circa(const Grande& a, const Grande& b) {
-        const std::size_t parole = std::max(a.parole_.size(), b.parole_.size());
-        const std::size_t scarto = parole > 3 ? parole - 3 : 0;
-        return a.Alto(scarto) / b.Alto(scarto);
-    }
-
-private:
-    // The value over 2^(32 x scarto), from its words at scarto and above.
-    long double Alto(std::size_t scarto) const {
-        long double v = 0;
-        for (std::size_t k = scarto; k < parole_.size(); ++k)
-            v += std::ldexp(static_cast<long double>(parole_[k]),
-                            static_cast<int>(32 * (k - scarto)));
-        return negativo_ ? -v : v;
-    }
-    void Accoda(std::uint64_t valore) {
-        for (; valore != 0; valore >>= 32)
-            parole_.push_back(static_cast<std::uint32_t>(valore));
-    }
-    void Normalizza() {
-        while (!parole_.empty() && parole_.back() == 0)
-            parole_.pop_back();
-    }
-    static int ConfrontaModuli(const Grande& a, const Grande& b) {
-        if (a.parole_.size() != b.parole_.size())
-            return a.parole_.size() < b.parole_.size() ? -1 : 1;
-        for (std::size_t i = a.parole_.size(); i-- > 0;)
-            if (a.parole_[i] != b.parole_[i]) return a.parole_[i] < b.parole_[i] ? -1 : 1;
-        return 0;
-    }
-    // |a| + |b|, not negative.
-    static Grande Somma(const Grande& a, const Grande& b) {
-        Grande g;
-        std::uint64_t riporto = 0;
-        for (std::size_t i = 0; i < std::max(a.parole_.size(), b.parole_.size()); ++i) {
-            riporto += i < a.parole_.size() ? a.parole_[i] : 0;
-            riporto += i < b.parole_.size() ? b.parole_[i] : 0;
-            g.parole_.push_back(static_cast<std::uint32_t>(riporto));
-            riporto >>= 32;
-        }
-        if (riporto != 0) g.parole_.push_back(static_cast<std::uint32_t>(riporto));
-        return g;
-    }
-    // |a| - |b| for |a| >= |b|, not negative.
-    static Grande Differenza(const Grande& a, const Grande& b) {
-        Grande g;
-        std::int64_t prestito = 0;
-        for (std::size_t i = 0; i < a.parole_.size(); ++i) {
-            std::int64_t d = static_cast<std::int64_t>(a.parole_[i]) - prestito -
-                             (i < b.parole_.size() ? b.parole_[i] : 0);
-            prestito = d < 0 ? 1 : 0;
-            g.parole_.push_back(static_cast<std::uint32_t>(d + (prestito << 32)));
-        }
-        g.Normalizza();
-        return g;
-    }
-
-    bool negativo_ = false;
-    std::vector<std::uint32_t> parole_;
-};
-
-std::uint64_t Mcd(std::uint64_t a, std::uint64_t b) {
-    while (b != 0)
-        a = std::exchange(b, a % b);
-    return a;
-}
+using esatti::Grande;
+using esatti::Mcd;
 
 // The cents in equal parts, as weights of 1 each.
 std::vector<std::int64_t> InPartiUguali(std::int64_t centesimi, std::size_t righe) {
@@ -193,30 +23,7 @@ std::vector<std::int64_t> InPartiUguali(std::int64_t centesimi, std::size_t righ
 } // namespace
 
 bool Peso::Leggi(double valore, Cifre& cifre) {
-    if (!std::isfinite(valore)) return false;
-    // The shortest text that reads back as the double: "-1.2345e+02".
-    char testo[64];
-    const auto scritto =
-        std::to_chars(testo, testo + sizeof testo, valore, std::chars_format::scientific);
-    if (scritto.ec != std::errc{}) return false;
-    const char* p = testo;
-    const bool negativo = *p == '-';
-    if (negativo) ++p;
-    std::int64_t n = 0;
-    int decimali = 0;
-    bool dopoIlPunto = false;
-    for (; p < scritto.ptr && *p != 'e'; ++p) {
-        if (*p == '.') {
-            dopoIlPunto = true;
-            continue;
-        }
-        n = n * 10 + (*p - '0');
-        if (dopoIlPunto) ++decimali;
-    }
-    int esponente = 0;
-    if (p < scritto.ptr) std::from_chars(p + 1 + (p[1] == '+'), scritto.ptr, esponente);
-    cifre = {negativo ? -n : n, esponente - decimali};
-    return true;
+    return esatti::LeggiDecimale(valore, cifre.cifre, cifre.esponente);
 }
 
 Peso Peso::Intero(std::int64_t valore) {

@@ -1086,6 +1086,66 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
     }
 }
 
+// As found by an independent computation of the bill: price 48,449 times a
+// billed consumption of 105 is exactly 5.087,145, but the product as a
+// double lies just below and the cell printed 5.087,14. Every kind of item
+// whose exact amount ends on a half cent above 1.000 \x80 rounds it away from
+// zero, and the VAT on it follows. Unit 1 of the worked bill: billed
+// consumption 60 of 210, 2 persons, one of 3 units; 90 days of 365.
+TEST_F(Bolletta, EveryHalfCentGoesAwayFromZeroWhateverTheItem) {
+    const struct {
+        const char* voce;
+        int tipo;
+        const char* prezzo;
+        bool riproporziona;
+        std::int64_t centesimi; // unit 1's cell
+        std::int64_t iva;       // its VAT at 10 %
+    } cases[] = {
+        {"the worked price times a consumption of 105", 1, "48.449 * 1.75", false, 508715, 50872},
+        {"a band of 60", 0, "20.00125", false, 120008, 12001},
+        {"by reading, 60", 1, "20.00425", false, 120026, 12003},
+        {"fixed", 2, "1216.235", false, 121624, 12162},
+        {"fixed over 90 days of 365", 2, "4929.5075", true, 121550, 12155},
+        {"equal parts of 3", 3, "3600.015", false, 120001, 12000},
+        {"by consumption, 60 of 210", 4, "4200.0175", false, 120001, 12000},
+        {"per person, 2", 6, "600.1175", false, 120024, 12002},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.voce);
+        for (const char* sql : {"delete from Voci where idTariffa=50",
+                                "delete from Tariffe where idTariffa=50",
+                                "delete from Riparti where idRiparto=9"})
+            EXPECT_GE(archivio->SqlExecute(sql), 0) << sql;
+        Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "50,5,'Mezzi centesimi','01/01/2023'");
+        // The worked price stands alone: a consumption of 105 is 60 x 1,75.
+        const bool lavorato = std::string(c.prezzo).find('*') != std::string::npos;
+        Riga("Voci",
+             "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Infinito,"
+             "Riproporziona,PerNumPersone,Formula,IVA",
+             "50,50,1,0," + std::to_string(c.tipo) + ",'Voce'," +
+                 (lavorato ? std::string("48.449") : std::string(c.prezzo)) + ",0,1000,0," +
+                 (c.riproporziona ? "1" : "0") + ",0,'',10");
+        Scrivi({.tariffa = 50, .qta = lavorato ? 367.5 : 0});
+        clsRiparto riparto(archivio.get(), 9);
+        ASSERT_TRUE(riparto.Calcola()) << riparto.Motivo().ToStd();
+        const clsCalcolo* uno = nullptr;
+        for (int i = 0; i < riparto.Calcoli.Count(); ++i)
+            if (riparto.Calcoli.Get(i)->idInterno == 1) uno = riparto.Calcoli.Get(i);
+        ASSERT_NE(uno, nullptr);
+        if (lavorato) {
+            ASSERT_DOUBLE_EQ(uno->ConsumoInFattura, 105);
+        }
+        EXPECT_EQ(Centesimi(uno->GetImporto(0).Importo), c.centesimi);
+        const clsImporto* iva = nullptr;
+        for (int k = 0; k < uno->Importi.Count(); ++k)
+            if (uno->Importi.Get(k)->Voce && uno->Importi.Get(k)->Voce->Tipo == tvImposta)
+                iva = uno->Importi.Get(k);
+        ASSERT_NE(iva, nullptr);
+        EXPECT_EQ(Centesimi(iva->Importo), c.iva);
+        AddUpToTheCent(riparto);
+    }
+}
+
 // One bill: either the calculation refuses it, saying why, or the units'
 // totals add up to the bill.
 struct Caso {
