@@ -124,6 +124,17 @@ Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
                    riparto.ElencoEsclusi() + ".";
         r.avviso = true;
     }
+    // A formula that could not be worked out for some units billed them 0:
+    // the person must know which before the slips go out.
+    if (const int fallite = static_cast<int>(riparto.FormuleFallite.size()); fallite > 0) {
+        r.testo += fallite == 1
+                       ? "\n\nUna formula non si calcola per alcuni interni, che per quella voce "
+                         "pagano 0: "
+                       : "\n\nAlcune formule non si calcolano per alcuni interni, che per quelle "
+                         "voci pagano 0:\n";
+        r.testo += riparto.ElencoFormuleFallite() + ".";
+        r.avviso = true;
+    }
     // An item of a use no billed unit has bills nobody: its amount is not
     // among the items above. Said, not warned of: a tariff's items for uses
     // the condominium lacks are no fault.

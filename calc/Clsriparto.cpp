@@ -7,6 +7,7 @@
 #include "calc/Ripartizione.h"
 #include "calc/Risposte.h"
 #include "calc/Tabelle.h"
+#include "components/data/Formulaletta.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "expr/Clsparser.h"
@@ -38,6 +39,10 @@ namespace {
 // Instalment percentages that add up to 100 within this are taken as they
 // are; adding up to 0 within it, they leave the whole total to the last.
 constexpr double kTolleranzaRate = 1e-9;
+// Instalments' remainders are compared to a millionth of a cent: apart by
+// at least that when the percentages are typed with up to four decimals,
+// and within far less of it when they carry a rescale's tails.
+constexpr std::int64_t kGranaRate = 1000000;
 
 // The condominium's fields a formula reads as cond_<field>.
 constexpr tabelle::Colonna kCampiCondominio[] = {
@@ -376,7 +381,25 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     const TZorvanVariableScope parametri(a);
     for (const auto& [nome, valore] : Riparto->ParametriDi(idInterno))
         if (nome.Length() != 0) a->AddVariable2(nome, valore);
-    return a->Compute(voce.Formula).ToDouble(0);
+    clsString risultato;
+    const int codice = a->Solve(voce.Formula, risultato, false);
+    if (codice == 0) return risultato.ToDouble(0);
+    // Every formula reads (VerificaFormule): what fails here fails for this
+    // unit's values, which the summary names.
+    const TZorvanArchive::ExpressionReading letta = a->ReadExpression(voce.Formula);
+    const std::string testo = voce.Formula.ToStd();
+    const auto dove = static_cast<std::size_t>(std::max(letta.position, 0));
+    clsString perche;
+    if (codice == zorvan::kErrUnknownVariable)
+        perche = "manca il parametro " + clsString(formule::NomeIn(testo, dove).c_str());
+    else if (codice == zorvan::kErrDivisionByZero)
+        perche = "divide per zero";
+    else if (codice == zorvan::kErrFunction)
+        perche = "un calcolo non ha risultato, come una divisione per zero";
+    else
+        perche = "non d\xE0 un numero (errore " + Decimal(codice) + " del calcolo)";
+    Riparto->FormulaNonCalcolata(voce, idInterno, perche);
+    return 0;
 }
 
 double clsCalcolo::CalcolaImporti() {
@@ -656,6 +679,8 @@ bool clsRiparto::Calcola() {
     DimenticaLetti();
     if (!Carica() || !VerificaDati()) return false;
     Archivio->ClearVariables();
+    FormuleFallite.clear();
+    if (!VerificaFormule()) return false;
     variabiliScritte_.clear();
     // A formula that may clear every scope (FSETVARS, directly or in a
     // macro's body) has its variables written again before each formula.
@@ -946,15 +971,39 @@ void clsRiparto::TrovaVociSenzaInterni() {
     for (const auto& [uso, nome] : Tariffa->UsiVoci) {
         // Use 0 is every use: such an item reaches every billed unit.
         if (uso == 0 || usiPagati.count(uso) != 0) continue;
-        clsString nomeUso = Archivio->QueryStr(
-            tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), uso), "");
-        if (nomeUso.Length() == 0) nomeUso = "n. " + Decimal(uso);
+        const auto trovato = usi_.find(uso);
+        clsString nomeUso = trovato != usi_.end() ? trovato->second : clsString();
+        if (trovato == usi_.end())
+            nomeUso = "n. " + Decimal(uso) + ", che non esiste pi\xF9";
+        else if (nomeUso.Length() == 0)
+            nomeUso = "n. " + Decimal(uso);
         auto gruppo = std::find_if(VociSenzaInterni.begin(), VociSenzaInterni.end(),
                                    [&](const VociDiUso& g) { return g.uso == nomeUso; });
         if (gruppo == VociSenzaInterni.end())
             gruppo = VociSenzaInterni.insert(VociSenzaInterni.end(), VociDiUso{nomeUso, {}});
         gruppo->voci.push_back(nome.Length() != 0 ? nome : clsString("senza nome"));
     }
+}
+
+void clsRiparto::FormulaNonCalcolata(const clsVoce& voce, int idInterno, const clsString& perche) {
+    const clsString nome = (voce.Nome.Length() != 0 ? voce.Nome : clsString("senza nome")) + " (" +
+                           voce.Formula + ")";
+    auto fallita = std::find_if(FormuleFallite.begin(), FormuleFallite.end(),
+                                [&](const FormulaFallita& f) {
+                                    return f.voce == nome && f.perche == perche;
+                                });
+    if (fallita == FormuleFallite.end())
+        fallita = FormuleFallite.insert(FormuleFallite.end(), FormulaFallita{nome, perche, {}});
+    fallita->interni.push_back(NomeInterno(idInterno));
+}
+
+clsString clsRiparto::ElencoFormuleFallite() const {
+    clsString elenco;
+    for (const FormulaFallita& f : FormuleFallite) {
+        if (elenco.Length() != 0) elenco += "\n";
+        elenco += f.voce + " per " + Elenco(f.interni, ", ", " e altri ") + ": " + f.perche;
+    }
+    return elenco;
 }
 
 clsString clsRiparto::ElencoVociSenzaInterni() const {
@@ -974,14 +1023,10 @@ int clsRiparto::ContaVociSenzaInterni() const {
 }
 
 bool clsRiparto::VerificaVoci() {
+    // An item of a use that is gone bills nobody (a unit of that use is
+    // refused by VerificaUsi) and the summary names it with the items of
+    // uses no unit has.
     usi_ = NomiUsi(*Archivio);
-    // Every item of the tariff, also one no unit's use picks up now: the
-    // tariff itself names a use that is gone. Use 0 is every use.
-    for (const auto& [uso, nome] : Tariffa->UsiVoci)
-        if (uso != 0 && usi_.count(uso) == 0)
-            return Rifiuta("la voce " + nome +
-                           " della tariffa si riferisce a un uso che non esiste pi\xF9 (n. " +
-                           Decimal(uso) + ")");
     // The items billed, in their order: each of a kind the calculation
     // knows, so its cells are those its columns say.
     int colonne = 0;
@@ -1005,6 +1050,60 @@ bool clsRiparto::VerificaVoci() {
                     return Rifiuta("la formula della voce " + voce.Nome + " (" + voce.Formula +
                                    ") usa la colonna " + NomeColonna(c) + ", calcolata dopo");
         raggiunte += voce.NumeroColonne();
+    }
+    return true;
+}
+
+bool clsRiparto::VerificaFormule() {
+    // The names every row gives its formulas, the columns of the tariff
+    // and the parameters of any unit.
+    std::unordered_set<std::string> noti = {"PREZZO", "TOTALE", "LETTURA", "NUMPERSONE",
+                                            "GIORNI"};
+    for (int i = 0; i < Interni.Count(); ++i)
+        if (const clsInterno* interno = Interni.GetValue(i))
+            for (const auto& [nome, valore] : ParametriDi(interno->idInterno))
+                noti.insert(quilbase::UpperCase(nome).ToStd());
+    int colonne = 0;
+    for (int i = 0; i < Tariffa->Voci.Count(); ++i)
+        colonne += Tariffa->Voci.Get(i)->NumeroColonne();
+    for (int i = 0; i < Tariffa->Voci.Count(); ++i) {
+        const clsVoce& voce = *Tariffa->Voci.Get(i);
+        if (voce.Tipo != tvFormula) continue;
+        const clsString inizio = "la formula della voce " + voce.Nome + " (" + voce.Formula + ")";
+        const std::vector<clsString> nomi = zorvan::NamesRead(voce.Formula);
+        // Read with every name it reads standing for a number: what still
+        // fails is the text's own form.
+        TZorvanArchive::ExpressionReading lettura;
+        {
+            const TZorvanVariableScope prova(Archivio);
+            for (const clsString& nome : nomi)
+                Archivio->AddVariable2(nome, "1");
+            lettura = Archivio->ReadExpression(voce.Formula);
+        }
+        const std::string testo = voce.Formula.ToStd();
+        const std::size_t dove = static_cast<std::size_t>(std::max(lettura.position, 0));
+        if (const clsString perche = formule::PercheNonSiLegge(lettura.code, testo, dove);
+            perche.Length() != 0)
+            return Rifiuta(inizio + " non si legge: " + perche);
+        for (const clsString& nome : nomi) {
+            const int c = ColonnaDelNome(nome);
+            if (c > 0 && c <= colonne) continue;
+            if (noti.count(quilbase::UpperCase(nome).ToStd()) != 0) continue;
+            // What the archive itself defines (its constants) reads.
+            if (Archivio->ReadExpression(nome).code != zorvan::kErrUnknownVariable) continue;
+            // A name of one or two letters past the columns: a column
+            // counted wrong.
+            if (c > 0 && nome.Length() <= 2) {
+                const clsString ultima = colonne > 0 ? NomeColonna(colonne) : clsString();
+                return Rifiuta(inizio + " usa la colonna " + quilbase::UpperCase(nome) +
+                               ", che la tariffa non ha" +
+                               (colonne > 0 ? ": le sue colonne vanno dalla A alla " + ultima
+                                            : clsString()));
+            }
+            return Rifiuta(inizio + " usa " + nome +
+                           ", che non \xE8 una colonna, un valore della riga n\xE9 un "
+                           "parametro di qualche interno");
+        }
     }
     return true;
 }
@@ -1118,16 +1217,18 @@ void clsRiparto::Avvisa(const clsString& avviso, const clsString& dati) {
     if (Risposte) Risposte->Ricorda(idRiparto, avviso, dati, true);
 }
 
-bool clsRiparto::RiproporzionaRate(clsPCollection<clsRata>& rate, double somma) {
+bool clsRiparto::RiproporzionaRate(const clsPCollection<clsRata>& rate, double somma) {
     // What the user agreed to is kept: the next calculation finds 100 and
     // asks no more.
+    // This calculation shares by the percentages as typed: their shares of
+    // their sum are the rescaled ones exactly, so equal remainders stay equal.
     for (int j = 0; j < rate.Count(); ++j) {
-        clsRata* rata = rate.Get(j);
-        rata->Percentuale = rata->Percentuale * 100 / somma;
+        const clsRata* rata = rate.Get(j);
         if (Archivio->SqlExecute("update " + clsString(tabelle::Nome(tabelle::Tabella::Rate)) +
                                  " set " + CAMPO(Rate, Percentuale) + "=" +
-                                 clsString().SetDouble(rata->Percentuale) + " where " +
-                                 CAMPO(Rate, idRata) + "=" + Decimal(rata->idRata)) != 1)
+                                 clsString().SetDouble(rata->Percentuale * 100 / somma) +
+                                 " where " + CAMPO(Rate, idRata) + "=" +
+                                 Decimal(rata->idRata)) != 1)
             return false;
     }
     return true;
@@ -1314,7 +1415,10 @@ void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rat
     if (std::fabs(somma) < kTolleranzaRate) {
         if (!importi.empty()) importi.back() = totale;
     } else {
-        importi = RipartisciCentesimi(totale, percentuali);
+        // Percentages stored after a rescale carry the tails of the
+        // division (13,3333333333 of 10 over 75): remainders the same to a
+        // millionth of a cent are equal, as the ones typed were.
+        importi = RipartisciCentesimi(totale, percentuali, nullptr, kGranaRate);
     }
     const clsString interno = Decimal(riga.idInterno);
     const clsString pagante = Decimal(persona);

@@ -210,6 +210,18 @@ public:
     // Commerciale)"; and how many items it names.
     quilbase::clsString ElencoVociSenzaInterni() const;
     int ContaVociSenzaInterni() const;
+    // The formula items that could not be worked out for some units, which
+    // pay 0 for them (a parameter the unit lacks, a division by zero): the
+    // item, why, and the units in the order of the rows. Filled by Calcola.
+    struct FormulaFallita {
+        quilbase::clsString voce;
+        quilbase::clsString perche;
+        std::vector<quilbase::clsString> interni;
+    };
+    std::vector<FormulaFallita> FormuleFallite;
+    // FormuleFallite in one text, an item a line: "Extra (A*MQ) per Scala A e
+    // Scala B: manca il parametro MQ"; empty when none.
+    quilbase::clsString ElencoFormuleFallite() const;
     // Why the last Calcola shared the residual in equal parts instead of by
     // its rule (TipoResiduo), which found nothing to share by: "nessun
     // interno ha un consumo fatturato"; empty when the rule shared it, or
@@ -275,6 +287,9 @@ public:
     // tariff whose formulas may clear every scope has each written always.
     static constexpr std::size_t kVariabiliFisse = 5;
     void ScriviVariabile(std::size_t posto, const quilbase::clsString& nome, double valore);
+    // A formula item that could not be worked out for the unit, which pays
+    // 0 for it: kept for FormuleFallite, why in a person's words.
+    void FormulaNonCalcolata(const clsVoce& voce, int idInterno, const quilbase::clsString& perche);
     // Whether a row's formulas want a scope of variables of the row's own,
     // dropped after it (the tariff has formula items); each call starts the
     // record of what ScriviVariabile wrote again, for a new row.
@@ -311,9 +326,16 @@ private:
     bool AccoppiaLetture(bool& spaiati);
     // Fills VociSenzaInterni from the rows made.
     void TrovaVociSenzaInterni();
-    // False, with the reason kept, at the first item of the tariff whose use
-    // is gone. Reads the uses' names into usi_.
+    // False, with the reason kept, at the first item of the tariff of a
+    // kind the program does not know, or whose formula reads a column its
+    // row has not reached. Reads the uses' names into usi_.
     bool VerificaVoci();
+    // False, with the reason kept, at the first formula item that no unit
+    // can work out: one that cannot be read, or that reads a name that is
+    // no column of the tariff, no value of the row, no parameter of any
+    // unit and nothing the archive defines. Run on the variables as the
+    // calculation starts them.
+    bool VerificaFormule();
     // False, with the reason kept, at the first row in the units' order that
     // the tariff cannot bill as its use asks, in a tariff that names uses
     // (one whose items are all for every use, or that has none, bills every
@@ -337,10 +359,10 @@ private:
     // The notice (an information box, its text what followed by the data it
     // speaks of) unless Risposte holds that it was said about these data.
     void Avvisa(const quilbase::clsString& avviso, const quilbase::clsString& dati);
-    // Rescales the instalments to 100 and stores their new percentages:
-    // only when the calculation goes through. False at the first percentage
-    // the archive did not take.
-    bool RiproporzionaRate(quilbase::clsPCollection<clsRata>& rate, double somma);
+    // Stores the instalments' percentages rescaled to 100, the ones in
+    // memory kept as typed: only when the calculation goes through. False
+    // at the first percentage the archive did not take.
+    bool RiproporzionaRate(const quilbase::clsPCollection<clsRata>& rate, double somma);
     // False, with the reason kept, when a computed amount, or the sum of the
     // units' totals, is beyond kMassimoImporto.
     bool VerificaImporti();

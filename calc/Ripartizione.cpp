@@ -46,7 +46,7 @@ Peso Peso::Differenza(double finale, double iniziale, std::int64_t divisore) {
 }
 
 std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi, const std::vector<Peso>& pesi,
-                                              bool* partiUguali) {
+                                              bool* partiUguali, std::int64_t grana) {
     const std::size_t righe = pesi.size();
     if (partiUguali) *partiUguali = false;
     std::vector<std::int64_t> parti(righe, 0);
@@ -116,6 +116,26 @@ std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi, const std:
         resti.push_back(std::move(resto));
         date += quota;
     }
+    // To the nearest grana-th of a cent, exactly: floor((2 x resto x grana
+    // + somma) / (2 x somma)). Remainders equal as typed stay together
+    // however the tails of a division move them, unless they lie at a half.
+    if (grana > 0) {
+        const Grande doppia = somma.Per(2);
+        for (Grande& resto : resti) {
+            const Grande scalato = resto.Per(2 * grana) + somma;
+            auto chicchi = static_cast<std::int64_t>(std::floor(Circa(scalato, doppia)));
+            Grande avanzo = scalato - doppia.Per(chicchi);
+            while (avanzo.Negativo()) {
+                --chicchi;
+                avanzo = avanzo + doppia;
+            }
+            while (Confronta(avanzo, doppia) >= 0) {
+                ++chicchi;
+                avanzo = avanzo - doppia;
+            }
+            resto = Grande(chicchi);
+        }
+    }
     std::vector<std::size_t> ordine(righe);
     std::iota(ordine.begin(), ordine.end(), std::size_t{0});
     std::stable_sort(ordine.begin(), ordine.end(), [&](std::size_t a, std::size_t b) {
@@ -128,10 +148,11 @@ std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi, const std:
 }
 
 std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
-                                              const std::vector<double>& pesi, bool* partiUguali) {
+                                              const std::vector<double>& pesi, bool* partiUguali,
+                                              std::int64_t grana) {
     std::vector<Peso> decimali;
     decimali.reserve(pesi.size());
     for (const double peso : pesi)
         decimali.push_back(Peso::Decimale(peso));
-    return RipartisciCentesimi(centesimi, decimali, partiUguali);
+    return RipartisciCentesimi(centesimi, decimali, partiUguali, grana);
 }

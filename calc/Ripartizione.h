@@ -59,10 +59,14 @@ private:
 
 // The shares, in the rows' order; partiUguali, when given, tells whether the
 // weights gave no share and the cents went in equal parts (invariant 3).
+// With a grana above 0, remainders are compared rounded to the nearest
+// grana-th of a cent, so that remainders equal but for the tails of an
+// earlier division (percentages brought to 100 and stored) count as equal
+// (invariant 2).
 std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi, const std::vector<Peso>& pesi,
-                                              bool* partiUguali = nullptr);
+                                              bool* partiUguali = nullptr, std::int64_t grana = 0);
 
 // The same, each weight a number as a person wrote it (Peso::Decimale).
 std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
                                               const std::vector<double>& pesi,
-                                              bool* partiUguali = nullptr);
+                                              bool* partiUguali = nullptr, std::int64_t grana = 0);

@@ -1,6 +1,7 @@
 #include "print/Clsstampamodulo.h"
 
 #include "QuilBase/Scopes.h"
+#include "components/data/Formulaletta.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "expr/Clsparser.h"
@@ -66,13 +67,6 @@ void DefineBand(TZorvanArchive& archive, int page, int slot, const clsStrings* b
     }
 }
 
-// The name that starts at position of text: up to the first character that
-// ends one.
-std::string NameAt(const std::string& text, std::size_t position) {
-    return text.substr(position,
-                       text.find_first_of(" \t\r\n,=#<>&+-*/\\^~()'\"", position) - position);
-}
-
 } // namespace
 
 clsString clsStampaModulo::WhyUnreadable(TZorvanArchive& archive, const clsStrings* band,
@@ -89,33 +83,14 @@ clsString clsStampaModulo::WhyUnreadable(TZorvanArchive& archive, const clsStrin
     const auto at = static_cast<std::size_t>(
         std::clamp(reading.position, 0, static_cast<int>(t.size()) - 1));
     clsString why;
-    switch (reading.code) {
-    case zorvan::kErrUnknownFunction:
-        why = "non conosco la funzione \"" + clsString(NameAt(t, at).c_str()) + "\"";
-        break;
-    case zorvan::kErrUnknownVariable:
+    if (reading.code == zorvan::kErrUnknownVariable) {
         if (!band) return clsString();
-        why = "\"" + clsString(NameAt(t, at).c_str()) +
+        why = "\"" + clsString(formule::NomeIn(t, at).c_str()) +
               "\" non \xE8 una variabile della stampa (un testo va scritto tra apici)";
-        break;
-    case zorvan::kErrParentheses:
-        why = t[at] == ')' ? "la parentesi chiusa non ne chiude una aperta"
-                           : "la parentesi aperta non si chiude";
-        break;
-    case zorvan::kErrMissingOperator:
-        why = "manca un operatore tra due valori (& unisce due testi)";
-        break;
-    case zorvan::kErrMissingQuote:
-        why = "l'apice che apre il testo non si chiude";
-        break;
-    case zorvan::kErrParser:
-    case zorvan::kErrParameterCount:
-    case zorvan::kErrMissingParameter:
-        why = "a un operatore o a una funzione mancano dei valori";
-        break;
-    default:
+    } else {
+        why = formule::PercheNonSiLegge(reading.code, t, at);
         // Read to its end: whatever else fails depends on a band's values.
-        return clsString();
+        if (why.IsEmpty()) return clsString();
     }
     return "una formula che la stampa sa leggere, e questa si interrompe al carattere " +
            Decimal(static_cast<int>(at) + 1) + ", dove " + why;

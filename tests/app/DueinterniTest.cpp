@@ -219,6 +219,14 @@ const Bolletta kBollette[] = {
      "Riparto calcolato per 2 interni: voci 271,16 \x80, residuo -30,00 \x80, totale 241,16 "
      "\x80.\n\nLe voci superano la fattura di 30,00 \x80: il residuo \xE8 negativo.",
      MB_ICONEXCLAMATION},
+    // Before, A paid 0,00 for it under the plain summary.
+    {"a formula that fails for one unit",
+     "insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Formula,IVA) "
+     "values(3,1,3,0,5,'Extra',10,'PREZZO/(NUMPERSONE-2)',0)",
+     "Riparto calcolato per 2 interni: voci 281,16 \x80, residuo 18,84 \x80, totale 300,00 \x80."
+     "\n\nUna formula non si calcola per alcuni interni, che per quella voce pagano 0: Extra "
+     "(PREZZO/(NUMPERSONE-2)) per A: un calcolo non ha risultato, come una divisione per zero.",
+     MB_ICONEXCLAMATION},
     {"thousands", "update Riparti set Totale=12000.5 where idRiparto=1",
      "Riparto calcolato per 2 interni: voci 271,16 \x80, residuo 11.729,34 \x80, totale "
      "12.000,50 \x80.",

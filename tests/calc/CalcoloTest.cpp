@@ -1146,6 +1146,26 @@ TEST_F(Bolletta, EveryHalfCentGoesAwayFromZeroWhateverTheItem) {
     }
 }
 
+// As found: an item of a use deleted since stopped the calculation. It
+// bills nobody, and the summary names it beside the items of uses no unit
+// has.
+TEST_F(Bolletta, AnItemOfAUseThatIsGoneBillsNobodyAndIsNamed) {
+    ASSERT_EQ(archivio->SqlExecute("update Voci set idUso=4 where idVoce=2"), 1);
+    Scrivi({});
+    clsRiparto riparto(archivio.get(), 9);
+    ASSERT_TRUE(riparto.Calcola()) << riparto.Motivo().ToStd();
+    EXPECT_EQ(riparto.ElencoVociSenzaInterni().ToStd(),
+              "Eccedenza (uso n. 4, che non esiste pi\xF9)");
+    for (int i = 0; i < riparto.Calcoli.Count(); ++i) {
+        const clsCalcolo& r = *riparto.Calcoli.Get(i);
+        for (int k = 0; k < r.Importi.Count(); ++k)
+            if (const clsVoce* voce = r.Importi.Get(k)->Voce; voce && voce->idVoce == 2) {
+                ADD_FAILURE() << "unit " << r.idInterno << " billed by Eccedenza";
+            }
+    }
+    AddUpToTheCent(riparto);
+}
+
 // One bill: either the calculation refuses it, saying why, or the units'
 // totals add up to the bill.
 struct Caso {
@@ -1250,15 +1270,14 @@ const Caso kBollette[] = {
     {.perche = "a tariff deleted after the bill",
      .modifica = "delete from Tariffe where idTariffa=3",
      .motivo = "la tariffa del riparto non esiste pi\xF9 (n. 3)"},
-    // Eccedenza's use 1 is still there: Per persona, of use 2, is named.
+    // The unit of the use is refused; its item alone would bill nobody.
     {.perche = "a use deleted after its items",
      .modifica = "delete from Usi where idUso=2",
-     .motivo = "la voce Per persona della tariffa si riferisce a un uso che non esiste pi\xF9 "
-               "(n. 2)"},
+     .motivo = "l'interno Negozio si riferisce a un uso che non esiste pi\xF9 (n. 2)"},
+    // Before, refused; it bills nobody and the summary names it
+    // (Bolletta.AnItemOfAUseThatIsGoneBillsNobodyAndIsNamed).
     {.perche = "an item of a use that is not there, of no unit",
-     .modifica = "update Voci set idUso=4 where idVoce=2",
-     .motivo =
-         "la voce Eccedenza della tariffa si riferisce a un uso che non esiste pi\xF9 (n. 4)"},
+     .modifica = "update Voci set idUso=4 where idVoce=2"},
     // Nobody would pay the unit's instalments.
     {.perche = "a person deleted after the units",
      .modifica = "delete from Persone where idPersona=22",
@@ -1388,6 +1407,42 @@ TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreRescaledOnlyOnYes) {
             EXPECT_NEAR(r.importo, riga->Totale * parte, 0.01) << r.idInterno << " " << r.ordine;
         }
     }
+}
+
+// As found: instalments of 10, 25 and 40 % (75, rescaled on Yes) of 534,85
+// gave 71,31 / 178,29 / 285,25. Their exact shares are 71,3133.. /
+// 178,2833.. / 285,2533..: equal remainders, so the cent left over goes to
+// the first, on the calculation that rescales and on every one after it,
+// which finds the percentages stored as 13,3333333333 and so on.
+TEST_F(Bolletta, RescaledInstalmentsAreExactSharesTiesByOrder) {
+    Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "60,6,'Fissa','01/01/2023'");
+    Riga("Voci",
+         "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Infinito,"
+         "Riproporziona,PerNumPersone,Formula,IVA",
+         "60,60,1,0,2,'Quota',534.85,0,0,0,0,0,'',0");
+    Scrivi({.tariffa = 60, .totale = "1604.55"});
+    const char* percentuali[] = {"10", "25", "40"};
+    for (int j = 0; j < 3; ++j)
+        Riga("Rate", "idRata,idRiparto,Data,Percentuale",
+             std::to_string(90 + j) + ",9,'31/05/2023'," + percentuali[j]);
+    int domande = 0;
+    const TModalHookScope modale{[&](TModalRequest&) {
+        ++domande;
+        return IDYES;
+    }};
+    for (const char* volta : {"rescaling", "after the rescale"}) {
+        SCOPED_TRACE(volta);
+        clsRiparto riparto(archivio.get(), 9);
+        ASSERT_TRUE(riparto.Calcola()) << riparto.Motivo().ToStd();
+        const auto rate = RateScritte(9);
+        ASSERT_EQ(rate.size(), 9u);
+        for (const Rata& r : rate) {
+            SCOPED_TRACE(r.idInterno);
+            const double attese[] = {71.32, 178.28, 285.25};
+            EXPECT_DOUBLE_EQ(r.importo, attese[r.ordine - 1]) << r.ordine;
+        }
+    }
+    EXPECT_EQ(domande, 1);
 }
 
 // The instalments' question and refusals write a share as a percentage and

@@ -58,11 +58,26 @@ const Caso kCasi[] = {
     {"a column named in lower case",
      {kPrimaD.c_str()},
      "la formula della voce V1 (d*2) usa la colonna D, calcolata dopo"},
-    // A text is no name, and a name past the row's columns is no column.
+    // A text is no name. Before, a formula that could not be worked out
+    // billed 0,00 under "Riparto calcolato" and its cost went into the
+    // residual: one no unit can work out is refused, naming what it lacks.
     {"a column's letter in a text", {kPrimaNelTesto.c_str()}, nullptr},
-    {"a name past the columns",
+    {"a column past the tariff's",
      {"update Voci set Formula='QUOTA*PREZZO+0*ZZ' where idVoce=6"},
-     nullptr},
+     "la formula della voce Quota (QUOTA*PREZZO+0*ZZ) usa la colonna ZZ, che la tariffa non "
+     "ha: le sue colonne vanno dalla A alla H"},
+    {"a name that is nothing",
+     {"update Voci set Formula='PIPPO*2' where idVoce=6"},
+     "la formula della voce Quota (PIPPO*2) usa PIPPO, che non \xE8 una colonna, un valore "
+     "della riga n\xE9 un parametro di qualche interno"},
+    {"a formula that cannot be read",
+     {"update Voci set Formula='QUOTA*' where idVoce=6"},
+     "la formula della voce Quota (QUOTA*) non si legge: a un operatore o a una funzione "
+     "mancano dei valori"},
+    {"a function that is not there",
+     {"update Voci set Formula='RADICE(QUOTA)' where idVoce=6"},
+     "la formula della voce Quota (RADICE(QUOTA)) non si legge: non conosco la funzione "
+     "\"RADICE\""},
     // Only the kinds an item page offers bill: the others would bill
     // nothing, or a column of another width.
     {"a kind the program does not know",
@@ -88,6 +103,47 @@ class Formule : public calctest::ArchivioCalcolo {
 protected:
     const TModalHookScope modale{[](TModalRequest& r) { return MessageBoxDefault(r.Flags); }};
 };
+
+// As found: a formula that failed for a unit (a parameter it lacks, a
+// division by zero) billed it 0,00 under "Riparto calcolato" alone. Those
+// units still pay 0 for it, and the summary names the item, the units and
+// why; the units it works for pay what it gives.
+TEST_F(Formule, AFormulaThatFailsForSomeUnitsBillsThem0AndSaysWhy) {
+    const struct {
+        const char* perche;
+        const char* formula;
+        const char* elenco;
+        double importi[3]; // units 1, 2, 3
+    } cases[] = {
+        {"a parameter one unit has", "MQ*2", "Quota (MQ*2) per Scala A, Negozio: manca il parametro MQ",
+         {0, 160, 0}},
+        {"a division by zero for one unit", "PREZZO/(QUOTA-1)",
+         "Quota (PREZZO/(QUOTA-1)) per Scala A: un calcolo non ha risultato, come una divisione "
+         "per zero",
+         {0, 10, -20}},
+    };
+    Esempio();
+    Riga("Parametri", "idParametro,idInterno,Nome,Valore", "9,2,'MQ',80");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        ASSERT_EQ(archivio->SqlExecute(("update Voci set Formula='" + std::string(c.formula) +
+                                        "' where idVoce=6")
+                                           .c_str()),
+                  1);
+        clsRiparto riparto(archivio.get(), 7);
+        ASSERT_TRUE(riparto.Calcola()) << riparto.Motivo().ToStd();
+        EXPECT_EQ(riparto.ElencoFormuleFallite().ToStd(), c.elenco);
+        for (int i = 0; i < riparto.Calcoli.Count(); ++i) {
+            const clsCalcolo& r = *riparto.Calcoli.Get(i);
+            if (r.IsTotale) continue;
+            for (int k = 0; k < r.Importi.Count(); ++k)
+                if (r.Importi.Get(k)->Voce && r.Importi.Get(k)->Voce->idVoce == 6) {
+                    EXPECT_DOUBLE_EQ(r.Importi.Get(k)->Importo, c.importi[r.idInterno - 1])
+                        << "unit " << r.idInterno;
+                }
+        }
+    }
+}
 
 // A formula that reads a later column by a name it builds reads nothing:
 // before, every unit after the first read what the unit before it was
