@@ -285,6 +285,12 @@ clsString TestoData(const clsDateTime& data) { return formati::DataBreve(data); 
 clsString TestoLettura(double valore) { return formati::Testo(Formato::Lettura, valore); }
 clsString TestoConsumo(double valore) { return formati::Testo(Formato::Consumo, valore); }
 clsString TestoConteggio(double valore) { return formati::Testo(Formato::Conteggio, valore); }
+double Cifra(clsString (*forma)(double), double valore) {
+    const Formato formato = forma == &TestoLettura   ? Formato::Lettura
+                            : forma == &TestoConsumo ? Formato::Consumo
+                                                     : Formato::Conteggio;
+    return formati::ComeStampato(formato, valore);
+}
 } // namespace forma
 
 void StampaRiga(const Riga& riga, std::span<const Riga> righe, TQuilGrid& grid,
@@ -301,19 +307,28 @@ void StampaRiga(const Riga& riga, std::span<const Riga> righe, TQuilGrid& grid,
         grid.AddCell(testo, totale ? stili.totali : stili.*c.stile, -1);
     }
     for (int i = 0; i < riga.calcolo.Importi.Count(); ++i)
-        if (const clsImporto* importo = riga.calcolo.Importi.Get(i))
-            StampaCelle(*importo, grid, stili);
+        if (const clsImporto* importo = riga.calcolo.Importi.Get(i)) {
+            double quantita = importo->Quantita;
+            if (totale) {
+                // The quantities as the rows above print them, added up.
+                quantita = 0;
+                for (const Riga& sopra : righe)
+                    if (const clsImporto* cella = sopra.calcolo.Importi.Get(i))
+                        quantita += formati::ComeStampato(Formato::Quantita, cella->Quantita);
+            }
+            StampaCelle(*importo, quantita, grid, stili);
+        }
 }
 
-void StampaCelle(const clsImporto& importo, TQuilGrid& grid, const StiliCelle& stili) {
+void StampaCelle(const clsImporto& importo, double quantita, TQuilGrid& grid,
+                 const StiliCelle& stili) {
     auto stile = [&](int style) { return importo.IsTotale ? stili.totali : style; };
     if (importo.DueColonne) {
         if (importo.Imponibile != 0)
             grid.AddCell(formati::Testo(Formato::Importo, importo.Imponibile),
                          stile(stili.imponibili), -1);
         else
-            grid.AddCell(formati::Testo(Formato::Quantita, importo.Quantita),
-                         stile(stili.letture), -1);
+            grid.AddCell(formati::Testo(Formato::Quantita, quantita), stile(stili.letture), -1);
     }
     grid.AddCell(formati::Testo(Formato::Importo, importo.Importo), stile(stili.importi), -1);
 }

@@ -121,15 +121,18 @@ struct ColonnaFissa {
 };
 
 // What a column's value of the totals row is, from the rows above it
-// (lettore reads the column's value of a row): their sum where the value is
-// a number, the totals row's own otherwise (its name, in the name columns).
-template <class Lettore>
-auto SommaRighe(const Riga& totali, std::span<const Riga> righe, Lettore lettore) {
+// (lettore reads the column's value of a row): where the value is a number,
+// the sum of the rows' figures as they print (stampato gives one: 16,625
+// prints and adds as 16,63), so the total is what a person adds up; the
+// totals row's own otherwise (its name, in the name columns).
+template <class Lettore, class Stampato>
+auto SommaRighe(const Riga& totali, std::span<const Riga> righe, Lettore lettore,
+                Stampato stampato) {
     using Valore = std::remove_cvref_t<decltype(lettore(totali))>;
     if constexpr (std::is_arithmetic_v<Valore>) {
         Valore somma{};
         for (const Riga& riga : righe)
-            somma += lettore(riga);
+            somma += stampato(lettore(riga));
         return somma;
     } else {
         return Valore(lettore(totali));
@@ -143,6 +146,8 @@ quilbase::clsString TestoData(const quilbase::clsDateTime& data);
 quilbase::clsString TestoLettura(double valore);
 quilbase::clsString TestoConsumo(double valore);
 quilbase::clsString TestoConteggio(double valore);
+// A number as the form writes it (formati::ComeStampato of its kind).
+double Cifra(quilbase::clsString (*forma)(double), double valore);
 } // namespace forma
 
 inline constexpr ColonnaFissa kColonne[] = {
@@ -151,7 +156,8 @@ inline constexpr ColonnaFissa kColonne[] = {
      [](const Riga& riga) { return forma::form(riga.value); },                                     \
      [](const Riga& totali, std::span<const Riga> righe) {                                         \
          return forma::form(SommaRighe(                                                            \
-             totali, righe, [](const Riga& riga) -> const auto& { return riga.value; }));          \
+             totali, righe, [](const Riga& riga) -> const auto& { return riga.value; },            \
+             [](auto valore) { return forma::Cifra(&forma::form, valore); }));                     \
      }},
 #include "app/Colonneriparto.def"
 #undef RIPARTO_COLONNA
@@ -162,10 +168,14 @@ inline constexpr int kColonneFisse = static_cast<int>(std::size(kColonne));
 constexpr int Indice(Colonna colonna) { return static_cast<int>(colonna); }
 
 // The cells of a row, the fixed columns then the items', at the grid's
-// selection. On the totals row, a fixed column that adds up writes the sum
-// of its values on the rows righe, the units' rows above it.
+// selection. On the totals row, a fixed column that adds up, and an item's
+// quantity, write the sum of the figures printed on the rows righe, the
+// units' rows above it.
 void StampaRiga(const Riga& riga, std::span<const Riga> righe, TQuilGrid& grid,
                 const StiliCelle& stili);
-// The one or two cells of an item amount at the grid's selection.
-void StampaCelle(const clsImporto& importo, TQuilGrid& grid, const StiliCelle& stili);
+// The one or two cells of an item amount at the grid's selection; quantita
+// is the quantity the cell writes (its own, or on the totals row the sum of
+// the rows' as printed).
+void StampaCelle(const clsImporto& importo, double quantita, TQuilGrid& grid,
+                 const StiliCelle& stili);
 } // namespace stampariparto

@@ -22,7 +22,9 @@ Stampata DaStampare(const clsString& held) {
         iban.SetGeneric(SubString(t, 0, 2), SubString(t, 2, 2), SubString(t, 4));
     }
     s.iban = iban;
-    if (iban.IsEmpty()) return s;
+    // ABI, CAB and account are an Italian IBAN's: read from another
+    // country's, they would name a bank and account that do not exist.
+    if (iban.IsEmpty() || SubString(s.iban, 0, 2) != clsString("IT")) return s;
     s.abi = formati::Testo(Formato::Numero, iban.Abi());
     s.cab = formati::Testo(Formato::Numero, iban.Cab());
     s.conto = s.difetto.IsEmpty() ? iban.Account() : SubString(iban, 15);

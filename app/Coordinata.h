@@ -8,7 +8,9 @@
 //      held, in capitals with its letters and digits only, never rebuilt nor
 //      cut: the account is everything from its position 15. Cut, the slip
 //      would name an account that is not the one recorded.
-//   3. Without a coordinate ABI, CAB and account are empty, not 0.
+//   3. Without a coordinate ABI, CAB and account are empty, not 0; so are
+//      they for a coordinate of another country than Italy, whose IBAN
+//      holds no ABI and CAB (its own bank codes are another form).
 #pragma once
 
 #include "QuilBase/Clsstring.h"

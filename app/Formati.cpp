@@ -106,6 +106,10 @@ clsString Variabile(Formato formato, double valore) {
     return PerFormule(quilbase::NumberText(valore, Piana(formato)));
 }
 
+double ComeStampato(Formato formato, double valore) {
+    return Variabile(formato, valore).ToDouble(valore);
+}
+
 clsString VariabileImporto(std::int64_t centesimi) {
     return PerFormule(quilbase::ScaledText(centesimi, 2, Piana(Formato::Importo)));
 }

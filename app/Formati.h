@@ -92,6 +92,9 @@ quilbase::clsString InLettere(std::int64_t centesimi);
 // The number as a template's formulas read it: the digits of Testo with a
 // point, not grouped: "1234.50".
 quilbase::clsString Variabile(Formato formato, double valore);
+// The number as its text shows it (Testo 1.234,567 as a Consumo is
+// 1.234,57: 1234.57), so that figures summed are the figures a person adds.
+double ComeStampato(Formato formato, double valore);
 // An amount of whole cents as formulas read it: "1234.50"; in cents: "123450".
 quilbase::clsString VariabileImporto(std::int64_t centesimi);
 quilbase::clsString CentesimiInCifre(std::int64_t centesimi);

@@ -1861,9 +1861,11 @@ void TfrmMainNimbra::pagChange(TObject*) {
     DataSetCorrente->Refresh(nmCursorChanged);
 }
 
-AnsiString TfrmMainNimbra::TestoStato(const quilbase::clsString& immagine) {
-    if (immagine.IsEmpty()) return "Nimbra " + ProgramVersion(true);
-    return "Manca l'immagine: " + ToAnsi(immagine) + ".";
+AnsiString TfrmMainNimbra::TestoStato(const quilbase::clsString& immagine,
+                                      const quilbase::clsString& barre) {
+    if (!immagine.IsEmpty()) return "Manca l'immagine: " + ToAnsi(immagine) + ".";
+    if (!barre.IsEmpty()) return "Codice a barre non disegnato: " + ToAnsi(barre) + ".";
+    return "Nimbra " + ProgramVersion(true);
 }
 
 void TfrmMainNimbra::ScriviStato(const AnsiString& text, int panel) {

@@ -317,8 +317,10 @@ public:
     void MostraArchivio();
     void ScriviStato(const AnsiString& text, int panel);
     // What the first status panel says: why a picture of the print on the
-    // preview is missing, when one is, else the program and its version.
-    static AnsiString TestoStato(const quilbase::clsString& immagine = quilbase::clsString());
+    // preview is missing, when one is, else why a bar code cell draws no
+    // bars, else the program and its version.
+    static AnsiString TestoStato(const quilbase::clsString& immagine = quilbase::clsString(),
+                                 const quilbase::clsString& barre = quilbase::clsString());
     void LeggiImpostazioni();
     void SalvaImpostazioni();
 
@@ -519,8 +521,10 @@ private:
     // The preview again, over the print just built.
     void MostraAnteprima();
     // The first status panel over the print shown: why its picture is
-    // missing, or the program again (TestoStato).
-    void ScriviStatoStampa(const quilbase::clsString& immagine);
+    // missing, why a bar code cell draws no bars, or the program again
+    // (TestoStato).
+    void ScriviStatoStampa(const quilbase::clsString& immagine,
+                           const quilbase::clsString& barre = quilbase::clsString());
     // True when there is a print to send on; else says why no print is shown.
     bool StampaPronta();
     // The style dialog over the preview and the print's style, whatever

@@ -492,11 +492,14 @@ void TfrmMainNimbra::MostraAnteprima() {
     // not read, not decoded) is drawn as nothing: the status line says why,
     // once, not a box at every build (paper and PDF stop on it with the
     // same words).
-    ScriviStatoStampa(grdPrint->PictureFailure());
+    // So is a bar code cell that draws no bars: its text holds what Code 39
+    // has not, or the cell has no room for them.
+    const clsString immagine = grdPrint->PictureFailure();
+    ScriviStatoStampa(immagine, immagine.IsEmpty() ? grdPrint->BarCodeFailure() : clsString());
 }
 
-void TfrmMainNimbra::ScriviStatoStampa(const clsString& immagine) {
-    const AnsiString testo = TestoStato(immagine);
+void TfrmMainNimbra::ScriviStatoStampa(const clsString& immagine, const clsString& barre) {
+    const AnsiString testo = TestoStato(immagine, barre);
     if (lblStato->Panels(0)->Text != testo) ScriviStato(testo, 0);
 }
 

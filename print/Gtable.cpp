@@ -341,6 +341,29 @@ int GTableCell::GetNaturalWidth(TCanvas* canvas) {
     return canvas->TextWidth(ToAnsi(text)) + 2 * (m.padX + m.bX);
 }
 
+clsString GTableCell::BarCodeFault(TCanvas* canvas) {
+    TQuilStyle* style = GetStyleP();
+    if (!canvas || !style || !(style->Frame & kTsBarCode)) return clsString();
+    clsPushCanvas saved(canvas);
+    const Metrics m = MetricsFor(style);
+    ApplyStyle(canvas);
+    clsString fault;
+    TextDraw({.canvas = canvas,
+              .text = Text,
+              .rect = TRect(0, 0, SpanWidthOnPage(), GetHeightPixels()),
+              .style = style->Frame,
+              .options = style->ExtraFrame,
+              .indent = m.padX,
+              .topOffset = m.padY,
+              .marginX = m.bX,
+              .marginY = m.bY,
+              .measureOnly = true,
+              .rightInset = m.padX,
+              .bottomInset = m.padY,
+              .barCodeFault = &fault});
+    return fault;
+}
+
 void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page) {
     if (!canvas) return;
     clsPushCanvas saved(canvas);

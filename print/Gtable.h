@@ -162,6 +162,10 @@ public:
     int ComputeHeight(TCanvas* canvas);
     // The text on one line plus the paddings; 0 without a canvas.
     int GetNaturalWidth(TCanvas* canvas);
+    // Why a cell of a bar code style draws no bars on canvas (its text
+    // holds what Code 39 has not, or it has no room for them), as DrawAt
+    // would draw it; empty when it draws them, or for another style.
+    quilbase::clsString BarCodeFault(TCanvas* canvas);
 
     quilbase::clsString Text;
     int RowIndex = GTableUnset;

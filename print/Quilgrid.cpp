@@ -326,6 +326,16 @@ clsString TQuilGrid::PictureFailure() const {
     return clsString();
 }
 
+clsString TQuilGrid::BarCodeFailure() {
+    for (int list = 0; list < FFreeCells.Count(); ++list)
+        if (const auto* cells = FFreeCells.Get(list))
+            for (int i = 0; i < cells->Count(); ++i)
+                if (GTableCell* cell = cells->Get(i))
+                    if (const clsString fault = cell->BarCodeFault(Canvas()); !fault.IsEmpty())
+                        return fault;
+    return clsString();
+}
+
 void TQuilGrid::ForgetCell(const GTableCell* cell) {
     if (cell == FSelectedCell) FSelectedCell = nullptr;
     if (cell == FCheckedCursor) FCheckedCursor = nullptr;

@@ -158,6 +158,11 @@ public:
     // cell's) is missing from it: the first such reason; empty when every
     // one decoded.
     quilbase::clsString PictureFailure() const;
+    // Why a free cell of a bar code style draws no bars (its text holds
+    // what Code 39 has not, or the cell has no room for them): the first
+    // such reason, measured on the grid's canvas; empty when every one
+    // draws its bars.
+    quilbase::clsString BarCodeFailure();
     // A cell about to go: the grid's clicked and found cells forget it.
     void ForgetCell(const GTableCell* cell);
     // The free cells of page - 1 (list index page).

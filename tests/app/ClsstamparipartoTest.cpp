@@ -233,7 +233,7 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
     // not and stay empty.
     const std::vector<std::string> totali = {
         "TOTALI", " ",      "",  "",       "",       "",      "",       "162,50", "162,50",
-        "162,50", "327,69", "6", "162,50", "162,50", "30,00", "192,50", "19,25",  "211,75"};
+        "162,50", "327,70", "6", "162,50", "162,50", "30,00", "192,50", "19,25",  "211,75"};
     EXPECT_EQ(Testi(grid, 5), totali);
     // One empty row after the last written one.
     EXPECT_EQ(grid.GetRows(), 7);
@@ -273,7 +273,40 @@ TEST_F(StampaRipartoTest, TheTotalsRowSumsTheUnitsRowsByTheColumnTable) {
     ASSERT_GE(texts.size(), static_cast<std::size_t>(kColonneFisse));
     EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + kColonneFisse),
               (std::vector<std::string>{"TOTALI", " ", "", "", "", "", "", "162,50", "162,50",
-                                        "162,50", "327,69", "6"}));
+                                        "162,50", "327,70", "6"}));
+    stampa.reset();
+}
+
+// As found: the totals row added the quantities as held and printed 49,87
+// under figures that add up to 49,88 (16,63 and 33,25). A column's total is
+// the sum of its figures as printed, for the fixed columns of consumption
+// and persons and for an item's quantity alike.
+TEST_F(StampaRipartoTest, TheTotalsOfQuantitiesAddTheFiguresAsPrinted) {
+    Esempio();
+    auto stampa = std::make_unique<clsStampaRiparto>(&archive, modulo, 1);
+    ASSERT_TRUE(stampa->Riparto().Calcola());
+    int righe = 0;
+    for (int i = 0; i < stampa->Riparto().Calcoli.Count(); ++i) {
+        clsCalcolo& r = *stampa->Riparto().Calcoli.Get(i);
+        if (r.IsTotale) continue;
+        const double quanto = righe == 0 ? 16.626 : righe == 1 ? 33.246 : 0;
+        r.ConsumoInFattura = quanto;
+        r.NumPersone = righe == 0 ? 1.004 : righe == 1 ? 1.004 : 0;
+        ASSERT_TRUE(r.Importi.Get(0)->DueColonne);
+        r.Importi.Get(0)->Quantita = quanto;
+        ++righe;
+    }
+    ASSERT_EQ(righe, 3);
+    stampa->AttachPrinter(&grid, false, clsString(), 0);
+    ASSERT_TRUE(stampa->Print(0));
+    // One empty row after the last written one.
+    const int totali = grid.GetRows() - 2;
+    ASSERT_EQ(Testo(grid, totali, 0), "TOTALI");
+    EXPECT_EQ(Testo(grid, 2, Indice(Colonna::ConsumoInFattura)), "16,63");
+    EXPECT_EQ(Testo(grid, 3, Indice(Colonna::ConsumoInFattura)), "33,25");
+    EXPECT_EQ(Testo(grid, totali, Indice(Colonna::ConsumoInFattura)), "49,88");
+    EXPECT_EQ(Testo(grid, totali, kColonneFisse), "49,88");
+    EXPECT_EQ(Testo(grid, totali, Indice(Colonna::NumeroPersone)), "2");
     stampa.reset();
 }
 
@@ -302,7 +335,7 @@ TEST_F(StampaRipartoTest, EachColumnPrintsItsKindAsATableOfFormatsWritesIt) {
     EXPECT_EQ(std::vector<std::string>(b1.begin() + 7, b1.begin() + 11), consumi);
     EXPECT_EQ(Testo(grid, 4, 12), "450.181,88") << "a band's quantity, grouped";
     EXPECT_EQ(Testo(grid, 4, 13), "450.181,88") << "its amount";
-    EXPECT_EQ(Testo(grid, 5, 7), "450.343,25") << "the consumptions' total";
+    EXPECT_EQ(Testo(grid, 5, 7), "450.343,26") << "the consumptions' total, as printed";
     EXPECT_EQ(Testo(grid, 5, Indice(Colonna::NumeroPersone)), "7,5") << "the persons' total";
     stampa.reset();
 }

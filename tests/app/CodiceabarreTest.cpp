@@ -6,6 +6,7 @@
 #include "app/Clsstampabollettinipostali.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Comctrls.h"
 #include "print/Quilgrid.h"
 #include "print/Quilstyle.h"
 #include "tests/app/Finestrastampe.h"
@@ -69,6 +70,85 @@ TEST_F(CodiceABarre, EachSlipsBarCodeIsReadByAScanner) {
         read.insert(codes->begin(), codes->end());
     }
     EXPECT_EQ(read, std::multiset<std::string>(expected.begin(), expected.end()));
+}
+
+// As found: the style on an amount of 6,50 \x80 scanned as "650" (the comma
+// and the euro sign dropped in silence), and at the cell's height of 7 mm no
+// bars were drawn at all, with nothing said. A text Code 39 cannot hold is
+// not drawn and the preview's status line says why, naming it; a decimal
+// comma is written as the point Code 39 holds, so the amount alone scans as
+// itself; a cell too low for its bars says so.
+TEST_F(CodiceABarre, WhatABarCodeCannotWriteOrHasNoRoomForIsSaid) {
+    const int modulo =
+        w->archivio->QueryInt("select idModulo from ZSYSMODULI where Nome='Bollettini postali'", 0);
+    ASSERT_GT(modulo, 0);
+    const auto cella = [&](int h, const std::string& testo) {
+        EXPECT_GE(w->archivio->SqlExecute(
+                      ("delete from ZSYSCELLEMODULO where idModulo=" + std::to_string(modulo) +
+                       " and Stile='BARRE'")
+                          .c_str()),
+                  0);
+        ASSERT_EQ(w->archivio->SqlExecute(
+                      ("insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Stile,Ordine,Testo) "
+                       "values(" +
+                       std::to_string(modulo) + ",720,815,1260," + std::to_string(h) +
+                       ",'BARRE',99,'" + testo + "')")
+                          .c_str()),
+                  1);
+    };
+    cella(120, "FCURR(ratanetta,0,1)");
+    Modulo("Bollettini postali");
+    TQuilStyle* barre = w->grdPrint->GetStyleP(quilbase::clsString("BARRE"));
+    ASSERT_NE(barre, nullptr);
+    barre->Frame |= kTsBarCode;
+    ASSERT_TRUE(w->StampaCorrente->SaveConfiguration());
+    const auto stato = [&] { return std::string(w->lblStato->Panels(0)->Text.c_str()); };
+
+    // With the euro sign: not drawn, and said.
+    cella(120, "FCURR(ratanetta,0,1)&'' \x80''");
+    w->CreaStampa();
+    EXPECT_EQ(stato().rfind("Codice a barre non disegnato: il codice a barre non pu\xF2 scrivere "
+                            "\"\x80\" di \"",
+                            0),
+              0u)
+        << stato();
+    Foto("codice-a-barre-euro");
+
+    // At 7 mm, the height a new cell takes: too low, said.
+    cella(70, "FCURR(ratanetta,0,1)");
+    w->CreaStampa();
+    EXPECT_NE(stato().find("\xE8 troppo bassa per le barre sopra le cifre: alzala."),
+              std::string::npos)
+        << stato();
+
+    // The amount alone, with room: drawn with its decimal point, nothing said.
+    cella(120, "FCURR(ratanetta,0,1)");
+    w->CreaStampa();
+    EXPECT_EQ(stato().rfind("Nimbra ", 0), 0u) << stato();
+    const auto* slips = dynamic_cast<clsStampaBollettiniPostali*>(w->StampaCorrente);
+    ASSERT_NE(slips, nullptr);
+    // Each slip's net instalment as the print writes it, its decimal comma
+    // a point (a page's two slips of one amount read as one code).
+    std::set<std::string> expected;
+    for (int i = 0; i < slips->Sets().Count(); ++i) {
+        std::string importo;
+        for (const char c : slips->Sets().GetValue(i)->ValueOf("ratanetta").ToStd())
+            if ((c >= '0' && c <= '9') || c == '.') importo += c;
+        expected.insert(importo);
+    }
+    saveAs = File("importi.pdf");
+    w->Find<TAction>("actPDF")->Execute();
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    const std::vector<std::string> pages =
+        testsupport::PdfPagesToPng(saveAs, "codice-a-barre-importi", 200);
+    ASSERT_FALSE(pages.empty());
+    std::set<std::string> read;
+    for (const std::string& page : pages) {
+        const auto codes = testsupport::Code39In(page);
+        if (!codes) GTEST_SKIP() << "zbarimg cannot be run";
+        read.insert(codes->begin(), codes->end());
+    }
+    EXPECT_EQ(read, expected);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // naming the field; a print over one an older archive holds says once what
 // is wrong with it and prints it whole.
 #include "app/Clsstampabollettinipostali.h"
+#include "app/Coordinata.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "print/Gtable.h"
@@ -188,6 +189,43 @@ TEST_F(StampaCoordinata, AnIbanThatFailsTheCheckIsPrintedWholeAndSaidOnce) {
     EXPECT_EQ(boxes, Rows{});
     EXPECT_EQ(Variabile("cond_iban"), kValido);
     EXPECT_EQ(Variabile("cond_conto"), "000000123456");
+}
+
+// As found: a Polish IBAN printed whole, and beside it "sul C/C n.
+// 007121981287, ABI 9010, CAB 14000", read from it as if it were Italian; a
+// Maltese one "12345MTLCAST, ABI 0, CAB 10000". Another country's IBAN
+// prints whole, with no ABI, CAB or account, on the slips and in the
+// table's variables alike; an Italian one keeps its three.
+TEST_F(StampaCoordinata, AForeignIbanPrintsNoItalianCoordinates) {
+    const struct {
+        const char* iban;
+        const char* abi;
+        const char* cab;
+        const char* conto;
+    } cases[] = {
+        {"PL61109010140000071219812874", "", "", ""},
+        {"MT84MALT011000012345MTLCAST001S", "", "", ""},
+        {"IT60X0542811101000000123456", "5428", "11101", "000000123456"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.iban);
+        Iban(c.iban);
+        Modulo("Bollettini postali");
+        w->CreaStampa();
+        EXPECT_EQ(boxes, Rows{}) << "a right IBAN says nothing";
+        EXPECT_EQ(Variabile("cond_iban"), c.iban);
+        EXPECT_EQ(Variabile("cond_abi"), c.abi);
+        EXPECT_EQ(Variabile("cond_cab"), c.cab);
+        EXPECT_EQ(Variabile("cond_conto"), c.conto);
+        EXPECT_EQ(coordinata::DaStampare(c.iban).conto.ToStd(), c.conto);
+        EXPECT_EQ(coordinata::DaStampare(c.iban).abi.ToStd(), c.abi);
+        EXPECT_TRUE(Disegnato(c.iban));
+        if (!*c.conto) {
+            EXPECT_FALSE(Disegnato("007121981287"));
+            EXPECT_FALSE(Disegnato("9010"));
+        }
+    }
+    Foto("stampa-iban-estero");
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "win/Winkernel.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 using quilbase::clsString;
 
@@ -26,36 +28,88 @@ clsString clsBarCodeEAN39::GetEncoded() {
     return encoded;
 }
 
+clsString Code39Text(const clsString& text, clsString& fault) {
+    fault.Clear();
+    std::string written;
+    const std::string_view t = text.View();
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        char c = t[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c == ',' && i > 0 && i + 1 < t.size() && digit(t[i - 1]) && digit(t[i + 1])) c = '.';
+        if (Code39Value(c) < 0) {
+            fault = "il codice a barre non pu\xF2 scrivere \"" + clsString(std::string(1, t[i]).c_str()) +
+                    "\" di \"" + text +
+                    "\": Code 39 ha solo cifre, lettere maiuscole, spazio e - . $ / + %";
+            return clsString();
+        }
+        written += c;
+    }
+    return clsString(written.c_str());
+}
+
+clsBarCodeEAN39::Room clsBarCodeEAN39::Measure(TCanvas* canvas, const TRect& rect, bool pixelUnits,
+                                               int verticalMargin, int horizontalMargin,
+                                               int characterFontSize, int captionFontSize,
+                                               int symbols) {
+    Room r;
+    int kx = 1, ky = 1;
+    if (!pixelUnits) {
+        kx = MulDiv(GetDeviceCaps(canvas->Handle(), LOGPIXELSX), 100, 2540);
+        ky = MulDiv(GetDeviceCaps(canvas->Handle(), LOGPIXELSY), 100, 2540);
+    }
+    r.x0 = kx * (horizontalMargin + rect.Left);
+    r.y0 = ky * (verticalMargin + rect.Top);
+    r.width = kx * (rect.Width() - 2 * horizontalMargin);
+    r.height = ky * (rect.Height() - 2 * verticalMargin);
+    // Both widths truncated: rounded up, a symbol of 151 tenths could grow
+    // past width / n and the code spill out of its rectangle. The quiet
+    // zones count in tenths too.
+    const int quiet = kCode39QuietModules * 10 * 2;
+    r.narrow = static_cast<int>(static_cast<std::int64_t>(r.width) * 10 / (symbols * 151 + quiet));
+    TFont* font = canvas->Font();
+    if (captionFontSize > 0) font->SetSize(captionFontSize);
+    r.captionHeight = canvas->TextHeight("X");
+    if (characterFontSize > 0) font->SetSize(characterFontSize);
+    const int characterHeight = canvas->TextHeight("X");
+    r.barHeight = r.height - characterHeight - r.captionHeight;
+    return r;
+}
+
+clsString clsBarCodeEAN39::RoomFault(TCanvas* canvas, const TRect& rect, bool pixelUnits,
+                                     int verticalMargin, int horizontalMargin,
+                                     int characterFontSize, int captionFontSize) {
+    if (!canvas) return clsString();
+    clsPushCanvas saved(canvas);
+    const Room r = Measure(canvas, rect, pixelUnits, verticalMargin, horizontalMargin,
+                           characterFontSize, captionFontSize, GetEncoded().Length());
+    if (r.narrow <= 0)
+        return "la cella del codice a barre \"" + text +
+               "\" \xE8 troppo stretta per le sue barre: allargala o accorcia il testo";
+    if (r.barHeight <= 0)
+        return "la cella del codice a barre \"" + text +
+               "\" \xE8 troppo bassa per le barre sopra le cifre: alzala";
+    return clsString();
+}
+
 void clsBarCodeEAN39::Draw(TCanvas* canvas, const TRect& rect, bool pixelUnits, int verticalMargin,
                            int horizontalMargin, int characterFontSize, int captionFontSize) {
     if (!canvas) return;
     clsPushCanvas saved(canvas);
     const clsString e = GetEncoded();
     const int n = e.Length();
-    int kx = 1, ky = 1;
-    if (!pixelUnits) {
-        kx = MulDiv(GetDeviceCaps(canvas->Handle(), LOGPIXELSX), 100, 2540);
-        ky = MulDiv(GetDeviceCaps(canvas->Handle(), LOGPIXELSY), 100, 2540);
-    }
-    const int x0 = kx * (horizontalMargin + rect.Left);
-    const int y0 = ky * (verticalMargin + rect.Top);
-    const int width = kx * (rect.Width() - 2 * horizontalMargin);
-    const int height = ky * (rect.Height() - 2 * verticalMargin);
-    // Both widths truncated: rounded up, a symbol of 151 tenths could grow
-    // past width / n and the code spill out of its rectangle. The quiet
-    // zones count in tenths too.
-    const int quiet = kCode39QuietModules * 10 * 2;
-    const auto narrow =
-        static_cast<int>(static_cast<std::int64_t>(width) * 10 / (n * 151 + quiet));
+    const Room room = Measure(canvas, rect, pixelUnits, verticalMargin, horizontalMargin,
+                              characterFontSize, captionFontSize, n);
+    const int narrow = room.narrow;
     const auto wide = static_cast<int>(static_cast<std::int64_t>(narrow) * 27 / 10);
     if (narrow <= 0) return;
-
     TFont* font = canvas->Font();
-    if (captionFontSize > 0) font->SetSize(captionFontSize);
-    const int captionHeight = canvas->TextHeight("X");
-    if (characterFontSize > 0) font->SetSize(characterFontSize);
-    const int characterHeight = canvas->TextHeight("X");
-    const int barHeight = height - characterHeight - captionHeight;
+    const int x0 = room.x0;
+    const int y0 = room.y0;
+    const int width = room.width;
+    const int height = room.height;
+    const int captionHeight = room.captionHeight;
+    const int barHeight = room.barHeight;
 
     canvas->Brush()->SetStyle(bsSolid);
     // The quiet zones and the spaces are light whatever lies under the code.

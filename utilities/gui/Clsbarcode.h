@@ -76,4 +76,26 @@ public:
               int horizontalMargin, int characterFontSize, int captionFontSize) override;
     // 0xFF, value + 1 of each Code 39 character of text in capitals, 0xFF.
     quilbase::clsString GetEncoded() override;
+    // Why Draw, given the same arguments, would draw no bars: the rectangle
+    // too low for them under the characters and caption, or too narrow for
+    // the narrowest element; empty when the bars fit.
+    quilbase::clsString RoomFault(TCanvas* canvas, const TRect& rect, bool pixelUnits,
+                                  int verticalMargin, int horizontalMargin, int characterFontSize,
+                                  int captionFontSize);
+
+private:
+    // The narrow element and the bars' height Draw works with; the canvas's
+    // font left at the character size.
+    struct Room {
+        int x0 = 0, y0 = 0, width = 0, height = 0;
+        int narrow = 0, barHeight = 0, captionHeight = 0;
+    };
+    Room Measure(TCanvas* canvas, const TRect& rect, bool pixelUnits, int verticalMargin,
+                 int horizontalMargin, int characterFontSize, int captionFontSize, int symbols);
 };
+
+// The text a Code 39 bar code writes for text, as a person reads it: in
+// capitals, a comma between two digits as the point Code 39 holds ("6,50"
+// is "6.50"). Empty, with why in fault, when text holds a character Code 39
+// has not (drawn without it, the code would read as another text).
+quilbase::clsString Code39Text(const quilbase::clsString& text, quilbase::clsString& fault);

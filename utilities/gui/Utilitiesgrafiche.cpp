@@ -553,11 +553,14 @@ int TextHeightOfCells(TCanvas* canvas, const clsString& text, const TRect& area,
 }
 
 // TextDraw; *tooWide, when given, is set when a line is wider than the
-// text's area (one line of a single-line style, or one character).
+// text's area (one line of a single-line style, or one character);
+// *barCodeFault, when given, to why a bar code style draws no bars (empty
+// when it does, or for another style).
 int TextDrawMeasured(TCanvas* canvas, const clsString& text, const TRect& rect, int style,
                      int indent, int topOffset, int marginX, int marginY, bool measureOnly,
                      int shadowWidth, TColor shadowColour, TColor background, int options,
-                     int rightInset, int bottomInset, bool* tooWide) {
+                     int rightInset, int bottomInset, bool* tooWide,
+                     clsString* barCodeFault = nullptr) {
     if (!canvas) return topOffset;
     clsPushCanvas saved(canvas);
     const int h = canvas->TextHeight("M");
@@ -572,12 +575,18 @@ int TextDrawMeasured(TCanvas* canvas, const clsString& text, const TRect& rect, 
 
     int textHeight = 0;
     if (style & kTsBarCode) {
-        if (!measureOnly) {
-            clsBarCodeEAN39 code;
-            code.text = s;
-            const int size = canvas->Font()->Size();
-            code.Draw(canvas, rect, true, topOffset, indent, size, MulDiv(size, 7, 9));
-        }
+        // Bars that would read as another text, or that have no room, are
+        // not drawn: the caller hears why.
+        clsString fault;
+        clsBarCodeEAN39 code;
+        code.text = Code39Text(s, fault);
+        const int size = canvas->Font()->Size();
+        const int captionSize = MulDiv(size, 7, 9);
+        if (fault.IsEmpty())
+            fault = code.RoomFault(canvas, rect, true, topOffset, indent, size, captionSize);
+        if (!measureOnly && fault.IsEmpty())
+            code.Draw(canvas, rect, true, topOffset, indent, size, captionSize);
+        if (barCodeFault) *barCodeFault = fault;
         textHeight = h;
     } else if (options & kToRegistryBarCode) {
         const int entry = (options >> kToRegistryShift) & kToRegistryMask;
@@ -757,9 +766,9 @@ clsString FitText(const clsTextOutUG& b, int floorPoints) {
 }
 
 int TextDraw(const clsTextOutUG& b) {
-    return TextDraw(b.canvas, b.text, b.rect, b.style, b.indent, b.topOffset, b.marginX, b.marginY,
-                    b.measureOnly, b.shadowWidth, b.shadowColour, b.background, b.options, b.rightInset,
-                    b.bottomInset);
+    return TextDrawMeasured(b.canvas, b.text, b.rect, b.style, b.indent, b.topOffset, b.marginX,
+                            b.marginY, b.measureOnly, b.shadowWidth, b.shadowColour, b.background,
+                            b.options, b.rightInset, b.bottomInset, nullptr, b.barCodeFault);
 }
 
 int TextBox(const clsTextOutUG& given) {

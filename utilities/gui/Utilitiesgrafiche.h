@@ -247,6 +247,10 @@ struct clsTextOutUG {
     TColor background = clDefault;
     int rightInset = 0;
     int bottomInset = 0;
+    // Set, when given, to why a bar code style draws no bars (the text
+    // holds what Code 39 has not, or the rectangle has no room for them);
+    // empty when it draws them, or for another style.
+    quilbase::clsString* barCodeFault = nullptr;
 };
 
 // Draws text into rect (unless measureOnly) and answers the height used:

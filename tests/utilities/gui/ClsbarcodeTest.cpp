@@ -3,11 +3,13 @@
 #include "tests/support/Pdfpages.h"
 #include "tests/support/Shots.h"
 #include "tests/support/Surface.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <bitset>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using quilbase::clsString;
@@ -96,6 +98,82 @@ TEST(Clsbarcode, BarWidthsFollowTheRectangleWidth) {
     EXPECT_EQ(s.At(1710 - 110, 5), clWhite);
     EXPECT_EQ(s.At(1710 - 1, 5), clWhite);
     EXPECT_EQ(s.At(1710, 5), clNavy);
+}
+
+// As found: an amount of 6,50 \x80 scanned as "650", the comma and the euro
+// sign dropped in silence. The text a bar code writes is the one a person
+// reads, or none: a decimal comma is the point Code 39 holds, and any other
+// character it has not is said, naming it.
+TEST(Clsbarcode, ATextCode39CannotHoldIsNeverWrittenAsAnother) {
+    const struct {
+        const char* text;
+        const char* written; // null: refused
+        const char* lacks;
+    } cases[] = {
+        {"6,50", "6.50", nullptr},
+        {"1.234,56", "1.234.56", nullptr},
+        {"rata 1 int a", "RATA 1 INT A", nullptr},
+        {"6,50 \x80", nullptr, "\x80"},
+        {"Int. 3, scala B", nullptr, ","},
+        {",5", nullptr, ","},
+        {"50%", "50%", nullptr},
+        {"caff\xE8", nullptr, "\xE8"},
+        {"", "", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        clsString fault;
+        const clsString written = Code39Text(c.text, fault);
+        if (c.written) {
+            EXPECT_EQ(written.ToStd(), c.written);
+            EXPECT_TRUE(fault.IsEmpty()) << fault.ToStd();
+        } else {
+            EXPECT_TRUE(written.IsEmpty());
+            EXPECT_EQ(fault.ToStd(), "il codice a barre non pu\xF2 scrivere \"" + std::string(c.lacks) +
+                                         "\" di \"" + c.text +
+                                         "\": Code 39 ha solo cifre, lettere maiuscole, spazio e - "
+                                         ". $ / + %");
+        }
+    }
+}
+
+// A rectangle with no room for the bars draws none, and says which room
+// it lacks; one with room says nothing.
+TEST(Clsbarcode, ARectangleWithoutRoomForTheBarsSaysSo) {
+    Surface s(800, 200, 96);
+    s.canvas.Font()->SetName("Arial");
+    s.canvas.Font()->SetSize(10);
+    clsBarCodeEAN39 code;
+    code.text = "A1";
+    EXPECT_TRUE(code.RoomFault(&s.canvas, TRect(0, 0, 600, 150), true, 0, 0, 10, 8).IsEmpty());
+    EXPECT_EQ(code.RoomFault(&s.canvas, TRect(0, 0, 600, 20), true, 0, 0, 10, 8).ToStd(),
+              "la cella del codice a barre \"A1\" \xE8 troppo bassa per le barre sopra le cifre: "
+              "alzala");
+    EXPECT_EQ(code.RoomFault(&s.canvas, TRect(0, 0, 50, 150), true, 0, 0, 10, 8).ToStd(),
+              "la cella del codice a barre \"A1\" \xE8 troppo stretta per le sue barre: allargala o "
+              "accorcia il testo");
+    // A style's cell draws nothing it has no room for, nor a text it cannot
+    // hold, and its drawer hears why.
+    for (const auto& [text, rect] : {std::pair{"A1", TRect(0, 0, 600, 20)},
+                                     std::pair{"6,50 \x80", TRect(0, 0, 600, 150)}}) {
+        SCOPED_TRACE(text);
+        Surface drawn(800, 200, 96);
+        drawn.canvas.Font()->SetName("Arial");
+        drawn.canvas.Font()->SetSize(10);
+        clsString fault;
+        TextDraw({.canvas = &drawn.canvas,
+                  .text = text,
+                  .rect = rect,
+                  .style = kTsBarCode,
+                  .indent = 0,
+                  .topOffset = 0,
+                  .marginX = 0,
+                  .marginY = 0,
+                  .background = clNone,
+                  .barCodeFault = &fault});
+        EXPECT_FALSE(fault.IsEmpty());
+        EXPECT_FALSE(drawn.AnyInk(TRect(0, 0, 800, 200)));
+    }
 }
 
 TEST(Clsbarcode, CharactersUnderTheBarsAndCaptionOnlyWhenGiven) {
