@@ -82,19 +82,9 @@ std::optional<std::int64_t> Esatto::Centesimi() const {
     Grande centuplo = numeratore_.Per(100);
     const bool negativo = centuplo.Negativo();
     if (negativo) centuplo = centuplo.Opposto();
-    const long double circa = std::floor(Rapporto(centuplo, denominatore_));
-    constexpr long double kMassimo = 0x1p62L;
-    if (!(circa < kMassimo)) return std::nullopt;
-    auto q = static_cast<std::int64_t>(circa);
-    Grande resto = centuplo - denominatore_.Per(q);
-    while (resto.Negativo()) {
-        --q;
-        resto = resto + denominatore_;
-    }
-    while (Confronta(resto, denominatore_) >= 0) {
-        ++q;
-        resto = resto - denominatore_;
-    }
+    std::int64_t q = 0;
+    Grande resto;
+    if (!Quoziente(centuplo, denominatore_, 0x1p62L, q, resto)) return std::nullopt;
     if (Confronta(resto.Per(2), denominatore_) >= 0) ++q;
     if (q >= (std::int64_t{1} << 62)) return std::nullopt;
     return negativo ? -q : q;

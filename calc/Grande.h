@@ -190,6 +190,29 @@ private:
 };
 
 
+// floor(dividendo / divisore), divisore above 0, worked out exactly: the
+// quotient near the one long doubles give, then made exact by the
+// remainder, which resto receives (0 <= resto < divisore). False, with
+// nothing set, for a quotient of limite or more in size.
+inline bool Quoziente(const Grande& dividendo, const Grande& divisore, long double limite,
+                      std::int64_t& quoto, Grande& resto) {
+    const long double circa = std::floor(Circa(dividendo, divisore));
+    if (!(std::fabs(circa) <= limite)) return false;
+    auto q = static_cast<std::int64_t>(circa);
+    Grande r = dividendo - divisore.Per(q);
+    while (r.Negativo()) {
+        --q;
+        r = r + divisore;
+    }
+    while (Confronta(r, divisore) >= 0) {
+        ++q;
+        r = r - divisore;
+    }
+    quoto = q;
+    resto = std::move(r);
+    return true;
+}
+
 // The greatest common divisor of two machine words.
 inline std::uint64_t Mcd(std::uint64_t a, std::uint64_t b) {
     while (b != 0)

@@ -14,6 +14,7 @@ namespace {
 
 using esatti::Grande;
 using esatti::Mcd;
+using esatti::Quoziente;
 
 // The cents in equal parts, as weights of 1 each.
 std::vector<std::int64_t> InPartiUguali(std::int64_t centesimi, std::size_t righe) {
@@ -99,19 +100,9 @@ std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi, const std:
     resti.reserve(righe);
     std::int64_t date = 0;
     for (std::size_t i = 0; i < righe; ++i) {
-        const Grande prodotto = interi[i].Per(centesimi);
-        const long double circa = std::floor(Circa(prodotto, somma));
-        if (!(std::fabs(circa) <= kMassimo)) return uguali();
-        auto quota = static_cast<std::int64_t>(circa);
-        Grande resto = prodotto - somma.Per(quota);
-        while (resto.Negativo()) {
-            --quota;
-            resto = resto + somma;
-        }
-        while (Confronta(resto, somma) >= 0) {
-            ++quota;
-            resto = resto - somma;
-        }
+        std::int64_t quota = 0;
+        Grande resto;
+        if (!Quoziente(interi[i].Per(centesimi), somma, kMassimo, quota, resto)) return uguali();
         parti[i] = quota;
         resti.push_back(std::move(resto));
         date += quota;
@@ -122,17 +113,10 @@ std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi, const std:
     if (grana > 0) {
         const Grande doppia = somma.Per(2);
         for (Grande& resto : resti) {
-            const Grande scalato = resto.Per(2 * grana) + somma;
-            auto chicchi = static_cast<std::int64_t>(std::floor(Circa(scalato, doppia)));
-            Grande avanzo = scalato - doppia.Per(chicchi);
-            while (avanzo.Negativo()) {
-                --chicchi;
-                avanzo = avanzo + doppia;
-            }
-            while (Confronta(avanzo, doppia) >= 0) {
-                ++chicchi;
-                avanzo = avanzo - doppia;
-            }
+            // Below 2 x grana: the remainder is below the sum.
+            std::int64_t chicchi = 0;
+            Grande avanzo;
+            Quoziente(resto.Per(2 * grana) + somma, doppia, 0x1p62L, chicchi, avanzo);
             resto = Grande(chicchi);
         }
     }

@@ -11,16 +11,32 @@
 #include "table/Clstableinfo.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <string_view>
+#include <system_error>
 
 namespace qsockets {
 
 using quilbase::clsString;
 
 namespace {
+
+// The varint at pos of a number bits (32 or 64) wide: false when the end
+// cuts it off, or it is written wider than such a number (more groups than
+// it takes, or bits above it), whose high part reading would drop.
+bool ReadVarintOfWidth(const clsString& bytes, int& pos, int bits, std::uint64_t& value) {
+    const int start = pos;
+    if (!bytes.ReadVarUInt64(pos, value)) return false;
+    const int groups = pos - start;
+    if (groups > (bits + 6) / 7) return false;
+    if (bits < 64) return (value >> bits) == 0;
+    // The tenth group of a 64-bit number holds its top bit alone.
+    return groups < 10 || static_cast<unsigned char>(bytes.c_str()[start + 9]) <= 1;
+}
 
 constexpr const char* kCheckCodeFailed = "clsTcpPacket::CheckCode failed!";
 constexpr const char* kBoolFailed = "UnPack_bool failed!";
@@ -118,11 +134,11 @@ int clsTcpPacket::RequestCommand() const {
     const auto tag = [&](char expected) {
         return pos >= 0 && pos < Length() && c_str()[pos++] == expected;
     };
-    // As ReadHeader and UnPack_int read them: the low 32 bits of the varint,
-    // of the groups there are.
+    // As ReadHeader and UnPack_int read them: a 32-bit varint, whole.
     const auto integer = [&](int& value) {
-        if (!tag(kTagInt)) return false;
-        value = static_cast<int>(static_cast<std::uint32_t>(ReadVarUInt64(pos)));
+        std::uint64_t read = 0;
+        if (!tag(kTagInt) || !ReadVarintOfWidth(*this, pos, 32, read)) return false;
+        value = static_cast<int>(static_cast<std::uint32_t>(read));
         return true;
     };
     int value = 0;
@@ -336,10 +352,11 @@ bool clsTcpPacket::CheckCode(char expected) {
     return true;
 }
 
-std::uint64_t clsTcpPacket::ReadVarint() {
-    // A number the end of the packet cuts off is no number.
+std::uint64_t clsTcpPacket::ReadVarint(int bits) {
+    // A number the end of the packet cuts off is no number, nor one wider
+    // than its kind.
     std::uint64_t value = 0;
-    if (!ReadVarUInt64(position_, value)) Fail();
+    if (!ReadVarintOfWidth(*this, position_, bits, value)) Fail();
     return value;
 }
 
@@ -361,7 +378,7 @@ void clsTcpPacket::UnPack_byte(char& value) {
 
 int clsTcpPacket::UnPack_int() {
     CheckCode(kTagInt);
-    return static_cast<int>(static_cast<std::uint32_t>(ReadVarint()));
+    return static_cast<int>(static_cast<std::uint32_t>(ReadVarint(32)));
 }
 
 void clsTcpPacket::UnPack_int(int& value) {
@@ -370,7 +387,7 @@ void clsTcpPacket::UnPack_int(int& value) {
 
 std::int64_t clsTcpPacket::UnPack_int64() {
     CheckCode(kTagInt64);
-    return static_cast<std::int64_t>(ReadVarint());
+    return static_cast<std::int64_t>(ReadVarint(64));
 }
 
 void clsTcpPacket::UnPack_int64(std::int64_t& value) {
@@ -381,7 +398,12 @@ double clsTcpPacket::UnPack_double() {
     CheckCode(kTagDouble);
     clsString text;
     UnPack_string(text);
-    return text.ToDouble(0);
+    // The text Pack_double writes, whole: "12abc" or "1e999" is no number.
+    double value = 0;
+    const char* end = text.c_str() + text.Length();
+    const auto read = std::from_chars(text.c_str(), end, value);
+    if (text.IsEmpty() || read.ec != std::errc{} || read.ptr != end) Fail();
+    return value;
 }
 
 void clsTcpPacket::UnPack_double(double& value) {
@@ -390,7 +412,7 @@ void clsTcpPacket::UnPack_double(double& value) {
 
 void clsTcpPacket::UnPack_uint(unsigned int& value) {
     CheckCode(kTagUInt);
-    value = static_cast<std::uint32_t>(ReadVarint());
+    value = static_cast<std::uint32_t>(ReadVarint(32));
 }
 
 void clsTcpPacket::UnPack_bool(bool& value) {
@@ -415,7 +437,10 @@ void clsTcpPacket::UnPack_datetime(quilbase::clsDateTime& value) {
     CheckCode(kTagDateTime);
     clsString packed;
     UnPack_string(packed);
-    value.SetPackedText(packed);
+    // No date, or the 8 bytes of one.
+    quilbase::clsDateTime read;
+    if (!packed.IsEmpty() && (packed.Length() != 8 || !read.SetPackedText(packed))) Fail();
+    value = read;
 }
 
 void clsTcpPacket::UnPack_string(clsString& value) {

@@ -46,9 +46,13 @@
 //      their targets. Reading at or past the end meets tag 0.
 //   3. Bytes from outside never make a reader allocate beyond them, and a
 //      value is whole or none: a negative text length, a text longer than
-//      what remains, a number or a byte the end cuts off, or a list count
-//      that the remaining bytes cannot hold raises the CheckCode failure
-//      before anything is added (a value inside a composite one likewise).
+//      what remains, a number or a byte the end cuts off, a number written
+//      wider than its kind holds (a 32-bit one past 2^32 - 1, a 64-bit one
+//      past 2^64 - 1: its high part would be dropped), a double whose text
+//      is not a number, a date whose packed bytes are not one, or a list
+//      count that the remaining bytes cannot hold raises the CheckCode
+//      failure before anything is added (a value inside a composite one
+//      likewise).
 //   4. The read position stays within 0 .. Length().
 //   5. The user id never travels: Reset, Rewind and SetData keep it.
 //
@@ -206,7 +210,8 @@ public:
 
 private:
     [[noreturn]] static void Fail();
-    std::uint64_t ReadVarint();
+    // The varint at the read position, of a kind of bits (32 or 64) wide.
+    std::uint64_t ReadVarint(int bits);
     // A tag-2 count whose items take at least minItemBytes each.
     int ReadCount(int minItemBytes);
     // Moves the read position by n, clipped at the end.

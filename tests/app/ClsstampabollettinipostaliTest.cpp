@@ -102,7 +102,7 @@ TEST_F(PostaliTest, OnlyPositiveInstalmentsGiveSlipsNumberedByTheirOrder) {
     EXPECT_EQ(stampa.Sets().GetValue(2)->ValueOf("ratanetta_99").ToStd(), "centottanta/00");
 }
 
-TEST_F(PostaliTest, MissingUnitOrPersonGivesEmptyTextsAndAForeignIbanItsPositions) {
+TEST_F(PostaliTest, MissingUnitOrPersonGivesEmptyTextsAndAForeignIbanNoItalianCoordinates) {
     Esempio();
     ASSERT_EQ(archive.SqlExecute("update Condomini set IBAN='DE89 3704 0044 0532 0130 00'"), 1);
     Rata(44, 55, "31/07/2023 10:30", "12.34", 1);
@@ -130,8 +130,11 @@ TEST_F(PostaliTest, MissingUnitOrPersonGivesEmptyTextsAndAForeignIbanItsPosition
     EXPECT_EQ(orfana->ValueOf("datarata").ToStd(), "31/07/2023 10:30:00");
     EXPECT_EQ(tedesca->ValueOf("interno").ToStd(), "A1");
     EXPECT_EQ(tedesca->ValueOf("cond_iban").ToStd(), "DE89370400440532013000");
-    EXPECT_EQ(tedesca->ValueOf("cond_abi").ToStd(), "70400");
-    EXPECT_EQ(tedesca->ValueOf("cond_conto").ToStd(), "2013000");
+    // A German IBAN holds no ABI, CAB or account of an Italian one: before,
+    // its digits at the Italian places were printed as such.
+    EXPECT_EQ(tedesca->ValueOf("cond_abi").ToStd(), "");
+    EXPECT_EQ(tedesca->ValueOf("cond_cab").ToStd(), "");
+    EXPECT_EQ(tedesca->ValueOf("cond_conto").ToStd(), "");
 }
 
 TEST_F(PostaliTest, TheComputedSlipsPrintOnTheDefaultTemplateAndIntoAPdf) {

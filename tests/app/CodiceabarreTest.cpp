@@ -14,13 +14,36 @@
 #include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace {
 
-class CodiceABarre : public apptest::FinestraTabella {};
+class CodiceABarre : public apptest::FinestraTabella {
+protected:
+    // The print as a PDF of that name, its pages' shots named shots, and
+    // the Code 39 codes a scanner reads on them; none when the scanner
+    // cannot be run.
+    std::optional<std::multiset<std::string>> LettiNelPdf(const char* pdf, const char* shots) {
+        saveAs = File(pdf);
+        w->Find<TAction>("actPDF")->Execute();
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        const std::vector<std::string> pages = testsupport::PdfPagesToPng(saveAs, shots, 200);
+        EXPECT_FALSE(pages.empty());
+        std::multiset<std::string> read;
+        for (const std::string& page : pages) {
+            const auto codes = testsupport::Code39In(page);
+            if (!codes) return std::nullopt;
+            read.insert(codes->begin(), codes->end());
+        }
+        return read;
+    }
+};
+
+constexpr const char* kSenzaScanner =
+    "zbarimg cannot be run: the tests' packages (scripts/packages.sh) install zbar-tools";
 
 // The postal slips of the sample, one for each instalment of each unit, each
 // with a bar code of its instalment and unit written in small letters: the
@@ -55,21 +78,9 @@ TEST_F(CodiceABarre, EachSlipsBarCodeIsReadByAScanner) {
     }
     ASSERT_EQ(expected.size(), 6u) << "two instalments of three units";
 
-    saveAs = File("codici.pdf");
-    w->Find<TAction>("actPDF")->Execute();
-    ASSERT_TRUE(boxes.empty()) << boxes.front();
-    const std::vector<std::string> pages =
-        testsupport::PdfPagesToPng(saveAs, "codice-a-barre-bollettini", 200);
-    ASSERT_FALSE(pages.empty());
-    std::multiset<std::string> read;
-    for (const std::string& page : pages) {
-        const auto codes = testsupport::Code39In(page);
-        if (!codes)
-            GTEST_SKIP() << "zbarimg cannot be run: the tests' packages (scripts/packages.sh) "
-                            "install zbar-tools";
-        read.insert(codes->begin(), codes->end());
-    }
-    EXPECT_EQ(read, std::multiset<std::string>(expected.begin(), expected.end()));
+    const auto read = LettiNelPdf("codici.pdf", "codice-a-barre-bollettini");
+    if (!read) GTEST_SKIP() << kSenzaScanner;
+    EXPECT_EQ(*read, std::multiset<std::string>(expected.begin(), expected.end()));
 }
 
 // As found: the style on an amount of 6,50 \x80 scanned as "650" (the comma
@@ -136,19 +147,9 @@ TEST_F(CodiceABarre, WhatABarCodeCannotWriteOrHasNoRoomForIsSaid) {
             if ((c >= '0' && c <= '9') || c == '.') importo += c;
         expected.insert(importo);
     }
-    saveAs = File("importi.pdf");
-    w->Find<TAction>("actPDF")->Execute();
-    ASSERT_TRUE(boxes.empty()) << boxes.front();
-    const std::vector<std::string> pages =
-        testsupport::PdfPagesToPng(saveAs, "codice-a-barre-importi", 200);
-    ASSERT_FALSE(pages.empty());
-    std::set<std::string> read;
-    for (const std::string& page : pages) {
-        const auto codes = testsupport::Code39In(page);
-        if (!codes) GTEST_SKIP() << "zbarimg cannot be run";
-        read.insert(codes->begin(), codes->end());
-    }
-    EXPECT_EQ(read, expected);
+    const auto read = LettiNelPdf("importi.pdf", "codice-a-barre-importi");
+    if (!read) GTEST_SKIP() << kSenzaScanner;
+    EXPECT_EQ(std::set<std::string>(read->begin(), read->end()), expected);
 }
 
 } // namespace

@@ -11,9 +11,11 @@
 #include "tests/support/Packetreaders.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -432,6 +434,96 @@ TEST(ClstcppacketTest, AValueCutShortIsNeverRead) {
     clsString target("kept");
     EXPECT_EQ(Raised([&] { packet.UnPack_string(target); }), kCheckCodeFailed);
     EXPECT_EQ(target.ToStd(), "kept");
+}
+
+// As a hostile tester found over a socket: a text whose length was written
+// as 2^32 + 38 carried 38 bytes and was read whole, since a number was cut
+// to its low 32 bits (a count, a number and a command number alike); the
+// text of a double was read as far as it was a number ("12abc" as 12,
+// "abc" as 0), a date's packed bytes whatever they were. Each is no value
+// of its kind: the reader raises the CheckCode failure. What the writers
+// write at the edges of each kind still reads.
+TEST(ClstcppacketTest, AValueNotOfItsKindIsNeverRead) {
+    const struct {
+        const char* what;
+        std::string hex;
+        std::function<void(clsTcpPacket&)> read;
+        bool whole;
+    } cases[] = {
+        {"an int of 2^32 + 38", "02a680808010", [](clsTcpPacket& p) { p.UnPack_int(); }, false},
+        {"an int in 11 groups", "028080808080808080808000",
+         [](clsTcpPacket& p) { p.UnPack_int(); }, false},
+        {"an int of 2^32 - 1", "02ffffffff0f", [](clsTcpPacket& p) { p.UnPack_int(); }, true},
+        {"a uint of 2^32", "038080808010",
+         [](clsTcpPacket& p) {
+             unsigned int u;
+             p.UnPack_uint(u);
+         },
+         false},
+        {"an int64 in 11 groups", "158080808080808080808000",
+         [](clsTcpPacket& p) { p.UnPack_int64(); }, false},
+        {"an int64 of a tenth group above 1", "1580808080808080808002",
+         [](clsTcpPacket& p) { p.UnPack_int64(); }, false},
+        {"an int64 of 2^64 - 1", "15ffffffffffffffffff01",
+         [](clsTcpPacket& p) { p.UnPack_int64(); }, true},
+        {"a text of 2^32 + 3 bytes that carries 3", "0402838080801041424344",
+         [](clsTcpPacket& p) {
+             clsString t;
+             p.UnPack_string(t);
+         },
+         false},
+        {"a double of \"abc\"", "12040203616263", [](clsTcpPacket& p) { p.UnPack_double(); },
+         false},
+        {"a double of no text", "1204020 0", [](clsTcpPacket& p) { p.UnPack_double(); }, false},
+        {"a double of \"12abc\"", "120402053132616263", [](clsTcpPacket& p) { p.UnPack_double(); },
+         false},
+        {"a double of \"1e999\"", "120402053165393939", [](clsTcpPacket& p) { p.UnPack_double(); },
+         false},
+        {"a double of \"-1.5\"", "120402042d312e35", [](clsTcpPacket& p) { p.UnPack_double(); },
+         true},
+        {"a date of two bytes", "130402027878",
+         [](clsTcpPacket& p) {
+             clsDateTime d;
+             p.UnPack_datetime(d);
+         },
+         false},
+        {"a date of eight bytes of 0xFF", "130402 08ffffffffffffffff",
+         [](clsTcpPacket& p) {
+             clsDateTime d;
+             p.UnPack_datetime(d);
+         },
+         false},
+        {"no date", "13040200",
+         [](clsTcpPacket& p) {
+             clsDateTime d;
+             p.UnPack_datetime(d);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string hex = c.hex;
+        hex.erase(std::remove(hex.begin(), hex.end(), ' '), hex.end());
+        clsTcpPacket p;
+        p.SetData(clsString(BytesOfHex(hex)));
+        EXPECT_EQ(Raised([&] { c.read(p); }), c.whole ? std::string() : kCheckCodeFailed);
+    }
+    // The numbers and dates the writers write read back.
+    clsTcpPacket written;
+    for (const double v : {-1e300, 1.0 / 3, std::numeric_limits<double>::infinity(), 0.0})
+        written.Pack_double(v);
+    clsDateTime oggi;
+    oggi.SetNow();
+    written.Pack_datetime(oggi);
+    written.Rewind();
+    written.ReadHeader();
+    EXPECT_EQ(written.UnPack_double(), -1e300);
+    EXPECT_NEAR(written.UnPack_double(), 1.0 / 3, 1e-10);
+    EXPECT_EQ(written.UnPack_double(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(written.UnPack_double(), 0.0);
+    clsDateTime letta;
+    written.UnPack_datetime(letta);
+    EXPECT_EQ(letta.PackedText().ToStd(), oggi.PackedText().ToStd());
 }
 
 TEST(ClstcppacketTest, RecordsGoOnlyIntoAListThatOwnsThem) {

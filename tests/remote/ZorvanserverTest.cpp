@@ -840,6 +840,44 @@ TEST_F(ZorvanServerTest, ARequestWhoseTextIsCutShortChangesNothing) {
     EXPECT_NE(rows(), before) << "the whole text ran";
 }
 
+// As a hostile tester found: a text whose length was written as 2^32 + 31
+// with its 31 bytes sent was read whole and its statement ran, and command
+// number 2^32 + 77 ran as SqlExecute: numbers were cut to their low 32
+// bits. A number written wider than its kind holds is no number of it.
+TEST_F(ZorvanServerTest, ANumberWrittenWiderThanItsKindChangesNothing) {
+    const int command = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlExecute));
+    const std::string sql = "delete from Clienti where Eta=30";
+    const auto rows = [&] { return testsupport::DumpTables(*Served()->GetEngine()); };
+    const std::string before = rows();
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    // 2^32 + n as a varint: n's low seven bits, three groups, then 16.
+    const auto wide = [](std::size_t n) {
+        return std::string{static_cast<char>(0x80 | (n & 0x7F)), '\x80', '\x80', '\x80', '\x10'};
+    };
+    clsTcpPacket header;
+    header.Reset();
+    const std::string head(header.View());
+    const struct {
+        const char* what;
+        std::string request;
+    } cases[] = {
+        {"a text's length", "\x02" + std::string(1, static_cast<char>(command)) + "\x04\x02" +
+                                wide(sql.size()) + sql},
+        {"the command", "\x02" + wide(static_cast<std::size_t>(command)) + "\x04\x02" +
+                            std::string(1, static_cast<char>(sql.size())) + sql},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsTcpPacket packet;
+        packet.SetData(clsString(head + c.request));
+        const int code = client.Call(packet);
+        EXPECT_NE(code, qsockets::kRemoteOk);
+        EXPECT_NE(code, RawClient::kClosed);
+        EXPECT_EQ(rows(), before);
+    }
+}
+
 // Every command of the table whose request holds text, its values written
 // with text in them, then cut at every length inside each value that holds
 // text (a text, or a list, definition or link with texts inside): each cut

@@ -15,6 +15,20 @@ using quilbase::clsString;
 
 namespace {
 
+// A server on 127.0.0.1, a port the system picks, logging into the file
+// (removed first), switched on, then off again; whether it served.
+bool StartAndStop(const std::string& log) {
+    std::filesystem::remove(log);
+    TZorvanServer server(nullptr);
+    server.SetLogFile(clsString(log.c_str()));
+    server.SetHost("127.0.0.1");
+    server.SetPort(0);
+    server.SetConnected(true);
+    const bool serving = server.GetServing();
+    server.SetConnected(false);
+    return serving;
+}
+
 // Before, the refusal was swallowed: the socket listened, no thread served
 // it, and the log stayed empty.
 TEST(ZorvanServerStart, AServingThreadTheSystemRefusesIsLogged) {
@@ -111,14 +125,7 @@ TEST(ZorvanServerStart, AShareAboveTheCapKeepsTheServerFromStarting) {
         quilbase::RemoteSettings changed = saved;
         change(changed);
         quilbase::SetRemoteSettings(changed);
-        std::filesystem::remove(log);
-        TZorvanServer server(nullptr);
-        server.SetLogFile(clsString(log.c_str()));
-        server.SetHost("127.0.0.1");
-        server.SetPort(0);
-        server.SetConnected(true);
-        const bool serving = server.GetServing();
-        server.SetConnected(false);
+        const bool serving = StartAndStop(log);
         quilbase::SetRemoteSettings(saved);
         return serving;
     };
@@ -170,17 +177,8 @@ TEST(ZorvanServerStart, AServerThatCanAcceptNoLoginSaysSoOnceAtStart) {
         settings.passwordSalt = clsString();
         settings.passwordDigest = c.digest;
         quilbase::SetRemoteSettings(settings);
-        std::filesystem::remove(log);
-        {
-            TZorvanServer server(nullptr);
-            server.SetLogFile(clsString(log.c_str()));
-            server.SetHost("127.0.0.1");
-            server.SetPort(0);
-            server.SetConnected(true);
-            EXPECT_TRUE(server.GetServing());
-            EXPECT_EQ(RemoteLoginAccepted(c.user, "parola"), c.said == nullptr);
-            server.SetConnected(false);
-        }
+        EXPECT_TRUE(StartAndStop(log));
+        EXPECT_EQ(RemoteLoginAccepted(c.user, "parola"), c.said == nullptr);
         const std::string text = testsupport::ReadWholeFile(log);
         const std::size_t at = text.find("no login will be accepted");
         if (c.said) {
