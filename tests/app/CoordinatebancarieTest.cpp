@@ -224,8 +224,8 @@ TEST_F(StampaCoordinata, AForeignIbanPrintsNoItalianCoordinates) {
             EXPECT_FALSE(Disegnato("007121981287"));
             EXPECT_FALSE(Disegnato("9010"));
         }
+        if (c.iban[0] == 'P') Foto("stampa-iban-estero");
     }
-    Foto("stampa-iban-estero");
 }
 
 } // namespace
