@@ -752,6 +752,7 @@ bool clsRiparto::Calcola() {
         TotaleConsumoInFattura};
     for (int i = 0; i < Calcoli.Count(); ++i)
         Calcoli.Get(i)->CalcolaImporti();
+    if (!VerificaFormuleCalcolate()) return false;
     for (int i = 0; i < Calcoli.Count(); ++i)
         CalcolaIva(*Calcoli.Get(i));
     // Every amount is held in cents from here on.
@@ -990,11 +991,36 @@ void clsRiparto::FormulaNonCalcolata(const clsVoce& voce, int idInterno, const c
                            voce.Formula + ")";
     auto fallita = std::find_if(FormuleFallite.begin(), FormuleFallite.end(),
                                 [&](const FormulaFallita& f) {
-                                    return f.voce == nome && f.perche == perche;
+                                    return f.idVoce == voce.idVoce && f.perche == perche;
                                 });
     if (fallita == FormuleFallite.end())
-        fallita = FormuleFallite.insert(FormuleFallite.end(), FormulaFallita{nome, perche, {}});
+        fallita = FormuleFallite.insert(FormuleFallite.end(),
+                                        FormulaFallita{nome, perche, {}, voce.idVoce});
     fallita->interni.push_back(NomeInterno(idInterno));
+}
+
+bool clsRiparto::VerificaFormuleCalcolate() {
+    // A formula that fails for every unit it reaches computes nothing: the
+    // bill would go into the residual, so it is refused as one that cannot
+    // be read is.
+    for (int i = 0; i < Tariffa->Voci.Count(); ++i) {
+        const clsVoce& voce = *Tariffa->Voci.Get(i);
+        if (voce.Tipo != tvFormula) continue;
+        std::size_t raggiunti = 0;
+        for (int r = 0; r < Calcoli.Count(); ++r)
+            if (voce.idUso == 0 || voce.idUso == Calcoli.Get(r)->idUso) ++raggiunti;
+        std::size_t falliti = 0;
+        const FormulaFallita* prima = nullptr;
+        for (const FormulaFallita& f : FormuleFallite)
+            if (f.idVoce == voce.idVoce) {
+                falliti += f.interni.size();
+                if (!prima) prima = &f;
+            }
+        if (prima && falliti == raggiunti)
+            return Rifiuta("la formula della voce " + prima->voce +
+                           " non si calcola per nessun interno: " + prima->perche);
+    }
+    return true;
 }
 
 clsString clsRiparto::ElencoFormuleFallite() const {
@@ -1091,18 +1117,12 @@ bool clsRiparto::VerificaFormule() {
             if (noti.count(quilbase::UpperCase(nome).ToStd()) != 0) continue;
             // What the archive itself defines (its constants) reads.
             if (Archivio->ReadExpression(nome).code != zorvan::kErrUnknownVariable) continue;
-            // A name of one or two letters past the columns: a column
-            // counted wrong.
-            if (c > 0 && nome.Length() <= 2) {
-                const clsString ultima = colonne > 0 ? NomeColonna(colonne) : clsString();
-                return Rifiuta(inizio + " usa la colonna " + quilbase::UpperCase(nome) +
-                               ", che la tariffa non ha" +
-                               (colonne > 0 ? ": le sue colonne vanno dalla A alla " + ultima
-                                            : clsString()));
-            }
-            return Rifiuta(inizio + " usa " + nome +
-                           ", che non \xE8 una colonna, un valore della riga n\xE9 un "
-                           "parametro di qualche interno");
+            // A column counted wrong and a parameter no unit has read alike:
+            // both are named, with the columns the tariff has.
+            const clsString ultima = colonne > 0 ? NomeColonna(colonne) : clsString();
+            return Rifiuta(inizio + " usa " + nome + ", che non \xE8 una colonna della tariffa" +
+                           (colonne > 0 ? " (vanno dalla A alla " + ultima + ")" : clsString()) +
+                           ", un valore della riga n\xE9 un parametro di qualche interno");
         }
     }
     return true;

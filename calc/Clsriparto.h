@@ -217,6 +217,7 @@ public:
         quilbase::clsString voce;
         quilbase::clsString perche;
         std::vector<quilbase::clsString> interni;
+        std::int32_t idVoce = 0;
     };
     std::vector<FormulaFallita> FormuleFallite;
     // FormuleFallite in one text, an item a line: "Extra (A*MQ) per Scala A e
@@ -336,6 +337,10 @@ private:
     // unit and nothing the archive defines. Run on the variables as the
     // calculation starts them.
     bool VerificaFormule();
+    // False, with the reason kept, at the first formula item that could be
+    // worked out for none of the units it reaches (FormuleFallite names
+    // them all).
+    bool VerificaFormuleCalcolate();
     // False, with the reason kept, at the first row in the units' order that
     // the tariff cannot bill as its use asks, in a tariff that names uses
     // (one whose items are all for every use, or that has none, bills every

@@ -64,12 +64,24 @@ const Caso kCasi[] = {
     {"a column's letter in a text", {kPrimaNelTesto.c_str()}, nullptr},
     {"a column past the tariff's",
      {"update Voci set Formula='QUOTA*PREZZO+0*ZZ' where idVoce=6"},
-     "la formula della voce Quota (QUOTA*PREZZO+0*ZZ) usa la colonna ZZ, che la tariffa non "
-     "ha: le sue colonne vanno dalla A alla H"},
+     "la formula della voce Quota (QUOTA*PREZZO+0*ZZ) usa ZZ, che non \xE8 una colonna della "
+     "tariffa (vanno dalla A alla H), un valore della riga n\xE9 un parametro di qualche "
+     "interno"},
     {"a name that is nothing",
      {"update Voci set Formula='PIPPO*2' where idVoce=6"},
-     "la formula della voce Quota (PIPPO*2) usa PIPPO, che non \xE8 una colonna, un valore "
-     "della riga n\xE9 un parametro di qualche interno"},
+     "la formula della voce Quota (PIPPO*2) usa PIPPO, che non \xE8 una colonna della tariffa "
+     "(vanno dalla A alla H), un valore della riga n\xE9 un parametro di qualche interno"},
+    // As a tester found: a parameter of two letters was called a column.
+    {"a parameter of two letters no unit has",
+     {"update Voci set Formula='MQ*2' where idVoce=6"},
+     "la formula della voce Quota (MQ*2) usa MQ, che non \xE8 una colonna della tariffa "
+     "(vanno dalla A alla H), un valore della riga n\xE9 un parametro di qualche interno"},
+    // As a tester found: one that fails for every unit went through, its
+    // amount into the residual.
+    {"a formula that fails for every unit",
+     {"update Voci set Formula='PREZZO/0' where idVoce=6"},
+     "la formula della voce Quota (PREZZO/0) non si calcola per nessun interno: un calcolo non "
+     "ha risultato, come una divisione per zero"},
     {"a formula that cannot be read",
      {"update Voci set Formula='QUOTA*' where idVoce=6"},
      "la formula della voce Quota (QUOTA*) non si legge: a un operatore o a una funzione "

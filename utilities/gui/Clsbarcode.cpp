@@ -33,10 +33,26 @@ clsString Code39Text(const clsString& text, clsString& fault) {
     std::string written;
     const std::string_view t = text.View();
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto between = [&](std::size_t i) {
+        return i > 0 && i + 1 < t.size() && digit(t[i - 1]) && digit(t[i + 1]);
+    };
+    // The run of digits, points and commas a character stands in, and
+    // whether it has a decimal comma: then its points group thousands
+    // ("1.234,56" is 1234.56, never "1.234.56").
+    const auto decimalComma = [&](std::size_t i) {
+        std::size_t from = i;
+        while (from > 0 && (digit(t[from - 1]) || t[from - 1] == '.' || t[from - 1] == ','))
+            --from;
+        for (std::size_t k = from; k < t.size() && (digit(t[k]) || t[k] == '.' || t[k] == ',');
+             ++k)
+            if (t[k] == ',' && between(k)) return true;
+        return false;
+    };
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c == ',' && i > 0 && i + 1 < t.size() && digit(t[i - 1]) && digit(t[i + 1])) c = '.';
+        if (c == '.' && between(i) && decimalComma(i)) continue;
+        if (c == ',' && between(i)) c = '.';
         if (Code39Value(c) < 0) {
             fault = "il codice a barre non pu\xF2 scrivere \"" + clsString(std::string(1, t[i]).c_str()) +
                     "\" di \"" + text +

@@ -96,6 +96,8 @@ private:
 
 // The text a Code 39 bar code writes for text, as a person reads it: in
 // capitals, a comma between two digits as the point Code 39 holds ("6,50"
-// is "6.50"). Empty, with why in fault, when text holds a character Code 39
-// has not (drawn without it, the code would read as another text).
+// is "6.50"), and in a number with such a comma the points that group its
+// thousands left out ("3.372,13" is "3372.13"). Empty, with why in fault,
+// when text holds a character Code 39 has not (drawn without it, the code
+// would read as another text).
 quilbase::clsString Code39Text(const quilbase::clsString& text, quilbase::clsString& fault);

@@ -111,7 +111,11 @@ TEST(Clsbarcode, ATextCode39CannotHoldIsNeverWrittenAsAnother) {
         const char* lacks;
     } cases[] = {
         {"6,50", "6.50", nullptr},
-        {"1.234,56", "1.234.56", nullptr},
+        // As a tester found: "3.372,13" was written "3.372.13".
+        {"3.372,13", "3372.13", nullptr},
+        {"1.234.567,80 EUR", "1234567.80 EUR", nullptr},
+        {"rata 1.2", "RATA 1.2", nullptr},
+        {"1.234 / 5,5", "1.234 / 5.5", nullptr},
         {"rata 1 int a", "RATA 1 INT A", nullptr},
         {"6,50 \x80", nullptr, "\x80"},
         {"Int. 3, scala B", nullptr, ","},
