@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -112,9 +113,9 @@ struct CalcArchive {
 
 // Whether the fixture was built and one calculation on it bills every
 // unit; when not, the benchmark stops saying why.
-bool Computes(benchmark::State& state, CalcArchive& archive) {
+bool Computes(benchmark::State& state, CalcArchive& archive, std::uint64_t* impronta = nullptr) {
     if (!benchsupport::FixtureBuilt(state, archive.failed)) return false;
-    return benchsupport::Ricalcolato(state, *archive.archive, 1, archive.units);
+    return benchsupport::Ricalcolato(state, *archive.archive, 1, archive.units, impronta);
 }
 
 CalcArchive& Shared() {
@@ -178,11 +179,12 @@ void BM_CalcQueriesAlone(benchmark::State& state) {
 
 void BM_Calcola(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
-    if (!Computes(state, Shared())) return;
-    bool refused = false;
+    std::uint64_t impronta = 0;
+    if (!Computes(state, Shared(), &impronta)) return;
+    bool wrong = false;
     const double ours = benchsupport::NanosecondsPerIteration(
-        state, [&] { benchsupport::CalcolaUna(a, 1, refused); });
-    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill") ||
+        state, [&] { benchsupport::CalcolaUna(a, 1, impronta, wrong); });
+    if (!benchsupport::Succeeded(state, !wrong, benchsupport::kCalcoloDiverso) ||
         !Computes(state, Shared()))
         return;
     if (QueriesTime() > 0) state.counters["vs_queries"] = ours / QueriesTime();
@@ -194,24 +196,27 @@ void BM_Calcola(benchmark::State& state) {
 // wall and processor time, so a burst of the machine's other work moves
 // neither much.
 void BM_CalcolaGrowth(benchmark::State& state) {
-    bool refused = false;
-    const auto cost = [&refused](CalcArchive& archive) {
+    bool wrong = false;
+    const auto cost = [&wrong](CalcArchive& archive, std::uint64_t impronta) {
         return benchsupport::CostPerCall(
-            [&] { return benchsupport::CalcolaUna(*archive.archive, 1, refused); }, 0.2, 64);
+            [&] { return benchsupport::CalcolaUna(*archive.archive, 1, impronta, wrong); }, 0.2,
+            64);
     };
     static CalcArchive small(kUnits);
     static CalcArchive large(kUnits * 10);
-    if (!Computes(state, small) || !Computes(state, large)) return;
+    std::uint64_t smallImpronta = 0;
+    std::uint64_t largeImpronta = 0;
+    if (!Computes(state, small, &smallImpronta) || !Computes(state, large, &largeImpronta)) return;
     constexpr int kRounds = 5;
     std::vector<benchsupport::CallCost> smallRounds;
     std::vector<benchsupport::CallCost> largeRounds;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            smallRounds.push_back(cost(small));
-            largeRounds.push_back(cost(large));
+            smallRounds.push_back(cost(small, smallImpronta));
+            largeRounds.push_back(cost(large, largeImpronta));
         }
     }
-    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill") ||
+    if (!benchsupport::Succeeded(state, !wrong, benchsupport::kCalcoloDiverso) ||
         !Computes(state, small) || !Computes(state, large))
         return;
     const benchsupport::CallCost smallCost = benchsupport::MedianCost(smallRounds);
@@ -226,7 +231,8 @@ void BM_CalcolaGrowth(benchmark::State& state) {
 // to build what the later ones find ready. Medians of several archives.
 void BM_CalcolaFirst(benchmark::State& state) {
     CalcArchive& shared = Shared();
-    if (!Computes(state, shared)) return;
+    std::uint64_t impronta = 0;
+    if (!Computes(state, shared, &impronta)) return;
     const clsString file((shared.folder / "first.qvx").c_str());
     if (!benchsupport::Succeeded(state, shared.archive->SaveAs(file, {}),
                                  "the archive cannot be saved"))
@@ -234,23 +240,26 @@ void BM_CalcolaFirst(benchmark::State& state) {
     constexpr int kRounds = 7;
     std::vector<double> firsts;
     std::vector<double> warms;
-    bool refused = false;
+    bool wrong = false;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds && !refused; ++round) {
+        for (int round = 0; round < kRounds && !wrong; ++round) {
             TZorvanArchive archive(nullptr);
             archive.SetArchive(file);
             archive.SetConnected(true);
             if (!benchsupport::Succeeded(state, archive.GetConnected(),
                                          "the saved archive does not load"))
                 return;
-            const auto calcola = [&] { return benchsupport::CalcolaUna(archive, 1, refused); };
+            // The archive read from its file bills as the one it was saved
+            // from, every call.
+            const auto calcola = [&] {
+                return benchsupport::CalcolaUna(archive, 1, impronta, wrong);
+            };
             firsts.push_back(benchsupport::SecondsPerCall(calcola, 0, 1));
             warms.push_back(benchsupport::SecondsPerCall(calcola, 0.1));
-            // The archive read from its file bills as the one it was saved from.
             if (round == 0 && !benchsupport::Ricalcolato(state, archive, 1, shared.units)) return;
         }
     }
-    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill")) return;
+    if (!benchsupport::Succeeded(state, !wrong, benchsupport::kCalcoloDiverso)) return;
     const auto median = [](std::vector<double> v) {
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];

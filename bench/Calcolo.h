@@ -86,27 +86,56 @@ inline std::string WhatIsNotBilled(clsRiparto& riparto, int units) {
     return {};
 }
 
+// A digest of what a calculation made: its rows in their order, each
+// row's unit and the cents of every cell, folded (FNV-1a). Two
+// calculations of one bill give the same; one that made other rows or
+// cells, or none, another. Cheap beside the calculation it digests.
+inline std::uint64_t Impronta(const clsRiparto& riparto) {
+    std::uint64_t h = 14695981039346656037ULL;
+    const auto fold = [&h](std::int64_t value) {
+        for (int byte = 0; byte < 8; ++byte) {
+            h ^= static_cast<std::uint64_t>(value >> (8 * byte)) & 0xFF;
+            h *= 1099511628211ULL;
+        }
+    };
+    fold(riparto.Calcoli.Count());
+    for (int i = 0; i < riparto.Calcoli.Count(); ++i) {
+        const clsCalcolo& row = *riparto.Calcoli.Get(i);
+        fold(row.idInterno);
+        fold(row.Importi.Count());
+        for (int k = 0; k < row.Importi.Count(); ++k)
+            fold(Centesimi(row.Importi.Get(k)->Importo));
+    }
+    return h;
+}
+
 // Computes the apportionment of units units; when it is refused, or does
 // not bill every unit as WhatIsNotBilled checks, the benchmark stops
-// naming why.
-inline bool Calcolato(benchmark::State& state, clsRiparto& riparto, int units) {
+// naming why. impronta, when given, receives the calculation's digest.
+inline bool Calcolato(benchmark::State& state, clsRiparto& riparto, int units,
+                      std::uint64_t* impronta = nullptr) {
     if (!riparto.Calcola()) {
         const std::string why =
             "the calculation refused the bill: " + std::string(riparto.Motivo().c_str());
         return Succeeded(state, false, why.c_str());
     }
     const std::string wrong = WhatIsNotBilled(riparto, units);
+    if (impronta) *impronta = Impronta(riparto);
     return Succeeded(state, wrong.empty(), wrong.c_str());
 }
 
-// A fresh calculation of the bill idRiparto checked as Calcolato checks it,
-// for a benchmark whose timed calculations only answered whether they
-// went through.
+// A fresh calculation of the bill idRiparto checked as Calcolato checks it;
+// impronta, when given, receives its digest, which every timed calculation
+// of the bill must give again (CalcolaUna).
 inline bool Ricalcolato(benchmark::State& state, TZorvanArchive& archive, int idRiparto,
-                        int units) {
+                        int units, std::uint64_t* impronta = nullptr) {
     clsRiparto riparto(&archive, idRiparto);
-    return Calcolato(state, riparto, units);
+    return Calcolato(state, riparto, units, impronta);
 }
+
+// Why a timed calculation did not hold, for the benchmark's failure.
+inline constexpr const char* kCalcoloDiverso =
+    "a timed calculation was refused or made other amounts than the checked one";
 
 // Whether a fixture's statements all ran (failed: the last one that did
 // not, empty when all ran); when not, the benchmark stops naming it.
@@ -115,12 +144,16 @@ inline bool FixtureBuilt(benchmark::State& state, const std::string& failed) {
     return Succeeded(state, failed.empty(), why.c_str());
 }
 
-// One calculation of the bill idRiparto, for a timed loop that checks after
-// it: refused turns true, and stays so, when the calculation is refused.
-inline bool CalcolaUna(TZorvanArchive& archive, int idRiparto, bool& refused) {
+// One calculation of the bill idRiparto, for a timed loop: wrong turns
+// true, and stays so, when the calculation is refused or what it made is
+// not what the checked one made (its digest, impronta). Every timed call is
+// checked, so a call that answered without calculating never passes for a
+// fast one.
+inline bool CalcolaUna(TZorvanArchive& archive, int idRiparto, std::uint64_t impronta,
+                       bool& wrong) {
     clsRiparto riparto(&archive, idRiparto);
-    const bool done = riparto.Calcola();
-    if (!done) refused = true;
+    const bool done = riparto.Calcola() && Impronta(riparto) == impronta;
+    if (!done) wrong = true;
     return done;
 }
 

@@ -42,6 +42,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -133,11 +134,12 @@ void Ratio(benchmark::State& state, double ours) {
 void BM_StampeCalcolaAlone(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
     if (!benchsupport::FixtureBuilt(state, Shared().failed)) return;
-    if (!benchsupport::Ricalcolato(state, a, 1, Shared().units)) return;
-    bool refused = false;
+    std::uint64_t impronta = 0;
+    if (!benchsupport::Ricalcolato(state, a, 1, Shared().units, &impronta)) return;
+    bool wrong = false;
     CalcolaTime() = benchsupport::NanosecondsPerIteration(
-        state, [&] { benchsupport::CalcolaUna(a, 1, refused); });
-    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill") ||
+        state, [&] { benchsupport::CalcolaUna(a, 1, impronta, wrong); });
+    if (!benchsupport::Succeeded(state, !wrong, benchsupport::kCalcoloDiverso) ||
         !benchsupport::Ricalcolato(state, a, 1, Shared().units))
         CalcolaTime() = 0;
 }
