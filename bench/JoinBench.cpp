@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <random>
 #include <sqlite3.h>
 #include <string>
@@ -142,6 +143,25 @@ double Ratio(double a, double b) {
     return b > 0 ? a / b : 0;
 }
 
+// What a join made: its rows, and a digest of which left key each row
+// pairs with which right key, summed over the rows so that their order does
+// not count. A join that pairs other rows, or the tables the other way
+// round, gives another digest for the same count of rows.
+struct JoinMade {
+    int rows = 0;
+    std::uint64_t pairs = 0;
+    bool operator==(const JoinMade&) const = default;
+};
+
+std::uint64_t PairDigest(std::int64_t left, std::int64_t right) {
+    // splitmix64 of the two keys side by side.
+    std::uint64_t z = (static_cast<std::uint64_t>(left) << 32) ^ static_cast<std::uint32_t>(right);
+    z += 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    return z ^ (z >> 31);
+}
+
 // Both tables in one archive.
 struct EngineJoin {
     clsArchivio archive;
@@ -160,6 +180,14 @@ struct EngineJoin {
     int Run() {
         clsSqlRowSet rs(&archive);
         return rs.Execute(kEngineJoin);
+    }
+    // One join, and what it made.
+    JoinMade Made() {
+        clsSqlRowSet rs(&archive);
+        JoinMade made{rs.Execute(kEngineJoin), 0};
+        for (int row = 0; row < rs.GetRowCount(); ++row)
+            made.pairs += PairDigest(rs.GetIntField(0, row), rs.GetIntField(3, row));
+        return made;
     }
     // Whether one more join gives the rows its tables give, cell by cell.
     bool RunsRight() {
@@ -212,6 +240,18 @@ struct SqliteJoin {
             ++rows;
         sqlite3_finalize(stmt);
         return rows;
+    }
+    // One join, and what it made (a right side that is not met reads 0).
+    JoinMade Made() const {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, kSqliteJoin, -1, &stmt, nullptr);
+        JoinMade made;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            ++made.rows;
+            made.pairs += PairDigest(sqlite3_column_int(stmt, 0), sqlite3_column_int(stmt, 3));
+        }
+        sqlite3_finalize(stmt);
+        return made;
     }
 };
 
@@ -276,21 +316,26 @@ void BM_LeftJoinGrowth(benchmark::State& state) {
     EngineJoin large(kJoinRows * 10);
     const SqliteJoin sqliteSmall;
     const SqliteJoin sqliteLarge(kJoinRows * 10);
-    // Every join, timed or not, must make all the rows of its tables.
-    const int smallRows = LeftJoinRows(kJoinRows);
-    const int largeRows = LeftJoinRows(kJoinRows * 10);
-    bool whole = true;
-    const auto counted = [&whole](int rows, int expected) {
-        whole = rows == expected && whole;
-        return rows;
+    // Every join, timed or not, must make what a join checked cell by cell
+    // made: all the rows of its tables, each pairing the keys it pairs
+    // (SQLite's the same).
+    if (!benchsupport::Succeeded(state, small.RunsRight() && large.RunsRight(),
+                                 "the joined rows do not hold their tables' values"))
+        return;
+    const JoinMade smallMade = small.Made();
+    const JoinMade largeMade = large.Made();
+    bool whole = smallMade.rows == LeftJoinRows(kJoinRows) &&
+                 largeMade.rows == LeftJoinRows(kJoinRows * 10);
+    const auto counted = [&whole](const JoinMade& made, const JoinMade& expected) {
+        whole = made == expected && whole;
+        return made.rows;
     };
-    counted(small.Run(), smallRows);
-    counted(large.Run(), largeRows);
     if (sqliteSmall.db && sqliteLarge.db) {
-        counted(sqliteSmall.Run(), smallRows);
-        counted(sqliteLarge.Run(), largeRows);
+        counted(sqliteSmall.Made(), smallMade);
+        counted(sqliteLarge.Made(), largeMade);
     }
-    if (!benchsupport::Succeeded(state, whole, "a join did not make all its rows")) return;
+    if (!benchsupport::Succeeded(state, whole, "a join did not make what the checked one made"))
+        return;
     constexpr int kRounds = 5;
     std::vector<benchsupport::CallCost> smallRounds;
     std::vector<benchsupport::CallCost> largeRounds;
@@ -299,28 +344,29 @@ void BM_LeftJoinGrowth(benchmark::State& state) {
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             smallRounds.push_back(
-                benchsupport::CostPerCall([&] { return counted(small.Run(), smallRows); }));
+                benchsupport::CostPerCall([&] { return counted(small.Made(), smallMade); }));
             largeRounds.push_back(
-                benchsupport::CostPerCall([&] { return counted(large.Run(), largeRows); }));
+                benchsupport::CostPerCall([&] { return counted(large.Made(), largeMade); }));
         }
         // SQLite's rounds after the engine's, so that neither meets the
         // other's memory in the caches.
         for (int round = 0; round < kRounds && sqliteSmall.db && sqliteLarge.db; ++round) {
-            sqliteLargeRounds.push_back(
-                benchsupport::CostPerCall([&] { return counted(sqliteLarge.Run(), largeRows); }));
-            sqliteSmallRounds.push_back(
-                benchsupport::CostPerCall([&] { return counted(sqliteSmall.Run(), smallRows); }));
+            sqliteLargeRounds.push_back(benchsupport::CostPerCall(
+                [&] { return counted(sqliteLarge.Made(), largeMade); }));
+            sqliteSmallRounds.push_back(benchsupport::CostPerCall(
+                [&] { return counted(sqliteSmall.Made(), smallMade); }));
         }
     }
-    if (!benchsupport::Succeeded(state, whole, "a join did not make all its rows")) return;
+    if (!benchsupport::Succeeded(state, whole, "a join did not make what the checked one made"))
+        return;
     const benchsupport::CallCost smallCost = benchsupport::MedianCost(smallRounds);
     const benchsupport::CallCost largeCost = benchsupport::MedianCost(largeRounds);
     const benchsupport::CallCost sqliteSmallCost = benchsupport::MedianCost(sqliteSmallRounds);
     const benchsupport::CallCost sqliteLargeCost = benchsupport::MedianCost(sqliteLargeRounds);
     const double sqliteGrowth = Ratio(sqliteLargeCost.wallSeconds, sqliteSmallCost.wallSeconds);
     const double sqliteCpuGrowth = Ratio(sqliteLargeCost.cpuSeconds, sqliteSmallCost.cpuSeconds);
-    state.counters["rows_10k"] = smallRows;
-    state.counters["rows_100k"] = largeRows;
+    state.counters["rows_10k"] = smallMade.rows;
+    state.counters["rows_100k"] = largeMade.rows;
     benchsupport::SetGrowthCounters(state, "ms_10k", smallCost.wallSeconds, "ms_100k",
                                     largeCost.wallSeconds);
     benchsupport::SetCostGrowthCounters(state, "10k", smallCost, "100k", largeCost);
