@@ -213,7 +213,22 @@ void ComputeBesideFontMetrics(benchmark::State& state) {
     const int cellWidth = MulDiv(kColumnDmm, 600, 254);
     double oursNs = 0, qtNs = 0, calls = 0;
     long long qtHeight = 0;
+    // Every timed layout starts from rows of no height and must make the
+    // heights the first made (the last is checked against the texts): one
+    // that laid out nothing would leave them at 0.
+    const auto heights = [&grid] {
+        std::vector<int> made;
+        for (int r = 0; r < grid.GetRows(); ++r)
+            made.push_back(grid.Row(r)->GetHeightPixels());
+        made.push_back(grid.VerticalPages());
+        return made;
+    };
+    std::vector<int> first;
+    long long qtFirst = -1;
+    bool same = true;
     for (auto _ : state) {
+        for (int r = 0; r < grid.GetRows(); ++r)
+            grid.Row(r)->SetHeightPixels(0, false);
         const auto t0 = Clock::now();
         grid.Compute(&canvas);
         const auto t1 = Clock::now();
@@ -225,9 +240,16 @@ void ComputeBesideFontMetrics(benchmark::State& state) {
         oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         qtNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
         calls += 1;
+        if (first.empty()) {
+            first = heights();
+            qtFirst = qtHeight;
+        } else {
+            same = same && heights() == first && qtHeight == qtFirst;
+        }
     }
     if (!benchsupport::Succeeded(state, grid.VerticalPages() > 0 && qtHeight > 0,
                                  "a side laid out nothing") ||
+        !benchsupport::Succeeded(state, same, "a timed layout made other heights than the first") ||
         !benchsupport::Succeeded(state, RowsAsTallAsTheirTexts(grid, texts, image, cellWidth),
                                  "a row is not as tall as its tallest text wrapped in its cell"))
         return;
