@@ -26,6 +26,8 @@
 //                                                 added, in a process of its own
 //                                first_less_touch_vs_warm_cpu  what is left of the
 //                                                 first load beside the warm one
+//                                                 (absent when the touch took as
+//                                                 long as the load: no figure)
 //                                peak_vs_file     the file's size
 //                                peak_vs_base     another build's peak, when
 //                                                 NIMBRA_ARCHIVELOAD_BASELINE
@@ -302,8 +304,12 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
         toucher && std::fscanf(toucher, "%lf %lf %d", &touchCpu, &againCpu, &ignored) == 3;
     if ((toucher ? pclose(toucher) : -1) != 0 || !touched) touchCpu = againCpu = 0;
     state.counters["touch_cpu_ms"] = touchCpu * 1e3;
-    state.counters["first_less_touch_vs_warm_cpu"] =
-        warmCpu > 0 ? (firstCpu / runs - touchCpu) / (warmCpu / runs) : 0;
+    // Measured in another process afterwards, the touch can take as long
+    // as the load or longer: then what is left of the first load is no
+    // figure, and none is given (a 0 or a negative would read as one).
+    const double firstLessTouch = firstCpu / runs - touchCpu;
+    if (warmCpu > 0 && touched && firstLessTouch > 0)
+        state.counters["first_less_touch_vs_warm_cpu"] = firstLessTouch / (warmCpu / runs);
     state.counters["first_ms"] = first / runs * 1e3;
     state.counters["warm_ms"] = warm / runs * 1e3;
     state.counters["first_vs_warm"] = warm > 0 ? first / warm : 0;
