@@ -88,8 +88,10 @@ std::vector<std::uint64_t> PlainVarintValues(const clsString& bytes) {
     return values;
 }
 
-// The encoded values and the times of the plain loop and of a memcpy of the
-// same bytes: the baselines both varint benchmarks report against.
+// The encoded values, and the baselines both varint benchmarks report
+// against: the plain loop and a memcpy of the same bytes, timed in the same
+// iterations as ours (Baselines), so the machine's other work weighs on
+// both alike.
 struct VarintCase {
     std::vector<std::uint32_t> values = VarintValues();
     clsString encoded;
@@ -97,18 +99,24 @@ struct VarintCase {
     double memcpySeconds = 0;
     double plainWriteSeconds = 0;
     double plainReadSeconds = 0;
+    std::vector<unsigned char> plain;
+    std::vector<char> target;
 
     VarintCase() {
         for (const std::uint32_t v : values)
             encoded.AppendVarUInt32(v);
         bytes = static_cast<std::size_t>(encoded.Length());
-        std::vector<char> target(bytes);
+        target.resize(bytes);
+        plain.resize(values.size() * 5);
+    }
+
+    // Times the baselines once more, beside a timing of ours.
+    void Baselines() {
         memcpySeconds = benchsupport::SecondsPerCall([&] {
             std::memcpy(target.data(), encoded.c_str(), bytes);
             benchmark::ClobberMemory();
             return target[0];
         });
-        std::vector<unsigned char> plain(values.size() * 5);
         plainWriteSeconds = benchsupport::SecondsPerCall([&] {
             const std::size_t n = PlainVarintWrite(values, plain.data());
             benchmark::ClobberMemory();
@@ -128,9 +136,10 @@ struct VarintCase {
 };
 
 void BM_VarintWrite(benchmark::State& state) {
-    const VarintCase c;
+    VarintCase c;
     double ours = 0;
     clsString out;
+    bool same = true;
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
             out.Clear(true);
@@ -138,7 +147,12 @@ void BM_VarintWrite(benchmark::State& state) {
                 out.AppendVarUInt32(v);
             return out.Length();
         });
+        // What the timed calls wrote: the bytes the case holds.
+        same = same && out.Length() == c.encoded.Length() &&
+               std::memcmp(out.c_str(), c.encoded.c_str(), c.bytes) == 0;
+        c.Baselines();
     }
+    if (!benchsupport::Succeeded(state, same, "a timed write wrote other bytes")) return;
     // Read back by the plain loop, not by our reader, which a fault of the
     // writer's format could share.
     const std::vector<std::uint64_t> back = PlainVarintValues(out);
@@ -150,22 +164,24 @@ void BM_VarintWrite(benchmark::State& state) {
 }
 
 void BM_VarintRead(benchmark::State& state) {
-    const VarintCase c;
+    VarintCase c;
     double ours = 0;
-    std::uint64_t read = 0;
+    std::uint64_t written = 0;
+    for (const std::uint32_t v : c.values)
+        written += v;
+    bool same = true;
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
             std::uint64_t sum = 0;
             int pos = 0;
             while (pos < c.encoded.Length())
                 sum += c.encoded.ReadVarUInt64(pos);
-            return read = sum;
+            same = sum == written && same;
+            return sum;
         });
+        c.Baselines();
     }
-    std::uint64_t written = 0;
-    for (const std::uint32_t v : c.values)
-        written += v;
-    if (!benchsupport::Succeeded(state, read == written, "the varints read back differ")) return;
+    if (!benchsupport::Succeeded(state, same, "the varints read back differ")) return;
     c.Report(state, ours, c.plainReadSeconds);
 }
 
@@ -206,24 +222,27 @@ void BM_KeyedListLookup(benchmark::State& state) {
         stdProbes.push_back(upper);
     }
     list.Sort(nullptr);
-    const double plain = benchsupport::SecondsPerCall([&] {
-        std::size_t found = 0;
-        for (const std::string& p : stdProbes)
-            found += map.find(p) != map.end();
-        return found;
-    });
+    double plain = 0;
     double ours = 0;
-    int found = 0;
+    bool everyTime = true;
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
-            found = 0;
+            int found = 0;
             for (const clsString& p : probes)
                 found += list.Get(p) != nullptr;
+            everyTime = found == n && everyTime;
+            return found;
+        });
+        // The baseline in the same iteration as ours.
+        plain = benchsupport::SecondsPerCall([&] {
+            std::size_t found = 0;
+            for (const std::string& p : stdProbes)
+                found += map.find(p) != map.end();
             return found;
         });
     }
     // Outside the timing: every name finds its own value.
-    bool right = found == n;
+    bool right = everyTime;
     for (int i = 0; right && i < n; ++i) {
         const clsString* value = list.Get(probes[static_cast<std::size_t>(i)]);
         right = value && value->ToStd() == values[static_cast<std::size_t>(i)];
