@@ -247,9 +247,8 @@ double clsCalcolo::Riproporziona(const clsVoce& voce, double importo) const {
 }
 
 std::optional<std::int64_t> clsCalcolo::CentesimiEsatti(const clsVoce& voce,
-                                                        const Esatto& importo,
-                                                        bool prorata) const {
-    if (!prorata || !voce.Riproporziona || Riparto->GiorniAnno == 0) return importo.Centesimi();
+                                                        const Esatto& importo) const {
+    if (!voce.Riproporziona || Riparto->GiorniAnno == 0) return importo.Centesimi();
     return (importo * Esatto::Decimale(Riparto->Giorni) / Esatto::Decimale(Riparto->GiorniAnno))
         .Centesimi();
 }
@@ -299,26 +298,27 @@ clsImporto clsCalcolo::Calcola(clsVoce& voce) {
         if (voce.Riproporziona && Riparto->GiorniAnno != 0)
             banda = banda * Esatto::Decimale(Riparto->Giorni) /
                     Esatto::Decimale(Riparto->GiorniAnno);
-        cella.Esatti = CentesimiEsatti(voce, prezzo * banda, false);
+        // The band is prorated in its quantity, not in its amount.
+        cella.Esatti = (prezzo * banda).Centesimi();
         break;
     }
     case tvLettura:
         cella.DueColonne = false;
         cella.Quantita = ConsumoInFattura;
         cella.Importo = Riproporziona(voce, voce.Prezzo * ConsumoInFattura);
-        cella.Esatti = CentesimiEsatti(voce, prezzo * consumoInFattura_.Di(ConsumoInFattura), true);
+        cella.Esatti = CentesimiEsatti(voce, prezzo * consumoInFattura_.Di(ConsumoInFattura));
         break;
     case tvFisso:
         cella.DueColonne = false;
         cella.Importo = Riproporziona(voce, voce.Prezzo);
-        cella.Esatti = CentesimiEsatti(voce, prezzo, true);
+        cella.Esatti = CentesimiEsatti(voce, prezzo);
         break;
     case tvPartiUguali: {
         cella.DueColonne = false;
         const int unita = Riparto->Interni.Count();
         cella.Importo = Riproporziona(voce, unita > 0 ? voce.Prezzo / unita : 0);
         cella.Esatti =
-            CentesimiEsatti(voce, unita > 0 ? prezzo / Esatto::Intero(unita) : Esatto(), true);
+            CentesimiEsatti(voce, unita > 0 ? prezzo / Esatto::Intero(unita) : Esatto());
         break;
     }
     case tvProporzionale: {
@@ -331,8 +331,7 @@ clsImporto clsCalcolo::Calcola(clsVoce& voce) {
             fatturato ? prezzo * consumoInFattura_.Di(ConsumoInFattura) /
                             Riparto->TotaleConsumoInFatturaEsatto.Di(
                                 Riparto->TotaleConsumoInFattura)
-                      : Esatto(),
-            true);
+                      : Esatto());
         break;
     }
     case tvFormula:
@@ -343,7 +342,7 @@ clsImporto clsCalcolo::Calcola(clsVoce& voce) {
     case tvPerPersona:
         cella.DueColonne = false;
         cella.Importo = Riproporziona(voce, voce.Prezzo * NumPersone);
-        cella.Esatti = CentesimiEsatti(voce, prezzo * Esatto::Decimale(NumPersone), true);
+        cella.Esatti = CentesimiEsatti(voce, prezzo * Esatto::Decimale(NumPersone));
         break;
     case tvResiduo:
     case tvImposta:

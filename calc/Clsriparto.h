@@ -144,9 +144,9 @@ private:
     double totaleCelle_ = 0;
     double Riproporziona(const clsVoce& voce, double importo) const;
     // The cents of an amount worked out exactly, prorated as Riproporziona
-    // prorates it when prorata; none when it is no number or beyond cents.
-    std::optional<std::int64_t> CentesimiEsatti(const clsVoce& voce, const esatti::Esatto& importo,
-                                                bool prorata) const;
+    // prorates it; none when it is no number or beyond cents.
+    std::optional<std::int64_t> CentesimiEsatti(const clsVoce& voce,
+                                                const esatti::Esatto& importo) const;
     // The consumptions as ConsumoPeriodo and ConsumoFatturato work them
     // out, exactly from the readings, days and quantity as written.
     esatti::Misura consumoInPeriodo_;

@@ -7,13 +7,6 @@
 
 namespace esatti {
 
-namespace {
-// a / b near enough to be made exact in a step or two.
-long double Rapporto(const Grande& a, const Grande& b) {
-    return Circa(a, b);
-}
-} // namespace
-
 bool LeggiDecimale(double valore, std::int64_t& cifre, int& esponente) {
     if (!std::isfinite(valore)) return false;
     // The shortest text that reads back as the double: "-1.2345e+02".
@@ -68,11 +61,6 @@ Esatto Esatto::Decimale(double valore) {
 int Esatto::Segno() const {
     if (!finito_ || numeratore_.Zero()) return 0;
     return numeratore_.Negativo() ? -1 : 1;
-}
-
-double Esatto::Circa() const {
-    if (!finito_) return std::nan("");
-    return static_cast<double>(Rapporto(numeratore_, denominatore_));
 }
 
 std::optional<std::int64_t> Esatto::Centesimi() const {

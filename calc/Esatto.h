@@ -43,8 +43,6 @@ public:
     bool Finito() const { return finito_; }
     // -1, 0 or 1 (0 for a value that is no number).
     int Segno() const;
-    // Near the value, for what is shown before rounding.
-    double Circa() const;
     // The value times 100 rounded to whole cents, halves away from zero;
     // none for a value that is no number or of 2^62 cents and more.
     std::optional<std::int64_t> Centesimi() const;

@@ -57,7 +57,9 @@ TEST(Esatto, ASumOfManyRowsIsExact) {
         aDueADue = aDueADue + termini[static_cast<std::size_t>(i)];
     EXPECT_EQ(Confronta(Esatto::Somma({termini.begin(), termini.begin() + 200}), aDueADue), 0);
     EXPECT_GT(somma.Segno(), 0);
-    EXPECT_NEAR(somma.Circa(), circa, circa * 1e-12);
+    const std::optional<std::int64_t> centesimi = somma.Centesimi();
+    ASSERT_TRUE(centesimi.has_value());
+    EXPECT_NEAR(static_cast<double>(*centesimi), circa * 100, 1);
 }
 
 } // namespace
