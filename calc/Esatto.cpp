@@ -3,12 +3,42 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <system_error>
 
 namespace esatti {
 
+namespace {
+
+// The shortest decimal of valore when it has at most 15 digits, 8 of them
+// decimals, as money and readings do; false otherwise. n / 10^d reads back
+// as valore exactly when the division, of two numbers a double holds
+// exactly, rounds to it; within 15 digits one n at most does for each d,
+// and the fewest decimals that do give the fewest digits.
+bool DecimaleBreve(double valore, std::int64_t& cifre, int& esponente) {
+    constexpr double kDieciAlla[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    constexpr double kLimite = 1e15;
+    for (int d = 0; d < static_cast<int>(std::size(kDieciAlla)); ++d) {
+        const double scalato = valore * kDieciAlla[d];
+        if (!(std::fabs(scalato) < kLimite)) return false;
+        const double n = std::nearbyint(scalato);
+        if (n / kDieciAlla[d] != valore) continue;
+        auto intero = static_cast<std::int64_t>(n);
+        int e = -d;
+        for (; intero != 0 && intero % 10 == 0; intero /= 10)
+            ++e;
+        cifre = intero;
+        esponente = intero == 0 ? 0 : e;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool LeggiDecimale(double valore, std::int64_t& cifre, int& esponente) {
     if (!std::isfinite(valore)) return false;
+    if (DecimaleBreve(valore, cifre, esponente)) return true;
     // The shortest text that reads back as the double: "-1.2345e+02".
     char testo[64];
     const auto scritto =
@@ -69,12 +99,24 @@ std::optional<std::int64_t> Esatto::Centesimi() const {
     // exact by the remainder, then a half or more of d left over lifts it.
     Grande centuplo = numeratore_.Per(100);
     const bool negativo = centuplo.Negativo();
-    if (negativo) centuplo = centuplo.Opposto();
+    constexpr std::int64_t kLimite = std::int64_t{1} << 62;
     std::int64_t q = 0;
-    Grande resto;
-    if (!Quoziente(centuplo, denominatore_, 0x1p62L, q, resto)) return std::nullopt;
-    if (Confronta(resto.Per(2), denominatore_) >= 0) ++q;
-    if (q >= (std::int64_t{1} << 62)) return std::nullopt;
+    Largo n = 0;
+    Largo d = 0;
+    if (centuplo.Modulo(n) && denominatore_.Modulo(d)) {
+        // Both within a double word, as money's are: divided as such.
+        const Largo quoto = n / d;
+        const Largo resto = n % d;
+        if (quoto >= static_cast<Largo>(kLimite)) return std::nullopt;
+        q = static_cast<std::int64_t>(quoto);
+        if (resto >= d - resto) ++q;
+    } else {
+        if (negativo) centuplo = centuplo.Opposto();
+        Grande resto;
+        if (!Quoziente(centuplo, denominatore_, 0x1p62L, q, resto)) return std::nullopt;
+        if (Confronta(resto.Per(2), denominatore_) >= 0) ++q;
+    }
+    if (q >= kLimite) return std::nullopt;
     return negativo ? -q : q;
 }
 

@@ -6,6 +6,9 @@
 //   1. The magnitude is held in words of 32 bits, the least significant
 //      first, with no zero word at the top; zero has no words and is not
 //      negative.
+//   2. Up to Parole::kInPosto words live inside the number itself; only a
+//      longer one takes memory of its own, so most sums and products of
+//      money allocate nothing.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +22,90 @@ namespace esatti {
 
 __extension__ using Largo = unsigned __int128;
 
+// The words of a Grande: up to kInPosto in place, more in a block of their
+// own, which then holds them all (invariant: the block is in use exactly
+// when capienza_ is above kInPosto) and stays until the Parole goes.
+class Parole {
+public:
+    static constexpr std::uint32_t kInPosto = 4;
+
+    Parole() : posto_{} {}
+    ~Parole() { Libera(); }
+    Parole(const Parole& altre) : Parole() { Copia(altre); }
+    Parole& operator=(const Parole& altre) {
+        if (this != &altre) Copia(altre);
+        return *this;
+    }
+    Parole(Parole&& altre) noexcept : Parole() { Prendi(altre); }
+    Parole& operator=(Parole&& altre) noexcept {
+        if (this != &altre) {
+            Libera();
+            Prendi(altre);
+        }
+        return *this;
+    }
+
+    std::size_t size() const { return quante_; }
+    bool empty() const { return quante_ == 0; }
+    std::uint32_t* begin() { return Fuori() ? fuori_ : posto_; }
+    const std::uint32_t* begin() const { return Fuori() ? fuori_ : posto_; }
+    std::uint32_t* end() { return begin() + quante_; }
+    const std::uint32_t* end() const { return begin() + quante_; }
+    std::uint32_t& operator[](std::size_t i) { return begin()[i]; }
+    std::uint32_t operator[](std::size_t i) const { return begin()[i]; }
+    std::uint32_t back() const { return begin()[quante_ - 1]; }
+
+    void push_back(std::uint32_t parola) {
+        if (quante_ == capienza_) Cresci(2 * capienza_);
+        begin()[quante_++] = parola;
+    }
+    void pop_back() { --quante_; }
+    // n words of value.
+    void assign(std::size_t n, std::uint32_t valore) {
+        quante_ = 0;
+        if (n > capienza_) Cresci(static_cast<std::uint32_t>(n));
+        std::fill_n(begin(), n, valore);
+        quante_ = static_cast<std::uint32_t>(n);
+    }
+
+private:
+    bool Fuori() const { return capienza_ > kInPosto; }
+    void Cresci(std::uint32_t capienza) {
+        auto* blocco = new std::uint32_t[capienza];
+        std::copy_n(begin(), quante_, blocco);
+        Libera();
+        fuori_ = blocco;
+        capienza_ = capienza;
+    }
+    void Libera() {
+        if (Fuori()) delete[] fuori_;
+        capienza_ = kInPosto;
+    }
+    void Copia(const Parole& altre) {
+        quante_ = 0;
+        if (altre.quante_ > capienza_) Cresci(altre.quante_);
+        std::copy_n(altre.begin(), altre.quante_, begin());
+        quante_ = altre.quante_;
+    }
+    // Takes the words of altre, which is left with none; this one holds no
+    // block of its own.
+    void Prendi(Parole& altre) {
+        quante_ = altre.quante_;
+        capienza_ = altre.capienza_;
+        if (altre.Fuori()) fuori_ = altre.fuori_;
+        else std::copy_n(altre.posto_, quante_, posto_);
+        altre.quante_ = 0;
+        altre.capienza_ = kInPosto;
+    }
+
+    std::uint32_t quante_ = 0;
+    std::uint32_t capienza_ = kInPosto;
+    union {
+        std::uint32_t posto_[kInPosto];
+        std::uint32_t* fuori_;
+    };
+};
+
 class Grande {
 public:
     Grande() = default;
@@ -31,6 +118,14 @@ public:
     // The value as a machine word, when it is one not below zero.
     bool Parola(std::uint64_t& valore) const {
         if (negativo_ || parole_.size() > 2) return false;
+        valore = 0;
+        for (std::size_t i = parole_.size(); i-- > 0;)
+            valore = (valore << 32) | parole_[i];
+        return true;
+    }
+    // The magnitude as a double word, when it is one.
+    bool Modulo(Largo& valore) const {
+        if (parole_.size() > 4) return false;
         valore = 0;
         for (std::size_t i = parole_.size(); i-- > 0;)
             valore = (valore << 32) | parole_[i];
@@ -186,7 +281,7 @@ private:
     }
 
     bool negativo_ = false;
-    std::vector<std::uint32_t> parole_;
+    Parole parole_;
 };
 
 
