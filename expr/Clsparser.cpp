@@ -124,18 +124,29 @@ int clsParser::FindFunction(const clsString& name) const {
 // --- Variables ---------------------------------------------------------------
 
 bool clsParser::AddVariable(const clsString& line) {
-    const bool evaluate = line.Length() > 0 && line[0] == '?';
-    const int start = evaluate ? 1 : 0;
-    const int equal = line.Find('=', start);
-    const clsString name = equal < 0 ? quilbase::SubString(line, start)
-                                     : quilbase::SubString(line, start, equal - start);
+    return AddVariableLine(line.View());
+}
+
+bool clsParser::AddVariableLine(std::string_view line) {
+    const bool evaluate = !line.empty() && line[0] == '?';
+    const std::size_t start = evaluate ? 1 : 0;
+    // The "=" before the first NUL, as clsString::Find finds it.
+    const std::string_view searched = line.substr(0, line.find('\0'));
+    const std::size_t equal = searched.find('=', start);
+    const clsString name(equal == std::string_view::npos ? line.substr(start)
+                                                         : line.substr(start, equal - start));
     if (name.IsEmpty()) return false;
-    clsString value = equal < 0 ? clsString() : quilbase::SubString(line, equal + 1);
+    clsString value(equal == std::string_view::npos ? std::string_view() : line.substr(equal + 1));
     if (evaluate) value = ComputeText(value, false, false);
     return AddVariable2(name, clsOperando(value));
 }
 
+void clsParser::ReserveVariables(std::size_t count) {
+    if (clsVariabili* scope = CurrentScope()) scope->Reserve(count);
+}
+
 int clsParser::AddVariables(const clsCStrings& lines) {
+    ReserveVariables(static_cast<std::size_t>(lines.Count()));
     // Each line read where it is, not copied first.
     for (int i = 0; i < lines.Count(); ++i) {
         const clsString* line = lines.Get(i);
@@ -173,19 +184,33 @@ void clsParser::ClearVariables() {
 }
 
 int clsParser::PushVariables() {
-    auto* scope = new clsVariabili;
-    const int at = scopes_.Add(scope);
-    if (at < 0) {
-        delete scope;
-        quilbase::ThrowError("clsPCollection: not enough memory");
+    std::unique_ptr<clsVariabili> scope;
+    if (spareScopes_.empty()) {
+        scope = std::make_unique<clsVariabili>();
+    } else {
+        scope = std::move(spareScopes_.back());
+        spareScopes_.pop_back();
     }
+    const int at = scopes_.Add(scope.get());
+    if (at < 0) quilbase::ThrowError("clsPCollection: not enough memory");
+    scope.release();
     currentScope_ = at;
     return 1;
 }
 
 bool clsParser::PopVariables() {
     if (currentScope_ <= 0) return false;
-    scopes_.Delete(currentScope_, true);
+    if (currentScope_ == scopes_.Count() - 1 && spareScopes_.size() < kSpareScopes) {
+        // The top scope is emptied and kept, its room with it, for a push
+        // to come: scopes pushed and popped row after row allocate nothing.
+        std::unique_ptr<clsVariabili> scope(scopes_.Pop());
+        if (scope) {
+            scope->Clear();
+            spareScopes_.push_back(std::move(scope));
+        }
+    } else {
+        scopes_.Delete(currentScope_, true);
+    }
     --currentScope_;
     return true;
 }

@@ -34,7 +34,10 @@
 #include "expr/Clsvariabili.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace zorvan {
@@ -201,7 +204,14 @@ public:
     // A line beginning with "?" stores its formula's result (evaluated at the
     // current level, without substitutions; empty text when it fails).
     bool AddVariable(const quilbase::clsString& line);
-    // AddVariable for each line; answers the line count.
+    // AddVariable of a line read where it lies, its bytes taken as a
+    // clsString holding them (the "=" looked for up to a NUL, as Find does).
+    bool AddVariableLine(std::string_view line);
+    // Room in the current scope for count more variables, so that adding
+    // them moves none of those it holds.
+    void ReserveVariables(std::size_t count);
+    // AddVariable for each line, their room reserved first; answers the
+    // line count.
     int AddVariables(const quilbase::clsCStrings& lines);
     // Clears the current scope, then AddVariable for each value; answers the
     // entry count.
@@ -266,6 +276,10 @@ private:
     quilbase::clsStrings substitutions_;
     std::int32_t currentScope_ = -1;
     quilbase::clsPCollection<clsVariabili> scopes_{1};
+    // Scopes popped, emptied, for the pushes to come to reuse (the last
+    // popped is the next pushed, so nested scopes each find their own).
+    static constexpr std::size_t kSpareScopes = 4;
+    std::vector<std::unique_ptr<clsVariabili>> spareScopes_;
     quilbase::clsString ftField_;
     quilbase::clsStrings options_;
     quilbase::clsCollection<Function, quilbase::clsString> functions_{true};
