@@ -24,6 +24,7 @@
 #include "calc/Tabelle.h"
 #include "calc/Tipivoce.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -192,11 +193,10 @@ public:
 
     clsImporto() = default;
     explicit clsImporto(const Valori& v)
-        : Voce{v.Voce}, DueColonne{v.DueColonne}, Quantita{v.Quantita}, Importo{v.Importo},
-          IVA{v.IVA}, IsTotale{v.IsTotale} {}
+        : Voce{v.Voce}, Quantita{v.Quantita}, Importo{v.Importo}, IVA{v.IVA},
+          DueColonne{v.DueColonne}, IsTotale{v.IsTotale} {}
     clsImporto(const clsImporto&) = default;
     clsImporto& operator=(const clsImporto&) = default;
-    virtual ~clsImporto() = default;
 
     // The four numbers to 0 and no exact cents; item and flags kept.
     void Azzera();
@@ -211,14 +211,44 @@ public:
     // result, which keeps the rounding of its number.
     std::int64_t Centesimi() const;
 
+    // The flags after the numbers: a row holds a cell per item, and the
+    // cells of ten thousand rows are made at once.
     clsVoce* Voce = nullptr;
-    bool DueColonne = true;
     double Quantita = 0;
     double Imponibile = 0;
     double Importo = 0;
     double IVA = 0;
-    bool IsTotale = false;
     std::optional<std::int64_t> Esatti;
+    bool DueColonne = true;
+    bool IsTotale = false;
+};
+
+// The cells of a row, held in one block (a row's are allocated once, not
+// one by one). Get answers null for an index that is no cell; a cell's
+// address holds until the next AddValue or Clear.
+class clsCelle {
+public:
+    int Count() const { return static_cast<int>(celle_.size()); }
+    clsImporto* Get(int index) {
+        return index >= 0 && index < Count() ? &celle_[static_cast<std::size_t>(index)] : nullptr;
+    }
+    const clsImporto* Get(int index) const {
+        return index >= 0 && index < Count() ? &celle_[static_cast<std::size_t>(index)] : nullptr;
+    }
+    // Index of the first of n copies of cella.
+    int AddValue(const clsImporto& cella, int n) {
+        if (n < 1) return -1;
+        const int first = Count();
+        celle_.insert(celle_.end(), static_cast<std::size_t>(n), cella);
+        return first;
+    }
+    // Room for n cells in all.
+    void SetCapacity(int n) { celle_.reserve(static_cast<std::size_t>(std::max(n, 0))); }
+    // No cells; the room stays.
+    void Clear() { celle_.clear(); }
+
+private:
+    std::vector<clsImporto> celle_;
 };
 
 struct clsRata {

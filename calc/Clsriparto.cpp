@@ -147,22 +147,50 @@ bool CancellaVecchie(TZorvanArchive& archivio, int idRiparto, const RateVecchie&
     return righe.Count() == 0 || archivio.SqlDeleteRows(h, righe);
 }
 
-// Writes an apportionment's new instalments (righe: CampiRate, row after
-// row), then deletes those of before: whatever write the archive refuses,
-// the instalments of before stay and the new ones go. Whether the new ones
-// took the place of the old.
-bool SostituisciRate(TZorvanArchive& archivio, int idRiparto, const quilbase::clsCStrings& righe,
-                     const RateVecchie& vecchie) {
-    if ((righe.Count() == 0 ||
-         archivio.AddRecords(clsString(tabelle::Nome(tabelle::Tabella::TotaliRate)), CampiRate(),
-                             righe) > 0) &&
-        CancellaVecchie(archivio, idRiparto, vecchie))
-        return true;
-    // A clean-up after the refusal: what it cannot take back stays beside the
-    // instalments of before, as the refusal says nothing was replaced.
-    quilbase::AfterFailure(CancellaRighe(archivio, RateDi(idRiparto), vecchie.ids, false));
-    return false;
-}
+// An apportionment's new instalments, written as they are made in blocks of
+// kUnita units' rows (Righe: CampiRate, row after row), so their texts take
+// the memory of one block; then Sostituisci deletes those of before.
+// Whatever write the archive refuses, the instalments of before stay and the
+// new ones go.
+class RateNuove {
+public:
+    static constexpr int kUnita = 512;
+
+    RateNuove(TZorvanArchive& archivio, int idRiparto, const RateVecchie& vecchie)
+        : archivio_(archivio), idRiparto_(idRiparto), vecchie_(vecchie) {}
+
+    // Where a unit's rows go; FineUnita after each unit.
+    quilbase::clsCStrings& Righe() { return righe_; }
+    void FineUnita() {
+        if (++unita_ % kUnita == 0) Scrivi();
+    }
+
+    // Writes what is left and deletes the instalments of before; whether the
+    // new ones took their place.
+    bool Sostituisci() {
+        Scrivi();
+        if (scritte_ && CancellaVecchie(archivio_, idRiparto_, vecchie_)) return true;
+        // A clean-up after the refusal: what it cannot take back stays beside
+        // the instalments of before, as the refusal says nothing was replaced.
+        quilbase::AfterFailure(CancellaRighe(archivio_, RateDi(idRiparto_), vecchie_.ids, false));
+        return false;
+    }
+
+private:
+    void Scrivi() {
+        if (scritte_ && righe_.Count() > 0)
+            scritte_ = archivio_.AddRecords(clsString(tabelle::Nome(tabelle::Tabella::TotaliRate)),
+                                            CampiRate(), righe_) > 0;
+        righe_.Clear({.deleteItems = true, .keepBuffer = true});
+    }
+
+    TZorvanArchive& archivio_;
+    const int idRiparto_;
+    const RateVecchie& vecchie_;
+    quilbase::clsCStrings righe_;
+    int unita_ = 0;
+    bool scritte_ = true;
+};
 
 // Why a calculation refuses when its instalments were not written.
 const char* const kRateNonScritte = "le rate degli interni non si possono scrivere "
@@ -402,7 +430,7 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
 }
 
 double clsCalcolo::CalcolaImporti() {
-    Importi.Clear({.deleteItems = true});
+    Importi.Clear();
     valoriCelle_.clear();
     celleScritte_ = 0;
     totaleCelle_ = 0;
@@ -430,6 +458,9 @@ double clsCalcolo::CalcolaImporti() {
             }
         }
     }
+    // What the formulas read is not kept past the row: the next row's takes
+    // the same memory.
+    valoriCelle_ = {};
     return CalcolaTotale();
 }
 
@@ -776,7 +807,7 @@ bool clsRiparto::Calcola() {
     if (!VerificaImporti()) return false;
 
     // Only a calculation that goes through replaces the instalments, once
-    // the archive took the new ones (SostituisciRate).
+    // the archive took the new ones (RateNuove).
     const RateVecchie vecchie(*Archivio, idRiparto);
     if (riproporziona && !RiproporzionaRate(rate, somma))
         return Rifiuta("le percentuali delle rate riproporzionate non si possono scrivere "
@@ -794,8 +825,8 @@ bool clsRiparto::Calcola() {
         }
         clsVoce* voceTotale = NuovaVoce("Totale", tvTotale, 0);
         const TestiRate testi = Testi(idRiparto, rate);
-        quilbase::clsCStrings righe;
-        righe.SetCapacity(Calcoli.Count() * rate.Count() * 6);
+        RateNuove nuove(*Archivio, idRiparto, vecchie);
+        nuove.Righe().SetCapacity(std::min(Calcoli.Count(), RateNuove::kUnita) * rate.Count() * 6);
         for (int i = 0; i < Calcoli.Count(); ++i) {
             clsCalcolo& r = *Calcoli.Get(i);
             clsImporto c(
@@ -814,15 +845,17 @@ bool clsRiparto::Calcola() {
                 }
                 totali->Importi.Get(k)->Somma(*r.Importi.Get(k));
             }
-            ScriviRate(r, rate, testi, righe);
+            ScriviRate(r, rate, testi, nuove.Righe());
+            nuove.FineUnita();
         }
         // Sums of cents, without the binary tails of adding them up.
         totali->ArrotondaImporti();
-        // Every unit's instalments in one call, in the order of the rows.
-        if (!SostituisciRate(*Archivio, idRiparto, righe, vecchie)) return Rifiuta(kRateNonScritte);
+        // Every unit's instalments written, in the order of the rows; then
+        // those of before go.
+        if (!nuove.Sostituisci()) return Rifiuta(kRateNonScritte);
         Calcoli.Sort(ConfrontaSlot);
         Calcoli.Add(totali.release());
-    } else if (!SostituisciRate(*Archivio, idRiparto, quilbase::clsCStrings(), vecchie)) {
+    } else if (!RateNuove(*Archivio, idRiparto, vecchie).Sostituisci()) {
         return Rifiuta(kRateNonScritte);
     }
     return true;
@@ -1277,6 +1310,7 @@ bool clsRiparto::Rifiuta(const clsString& motivo) {
     if (rispostaRicordata_) motivo_ += " (hai risposto No; \"Calcola riparto\" lo chiede di nuovo)";
     Calcoli.Clear({.deleteItems = true});
     VociAggiunte.Clear({.deleteItems = true});
+    vociImposta_.clear();
     return false;
 }
 
@@ -1286,29 +1320,34 @@ clsString clsRiparto::NomeInterno(int id) const {
     return "n. " + Decimal(id);
 }
 
+clsVoce* clsRiparto::VoceImposta(double iva) {
+    for (const auto& [aliquota, voce] : vociImposta_)
+        if (aliquota == iva) return voce;
+    clsVoce* voce = NuovaVoce("Imposta", tvImposta, iva);
+    vociImposta_.emplace_back(iva, voce);
+    return voce;
+}
+
 void clsRiparto::CalcolaIva(clsCalcolo& riga) {
-    clsPCollection<clsImporto> gruppi(1);
+    // The rates of the row in the order their first cells come, each with
+    // its base.
+    std::vector<clsImporto> gruppi;
     const int celle = riga.Importi.Count();
     for (int i = 0; i < celle; ++i) {
         const clsImporto* cella = riga.Importi.Get(i);
-        clsImporto* gruppo = nullptr;
-        for (int g = 0; g < gruppi.Count() && !gruppo; ++g)
-            if (gruppi.Get(g)->IVA == cella->IVA) gruppo = gruppi.Get(g);
-        if (!gruppo) {
-            gruppo = new clsImporto({.IVA = cella->IVA});
-            gruppi.Add(gruppo);
-        }
+        auto gruppo = std::find_if(gruppi.begin(), gruppi.end(),
+                                   [&](const clsImporto& g) { return g.IVA == cella->IVA; });
+        if (gruppo == gruppi.end()) gruppo = gruppi.insert(gruppi.end(), clsImporto({.IVA = cella->IVA}));
         gruppo->Imponibile += cella->Importo;
     }
-    for (int g = 0; g < gruppi.Count(); ++g) {
-        clsImporto* gruppo = gruppi.Get(g);
-        gruppo->Voce = NuovaVoce("Imposta", tvImposta, gruppo->IVA);
+    for (clsImporto& gruppo : gruppi) {
+        gruppo.Voce = VoceImposta(gruppo.IVA);
         // The base is a sum of cents; the tax is rounded on the row, as
         // its cell prints.
-        const std::int64_t imponibile = Centesimi(gruppo->Imponibile);
-        gruppo->Imponibile = DaCentesimi(imponibile);
-        gruppo->Importo = DaCentesimi(PercentualeCentesimi(imponibile, gruppo->IVA));
-        riga.AggiungiCella(*gruppo);
+        const std::int64_t imponibile = Centesimi(gruppo.Imponibile);
+        gruppo.Imponibile = DaCentesimi(imponibile);
+        gruppo.Importo = DaCentesimi(PercentualeCentesimi(imponibile, gruppo.IVA));
+        riga.AggiungiCella(gruppo);
     }
 }
 

@@ -129,7 +129,7 @@ public:
     double Totale = 0;
     std::int32_t idUso = 0;
     bool IsTotale;
-    quilbase::clsC<clsImporto> Importi;
+    clsCelle Importi;
 
 private:
     // The cell of one item on this row.
@@ -299,6 +299,10 @@ public:
 private:
     // The synthetic item, kept in VociAggiunte.
     clsVoce* NuovaVoce(const char* nome, int tipo, double iva);
+    // The VAT item of the rate, one for every row that has it (made by
+    // NuovaVoce at its first row; forgotten with VociAggiunte).
+    clsVoce* VoceImposta(double iva);
+    std::vector<std::pair<double, clsVoce*>> vociImposta_;
     // One VAT cell per rate of the row, in cents; the row's total again.
     void CalcolaIva(clsCalcolo& riga);
     // A cell of its share of centesimi on every row, by the residual's rule.

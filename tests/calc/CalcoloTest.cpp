@@ -331,11 +331,15 @@ TEST_F(CalcArchive, TheWorkedApportionmentGivesEveryValue) {
     EXPECT_NEAR(totali.GetImporto(8).IVA, 0, 1e-9);
     EXPECT_TRUE(totali.GetImporto(10).IsTotale);
 
-    ASSERT_EQ(riparto.VociAggiunte.Count(), 11);
-    for (int i = 0; i < 9; ++i)
+    // One VAT item per rate, which every row's cell of that rate names.
+    ASSERT_EQ(riparto.VociAggiunte.Count(), 5);
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(riparto.VociAggiunte.Get(i)->Nome.ToStd(), "Imposta");
-    EXPECT_EQ(riparto.VociAggiunte.Get(9)->Nome.ToStd(), "Residuo");
-    EXPECT_EQ(riparto.VociAggiunte.Get(10)->Nome.ToStd(), "Totale");
+        for (int r = 0; r < 4; ++r)
+            EXPECT_EQ(riparto.Calcoli.Get(r)->GetImporto(6 + i).Voce, riparto.VociAggiunte.Get(i));
+    }
+    EXPECT_EQ(riparto.VociAggiunte.Get(3)->Nome.ToStd(), "Residuo");
+    EXPECT_EQ(riparto.VociAggiunte.Get(4)->Nome.ToStd(), "Totale");
 
     const auto rate = RateScritte(7);
     // Each unit's total by largest remainder: 10070.4, 10070.4 and 13427.2

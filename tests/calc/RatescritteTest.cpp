@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using quilbase::clsCStrings;
@@ -30,7 +31,9 @@ public:
     using TZorvanArchive::TZorvanArchive;
     int AddRecords(const clsString& table, const clsString& fields,
                    const clsCStrings& values) override {
-        if (rifiutaAggiunta && table.Compare("TotaliRate", false) == 0) return 0;
+        if (table.Compare("TotaliRate", false) == 0 &&
+            (rifiutaAggiunta || aggiunteAccettate-- == 0))
+            return 0;
         return TZorvanArchive::AddRecords(table, fields, values);
     }
     int SqlExecute(const clsString& sql) override {
@@ -44,6 +47,8 @@ public:
         return !Rifiuta(DiRate(handle)) && TZorvanArchive::SqlDeleteRows(handle, rows);
     }
     bool rifiutaAggiunta = false;
+    // When 0 or more, the writes of instalments taken before one is refused.
+    int aggiunteAccettate = -1;
     int cancellazioniRifiutate = 0;
 
 private:
@@ -132,6 +137,49 @@ TEST_F(RateScritte, ARefusedWriteRefusesTheCalculationAndKeepsTheInstalmentsOfBe
         archivio.rifiutaAggiunta = false;
         archivio.cancellazioniRifiutate = 0;
     }
+}
+
+// Thousands of units' instalments are written in blocks as they are made:
+// a block the archive refuses after others it took refuses the
+// calculation alike, the blocks taken are taken out again, and the
+// instalments of before stay as they were.
+TEST_F(RateScritte, ABlockRefusedAfterOthersKeepsTheInstalmentsOfBefore) {
+    RateRifiutate grande{nullptr};
+    ASSERT_TRUE(grande.New(dir.File("grande.qvx").c_str(), dir.File("blob2").c_str()));
+    ASSERT_TRUE(grande.CreateTables(testsupport::CalcTables()));
+    testsupport::ManyUnits(
+        [&](const char* table, const char* fields, const std::string& values) {
+            const std::string sql =
+                std::string("insert into ") + table + "(" + fields + ") values(" + values + ")";
+            ASSERT_EQ(grande.SqlExecute(sql.c_str()), 1) << sql;
+        },
+        1200);
+    // How many instalments the apportionment has, and what they add up to.
+    const auto rate = [&] {
+        std::pair<int, double> quante{0, 0.0};
+        const int h = grande.SqlQuery("select Importo from TotaliRate where idRiparto=30", "");
+        for (; h >= 0 && !grande.SqlEof(h); grande.SqlNext(h)) {
+            ++quante.first;
+            quante.second += grande.SqlGetDoubleFieldByColumn(h, 0, kPlainField);
+        }
+        if (h >= 0) grande.SqlClose(h);
+        return quante;
+    };
+    {
+        clsRiparto primo(&grande, 30);
+        ASSERT_TRUE(primo.Calcola()) << primo.Motivo().ToStd();
+    }
+    ASSERT_EQ(grande.SqlExecute("update TotaliRate set Importo=1 where idRiparto=30"), 1);
+    const auto prima = rate();
+    ASSERT_EQ(prima, std::make_pair(3600, 3600.0));
+    grande.aggiunteAccettate = 2;
+    clsRiparto riparto(&grande, 30);
+    EXPECT_FALSE(riparto.Calcola());
+    EXPECT_EQ(grande.aggiunteAccettate, -1) << "the third block was asked for and refused";
+    EXPECT_EQ(riparto.Motivo().ToStd(),
+              "le rate degli interni non si possono scrivere nell'archivio: restano quelle "
+              "del calcolo precedente");
+    EXPECT_EQ(rate(), prima);
 }
 
 // The writes taken, the new instalments replace the old ones: none of those
