@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +123,15 @@ bool Computes(benchmark::State& state, CalcArchive& archive, std::uint64_t* impr
 CalcArchive& Shared() {
     static CalcArchive archive;
     return archive;
+}
+
+// The archive of units units: the shared one, or one of that size made once.
+CalcArchive& OfUnits(int units) {
+    if (units == kUnits) return Shared();
+    static std::map<int, std::unique_ptr<CalcArchive>> made;
+    std::unique_ptr<CalcArchive>& archive = made[units];
+    if (!archive) archive = std::make_unique<CalcArchive>(units);
+    return *archive;
 }
 
 double& QueriesTime() {
@@ -230,7 +241,7 @@ void BM_CalcolaGrowth(benchmark::State& state) {
 // the calculations after it on the same archive: what the first call pays
 // to build what the later ones find ready. Medians of several archives.
 void BM_CalcolaFirst(benchmark::State& state) {
-    CalcArchive& shared = Shared();
+    CalcArchive& shared = OfUnits(static_cast<int>(state.range(0)));
     std::uint64_t impronta = 0;
     if (!Computes(state, shared, &impronta)) return;
     const clsString file((shared.folder / "first.qvx").c_str());
@@ -271,9 +282,49 @@ void BM_CalcolaFirst(benchmark::State& state) {
     state.counters["first_vs_warm"] = warm > 0 ? first / warm : 0;
 }
 
+// The first calculation of a process that has just opened the archive,
+// as a person's first "Calcola riparto" after the program starts, beside
+// the later ones of the same process (bench/tools/Calcolafirst.cpp, which
+// checks every one); each iteration is one process, the figures the
+// medians of theirs.
+void BM_CalcolaFirstProcess(benchmark::State& state) {
+    CalcArchive& source = OfUnits(static_cast<int>(state.range(0)));
+    if (!Computes(state, source)) return;
+    const std::string file = (source.folder / "process.qvx").string();
+    if (!benchsupport::Succeeded(state, source.archive->SaveAs(clsString(file.c_str()), {}),
+                                 "the archive cannot be saved"))
+        return;
+    const std::string command = std::string(NIMBRA_CALCOLAFIRST_TOOL) + " '" + file + "' " +
+                                std::to_string(source.units);
+    std::vector<double> firsts, laters, ratios, cpuRatios;
+    for (auto _ : state) {
+        std::FILE* child = popen(command.c_str(), "r");
+        double first = 0, later = 0, firstCpu = 0, laterCpu = 0;
+        const bool read = child && std::fscanf(child, "%lf %lf %lf %lf", &first, &later,
+                                               &firstCpu, &laterCpu) == 4;
+        const int status = child ? pclose(child) : -1;
+        if (!benchsupport::Succeeded(state, read && status == 0 && later > 0 && laterCpu > 0,
+                                     "a calculation of the fresh process failed its check"))
+            return;
+        firsts.push_back(first);
+        laters.push_back(later);
+        ratios.push_back(first / later);
+        cpuRatios.push_back(firstCpu / laterCpu);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    state.counters["first_ms"] = median(firsts) * 1e3;
+    state.counters["later_ms"] = median(laters) * 1e3;
+    state.counters["first_vs_later"] = median(ratios);
+    state.counters["first_vs_later_cpu"] = median(cpuRatios);
+}
+
 BENCHMARK(BM_CalcQueriesAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Calcola)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalcolaGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CalcolaFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalcolaFirst)->Arg(kUnits)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalcolaFirstProcess)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
