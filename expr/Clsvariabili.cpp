@@ -48,6 +48,12 @@ int clsVariabili::Set(const clsString& name, const clsOperando& value) {
     return index;
 }
 
+void clsVariabili::Reserve(std::size_t count) {
+    const std::size_t wanted = variables_.size() + count;
+    if (wanted <= variables_.capacity()) return;
+    variables_.reserve(std::max(wanted, variables_.capacity() + variables_.capacity() / 2));
+}
+
 void clsVariabili::Bind(clsScopeColumns* rowSet, int row) {
     rowSet_ = rowSet;
     row_ = row;

@@ -54,6 +54,10 @@ public:
     // Stores a copy under the name, or assigns it to the variable already so
     // named; answers the variable's index.
     int Set(const quilbase::clsString& name, const clsOperando& value);
+    // Room for count more variables: setting as many moves none of those
+    // held. The room grows by half at least, so that calls for a few at a
+    // time do not reallocate at each.
+    void Reserve(std::size_t count);
     // The index of the name; -1 when there is no such variable.
     int IndexOf(const quilbase::clsString& name) const;
     // A copy of the value at index; the empty text outside the scope.
