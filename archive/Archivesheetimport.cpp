@@ -27,7 +27,9 @@
 //      the fields, never with their product. The record found is the first
 //      of its address, as a search from the query's first row finds it.
 //      Likewise a document's variables are handed to the session in the
-//      order it keeps them, so each lands after the ones before it.
+//      order it keeps them, with their room made first, so each lands after
+//      the ones before it and none moves; their lines lie in one text
+//      (ValueLines), not in a string apiece.
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscollection.h"
 #include "QuilBase/Clscstrings.h"
@@ -38,10 +40,13 @@
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "table/Clsrow.h"
+#include "table/Rowsetslots.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,32 +67,12 @@ std::uint64_t AddressKey(std::int64_t row, std::int64_t column) {
     return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint32_t>(column);
 }
 
-// Puts the variable lines ("name=value") in the order the session keeps its
-// variables, sorted by name, lines of one name in their order, so that each
-// is added after those before it instead of moving the session's sorted list
-// once per line. The lines keep their buffers; empty slots go.
-void InVariableOrder(clsCStrings& lines) {
-    // Each name a view of its line, which stays where it is.
-    struct Line {
-        std::string_view name;
-        clsString* text;
-    };
-    std::vector<Line> sorted;
-    sorted.reserve(static_cast<std::size_t>(lines.Count()));
-    for (int i = 0; i < lines.Count(); ++i)
-        if (clsString* line = lines.Get(i)) {
-            const int equal = line->Find('=');
-            const std::string_view whole = line->View();
-            sorted.push_back(
-                {equal < 0 ? whole : whole.substr(0, static_cast<std::size_t>(equal)), line});
-        }
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Line& a, const Line& b) {
-        return quilbase::CompareKeyBytes(a.name, b.name) < 0;
-    });
-    // The same items back in their new order, in the slots already there.
-    lines.Clear({.deleteItems = false, .keepBuffer = true});
-    for (const Line& line : sorted)
-        lines.Add(line.text);
+// The name of a variable line, what the session sorts it by: the bytes
+// before its first "=" (looked for up to a NUL, as clsString::Find looks),
+// the whole line without one.
+std::string_view LineName(std::string_view line) {
+    const std::size_t equal = line.substr(0, line.find('\0')).find('=');
+    return equal == std::string_view::npos ? line : line.substr(0, equal);
 }
 
 const clsString& ContextRef() {
@@ -95,33 +80,70 @@ const clsString& ContextRef() {
     return name;
 }
 
-// The line a text element gives the session, "name:contextRef=text", as
-// clsXML::ExportLines makes it; context is the element's contextRef (null:
+// Room for a line of length bytes at the end of the last chunk of values,
+// or in a new one: a chunk is never grown, so lines never move. Chunks
+// double from 4 KiB up to 1 MiB, a line longer than that having one of its
+// own.
+std::string& ChunkFor(clsArchivio::ValueLines& values, std::size_t length) {
+    constexpr std::size_t kFirst = std::size_t{4} << 10, kLargest = std::size_t{1} << 20;
+    std::vector<std::string>& chunks = values.chunks;
+    if (!chunks.empty() && chunks.back().capacity() - chunks.back().size() >= length)
+        return chunks.back();
+    const std::size_t grown =
+        chunks.empty() ? kFirst : std::min(kLargest, 2 * chunks.back().capacity());
+    chunks.emplace_back().reserve(std::max(grown, length));
+    return chunks.back();
+}
+
+// Appends the line whose pieces are given, one after the other.
+void AddLine(clsArchivio::ValueLines& values, std::initializer_list<std::string_view> pieces) {
+    std::size_t length = 0;
+    for (const std::string_view piece : pieces)
+        length += piece.size();
+    std::string& chunk = ChunkFor(values, length);
+    const std::size_t at = chunk.size();
+    for (const std::string_view piece : pieces)
+        chunk.append(piece);
+    values.lines.push_back(
+        {static_cast<std::uint32_t>(values.chunks.size() - 1), static_cast<std::uint32_t>(at),
+         static_cast<std::uint32_t>(length),
+         static_cast<std::uint32_t>(LineName(std::string_view(chunk).substr(at)).size())});
+}
+
+// Appends the line a text element gives the session, "name:contextRef=text",
+// as clsXML::ExportLines makes it; context is the element's contextRef (null:
 // none).
-clsString ValueLine(std::string_view name, const clsString* context, std::string_view text) {
-    clsString line;
-    // Exact, and two bytes over: an append fills the buffer only to three
-    // bytes short of its capacity.
-    const int size =
-        static_cast<int>(name.size() + text.size()) + (context ? context->Length() : 0) + 2;
-    line.Reserve(size + 2, {.exact = true});
-    line.Append(name.data(), static_cast<int>(name.size()));
-    line += ':';
-    if (context) line += *context;
-    line += '=';
-    line.Append(text.data(), static_cast<int>(text.size()));
-    return line;
+void AddValueLine(clsArchivio::ValueLines& values, std::string_view name, const clsString* context,
+                  std::string_view text) {
+    AddLine(values, {name, ":", context ? context->View() : std::string_view(), "=", text});
+}
+
+// Puts the lines in the order the session keeps its variables, sorted by
+// name, lines of one name in their order, so that each is added after those
+// before it instead of moving the session's sorted list once per line.
+void InVariableOrder(clsArchivio::ValueLines& values) {
+    using Line = clsArchivio::ValueLines::Line;
+    const auto name = [&values](const Line& line) {
+        return std::string_view(values.chunks[line.chunk].data() + line.at, line.nameLength);
+    };
+    std::stable_sort(values.lines.begin(), values.lines.end(),
+                     [&name](const Line& a, const Line& b) {
+                         return quilbase::CompareKeyBytes(name(a), name(b)) < 0;
+                     });
 }
 
 // What an XML document gives the session: one line "name:contextRef=text"
 // per text element, in the order the session keeps its variables.
-clsCStrings DocumentValues(const clsXML& document) {
+clsArchivio::ValueLines DocumentValues(const clsXML& document) {
     clsCStrings attributes;
     attributes.AddValue(clsString("contextRef"), 1);
     clsCStrings lines;
     document.ExportLines(clsString(), attributes, lines);
-    InVariableOrder(lines);
-    return lines;
+    clsArchivio::ValueLines values;
+    for (int i = 0; i < lines.Count(); ++i)
+        if (const clsString* line = lines.Get(i)) AddLine(values, {line->View()});
+    InVariableOrder(values);
+    return values;
 }
 
 // The name without its namespace prefix: "xbrli:context" gives "context".
@@ -262,6 +284,33 @@ void AppendLabel(clsString& line, std::string_view name) {
     line += '\t';
 }
 
+// Visits each piece of a merge's lines that lands in the grid, in order,
+// with its row and column (line i in row firstRow + i, piece j in column
+// firstColumn + j): the pieces between separators, read in place; a
+// separator at the end opens no empty piece after it, the empty line has
+// none. A row beyond kSheetMaxRow ends the lines, a column beyond
+// kSheetMaxColumn its line.
+template <class Visit>
+void ForEachPiece(const clsCStrings& lines, int firstRow, int firstColumn, char separator,
+                  Visit&& visit) {
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::int64_t row = std::int64_t(firstRow) + i;
+        if (row > clsArchivio::kSheetMaxRow) return;
+        const clsString* line = lines.Get(i);
+        if (!line) continue;
+        const std::string_view text = line->View();
+        std::size_t start = 0;
+        for (int j = 0; start < text.size(); ++j) {
+            const std::int64_t column = std::int64_t(firstColumn) + j;
+            if (column > clsArchivio::kSheetMaxColumn) break;
+            std::size_t end = text.find(separator, start);
+            if (end == std::string_view::npos) end = text.size();
+            visit(row, column, text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+}
+
 } // namespace
 
 bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
@@ -299,23 +348,23 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
         }
     }
 
+    // Room in the table's slots for every record the merge may make, at
+    // once: one by one they grow by a quarter at a time, copying the slots
+    // each time. Without it the merge only runs slower.
+    if (table) {
+        std::int64_t pieces = 0;
+        ForEachPiece(lines, firstRow, firstColumn, separator,
+                     [&pieces](std::int64_t, std::int64_t, std::string_view) { ++pieces; });
+        const std::int64_t slots = std::int64_t(table->GetRowCount()) + pieces;
+        if (pieces > 0 && slots <= INT_MAX)
+            clsRowSetSlots::TryReserve(*table, static_cast<int>(slots));
+    }
+
     bool written = true;
-    for (int i = 0; i < lines.Count(); ++i) {
-        const std::int64_t row = std::int64_t(firstRow) + i;
-        if (row > kSheetMaxRow) break;
-        const clsString* line = lines.Get(i);
-        if (!line) continue;
-        // The pieces between separators, read in place: a separator at the
-        // end opens no empty piece after it, the empty line has none.
-        const std::string_view text = line->View();
-        std::size_t start = 0;
-        for (int j = 0; start < text.size(); ++j) {
-            const std::int64_t column = std::int64_t(firstColumn) + j;
-            if (column > kSheetMaxColumn) break;
-            std::size_t end = text.find(separator, start);
-            if (end == std::string_view::npos) end = text.size();
-            clsString piece(text.substr(start, end - start));
-            start = end + 1;
+    ForEachPiece(
+        lines, firstRow, firstColumn, separator,
+        [&](std::int64_t row, std::int64_t column, std::string_view text) {
+            clsString piece(text);
             piece.Unquote(true, quote);
             const bool formula = piece.Length() > 0 && piece[0] == '=';
             const clsString& none = quilbase::EmptyString();
@@ -324,7 +373,7 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                 clsRowData* const made = table->NewRowData();
                 if (!made) {
                     written = false;
-                    continue;
+                    return;
                 }
                 SetModified();
                 made->ClearMarked();
@@ -340,14 +389,14 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                 setInt(columnCol, static_cast<int>(column));
                 setText(formulaCol, formula ? piece : none);
                 setText(valueCol, formula ? none : piece);
-                continue;
+                return;
             }
             if (found != records.end()) {
                 SqlSetCurrentRow(handle, found->second);
             } else {
                 if (SheetNewRow(handle) < 0) {
                     written = false;
-                    continue;
+                    return;
                 }
                 SqlSetIntFieldByColumn(handle, sheetCol, idSheet);
                 SqlSetIntFieldByColumn(handle, rowCol, static_cast<int>(row));
@@ -355,8 +404,7 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
             }
             SqlSetTextFieldByColumn(handle, formulaCol, formula ? piece : none);
             SqlSetTextFieldByColumn(handle, valueCol, formula ? none : piece);
-        }
-    }
+        });
     return written;
 }
 
@@ -406,15 +454,15 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
     std::vector<Node> facts;
     // One walk of the whole document gives the root's contexts and facts and
     // the session's lines of every text element (DocumentValues' lines).
-    clsCStrings& valueLines = instance.values;
+    clsArchivio::ValueLines& values = instance.values;
     const clsString& contextRef = ContextRef();
     const clsString id("id");
     nodes.Walk([&](Node node, Node top) {
         clsString context;
         const bool hasContext = nodes.Attribute(node, contextRef, context);
         if (nodes.Type(node) == quilbase::xmlText)
-            valueLines.Add(new clsString(
-                ValueLine(nodes.Name(node), hasContext ? &context : nullptr, nodes.Text(node))));
+            AddValueLine(values, nodes.Name(node), hasContext ? &context : nullptr,
+                         nodes.Text(node));
         if (top != root) return;
         if (HasLocalName(nodes.Name(node), "context")) {
             const clsString instant = LocalPathText(nodes, node, "period", "instant");
@@ -429,15 +477,34 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
     std::stable_sort(contexts.begin(), contexts.end(), [](const Context& a, const Context& b) {
         return a.key.Compare(b.key, false) < 0;
     });
-    // The variable of each context id; a repeated id takes the last.
-    std::unordered_map<std::string, clsString> names;
+    // The variable of each context id, by the id's bytes; a repeated id
+    // takes the last.
+    struct Named {
+        std::string_view id;
+        const clsString* variable;
+    };
+    std::vector<Named> names;
+    names.reserve(contexts.size());
     int instants = 0, durations = 0;
+    instance.variables.reserve(contexts.size());
     for (const Context& context : contexts) {
-        const clsString name =
+        clsString name =
             context.instant ? clsString("i_") + ++instants : clsString("d_") + ++durations;
-        instance.variables.emplace_back(name, context.id);
-        names[context.id.ToStd()] = name;
+        instance.variables.emplace_back(std::move(name), context.id);
     }
+    for (const auto& [variable, contextId] : instance.variables)
+        names.push_back({contextId.View(), &variable});
+    // Sorted by id, those of one id in their order: the last of an id's
+    // run is the one that counts.
+    const auto byId = [](const Named& a, const Named& b) { return a.id < b.id; };
+    std::stable_sort(names.begin(), names.end(), byId);
+    const auto variableOf = [&](const clsString& context) -> const clsString& {
+        const auto after =
+            std::upper_bound(names.begin(), names.end(), Named{context.View(), nullptr}, byId);
+        if (after == names.begin() || (after - 1)->id != context.View())
+            return quilbase::EmptyString();
+        return *(after - 1)->variable;
+    };
     // Each line is made in one buffer of its final size and handed over,
     // not copied.
     const clsString unitRef("unitRef");
@@ -449,12 +516,12 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
         const std::string_view text = nodes.Text(fact);
         clsString unit;
         nodes.Attribute(fact, unitRef, unit);
-        const auto named = names.find(context.ToStd());
-        const clsString& variable = named == names.end() ? quilbase::EmptyString() : named->second;
+        const clsString& variable = variableOf(context);
         clsString line;
-        // The exact size, and two bytes over as ValueLine's: the label is
-        // its local name and a blank before each capital but the first. A
-        // line too long for a text is left to the appends, which refuse it.
+        // The exact size, and two bytes over (an append fills a buffer only
+        // to three bytes short of its capacity): the label is its local
+        // name and a blank before each capital but the first. A line too
+        // long for a text is left to the appends, which refuse it.
         const std::string_view local = LocalName(name);
         const auto capitals =
             local.empty() ? 0 : std::count_if(local.begin() + 1, local.end(), [](char c) {
@@ -472,7 +539,7 @@ bool ReadInstance(const Nodes& nodes, typename Nodes::Node root,
         instance.lines.Add(new clsString(std::move(line)));
     }
     // What SheetImportXML would hand the session, from this same reading.
-    InVariableOrder(valueLines);
+    InVariableOrder(values);
     return true;
 }
 
@@ -507,10 +574,12 @@ bool clsArchivio::SheetImportXML(const clsString& xml, clsString* refusal) {
     return SheetImportValues(DocumentValues(document));
 }
 
-bool clsArchivio::SheetImportValues(const clsCStrings& values) {
+bool clsArchivio::SheetImportValues(const ValueLines& values) {
     clsUser* user = current_;
     if (!user) return false;
-    user->AddVariables(values);
+    user->ReserveVariables(values.lines.size());
+    for (const ValueLines::Line& line : values.lines)
+        user->AddVariableLine(values.View(line));
 
     const clsQueryHandle query(
         *this, "select * from ZSYST_CELLS where Reference>' ' order by Row,Column", QueryRows::All);

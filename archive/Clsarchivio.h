@@ -61,9 +61,12 @@
 #include "table/Clsrowset.h"
 #include "table/Tablehost.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -792,12 +795,31 @@ public:
     // False, with the refusal when one is asked for, without a session or
     // for a document ReadSheetXML refuses; then nothing changed.
     bool SheetImportXML(const quilbase::clsString& xml, quilbase::clsString* refusal = nullptr);
+    // Lines "name=value" for the session's variables, as AddVariable reads
+    // each, held back to back in a few large texts (chunks, never moved once
+    // written) instead of a string apiece, and listed in the order the
+    // session keeps its variables: by the name before the first "=" (up to
+    // a NUL), the lines of one name in the order they came.
+    struct ValueLines {
+        struct Line {
+            std::uint32_t chunk;
+            std::uint32_t at;
+            std::uint32_t length;
+            std::uint32_t nameLength;
+        };
+        std::vector<std::string> chunks;
+        std::vector<Line> lines;
+
+        int Count() const { return static_cast<int>(lines.size()); }
+        std::string_view View(const Line& line) const {
+            return std::string_view(chunks[line.chunk]).substr(line.at, line.length);
+        }
+    };
     // The second half of SheetImportXML for a document already read: the
-    // values (XbrlInstance::values, "name:contextRef=text" in the order the
-    // session keeps them) go to the session's variables, then every cell
-    // carrying a Reference formula receives its result. False without a
-    // session; then nothing changed.
-    bool SheetImportValues(const quilbase::clsCStrings& values);
+    // values (XbrlInstance::values, "name:contextRef=text") go to the
+    // session's variables, then every cell carrying a Reference formula
+    // receives its result. False without a session; then nothing changed.
+    bool SheetImportValues(const ValueLines& values);
     // Reads xml whole into document; its first element (the root). Null
     // for a text that is no whole document (cut short, damaged, or without
     // an element), with the refusal: an Italian sentence naming the line
@@ -814,7 +836,7 @@ public:
     struct XbrlInstance {
         std::vector<std::pair<quilbase::clsString, quilbase::clsString>> variables;
         quilbase::clsCStrings lines;
-        quilbase::clsCStrings values;
+        ValueLines values;
     };
     // Reads xml whole into instance; false, with the refusal (an Italian
     // sentence), for a text ReadSheetXML refuses or whose root is no xbrl.

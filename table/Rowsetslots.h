@@ -2,7 +2,8 @@
 // statements (query/Sqlstatements.h), which rebuild a result's rows in two
 // ways the row set's own members do not offer: a where applied in place packs
 // the slots it emptied, and a join takes every row out and puts the merged
-// rows back. Nothing else uses it.
+// rows back. A sheet's merge (archive/Archivesheetimport.cpp) reserves its
+// table's slots with it too; nothing else uses it.
 //
 // Invariants:
 //   1. Pack and TakeRows move the row set's slot stamp (Clsrowset.h,
