@@ -9,6 +9,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "bench/Timing.h"
+#include "bench/Verdict.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -143,8 +144,9 @@ void BM_VarintWrite(benchmark::State& state) {
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
             out.Clear(true);
-            for (const std::uint32_t v : c.values)
-                out.AppendVarUInt32(v);
+            if (!benchsupport::Broken("varint"))
+                for (const std::uint32_t v : c.values)
+                    out.AppendVarUInt32(v);
             return out.Length();
         });
         // What the timed calls wrote: the bytes the case holds.
@@ -170,11 +172,12 @@ void BM_VarintRead(benchmark::State& state) {
     for (const std::uint32_t v : c.values)
         written += v;
     bool same = true;
+    const bool broken = benchsupport::Broken("varint");
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
             std::uint64_t sum = 0;
             int pos = 0;
-            while (pos < c.encoded.Length())
+            while (pos < c.encoded.Length() && !broken)
                 sum += c.encoded.ReadVarUInt64(pos);
             same = sum == written && same;
             return sum;
@@ -228,8 +231,9 @@ void BM_KeyedListLookup(benchmark::State& state) {
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
             int found = 0;
-            for (const clsString& p : probes)
-                found += list.Get(p) != nullptr;
+            if (!benchsupport::Broken("keyed"))
+                for (const clsString& p : probes)
+                    found += list.Get(p) != nullptr;
             everyTime = found == n && everyTime;
             return found;
         });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bench/Timing.h"
+#include "bench/Verdict.h"
 #include "calc/Calcrecords.h"
 #include "calc/Clsriparto.h"
 
@@ -152,7 +153,7 @@ inline bool FixtureBuilt(benchmark::State& state, const std::string& failed) {
 inline bool CalcolaUna(TZorvanArchive& archive, int idRiparto, std::uint64_t impronta,
                        bool& wrong) {
     clsRiparto riparto(&archive, idRiparto);
-    const bool done = riparto.Calcola() && Impronta(riparto) == impronta;
+    const bool done = (Broken("calcolo") || riparto.Calcola()) && Impronta(riparto) == impronta;
     if (!done) wrong = true;
     return done;
 }

@@ -12,6 +12,7 @@
 #include "archive/Clsuser.h"
 #include "bench/Callcost.h"
 #include "bench/Timing.h"
+#include "bench/Verdict.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
@@ -189,6 +190,13 @@ struct EngineJoin {
             made.pairs += PairDigest(rs.GetIntField(0, row), rs.GetIntField(3, row));
         return made;
     }
+    // One timed join and what it made; broken on purpose (Broken), a join
+    // that counts its rows and pairs nothing.
+    JoinMade TimedMade() {
+        if (!benchsupport::Broken("join")) return Made();
+        clsSqlRowSet rs(&archive);
+        return {rs.Execute(kEngineJoin), 0};
+    }
     // Whether one more join gives the rows its tables give, cell by cell.
     bool RunsRight() {
         clsSqlRowSet rs(&archive);
@@ -344,9 +352,9 @@ void BM_LeftJoinGrowth(benchmark::State& state) {
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             smallRounds.push_back(
-                benchsupport::CostPerCall([&] { return counted(small.Made(), smallMade); }));
+                benchsupport::CostPerCall([&] { return counted(small.TimedMade(), smallMade); }));
             largeRounds.push_back(
-                benchsupport::CostPerCall([&] { return counted(large.Made(), largeMade); }));
+                benchsupport::CostPerCall([&] { return counted(large.TimedMade(), largeMade); }));
         }
         // SQLite's rounds after the engine's, so that neither meets the
         // other's memory in the caches.

@@ -16,15 +16,27 @@
 //      an error is appended to it as one line, "name: reason", as it is
 //      reported, so a script can say which failed even when the program
 //      ends before its summary.
+//   4. With NIMBRA_BENCH_BREAK naming a timed call (Broken), the benchmarks
+//      that time it skip its work in their timed loops only, as a call that
+//      answers without working would: bench/breaks.sh shows that each then
+//      fails with its reason. Unset, nothing is broken.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace benchsupport {
 
 // The label's beginning that marks a comparison skipped (SkipComparison).
 inline constexpr const char* kSkippedLabel = "skipped: ";
+
+// Whether the run breaks the timed call named call on purpose (invariant 4).
+inline bool Broken(std::string_view call) {
+    static const char* const named = std::getenv("NIMBRA_BENCH_BREAK");
+    return named && call == named;
+}
 
 // Marks the case's comparison as skipped for want of its yardstick, saying
 // why; the case goes on with its own side.
