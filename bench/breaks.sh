@@ -12,13 +12,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
-
 build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --parallel "${NIMBRA_JOBS:-$(nproc)}" \
-  --target nimbra_bench nimbra_calc_bench nimbra_join_bench >/dev/null
+bench/build.sh nimbra_bench nimbra_calc_bench nimbra_join_bench >/dev/null
 
 # call | program | --benchmark_filter | the reason the case must give
 cases=(

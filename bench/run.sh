@@ -15,12 +15,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
-
 build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target bench --parallel "${NIMBRA_JOBS:-$(nproc)}"
+bench/build.sh bench
 
 # The program writes each case that stopped with an error to this file as it
 # is reported, so the cases are named even when the program ends early.
