@@ -85,8 +85,12 @@ void clsDateTime::SetMsInMinute(int ms) {
 bool clsDateTime::IsValid() const {
     const int year = Year();
     const int month = Month();
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && Day() >= 1 &&
-           Day() <= DaysInMonth(year, month) && Hour() <= 23 && Minute() <= 59 &&
+    const int day = Day();
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+    // IsLeapYear and DaysInMonth, here without their calls: a load
+    // validates every date it reads.
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDaysInMonth[leap ? 1 : 0][month - 1] && Hour() <= 23 && Minute() <= 59 &&
            MsInMinute() <= 59999;
 }
 

@@ -144,11 +144,15 @@ void clsRow::StoreHeightOutside(int h) {
 void clsRow::SetId(std::int32_t id) {
     if (owner_) owner_->NoteRowId(id);
     id_ = id;
-    idEpoch.fetch_add(1, std::memory_order_relaxed);
+    NoteIdsChanged();
 }
 
 std::uint64_t clsRow::IdEpoch() {
     return idEpoch.load(std::memory_order_relaxed);
+}
+
+void clsRow::NoteIdsChanged() {
+    idEpoch.fetch_add(1, std::memory_order_relaxed);
 }
 
 void clsRow::SetModified() {
@@ -390,14 +394,21 @@ int clsRowData::EvaluateField(clsTableHost* archive, clsRowSet* /*rowSet*/,
 }
 
 // Row record, file form: see the table in the header.
-template <class Source, class Cells>
+template <bool kEpoch, class Source, class Cells>
 bool clsRowData::ReadRecord(Source& source, bool hasStatus, Cells&& cells) {
     SetModified();
     const int tag = source.Byte();
     if (tag == kTagLive || tag == kTagDeleted) {
         int id = 0;
         if (!source.VarInt(id)) return false;
-        SetId(id);
+        if constexpr (kEpoch) {
+            SetId(id);
+        } else {
+            // An atomic step per row would cost more than the rest of its
+            // id: the caller moves the epoch once for all (NoteIdsChanged).
+            if (owner_) owner_->NoteRowId(id);
+            id_ = id;
+        }
         if (tag == kTagDeleted) {
             MarkDeleted();
             return true;
@@ -435,7 +446,7 @@ struct FileSource {
 
 bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) {
     FileSource source{file};
-    return ReadRecord(source, hasStatus, [&] {
+    return ReadRecord<true>(source, hasStatus, [&] {
         // Reading or writing a cell's value changes no column: the count once.
         for (int i = 0, n = cells_.Count(); i < n; ++i) {
             clsField* cell = cells_.Get(i);
@@ -481,22 +492,54 @@ private:
     const unsigned char* from_ = nullptr;
 };
 
-// The cell of class cls at cell read from the walk as its ReadFromFile under
-// the key 0 reads it: by its class, or (an array of texts or dates) through
-// the file.
-bool ReadHeldCell(clsField* cell, std::uint8_t cls, HeldWalk& walk, quilbase::clsFile& file) {
+// clsTField<T>::TakeFileForm, inline: the cells of a row are read one after
+// the other, and a call per cell costs as much as most of their values.
+template <class T>
+inline bool TakeHeldCell(clsTField<T>& cell, const unsigned char*& at, const unsigned char* end) {
+    if constexpr (std::is_same_v<T, clsString>) {
+        int n = 0;
+        if (!TakeHeldVarInt(at, end, n) || n < 0 || n > end - at) return false;
+        cell.AssignHeld(
+            std::string_view(reinterpret_cast<const char*>(at), static_cast<std::size_t>(n)));
+        at += n;
+        return true;
+    } else if constexpr (std::is_same_v<T, clsDateTime>) {
+        // A date's copy validates it again: the cell takes it itself.
+        const unsigned char* from = at;
+        const bool taken = cell.TakeFileForm(from, end);
+        at = from;
+        return taken;
+    } else {
+        T value{};
+        if (!TakeHeldValue(at, end, value)) return false;
+        cell.AssignHeld(value);
+        return true;
+    }
+}
+
+// The cell of class cls at cell read from at (the walk's place, kept out of
+// it so that it stays in a register from cell to cell) as its ReadFromFile
+// under the key 0 reads it: by its class, or (an array of texts or dates)
+// through the file.
+inline bool ReadHeldCell(clsField* cell, std::uint8_t cls, const unsigned char*& at, HeldWalk& walk,
+                         quilbase::clsFile& file) {
     const bool array = (cls & CellClass::kArrayCell) != 0;
     const auto kind = static_cast<FieldKind>(cls & ~CellClass::kArrayCell);
     return VisitValueType(kind, [&]<class T>() {
-        if (!array) return static_cast<clsTField<T>*>(cell)->TakeFileForm(walk.at, walk.end);
+        if (!array) return TakeHeldCell(*static_cast<clsTField<T>*>(cell), at, walk.end);
+        const unsigned char* from = at;
+        bool read = false;
         if constexpr (FieldValue<T>::kType.fileWidth > 0) {
-            return static_cast<clsFieldCollection<T>*>(cell)->TakeFileForm(walk.at, walk.end);
+            read = static_cast<clsFieldCollection<T>*>(cell)->TakeFileForm(from, walk.end);
         } else {
+            walk.at = from;
             walk.Hand();
-            const bool read = cell->ReadFromFile(0, 0, file) >= 0;
+            read = cell->ReadFromFile(0, 0, file) >= 0;
             walk.Resume();
-            return read;
+            from = walk.at;
         }
+        at = from;
+        return read;
     });
 }
 
@@ -509,16 +552,18 @@ bool clsRowData::ReadHeldRecord(quilbase::clsFile& file, bool hasStatus) {
     if (!block || file.OlderDateForm() || !file.IsOk() || file.HeldAhead().empty())
         return ReadFromFile(0, 0, file, hasStatus);
     HeldWalk walk(file);
-    return ReadRecord(walk, hasStatus, [&] {
+    return ReadRecord<false>(walk, hasStatus, [&] {
         const std::size_t n = layout->offsets.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint32_t at = layout->offsets[i];
-            if (at == RowCellLayout::kNoCell) continue;
-            if (!ReadHeldCell(reinterpret_cast<clsField*>(block + at), layout->classes[i], walk,
-                              file))
-                return false;
-        }
-        return true;
+        const std::uint32_t* const offsets = layout->offsets.data();
+        const std::uint8_t* const classes = layout->classes.data();
+        const unsigned char* at = walk.at;
+        bool read = true;
+        for (std::size_t i = 0; read && i < n; ++i)
+            if (offsets[i] != RowCellLayout::kNoCell)
+                read = ReadHeldCell(reinterpret_cast<clsField*>(block + offsets[i]), classes[i], at,
+                                    walk, file);
+        walk.at = at;
+        return read;
     });
 }
 

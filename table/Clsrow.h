@@ -244,6 +244,9 @@ public:
     void SetStoreKey(std::uint64_t key);
     // Moves on whenever any row's id changes after it was made.
     static std::uint64_t IdEpoch();
+    // Moves it on for ids set without it (ReadHeldRecord): once for a
+    // table's rows read from its block.
+    static void NoteIdsChanged();
     // The cell's value count; -1 when it is missing.
     int GetValueCount(int col) const;
     std::uint32_t GetFlags() const { return flags_ & kShownFlags; }
@@ -325,9 +328,10 @@ public:
     bool ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) override;
     // ReadFromFile under the key 0 of a record that lies whole and well
     // formed in the bytes the file holds ahead, unscrambled (a batch's,
-    // Rowbatch.h): the same row and answer, the file moved as far. A row
-    // laid out as its table's rows are reads its cells from there by their
-    // classes, without the file.
+    // Rowbatch.h): the same row and answer, the file moved as far, but for
+    // the epoch of ids, which a row read there leaves to its caller
+    // (NoteIdsChanged). A row laid out as its table's rows are reads its
+    // cells from there by their classes, without the file.
     bool ReadHeldRecord(quilbase::clsFile& file, bool hasStatus);
     bool ReadFromBuffer(int keyA, int keyB, const quilbase::clsString& src) override;
     bool SetFromLine(const quilbase::clsString& line, bool trim,
@@ -372,8 +376,9 @@ private:
     void CopyCell(int col, const clsField& theirs);
     // The row record from source (Byte: the next byte, -1 at the end;
     // VarInt: the next varint, false when cut off), its cells' values by
-    // cells(); ReadFromFile and ReadHeldRecord read it so.
-    template <class Source, class Cells>
+    // cells(); ReadFromFile and ReadHeldRecord read it so. With kEpoch
+    // false the id read leaves the epoch of ids as it is.
+    template <bool kEpoch, class Source, class Cells>
     bool ReadRecord(Source& source, bool hasStatus, Cells&& cells);
 
     // One block holds the cells BuildFields makes (Clsrowcells.h).

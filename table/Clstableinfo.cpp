@@ -5,6 +5,7 @@
 #include "table/Fieldtypes.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -302,6 +303,40 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
     userTable_ = false;
     for (int i = 0; i < fieldNames_.Count(); ++i)
         widths_.AddValue(from.widths ? from.widths[i] : kDefaultWidth, 1);
+    filter_ = from.filter;
+    filterOn_ = from.filterOn ? 1 : 0;
+    removeDeleted_ = from.removeDeleted;
+    odbcDatabase_ = from.odbcDatabase;
+    odbcStatement_ = from.odbcStatement;
+}
+
+void clsTableInfo::SetKeepingFields(clsRowSet* owner, const Definition& from) {
+    const bool kept = std::strchr(OrEmpty(from.fields), '(') == nullptr &&
+                      *OrEmpty(from.linkedFields) == 0 && *OrEmpty(from.extraFields) == 0 &&
+                      *OrEmpty(from.formulas) == 0 && linkedFields_.Count() == 0 &&
+                      formulas_.Count() == 0 && extraFields_.Count() == 0 &&
+                      name_ == OrEmpty(from.name) && typeLetters_ == OrEmpty(from.letters) &&
+                      widths_.Count() == fieldNames_.Count();
+    bool everyWidth = kept;
+    for (int i = 0; everyWidth && i < widths_.Count(); ++i)
+        everyWidth = widths_.Get(i) != nullptr;
+    if (!everyWidth) {
+        Set(owner, from);
+        return;
+    }
+    // Every member Set gives a value, but for the fields and their letters.
+    owner_ = owner;
+    rowCount_ = 0;
+    folder_ = from.folder;
+    extraText_ = OrEmpty(from.extraText);
+    keyFields_ = OrEmpty(from.keyFields);
+    defaultOrder_ = OrEmpty(from.defaultOrder);
+    autoIncCounter_ = from.autoIncCounter;
+    autoIncColumn_ = from.autoIncColumn;
+    damaged_ = 0;
+    userTable_ = false;
+    for (int i = 0; i < fieldNames_.Count(); ++i)
+        widths_.ReplaceValue(i, from.widths ? from.widths[i] : kDefaultWidth);
     filter_ = from.filter;
     filterOn_ = from.filterOn ? 1 : 0;
     removeDeleted_ = from.removeDeleted;

@@ -101,6 +101,12 @@ public:
     // Builds the definition from the field list (see the header); an empty
     // definition when the letters do not match the fields.
     void Set(clsRowSet* owner, const Definition& from);
+    // Set(owner, from) on a definition Set made from the same name, fields
+    // and letters, edited since in its other parts alone: what Set makes,
+    // without making the fields again (a table block sets the parts it
+    // stores after its rows so). A field list with inline types, or from
+    // with linked fields, extra fields or formulas, takes Set.
+    void SetKeepingFields(clsRowSet* owner, const Definition& from);
     // An empty definition, owner included.
     void Clear();
     // Copies every field, owner included.

@@ -42,6 +42,10 @@
 //      A row that refuses its record gives the batch's bytes back
 //      to the file before anything else reads them, so the scan past the
 //      damage meets the bytes it always met.
+//   4. The ids the rows read move the epoch of ids (clsRow::IdEpoch) once
+//      for the block, however its reading ends; the auto-increment counter
+//      takes the largest value of its column from the rows as they are
+//      read, a column of other than plain integer cells from a pass after.
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "table/Clsfield.h"
@@ -52,8 +56,10 @@
 #include "table/Rowsetindex.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <stdexcept>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -131,6 +137,50 @@ int AutoIncValue(const clsRow& row, int col) {
     if (IntKeyOf(row.GetField(col), value) == CellKey::Keyed) return value;
     return row.GetInt(col, 0);
 }
+
+// The largest value of each integer column over the rows of a block, taken
+// as each row is read, while its cells are at hand: the auto-increment
+// column is named after the rows, and a pass over them then finds them gone
+// from the processor's caches.
+class LargestInts {
+public:
+    explicit LargestInts(const clsString& letters) {
+        for (int col = 0; col < letters.Length(); ++col)
+            if (CellClassForLetter(letters[col]) == static_cast<std::uint8_t>(FieldKind::Int))
+                columns_.push_back({col, INT_MIN, true});
+    }
+    // The row's values, as AutoIncValue answers them (a plain integer
+    // cell's own value); a column whose cell is not one there is known no
+    // more.
+    void Take(const clsRowData& row) {
+        for (Column& column : columns_) {
+            const clsField* cell = row.clsRowData::GetField(column.col);
+            if (cell && typeid(*cell) == typeid(clsTField<int>))
+                column.largest =
+                    std::max(column.largest, static_cast<const clsTField<int>*>(cell)->Held());
+            else
+                column.known = false;
+        }
+    }
+    // counter raised to the largest value of col, and true, when col's
+    // values are known; false, counter untouched, otherwise.
+    bool Of(int col, int& counter) const {
+        for (const Column& column : columns_)
+            if (column.col == col && column.known) {
+                counter = std::max(counter, column.largest);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    struct Column {
+        int col;
+        int largest; // INT_MIN: no row yet
+        bool known;
+    };
+    std::vector<Column> columns_;
+};
 
 } // namespace
 
@@ -255,6 +305,12 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
         const clsString& cellLetters = definition_.GetTypeLetters();
         clsRowBatch batch(cellLetters, keyA, keyB, hasStatus, file.OlderDateForm());
         bool batching = true;
+        // The ids the rows read there leave the epoch of ids to this block,
+        // which moves it once, however the reading ends.
+        struct IdsRead {
+            ~IdsRead() { clsRow::NoteIdsChanged(); }
+        } idsRead;
+        LargestInts largest(cellLetters);
         for (int i = 0; i < rowCount;) {
             int prepared = batching ? batch.Prepare(file, rowCount - i) : 0;
             const int records = prepared > 0 ? prepared : 1;
@@ -277,6 +333,7 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
                     return 0;
                 }
                 row->ClearModified();
+                largest.Take(*row);
             }
             batch.Taken();
         }
@@ -295,9 +352,10 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
             const int col = version >= 9 ? NeedVarInt(file) : 0;
             int counter = NeedVarInt(file);
             if (col >= 0 && col < fieldCount) {
-                for (int i = 0; i < rows_.Count(); ++i)
-                    if (const clsRow* row = rows_.Get(i))
-                        counter = std::max(counter, AutoIncValue(*row, col));
+                if (!largest.Of(col, counter))
+                    for (int i = 0; i < rows_.Count(); ++i)
+                        if (const clsRow* row = rows_.Get(i))
+                            counter = std::max(counter, AutoIncValue(*row, col));
                 SetAutoInc(col, counter);
             }
         }
@@ -327,22 +385,22 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
         const int autoCol = definition_.GetAutoIncColumn();
         const int autoCounter = definition_.GetAutoIncCounter();
         const int savedFolder = definition_.GetFolder();
-        definition_.Set(this, {.name = name.c_str(),
-                               .fields = names.c_str(),
-                               .letters = letters.c_str(),
-                               .keyFields = keys.c_str(),
-                               .defaultOrder = order.c_str(),
-                               .filter = filter,
-                               .filterOn = (flags & kFilterOn) && !filter.IsEmpty(),
-                               .widths = widths.data(),
-                               .folder = savedFolder,
-                               .autoIncColumn = autoCol,
-                               .autoIncCounter = autoCounter,
-                               .odbcDatabase = odbc,
-                               .odbcStatement = (flags & kOdbcStatement) != 0,
-                               .linkedFields = linked.c_str(),
-                               .extraText = extra.c_str(),
-                               .formulas = formulas.c_str()});
+        definition_.SetKeepingFields(this, {.name = name.c_str(),
+                                            .fields = names.c_str(),
+                                            .letters = letters.c_str(),
+                                            .keyFields = keys.c_str(),
+                                            .defaultOrder = order.c_str(),
+                                            .filter = filter,
+                                            .filterOn = (flags & kFilterOn) && !filter.IsEmpty(),
+                                            .widths = widths.data(),
+                                            .folder = savedFolder,
+                                            .autoIncColumn = autoCol,
+                                            .autoIncCounter = autoCounter,
+                                            .odbcDatabase = odbc,
+                                            .odbcStatement = (flags & kOdbcStatement) != 0,
+                                            .linkedFields = linked.c_str(),
+                                            .extraText = extra.c_str(),
+                                            .formulas = formulas.c_str()});
 
         if (NeedVarInt(file) != kEndMarker) {
             definition_.SetDamaged(true);
@@ -371,7 +429,8 @@ int clsRowSet::ReadTable(clsFile& file, int keyA, int keyB, int version, bool sc
             }
         }
     }
-    return file.Eof() || file.Remaining() == 0 ? 0 : code;
+    // Bytes read ahead, or the end measured before, tell without a call.
+    return file.Eof() || file.Remaining(1) == 0 ? 0 : code;
 }
 
 namespace {

@@ -109,7 +109,7 @@ TEST(ArchiveLoadRoundTrip, LoadsWhatWasSavedUnderEveryKindOfKey) {
 }
 
 // After the rows, the auto-increment counter becomes the largest of the
-// stored counter and the integer column's values, the extremes included.
+// stored counter and the column's values, the extremes included.
 TEST(ArchiveLoadRoundTrip, AutoIncrementCounterIsTheLargestOfCounterAndColumn) {
     struct Case {
         const char* name;
@@ -121,6 +121,9 @@ TEST(ArchiveLoadRoundTrip, AutoIncrementCounterIsTheLargestOfCounterAndColumn) {
         {"an integer column above the counter", "LT", 0, {"5", "900", "-3"}},
         {"an integer column below the counter", "LT", 5000, {"1", "2"}},
         {"the largest value in the first row", "LT", 10, {"2147483647", "-2147483648", "7"}},
+        {"no rows", "LT", 12, {}},
+        // Not an integer cell: the texts' numbers, read in a pass of its own.
+        {"a text column", "TT", 3, {"40", "7", "-8"}},
     };
     testsupport::TempDir dir;
     for (const Case& c : cases) {

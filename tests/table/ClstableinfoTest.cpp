@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using quilbase::clsString;
 using testsupport::Str;
@@ -111,6 +112,92 @@ TEST(Clstableinfo, WhatADefinitionLeavesOutIsAsAnEmptyDefinitionHasIt) {
         EXPECT_EQ(Str(def->GetLinkedFieldsText()), Str(empty.GetLinkedFieldsText()));
         EXPECT_EQ(Str(def->GetExtraText()), Str(empty.GetExtraText()));
         EXPECT_EQ(Str(def->GetFormulasText()), Str(empty.GetFormulasText()));
+    }
+}
+
+// What a table block's reader does: Set from the name, fields and letters,
+// edits of the folder, widths, order and auto-increment, then the rest with
+// SetKeepingFields. The definition is the one Set makes of it all, also
+// where SetKeepingFields has to take Set (inline types, linked fields,
+// formulas).
+TEST(Clstableinfo, SetKeepingFieldsMakesWhatSetMakes) {
+    struct Case {
+        const char* what;
+        const char* fields;
+        const char* letters;
+        const char* linked;
+        const char* formulas;
+        int autoIncColumn;
+    };
+    const Case cases[] = {
+        {"plain fields", "id,Nome,Prezzo", "LTF", "", "", 0},
+        {"no auto-increment", "id,Nome,Prezzo", "LTF", "", "", -1},
+        // Set's inline "(+)" wins over the column it is given.
+        {"an inline type", "id(+),Nome,Prezzo", "TF", "", "", 2},
+        {"linked fields", "id,Nome,Prezzo", "LTF", "Nome=Tab.Nome:x", "", -1},
+        {"formulas", "id,Nome,Prezzo", "LTF", "", "Prezzo=1+1", -1},
+    };
+    const auto owner = [](const clsTableInfo& def) {
+        return reinterpret_cast<zorvan::clsRowSet*>(const_cast<clsTableInfo*>(&def));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The widths as the reader passes them on: a stored 0 reads as 80.
+        const int widths[] = {0, 120, 700};
+        clsTableInfo::Definition parts{.name = "Tab",
+                                       .fields = c.fields,
+                                       .letters = c.letters,
+                                       .keyFields = "Nome",
+                                       .defaultOrder = "Nome desc",
+                                       .filter = "Prezzo > 1",
+                                       .filterOn = true,
+                                       .widths = widths,
+                                       .folder = 4,
+                                       .autoIncColumn = c.autoIncColumn,
+                                       .autoIncCounter = c.autoIncColumn < 0 ? 0 : 9,
+                                       .odbcDatabase = "odbc1",
+                                       .odbcStatement = true,
+                                       .linkedFields = c.linked,
+                                       .extraText = "extra",
+                                       .formulas = c.formulas};
+        clsTableInfo kept;
+        kept.Set(owner(kept), {.name = "Tab", .fields = c.fields, .letters = c.letters});
+        kept.SetRowCount(5);
+        kept.SetFolder(parts.folder);
+        kept.SetDefaultOrder(clsString(parts.defaultOrder));
+        for (int i = 0; i < kept.GetFieldCount(); ++i)
+            kept.SetWidth(i, widths[i]);
+        std::vector<int> shown;
+        for (int i = 0; i < kept.GetFieldCount(); ++i)
+            shown.push_back(kept.GetWidth(i));
+        parts.widths = shown.data();
+        clsTableInfo set;
+        set.Set(owner(set), parts);
+        kept.SetKeepingFields(owner(set), parts);
+        EXPECT_EQ(kept.GetOwner(), set.GetOwner());
+        EXPECT_EQ(Str(kept.GetName()), Str(set.GetName()));
+        EXPECT_EQ(Str(kept.GetFieldsText()), Str(set.GetFieldsText()));
+        EXPECT_EQ(Str(kept.GetTypeLetters()), Str(set.GetTypeLetters()));
+        EXPECT_EQ(Str(kept.GetLinkedFieldsText()), Str(set.GetLinkedFieldsText()));
+        EXPECT_EQ(Str(kept.GetFormulasText()), Str(set.GetFormulasText()));
+        EXPECT_EQ(Str(kept.GetExtraFieldsText()), Str(set.GetExtraFieldsText()));
+        EXPECT_EQ(Str(kept.GetKeyFields()), Str(set.GetKeyFields()));
+        EXPECT_EQ(Str(kept.GetDefaultOrder()), Str(set.GetDefaultOrder()));
+        EXPECT_EQ(Str(kept.GetFilter()), Str(set.GetFilter()));
+        EXPECT_EQ(kept.GetFilterOn(), set.GetFilterOn());
+        EXPECT_EQ(kept.GetFolder(), set.GetFolder());
+        EXPECT_EQ(kept.GetAutoIncColumn(), set.GetAutoIncColumn());
+        EXPECT_EQ(kept.GetAutoIncCounter(), set.GetAutoIncCounter());
+        EXPECT_EQ(Str(kept.GetOdbcDatabase()), Str(set.GetOdbcDatabase()));
+        EXPECT_EQ(kept.GetOdbcStatement(), set.GetOdbcStatement());
+        EXPECT_EQ(Str(kept.GetExtraText()), Str(set.GetExtraText()));
+        EXPECT_EQ(kept.GetRemoveDeleted(), set.GetRemoveDeleted());
+        EXPECT_EQ(kept.GetRowCount(), set.GetRowCount());
+        EXPECT_EQ(kept.IsDamaged(), set.IsDamaged());
+        EXPECT_EQ(kept.IsUserTable(), set.IsUserTable());
+        ASSERT_EQ(kept.GetWidths().Count(), set.GetWidths().Count());
+        for (int i = 0; i < set.GetWidths().Count(); ++i)
+            EXPECT_EQ(*kept.GetWidths().Get(i), *set.GetWidths().Get(i)) << i;
     }
 }
 
