@@ -87,11 +87,13 @@ bool clsDateTime::IsValid() const {
     const int month = Month();
     const int day = Day();
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-    // IsLeapYear and DaysInMonth, here without their calls: a load
-    // validates every date it reads.
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return day <= kDaysInMonth[leap ? 1 : 0][month - 1] && Hour() <= 23 && Minute() <= 59 &&
-           MsInMinute() <= 59999;
+    // IsLeapYear and DaysInMonth, here without their calls, and only for the
+    // days every month has not: a load validates every date it reads.
+    if (day > 28) {
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        if (day > kDaysInMonth[leap ? 1 : 0][month - 1]) return false;
+    }
+    return Hour() <= 23 && Minute() <= 59 && MsInMinute() <= 59999;
 }
 
 bool clsDateTime::Validate() {

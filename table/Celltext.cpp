@@ -179,14 +179,14 @@ bool Overlap(std::string_view a, std::string_view b) {
 
 } // namespace
 
-void CellText::Assign(std::string_view text) {
+void CellText::AssignOther(std::string_view text) {
     // A text from this object's own bytes or clsString is copied first, as
     // Resize frees both.
     const quilbase::clsString* shown =
         (tag_.load(std::memory_order_relaxed) & kShownBit) ? Store().Find(this) : nullptr;
     if (Overlap(text, View()) || (shown && Overlap(text, shown->View()))) {
         const std::string copy(text);
-        Assign(copy);
+        AssignOther(copy);
         return;
     }
     char* at = Resize(text.size());

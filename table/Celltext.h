@@ -73,7 +73,17 @@ public:
     int Length() const { return static_cast<int>(View().size()); }
 
     // Takes a copy of text, which may lie in this object or in its String().
-    void Assign(std::string_view text);
+    // A short text over a short one without a clsString changes the bytes
+    // here alone, inline: a load assigns every text cell it reads.
+    void Assign(std::string_view text) {
+        const unsigned char tag = tag_.load(std::memory_order_relaxed);
+        if (tag > kInlineBytes || text.size() > static_cast<std::size_t>(kInlineBytes)) {
+            AssignOther(text);
+            return;
+        }
+        if (!text.empty()) std::memmove(bytes_, text.data(), text.size());
+        tag_.store(static_cast<unsigned char>(text.size()), std::memory_order_relaxed);
+    }
     // Makes the text length bytes long, of bytes not yet set, and answers
     // where the caller writes them.
     char* Resize(std::size_t length);
@@ -103,6 +113,9 @@ private:
         return length;
     }
     void ReleaseHeap();
+    // Assign of a longer text, or over a longer one or one whose clsString
+    // the store holds.
+    void AssignOther(std::string_view text);
     // Takes the cell's clsString out of the store and clears its bit.
     void ForgetString() noexcept;
 

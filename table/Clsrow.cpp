@@ -14,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <span>
 #include <type_traits>
 #include <typeinfo>
@@ -517,54 +518,111 @@ inline bool TakeHeldCell(clsTField<T>& cell, const unsigned char*& at, const uns
     }
 }
 
+// clsFieldCollection<T>::TakeFileForm, or (an array of texts or dates, whose
+// elements are no fixed bytes) the cell's ReadFromFile through the file.
+template <class T>
+bool TakeHeldArray(clsFieldCollection<T>& cell, const unsigned char*& at, HeldWalk& walk,
+                   quilbase::clsFile& file) {
+    const unsigned char* from = at;
+    bool read = false;
+    if constexpr (FieldValue<T>::kType.fileWidth > 0) {
+        read = cell.TakeFileForm(from, walk.end);
+    } else {
+        walk.at = from;
+        walk.Hand();
+        read = cell.ReadFromFile(0, 0, file) >= 0;
+        walk.Resume();
+        from = walk.at;
+    }
+    at = from;
+    return read;
+}
+
 // The cell of class cls at cell read from at (the walk's place, kept out of
 // it so that it stays in a register from cell to cell) as its ReadFromFile
-// under the key 0 reads it: by its class, or (an array of texts or dates)
-// through the file.
+// under the key 0 reads it.
 inline bool ReadHeldCell(clsField* cell, std::uint8_t cls, const unsigned char*& at, HeldWalk& walk,
                          quilbase::clsFile& file) {
     const bool array = (cls & CellClass::kArrayCell) != 0;
     const auto kind = static_cast<FieldKind>(cls & ~CellClass::kArrayCell);
     return VisitValueType(kind, [&]<class T>() {
         if (!array) return TakeHeldCell(*static_cast<clsTField<T>*>(cell), at, walk.end);
-        const unsigned char* from = at;
-        bool read = false;
-        if constexpr (FieldValue<T>::kType.fileWidth > 0) {
-            read = static_cast<clsFieldCollection<T>*>(cell)->TakeFileForm(from, walk.end);
-        } else {
-            walk.at = from;
-            walk.Hand();
-            read = cell->ReadFromFile(0, 0, file) >= 0;
-            walk.Resume();
-            from = walk.at;
+        return TakeHeldArray(*static_cast<clsFieldCollection<T>*>(cell), at, walk, file);
+    });
+}
+
+// The cell of class cls built empty at where, as its layout's builder builds
+// it (counted in made once built), then read as ReadHeldCell reads it.
+inline bool MakeHeldCell(char* where, std::uint8_t cls, const unsigned char*& at, HeldWalk& walk,
+                         quilbase::clsFile& file, std::size_t& made) {
+    const bool array = (cls & CellClass::kArrayCell) != 0;
+    const auto kind = static_cast<FieldKind>(cls & ~CellClass::kArrayCell);
+    return VisitValueType(kind, [&]<class T>() {
+        if (!array) {
+            auto* cell = ::new (where) clsTField<T>;
+            ++made;
+            return TakeHeldCell(*cell, at, walk.end);
         }
-        at = from;
-        return read;
+        auto* cell = ::new (where) clsFieldCollection<T>;
+        ++made;
+        return TakeHeldArray(*cell, at, walk, file);
     });
 }
 
 } // namespace
 
-bool clsRowData::ReadHeldRecord(quilbase::clsFile& file, bool hasStatus) {
-    const RowCellLayout* layout = nullptr;
-    char* const block = cells_.LaidOutBlock(layout);
+bool clsRowData::ReadHeldRecord(quilbase::clsFile& file, bool hasStatus,
+                                const RowCellLayout* unbuilt) {
+    const auto buildEmpty = [&] {
+        cells_.BuildMade(*unbuilt, [](char*, std::size_t&) { return true; });
+    };
+    const RowCellLayout* layout = unbuilt;
+    char* const block = unbuilt ? nullptr : cells_.LaidOutBlock(layout);
     // The older date form and a stream in error take the file's own reads.
-    if (!block || file.OlderDateForm() || !file.IsOk() || file.HeldAhead().empty())
+    if ((!unbuilt && !block) || file.OlderDateForm() || !file.IsOk() || file.HeldAhead().empty()) {
+        if (unbuilt) buildEmpty();
         return ReadFromFile(0, 0, file, hasStatus);
+    }
     HeldWalk walk(file);
-    return ReadRecord<false>(walk, hasStatus, [&] {
-        const std::size_t n = layout->offsets.size();
-        const std::uint32_t* const offsets = layout->offsets.data();
-        const std::uint8_t* const classes = layout->classes.data();
+    const std::size_t n = layout->offsets.size();
+    const std::uint32_t* const offsets = layout->offsets.data();
+    const std::uint8_t* const classes = layout->classes.data();
+    const std::uint32_t* const starts = layout->starts.data();
+    bool built = false;
+    const bool read = ReadRecord<false>(walk, hasStatus, [&] {
+        built = true;
+        // The walk's place, kept out of it (in a register) from cell to
+        // cell, and put back however their reading ends.
         const unsigned char* at = walk.at;
-        bool read = true;
-        for (std::size_t i = 0; read && i < n; ++i)
-            if (offsets[i] != RowCellLayout::kNoCell)
-                read = ReadHeldCell(reinterpret_cast<clsField*>(block + offsets[i]), classes[i], at,
-                                    walk, file);
+        bool taken = true;
+        try {
+            if (unbuilt) {
+                taken = cells_.BuildMade(*unbuilt, [&](char* cells, std::size_t& made) {
+                    while (made < n) {
+                        if (classes[made] == CellClass::kNoCell)
+                            ++made;
+                        else if (!MakeHeldCell(cells + starts[made], classes[made], at, walk, file,
+                                               made))
+                            return false;
+                    }
+                    return true;
+                });
+            } else {
+                for (std::size_t i = 0; taken && i < n; ++i)
+                    if (offsets[i] != RowCellLayout::kNoCell)
+                        taken = ReadHeldCell(reinterpret_cast<clsField*>(block + offsets[i]),
+                                             classes[i], at, walk, file);
+            }
+        } catch (...) {
+            walk.at = at;
+            throw;
+        }
         walk.at = at;
-        return read;
+        return taken;
     });
+    // A deleted row's record ends before its cells: they stand empty.
+    if (unbuilt && !built) buildEmpty();
+    return read;
 }
 
 namespace {

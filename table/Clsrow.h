@@ -80,6 +80,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 
 namespace quilbase {
 class clsFile;
@@ -331,8 +332,33 @@ public:
     // Rowbatch.h): the same row and answer, the file moved as far, but for
     // the epoch of ids, which a row read there leaves to its caller
     // (NoteIdsChanged). A row laid out as its table's rows are reads its
-    // cells from there by their classes, without the file.
-    bool ReadHeldRecord(quilbase::clsFile& file, bool hasStatus);
+    // cells from there by their classes, without the file. With unbuilt,
+    // a row made without cells (clsRowSet::CreateRow(false)) has them built
+    // as they are read, each with its value, laid out by unbuilt (the
+    // layout of its table's letters, none of them '='): the row and answer
+    // are those of cells built first and read after.
+    bool ReadHeldRecord(quilbase::clsFile& file, bool hasStatus,
+                        const RowCellLayout* unbuilt = nullptr);
+    // The value of column col's cell when it is exactly a plain integer
+    // cell, as IntKeyOf (Rowsetindex.h) finds it; false otherwise. Inline:
+    // a load asks it of every row.
+    bool PlainIntAt(int col, int& value) const {
+        const RowCellLayout* layout = nullptr;
+        const clsField* cell = nullptr;
+        if (const char* block = cells_.LaidOutBlock(layout)) {
+            // A block's cell is of the class its layout names.
+            const auto at = static_cast<std::size_t>(col);
+            if (col < 0 || at >= layout->classes.size() ||
+                layout->classes[at] != static_cast<std::uint8_t>(FieldKind::Int))
+                return false;
+            cell = reinterpret_cast<const clsField*>(block + layout->offsets[at]);
+        } else {
+            cell = cells_.Get(col);
+            if (!cell || typeid(*cell) != typeid(clsTField<int>)) return false;
+        }
+        value = static_cast<const clsTField<int>*>(cell)->Held();
+        return true;
+    }
     bool ReadFromBuffer(int keyA, int keyB, const quilbase::clsString& src) override;
     bool SetFromLine(const quilbase::clsString& line, bool trim,
                      const quilbase::clsString& lineBreak, bool useMap,

@@ -28,14 +28,9 @@ int GrowthFor(int count, int capacity) {
     return std::max(count + 2, capacity * 5 / 4 + 1);
 }
 
-// A layout with what making a block needs beside the offsets: the letters it
-// was worked out for and, per column, what builds the cell.
+// A layout with the letters it was worked out for.
 struct LaidOutLetters : RowCellLayout {
     std::string letters;
-    std::vector<FieldBuilder> builders;
-    // Per column: where the cell's bytes start (its clsField may start later
-    // in them).
-    std::vector<std::uint32_t> starts;
 };
 
 // Every layout the process has made, by its letters. Entries are never
@@ -131,9 +126,11 @@ const LaidOutLetters& LayoutFor(std::string_view letters) {
     return *found;
 }
 
-// Ends the cells of the first columns columns of a block laid out by layout,
-// in column order, and gives the block back.
-void EndBlock(const RowCellLayout& layout, char* block, std::size_t columns) {
+} // namespace
+
+const RowCellLayout* RowCellLayout::numbered[RowCellLayout::kNumbers];
+
+void clsRowCells::EndBlock(const RowCellLayout& layout, char* block, std::size_t columns) {
     for (std::size_t i = 0; i < columns; ++i) {
         const std::uint32_t at = layout.offsets[i];
         if (at != RowCellLayout::kNoCell) reinterpret_cast<clsField*>(block + at)->~clsField();
@@ -141,37 +138,38 @@ void EndBlock(const RowCellLayout& layout, char* block, std::size_t columns) {
     cellheap::Release(block, layout.bytes);
 }
 
-} // namespace
+char* clsRowCells::NewBlock(const RowCellLayout& layout) {
+    return static_cast<char*>(cellheap::Allocate(layout.bytes));
+}
 
-const RowCellLayout* RowCellLayout::numbered[RowCellLayout::kNumbers];
+void clsRowCells::BuildEmpty(const RowCellLayout& layout, char* block, std::size_t& made) {
+    for (; made < layout.builders.size(); ++made)
+        if (const FieldBuilder build = layout.builders[made]) build(block + layout.starts[made]);
+}
 
-void clsRowCells::Build(const quilbase::clsString& letters) {
-    Clear();
-    const int n = letters.Length();
-    if (n == 0) return;
-    const LaidOutLetters& layout = LayoutFor(letters.View());
-    char* block = static_cast<char*>(cellheap::Allocate(layout.bytes));
-    int built = 0;
-    try {
-        for (; built < n; ++built) {
-            const auto col = static_cast<std::size_t>(built);
-            if (const FieldBuilder build = layout.builders[col]) build(block + layout.starts[col]);
-        }
-    } catch (...) {
-        // The cells built so far go; the container stays empty.
-        EndBlock(layout, block, static_cast<std::size_t>(built));
-        throw;
-    }
+void clsRowCells::TakeBlock(const RowCellLayout& layout, char* block) {
     const auto address = reinterpret_cast<std::uintptr_t>(block);
     if (layout.number != 0 && (address & ~kAddressMask) == 0) {
         cells_ = address | (std::uintptr_t{layout.number} << kAddressBits);
         return;
     }
     // The word cannot name both: the slot table carries them (invariant 7).
+    const int n = static_cast<int>(layout.offsets.size());
     if (!OwnTable(&layout, block, n, n)) {
         EndBlock(layout, block, layout.offsets.size());
         throw std::bad_alloc();
     }
+}
+
+const RowCellLayout& clsRowCells::LayoutOf(const quilbase::clsString& letters) {
+    return LayoutFor(letters.View());
+}
+
+void clsRowCells::Build(const quilbase::clsString& letters) {
+    Clear();
+    if (letters.Length() == 0) return;
+    // Every cell built empty; the cells built before one that raises go.
+    BuildMade(LayoutOf(letters), [](char*, std::size_t&) { return true; });
 }
 
 bool clsRowCells::OwnSlots(int capacity) {

@@ -56,6 +56,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "table/Fieldtypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +81,11 @@ struct RowCellLayout {
     std::vector<std::uint32_t> offsets;
     // Per column: the class of its cell (CellClassForLetter, Fieldtypes.h).
     std::vector<std::uint8_t> classes;
+    // Per column: where the cell's bytes start (its clsField may start later
+    // in them), and what builds it empty there (FieldBuilderForLetter; null
+    // for '=').
+    std::vector<std::uint32_t> starts;
+    std::vector<FieldBuilder> builders;
     std::uint32_t number = 0;
 
     // The layout of a number, null for 0 or one not given.
@@ -125,6 +131,19 @@ public:
     // table a block the word cannot name needs (invariant 7), cannot be had (the container is then
     // empty).
     void Build(const quilbase::clsString& letters);
+    // The layout Build lays a block out by for letters, found once for many
+    // rows of one table (BuildMade); it lives as long as the process.
+    static const RowCellLayout& LayoutOf(const quilbase::clsString& letters);
+    // Build with the cells made by make where Build would build them empty:
+    // the block laid out by layout (LayoutOf the letters), then
+    // make(block, made) builds in place the cells of columns made, made + 1,
+    // ... in order, each of the class layout.classes names at layout.starts
+    // (a class Build builds there), holding any value, and counts each in
+    // made as it is built (a column without a cell counts too); it answers
+    // false to stop. The columns after those it made are built empty, and
+    // the answer is make's. When make or a cell raises, the cells made so
+    // far are ended and the container is left empty, as Build leaves it.
+    template <class Make> bool BuildMade(const RowCellLayout& layout, Make&& make);
     // Takes cell (null too) at the end; -1, the cell staying the caller's,
     // when no room for its slot can be had.
     int Add(clsField* cell);
@@ -192,6 +211,15 @@ private:
 
     void End(clsField* cell);
     void FreeStorage();
+    // BuildMade's steps: the block of a layout; the empty cells of columns
+    // made on (made counts them); the cells of the first columns columns
+    // ended and the block given back; the container holding the block whose
+    // every cell is built (ended, and std::bad_alloc raised, when it cannot
+    // name it).
+    static char* NewBlock(const RowCellLayout& layout);
+    static void BuildEmpty(const RowCellLayout& layout, char* block, std::size_t& made);
+    static void EndBlock(const RowCellLayout& layout, char* block, std::size_t columns);
+    void TakeBlock(const RowCellLayout& layout, char* block);
     // Gives the row slots of its own, filled from the layout, with room for
     // capacity columns; false when the array is refused.
     bool OwnSlots(int capacity);
@@ -205,5 +233,22 @@ private:
     // set (invariant 7); 0 when empty.
     std::uintptr_t cells_ = 0;
 };
+
+template <class Make> bool clsRowCells::BuildMade(const RowCellLayout& layout, Make&& make) {
+    Clear();
+    if (layout.offsets.empty()) return true;
+    char* const block = NewBlock(layout);
+    std::size_t made = 0;
+    bool answer = true;
+    try {
+        answer = make(block, made);
+        BuildEmpty(layout, block, made);
+    } catch (...) {
+        EndBlock(layout, block, made);
+        throw;
+    }
+    TakeBlock(layout, block);
+    return answer;
+}
 
 } // namespace zorvan

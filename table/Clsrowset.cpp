@@ -352,8 +352,8 @@ int clsRowSet::AppendRow(clsRow* row) {
     return at;
 }
 
-clsRowData* clsRowSet::CreateRow() {
-    auto* row = new clsRowData(this, true);
+clsRowData* clsRowSet::CreateRow(bool build) {
+    auto* row = new clsRowData(this, build);
     const int at = AppendRow(row);
     if (at < 0) return nullptr;
     ApplyAutoInc(at, true);

@@ -183,7 +183,9 @@ public:
     int FindRowById(std::int32_t id) const;
     int NewRow(bool mark);
     clsRowData* NewRowData();
-    clsRowData* CreateRow();
+    // A new row of this table; without build, one without cells, for a
+    // reader that builds them (clsRowData::ReadHeldRecord with a layout).
+    clsRowData* CreateRow(bool build = true);
     int AddRowReference(clsRowData* dataRow);
     bool AddRowFromBuffer(const quilbase::clsString& buffer);
     bool DeleteRow(int row, bool force);

@@ -59,7 +59,6 @@
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -154,10 +153,9 @@ public:
     // more.
     void Take(const clsRowData& row) {
         for (Column& column : columns_) {
-            const clsField* cell = row.clsRowData::GetField(column.col);
-            if (cell && typeid(*cell) == typeid(clsTField<int>))
-                column.largest =
-                    std::max(column.largest, static_cast<const clsTField<int>*>(cell)->Held());
+            int value = 0;
+            if (row.PlainIntAt(column.col, value))
+                column.largest = std::max(column.largest, value);
             else
                 column.known = false;
         }
@@ -311,21 +309,32 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
             ~IdsRead() { clsRow::NoteIdsChanged(); }
         } idsRead;
         LargestInts largest(cellLetters);
+        // A prepared record's row has its cells built as they are read,
+        // where every column has a cell of its letter (no formula) and a new
+        // row takes no auto-increment value (ApplyAutoInc).
+        const int incremented = definition_.GetAutoIncColumn();
+        const RowCellLayout* unbuilt =
+            cellLetters.Length() > 0 && cellLetters.Find(kFormulaLetter) < 0 &&
+                    !(incremented >= 0 && GetFieldType(incremented) == 'L')
+                ? &clsRowCells::LayoutOf(cellLetters)
+                : nullptr;
         for (int i = 0; i < rowCount;) {
             int prepared = batching ? batch.Prepare(file, rowCount - i) : 0;
             const int records = prepared > 0 ? prepared : 1;
             for (int r = 0; r < records; ++r, ++i) {
-                clsRowData* row = NewRowData();
+                const bool building = prepared > 0 && unbuilt;
+                clsRowData* row = building ? CreateRow(false) : NewRowData();
                 // The rows are built alike: the first shows whether every
                 // column has the cell the batch lays out.
-                if (i == 0 && row && !HasEveryCell(*row, cellLetters.Length())) {
+                if (i == 0 && row && !building && !HasEveryCell(*row, cellLetters.Length())) {
                     batching = false;
                     batch.Restore();
                     prepared = 0;
                 }
                 const bool read =
-                    row && (prepared > 0 ? row->ReadHeldRecord(file, hasStatus)
-                                         : row->ReadFromFile(keyA, keyB, file, hasStatus));
+                    row && (prepared > 0
+                                ? row->ReadHeldRecord(file, hasStatus, building ? unbuilt : nullptr)
+                                : row->ReadFromFile(keyA, keyB, file, hasStatus));
                 if (!read) {
                     batch.Restore();
                     definition_.SetDamaged(true);

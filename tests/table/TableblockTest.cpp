@@ -358,10 +358,12 @@ TEST_F(TableBlockTest, TheScanAfterARefusedValueMeetsTheFilesBytes) {
 
 // The rows of a block read in blocks take their records from the file's
 // buffer, a batch at a time; read without blocks, one record at a time with
-// the key. Both hold the same rows, cells and heights and leave the file at
-// the same place: for every letter single and array, texts of the lengths a
-// cell keeps inline and apart, empty dates and arrays, in clear and under
-// keys; and where a money value of 99 decimals is refused midway.
+// the key. Both hold the same rows, flags, cells and heights and leave the
+// file at the same place: for every letter single and array, texts of the
+// lengths a cell keeps inline and apart, empty dates and arrays, in clear
+// and under keys; where a money value of 99 decimals is refused midway; and
+// in a changes-only block, whose deleted rows' records end with their ids
+// (their rows have every cell all the same, empty).
 TEST_F(TableBlockTest, RowsReadInBlocksHoldWhatRowsReadOneByOneHold) {
     const std::string letters = "TBCDFHILSUtbcdfhilsu";
     std::string names;
@@ -396,13 +398,15 @@ TEST_F(TableBlockTest, RowsReadInBlocksHoldWhatRowsReadOneByOneHold) {
     struct Case {
         const char* what;
         int key;
-        bool refusal; // row 1's money of 99 decimals
+        bool refusal;     // row 1's money of 99 decimals
+        bool changesOnly; // every seventh row deleted
     };
     const Case cases[] = {
-        {"in clear", 0, false},
-        {"keyed", 0x5A17, false},
-        {"keyed by a negative key", -77, false},
-        {"a refused money value", 0x31415926, true},
+        {"in clear", 0, false, false},
+        {"keyed", 0x5A17, false, false},
+        {"keyed by a negative key", -77, false, false},
+        {"a refused money value", 0x31415926, true, false},
+        {"changes only", 0x5A17, false, true},
     };
     for (const Case& c : cases) {
         clsRowSet rs(&host, clsRowSet::kKindTable);
@@ -422,11 +426,12 @@ TEST_F(TableBlockTest, RowsReadInBlocksHoldWhatRowsReadOneByOneHold) {
                         ->SetString(clsString(text(letter, r, e).c_str()), e);
             }
             if (r % 5 == 2) rs.GetRow(at)->SetHeight(r * 3);
+            if (c.changesOnly && r % 7 == 3) rs.GetRow(at)->MarkDeleted();
         }
         constexpr std::int64_t kMantissa = 0x0123456789AB;
         rs.GetRow(1)->GetField(2)->SetCurrency(quilbase::clsCurrency::FromMantissa(kMantissa, 2),
                                                0);
-        std::string bytes = Write(rs, c.key, false, false);
+        std::string bytes = Write(rs, c.key, false, c.changesOnly);
         if (c.refusal) {
             // Row 1's money, found in the block written in clear (the same
             // layout), its decimals made 99 and keyed as the value was.
@@ -463,6 +468,8 @@ TEST_F(TableBlockTest, RowsReadInBlocksHoldWhatRowsReadOneByOneHold) {
         }
         for (int r = 0; r < batched.GetRowCount(); ++r) {
             EXPECT_EQ(batched.GetRowId(r), single.GetRowId(r)) << c.what;
+            EXPECT_EQ(batched.GetRow(r)->GetFlags(), single.GetRow(r)->GetFlags()) << c.what;
+            EXPECT_EQ(batched.GetRow(r)->IsDeleted(), c.changesOnly && r % 7 == 3) << c.what;
             EXPECT_EQ(batched.GetRow(r)->GetHeight(), single.GetRow(r)->GetHeight()) << c.what;
             for (std::size_t col = 0; col < letters.size(); ++col) {
                 const zorvan::clsField* got = batched.GetRow(r)->GetField(static_cast<int>(col));
@@ -470,7 +477,7 @@ TEST_F(TableBlockTest, RowsReadInBlocksHoldWhatRowsReadOneByOneHold) {
                 ASSERT_TRUE(got && want) << c.what;
                 EXPECT_EQ(got->GetText(";").ToStd(), want->GetText(";").ToStd())
                     << c.what << ", row " << r << ", column " << letters[col];
-                if (c.refusal) continue;
+                if (c.refusal || batched.GetRow(r)->IsDeleted()) continue;
                 EXPECT_EQ(got->GetText(";").ToStd(),
                           rs.GetRow(r)->GetField(static_cast<int>(col))->GetText(";").ToStd())
                     << c.what << ", row " << r << ", column " << letters[col];
