@@ -348,16 +348,17 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
         }
     }
 
-    // Room in the table's slots for every record the merge may make, at
-    // once: one by one they grow by a quarter at a time, copying the slots
-    // each time. Without it the merge only runs slower.
+    // Room for every record the merge makes, at once: the table's slots
+    // would grow by a quarter at a time, copying them each time, and the
+    // cell heap map its slabs one by one. Without it the merge only runs
+    // slower.
     if (table) {
-        std::int64_t pieces = 0;
+        std::int64_t made = 0;
         ForEachPiece(lines, firstRow, firstColumn, separator,
-                     [&pieces](std::int64_t, std::int64_t, std::string_view) { ++pieces; });
-        const std::int64_t slots = std::int64_t(table->GetRowCount()) + pieces;
-        if (pieces > 0 && slots <= INT_MAX)
-            clsRowSetSlots::TryReserve(*table, static_cast<int>(slots));
+                     [&](std::int64_t row, std::int64_t column, std::string_view) {
+                         made += records.find(AddressKey(row, column)) == records.end();
+                     });
+        if (made <= INT_MAX) clsRowSetSlots::ReserveRows(*table, static_cast<int>(made));
     }
 
     bool written = true;

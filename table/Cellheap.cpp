@@ -2,6 +2,7 @@
 
 #include "QuilBase/Slotarray.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <mutex>
 #include <new>
 #include <sys/mman.h>
+#include <thread>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ZORVAN_CELLHEAP_GENERAL 1
@@ -48,6 +51,10 @@ void* Allocate(std::size_t size) {
     return ::operator new(size);
 }
 
+void Expect(std::size_t bytes) {
+    if (UsesSlabs()) slabs::Expect(bytes);
+}
+
 void Release(void* p, std::size_t size) noexcept {
     if (UsesSlabs()) {
         slabs::Release(p, size);
@@ -71,6 +78,10 @@ void* Allocate(std::size_t size) {
     return slabs::Allocate(size);
 }
 
+void Expect(std::size_t bytes) {
+    slabs::Expect(bytes);
+}
+
 void Release(void* p, std::size_t size) noexcept {
     slabs::Release(p, size);
 }
@@ -90,6 +101,10 @@ constexpr std::uintptr_t kSlabMask = ~(std::uintptr_t{kSlabBytes} - 1);
 // it allocates: an object freed and another allocated in turn (a cell
 // replaced) reuse the same bytes, still in the processor's cache.
 constexpr std::uint32_t kCacheLimit = 128;
+// Threads that make an expected fill's slabs present (invariant 8), this
+// one among them, and the slabs that are worth one more.
+constexpr std::size_t kPopulateThreads = 4;
+constexpr std::size_t kSlabsPerThread = 8;
 
 static_assert((kSlabBytes & (kSlabBytes - 1)) == 0, "slabs are aligned to their size");
 static_assert(kSlabBytes % kPageBytes == 0 && kPageBytes >= 4 * kLargest);
@@ -223,23 +238,23 @@ constinit thread_local Heap tHeap;
 
 // ---- Mapping --------------------------------------------------------------------------------
 
-// Page index of a slab present, written to, in one call (invariant 4). A
-// system that cannot do that leaves it to fault in as it is first touched.
-void PopulatePage(void* slab, std::size_t index) {
+// Makes count pages of a slab, from page index on, present and written to
+// in one call (invariant 4). A system that cannot do that leaves them to
+// fault in as they are first touched.
+void PopulatePage(void* slab, std::size_t index, std::size_t count = 1) {
 #if defined(MADV_POPULATE_WRITE)
-    madvise(static_cast<char*>(slab) + index * kPageBytes, kPageBytes, MADV_POPULATE_WRITE);
+    madvise(static_cast<char*>(slab) + index * kPageBytes, count * kPageBytes, MADV_POPULATE_WRITE);
 #else
     (void)slab;
     (void)index;
+    (void)count;
 #endif
 }
 
-// A new slab aligned to its size, or null when the system refuses one.
-// Twice its size is reserved, the aligned half mapped over it, and the rest
-// given back. Only the header is touched: the pages are made present as
-// classes take them (MakePresent), the whole slab at once where it asks for
-// a huge page (huge) and lies on one.
-Slab* MapSlab(bool huge) {
+// A new slab's bytes aligned to its size, none of them touched, or null
+// when the system refuses one. Twice its size is reserved, the aligned half
+// mapped over it, and the rest given back.
+void* MapSlabBytes(bool huge) {
     const std::size_t cap = gMappedCap.load(std::memory_order_relaxed);
     if (cap != 0 && gMapped.load(std::memory_order_relaxed) >= cap) return nullptr;
     constexpr std::size_t kReserve = 2 * kSlabBytes;
@@ -269,6 +284,16 @@ Slab* MapSlab(bool huge) {
     __lsan_register_root_region(slab, kSlabBytes);
 #endif
     gMapped.fetch_add(1, std::memory_order_relaxed);
+    return slab;
+}
+
+// A new slab, or null when the system refuses one. Only the header is
+// touched: the pages are made present as classes take them (MakePresent),
+// the whole slab at once where it asks for a huge page (huge) and lies on
+// one.
+Slab* MapSlab(bool huge) {
+    void* slab = MapSlabBytes(huge);
+    if (!slab) return nullptr;
     // The header's page is made present before it is written: a huge page
     // that a write faults in costs a virtual machine many times one that
     // the system fills in a call (then the rest of the slab is present too).
@@ -789,6 +814,58 @@ void Release(void* p, std::size_t size) noexcept {
     page->free = object;
     if (--page->used == 0 || page->state == PageState::kFull) [[unlikely]]
         Settle(heap, slab, page, false);
+}
+
+void Expect(std::size_t bytes) {
+    Heap& heap = tHeap;
+    if (heap.retired || bytes == 0) return;
+    // What the heap's slabs still hold no class for counts as room already.
+    std::size_t untaken = 0;
+    for (const Slab* slab = heap.roomy; slab; slab = slab->after)
+        untaken += kPages - slab->pagesInUse;
+    constexpr std::size_t kRoom = kSlabBytes - kHeaderBytes;
+    const std::size_t room = untaken * kPageBytes;
+    if (bytes <= room) return;
+    const std::size_t wanted = (bytes - room + kRoom - 1) / kRoom;
+    // A fill that ends among the heap's first slabs keeps to small pages.
+    if (heap.slabs + wanted < kSmallPageSlabs) return;
+    std::vector<void*> made;
+    try {
+        made.reserve(wanted);
+    } catch (const std::bad_alloc&) {
+        return; // the slabs come one by one, as without
+    }
+    while (made.size() < wanted) {
+        void* slab = MapSlabBytes(true);
+        if (!slab) break; // the rest come one by one, as without
+        made.push_back(slab);
+    }
+    // Made present several at a time: the first touch of memory the system
+    // has not backed yet is what most of a large fill waits for.
+    std::atomic<std::size_t> next{0};
+    const auto populate = [&made, &next] {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < made.size();)
+            PopulatePage(made[i], 0, kPages);
+    };
+    std::vector<std::thread> helpers;
+    const std::size_t helping = std::min(kPopulateThreads - 1, made.size() / kSlabsPerThread);
+    try {
+        helpers.reserve(helping);
+        for (std::size_t t = 0; t < helping; ++t)
+            helpers.emplace_back(populate);
+    } catch (const std::exception&) {
+        // Fewer hands: the ones started and this thread do it all.
+    }
+    populate();
+    for (std::thread& helper : helpers)
+        helper.join();
+    tRetirer.armed = true; // its end hands the heap's slabs over
+    for (void* bytesOfSlab : made) {
+        Slab* slab = new (bytesOfSlab) Slab;
+        for (Page& page : slab->pages)
+            page.present = true;
+        Own(heap, slab);
+    }
 }
 
 std::size_t MappedSlabs() noexcept {

@@ -49,7 +49,8 @@
 //      (that load's first run takes about 0.1 s more processor time than
 //      with huge ones), beyond them the untaken pages held are at most one
 //      slab in 16 of the heap's, and a thread that makes few objects (a
-//      connection of the remote server) holds no huge slab.
+//      connection of the remote server) holds no huge slab. A large fill
+//      announced beforehand takes huge slabs from its start (invariant 8).
 //   5. Any thread may allocate and release any object. A thread allocates
 //      from and frees into the slabs of its own heap without a lock. An
 //      object of a slab another live thread owns is pushed, without a lock,
@@ -80,6 +81,16 @@
 //      its other tests off the checks of the general heap. Under
 //      AddressSanitizer each slab is a root region of the leak checker, which
 //      then reads the pointers the objects in it hold.
+//   8. Expect(bytes) tells the heap of the calling thread that about so many
+//      bytes of objects are coming one after the other (the rows of a large
+//      merge). When they would take it past kSmallPageSlabs slabs, the slabs
+//      they need beyond the room it holds are mapped at once, each asking
+//      for a huge page, and made present whole, several at a time on threads
+//      started and joined within the call: on a virtual machine the first
+//      touch of memory the host has not backed yet is most of what such a
+//      fill waits for, and it goes faster on several processors. A smaller
+//      fill, or a system that refuses a slab, leaves the rest to the slabs
+//      mapped one by one as before; the slabs are the heap's as any other.
 #pragma once
 
 #include <cstddef>
@@ -96,6 +107,9 @@ inline constexpr const char* kSlabsVariable = "ZORVAN_CELLHEAP_SLABS";
 
 void* Allocate(std::size_t size);
 void Release(void* p, std::size_t size) noexcept;
+// About bytes of objects are coming from this thread (invariant 8); nothing
+// under the general heap.
+void Expect(std::size_t bytes);
 // Whether Allocate and Release use the slabs in this process: always outside
 // AddressSanitizer, under it only by kSlabsVariable.
 bool UsesSlabs() noexcept;
@@ -112,6 +126,7 @@ inline constexpr std::size_t kSmallPageSlabs = 16;
 
 void* Allocate(std::size_t size);
 void Release(void* p, std::size_t size) noexcept;
+void Expect(std::size_t bytes);
 
 // The slabs mapped now, by every thread and the shared pool together; for
 // tests and measurements.

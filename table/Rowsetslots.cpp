@@ -2,7 +2,14 @@
 #include "table/Rowsetslots.h"
 
 #include "QuilBase/Baseutils.h"
+#include "table/Cellheap.h"
+#include "table/Clsrow.h"
 #include "table/Clsrowset.h"
+#include "table/Fieldtypes.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 
 namespace zorvan {
 
@@ -27,6 +34,20 @@ void clsRowSetSlots::Reserve(clsRowSet& rowSet, int count) {
 
 bool clsRowSetSlots::TryReserve(clsRowSet& rowSet, int count) {
     return rowSet.rows_.SetCapacity(count);
+}
+
+bool clsRowSetSlots::ReserveRows(clsRowSet& rowSet, int count) {
+    if (count <= 0) return true;
+    const std::int64_t slots = std::int64_t(rowSet.rows_.Count()) + count;
+    if (slots > INT_MAX || !TryReserve(rowSet, static_cast<int>(slots))) return false;
+    // A row's block holds a cell per letter, one after the other
+    // (Clsrowcells.h); one above the heap's largest class is not its.
+    std::size_t block = 0;
+    for (const char letter : rowSet.GetDefinition().GetTypeLetters().View())
+        block += FieldBytesForLetter(letter);
+    if (block > cellheap::kLargest) block = 0;
+    cellheap::Expect(static_cast<std::size_t>(count) * (sizeof(clsRowData) + block));
+    return true;
 }
 
 } // namespace zorvan

@@ -2,8 +2,8 @@
 // statements (query/Sqlstatements.h), which rebuild a result's rows in two
 // ways the row set's own members do not offer: a where applied in place packs
 // the slots it emptied, and a join takes every row out and puts the merged
-// rows back. A sheet's merge (archive/Archivesheetimport.cpp) reserves its
-// table's slots with it too; nothing else uses it.
+// rows back. A sheet's merge (archive/Archivesheetimport.cpp) makes room with
+// it for the many rows it is about to add; nothing else uses it.
 //
 // Invariants:
 //   1. Pack and TakeRows move the row set's slot stamp (Clsrowset.h,
@@ -28,6 +28,10 @@ struct clsRowSetSlots {
     static void Reserve(clsRowSet& rowSet, int count);
     // The same, answering false when memory is short (nothing changed).
     static bool TryReserve(clsRowSet& rowSet, int count);
+    // Room for count more rows made one after the other: their slots, and
+    // their rows and blocks of cells in the cell heap (cellheap::Expect).
+    // False, nothing changed, when memory is short for the slots.
+    static bool ReserveRows(clsRowSet& rowSet, int count);
 };
 
 } // namespace zorvan

@@ -514,3 +514,68 @@ TEST(CellheapSlabs, AHeapAsksForHugePagesOnlyOnceItHoldsManySlabs) {
     }
     EXPECT_TRUE(small && huge) << "the thread mapped no slab on one side of the count";
 }
+
+// A fill announced beforehand (Expect) finds its slabs mapped at once, each
+// asking for a huge page and resident whole; its objects then map nothing.
+// A fill that stays among the heap's first slabs, or that the room the heap
+// holds already takes, maps nothing ahead; a system that refuses slabs part
+// way leaves the rest to be mapped as the objects come.
+TEST(CellheapSlabs, AnExpectedLargeFillHasItsSlabsAtOnce) {
+    using cellheap::slabs::kSmallPageSlabs;
+    // What the objects made after Expect map: nothing, more slabs, or what
+    // they would have without it (slabs of the shared pool, or new ones).
+    enum class Then { kNothing, kMore, kAsWithout };
+    constexpr std::size_t kLarge = kSmallPageSlabs + 8;
+    const struct {
+        const char* name;
+        std::size_t heldBefore; // slabs' worth made and freed first: room
+        std::size_t expected;   // slabs' worth announced
+        std::size_t made;       // slabs' worth then made
+        std::size_t cap;        // slabs the system gives beyond those mapped (0: any)
+        bool ahead;             // whether Expect maps slabs
+        Then then;
+    } kCases[] = {
+        {"a large fill", 0, kLarge, kLarge, 0, true, Then::kNothing},
+        // The slabs not reached stay the heap's until its thread ends.
+        {"fewer made than announced", 0, kLarge, 4, 0, true, Then::kNothing},
+        {"a fill among the first slabs", 0, kSmallPageSlabs / 4, kSmallPageSlabs / 4, 0, false,
+         Then::kAsWithout},
+        {"room the heap holds", kLarge, kLarge, kLarge, 0, false, Then::kNothing},
+        {"nothing announced", 0, 0, 2, 0, false, Then::kAsWithout},
+        {"slabs refused part way", 0, kLarge, kLarge, 3, true, Then::kMore},
+    };
+    const bool hugePages =
+        static_cast<bool>(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"));
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t base = MappedSlabs();
+        std::size_t before = 0, ahead = 0, after = 0, resident = 0;
+        std::string flags;
+        OnThread([&] {
+            if (c.heldBefore > 0) FreeBlocks(MakeBlocks(ObjectsFilling(c.heldBefore), 1));
+            before = MappedSlabs();
+            if (c.cap > 0) cellheap::slabs::CapMappedSlabs(before + c.cap);
+            cellheap::slabs::Expect(ObjectsFilling(c.expected) * kObject);
+            ahead = MappedSlabs();
+            cellheap::slabs::CapMappedSlabs(0);
+            const std::vector<Block> blocks = MakeBlocks(ObjectsFilling(c.made), 2);
+            after = MappedSlabs();
+            flags = MappingFlags(blocks.front().p);
+            resident = ResidentPagesOfSlab(blocks.front().p);
+            FreeBlocks(blocks);
+        });
+        if (c.cap > 0)
+            EXPECT_EQ(ahead, before + c.cap);
+        else if (c.ahead)
+            EXPECT_GE(ahead, before + c.expected);
+        else
+            EXPECT_EQ(ahead, before);
+        if (c.then == Then::kNothing) EXPECT_EQ(after, ahead);
+        if (c.then == Then::kMore) EXPECT_GT(after, ahead);
+        if (c.ahead && c.cap == 0) {
+            if (hugePages) EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+            EXPECT_EQ(resident, cellheap::slabs::kSlabBytes / SmallPage());
+        }
+        EXPECT_LE(MappedSlabs(), base + kEmptySlabsKept);
+    }
+}
