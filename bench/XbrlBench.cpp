@@ -84,9 +84,10 @@ BENCHMARK(BM_XbrlImportGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The first import of 10^5 facts in a process of its own
 // (bench/tools/Xbrlimport.cpp), which pays for every new page of its heap,
 // as a person's first import after the program starts does; each iteration
-// is one process, and the figures are the medians of their times. Beside
-// them the process's resident high-water mark right after the import, what
-// the import added to it, and the instance's bytes.
+// is one process, and the figures are the medians of their times, with the
+// slowest iteration's beside them ("first_ms_max"). Beside them the
+// process's resident high-water mark right after the import, what the
+// import added to it, and the instance's bytes.
 void BM_XbrlFirstImport(benchmark::State& state) {
     const int facts = static_cast<int>(state.range(0));
     const std::string command = std::string(NIMBRA_XBRLIMPORT_TOOL) + " " + std::to_string(facts) +
@@ -116,6 +117,7 @@ void BM_XbrlFirstImport(benchmark::State& state) {
     };
     const double mb = 1.0 / 1024.0;
     state.counters["first_ms"] = median(seconds) * 1e3;
+    state.counters["first_ms_max"] = *std::max_element(seconds.begin(), seconds.end()) * 1e3;
     state.counters["first_cpu_ms"] = median(cpu) * 1e3;
     state.counters["peak_MB"] = static_cast<double>(peak) * mb;
     state.counters["grown_MB"] = static_cast<double>(grown) * mb;

@@ -14,7 +14,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace benchsupport {
 
@@ -62,17 +62,29 @@ inline bool WriteXbrlSheetFile(const quilbase::clsString& path) {
 // 2 + i holds fact i, its context, label, value, unit and the variable of
 // its context in columns 1 to 5, as the archive's reading of the instance
 // lays them out; the context, value and unit are also held to what the
-// instance was made of. Fewer than facts when a cell is missing or wrong,
-// or when the sheet holds any other cell below its first row.
+// instance was made of. Fewer than facts when a cell is missing or wrong;
+// none when the sheet holds any other cell below its first row, a formula
+// there, or an address twice. Each cell is held to its piece as it is read,
+// so the check keeps no copy of the values.
 inline int FactsInCells(TZorvanArchive& archive, const quilbase::clsString& xml, int facts) {
     zorvan::clsArchivio::XbrlInstance instance;
     quilbase::clsString refusal;
     if (!zorvan::clsArchivio::ReadXbrlInstance(xml, instance, refusal) ||
         instance.lines.Count() != facts)
         return 0;
-    // Each cell's value by its address.
-    std::unordered_map<long long, quilbase::clsString> values;
-    int cells = 0;
+    // Piece column (1 to 5) of line, as the instance gives it.
+    const auto piece = [](std::string_view line, int column) -> std::string_view {
+        std::size_t start = 0;
+        for (int c = 1; c < column; ++c) {
+            const std::size_t tab = line.find('\t', start);
+            if (tab == std::string_view::npos) return {};
+            start = tab + 1;
+        }
+        return line.substr(start, line.find('\t', start) - start);
+    };
+    // Per cell of the facts: 0 not read, 1 read and right, 2 read and wrong.
+    std::vector<unsigned char> seen(static_cast<std::size_t>(facts) * 5, 0);
+    long long cells = 0;
     {
         const TZorvanQueryHandle query(archive,
                                        "select * from ZSYST_CELLS where idSheet=1 and Row>1");
@@ -83,27 +95,27 @@ inline int FactsInCells(TZorvanArchive& archive, const quilbase::clsString& xml,
         const int valueCol = archive.SqlGetFieldColumn(h, "Value");
         const int formulaCol = archive.SqlGetFieldColumn(h, "Formula");
         for (archive.SqlFirst(h); !archive.SqlEof(h); archive.SqlNext(h), ++cells) {
-            const long long row = archive.SqlGetIntFieldByColumn(h, rowCol, kPlainField);
+            const long long fact = archive.SqlGetIntFieldByColumn(h, rowCol, kPlainField) - 2LL;
             const long long column = archive.SqlGetIntFieldByColumn(h, columnCol, kPlainField);
+            if (fact < 0 || fact >= facts || column < 1 || column > 5) return 0;
             if (!archive.SqlGetTextFieldByColumn(h, formulaCol, kPlainField).IsEmpty()) return 0;
-            values[row * 16 + column] = archive.SqlGetTextFieldByColumn(h, valueCol, kPlainField);
+            unsigned char& cell = seen[static_cast<std::size_t>(fact * 5 + column - 1)];
+            if (cell != 0) return 0;
+            const std::string_view line = instance.lines.Get(static_cast<int>(fact))->View();
+            const quilbase::clsString value =
+                archive.SqlGetTextFieldByColumn(h, valueCol, kPlainField);
+            cell = value.View() == piece(line, static_cast<int>(column)) ? 1 : 2;
         }
     }
-    if (cells != 5 * facts) return 0;
+    if (cells != 5LL * facts) return 0;
     int right = 0;
     for (int i = 0; i < facts; ++i) {
         const std::string_view line = instance.lines.Get(i)->View();
         const std::string made[] = {XbrlContext(i), "", std::to_string(i * 7), "eur", ""};
         bool same = true;
-        std::size_t start = 0;
-        for (int column = 1; column <= 5 && same; ++column) {
-            const std::size_t end = line.find('\t', start);
-            const std::string_view piece = line.substr(start, end - start);
-            start = end + 1;
-            const auto cell = values.find((i + 2) * 16LL + column);
-            same = cell != values.end() && cell->second.View() == piece &&
-                   (made[column - 1].empty() || piece == made[column - 1]);
-        }
+        for (int column = 1; column <= 5 && same; ++column)
+            same = seen[static_cast<std::size_t>(i) * 5 + column - 1] == 1 &&
+                   (made[column - 1].empty() || piece(line, column) == made[column - 1]);
         right += same;
     }
     return right;
