@@ -123,13 +123,46 @@ void AddValueLine(clsArchivio::ValueLines& values, std::string_view name, const 
 // before it instead of moving the session's sorted list once per line.
 void InVariableOrder(clsArchivio::ValueLines& values) {
     using Line = clsArchivio::ValueLines::Line;
+    if (values.lines.empty()) return;
     const auto name = [&values](const Line& line) {
         return std::string_view(values.chunks[line.chunk].data() + line.at, line.nameLength);
     };
-    std::stable_sort(values.lines.begin(), values.lines.end(),
-                     [&name](const Line& a, const Line& b) {
-                         return quilbase::CompareKeyBytes(name(a), name(b)) < 0;
-                     });
+    // The bytes all names begin with order none of them: each is first
+    // ordered by the eight after them as CompareKeyBytes orders them
+    // (folded, big end first, a name that ends there padded with 0), and
+    // only names equal so far are compared whole.
+    const std::string_view first = name(values.lines.front());
+    std::size_t common = first.size();
+    for (const Line& line : values.lines) {
+        const std::string_view other = name(line);
+        common = static_cast<std::size_t>(
+            std::mismatch(first.begin(),
+                          first.begin() +
+                              static_cast<std::ptrdiff_t>(std::min(common, other.size())),
+                          other.begin())
+                .first -
+            first.begin());
+    }
+    struct Keyed {
+        std::uint64_t key;
+        Line line;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(values.lines.size());
+    for (const Line& line : values.lines) {
+        const std::string_view rest = name(line).substr(common);
+        std::uint64_t key = 0;
+        for (std::size_t i = 0; i < 8; ++i)
+            key = key << 8 |
+                  (i < rest.size() ? quilbase::FoldUpper(static_cast<unsigned char>(rest[i])) : 0);
+        keyed.push_back({key, line});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [&name](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return quilbase::CompareKeyBytes(name(a.line), name(b.line)) < 0;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        values.lines[i] = keyed[i].line;
 }
 
 // What an XML document gives the session: one line "name:contextRef=text"
