@@ -810,7 +810,6 @@ public:
         std::vector<std::string> chunks;
         std::vector<Line> lines;
 
-        int Count() const { return static_cast<int>(lines.size()); }
         std::string_view View(const Line& line) const {
             return std::string_view(chunks[line.chunk]).substr(line.at, line.length);
         }
