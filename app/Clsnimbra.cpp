@@ -3,11 +3,11 @@
 #include "app/Clsnimbra.h"
 
 #include "QuilBase/Clsstring.h"
-#include "app/Nimbraschema.h"
 #include "archive/Clsarchivio.h"
-#include "calc/Regole.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Settings.h"
+#include "schema/Nimbraschema.h"
+#include "schema/Regole.h"
 #include "table/Clstableinfo.h"
 
 #include <cstddef>
@@ -27,14 +27,14 @@ struct TableRow {
 constexpr TableRow kTables[] = {
 #define NIMBRA_TABLE(name, fields, letters, key, index, linked)                                    \
     {#name, fields, letters, key, index, linked},
-#include "calc/Nimbraschema.def"
+#include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
 static_assert(sizeof(kTables) / sizeof(kTables[0]) == kNimbraTableCount);
 
 // The place of the first of chars in text from start, or its size. (A loop
 // of its own: the library's searches do not run while compiling over the
-// texts app/Nimbraschema.h makes.)
+// texts schema/Nimbraschema.h makes.)
 constexpr std::size_t Trova(std::string_view text, std::string_view chars, std::size_t start = 0) {
     for (std::size_t i = start; i < text.size(); ++i)
         for (char c : chars)
@@ -43,7 +43,7 @@ constexpr std::size_t Trova(std::string_view text, std::string_view chars, std::
 }
 
 // Whether the linked fields of a table link column as the rule's choice
-// (calc/Colonne.def) says: "<column>=<table>.<key>", a filter "?..." or
+// (schema/Colonne.def) says: "<column>=<table>.<key>", a filter "?..." or
 // none, then ":<shown>".
 constexpr bool LinkedAsChosen(std::string_view linked, const tabelle::Scelta& scelta,
                               std::string_view column) {
@@ -73,7 +73,7 @@ static_assert(
                 return false;
         return true;
     }(),
-    "every choice of calc/Colonne.def is a link of the schema to the same table and column");
+    "every choice of schema/Colonne.def is a link of the schema to the same table and column");
 
 const TableRow& Row(NimbraTable table) {
     return kTables[static_cast<int>(table)];

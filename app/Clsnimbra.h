@@ -29,8 +29,8 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "calc/Tabelle.h"
 #include "frame/core/Clsvclapplication.h"
+#include "schema/Tabelle.h"
 
 #include <vector>
 
@@ -39,13 +39,13 @@ class TZorvanArchive;
 // The tables of the schema, in their order of creation.
 enum class NimbraTable : int {
 #define NIMBRA_TABLE(name, fields, letters, key, index, linked) name,
-#include "calc/Nimbraschema.def"
+#include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
 
 inline constexpr int kNimbraTableCount = 0
 #define NIMBRA_TABLE(name, fields, letters, key, index, linked) +1
-#include "calc/Nimbraschema.def"
+#include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
     ;
 

@@ -2,8 +2,8 @@
 
 #include "app/Formati.h"
 #include "calc/Calcrecords.h"
-#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
+#include "schema/Tabelle.h"
 
 #include <cstddef>
 #include <cstdint>

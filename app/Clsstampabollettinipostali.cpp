@@ -3,9 +3,9 @@
 #include "app/Coordinata.h"
 #include "app/Formati.h"
 #include "calc/Calcrecords.h"
-#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
+#include "schema/Tabelle.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,10 +2,10 @@
 
 #include "app/Coordinata.h"
 #include "app/Formati.h"
-#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "print/Quilgrid.h"
+#include "schema/Tabelle.h"
 
 #include <cstddef>
 #include <iterator>

@@ -1,7 +1,7 @@
 #include "app/Listatariffe.h"
 
 #include "QuilBase/Clsstring.h"
-#include "calc/Tabelle.h"
+#include "schema/Tabelle.h"
 
 namespace {
 

@@ -63,7 +63,7 @@
 //      focused field is written first, or refused with its warning and the
 //      command does not run.
 //  11. A new row its table refused for a missing value (an Obbligo of
-//      calc/Colonne.def) stays in its form; leaving it (another row, another
+//      schema/Colonne.def) stays in its form; leaving it (another row, another
 //      page, a save, the program's end) drops it with a word, so it never
 //      reaches the file nor another page's list (LasciaRigheIncomplete).
 //
@@ -75,9 +75,9 @@
 
 #include "QuilBase/Clsstring.h"
 // The rows of Mainnimbra.def name the schema's columns through it.
-#include "calc/Tabelle.h"
 #include "platform/vcl/gui/Controls.h"
 #include "platform/vcl/gui/Forms.h"
+#include "schema/Tabelle.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,12 +7,12 @@
 #include "QuilBase/Filereplace.h"
 #include "QuilBase/Paths.h"
 #include "app/Formati.h"
-#include "calc/Regole.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvaninput.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Stdctrls.h"
+#include "schema/Regole.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <iterator>

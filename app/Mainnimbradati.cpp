@@ -19,7 +19,6 @@
 #include "app/Scritture.h"
 #include "app/Tariffecaricate.h"
 #include "archive/Clsarchivio.h"
-#include "calc/Tipivoce.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
@@ -31,6 +30,7 @@
 #include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "remote/Zorvanclient.h"
+#include "schema/Tipivoce.h"
 #include "table/Clstableinfo.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -335,7 +335,7 @@ int WholePersons(double persons) {
 }
 
 // Whether the data set writes a table whose new rows are kept only with a
-// value (calc/Colonne.def).
+// value (schema/Colonne.def).
 bool ConObblighi(const mainnimbra::DataSetDiTabella& d) {
     return d.tabella && tabelle::HaObblighi(*d.tabella);
 }

@@ -3,9 +3,9 @@
 #include "QuilBase/Clsstring.h"
 #include "app/Formati.h"
 #include "calc/Calcrecords.h"
-#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
+#include "schema/Tabelle.h"
 
 #include <algorithm>
 #include <deque>
@@ -39,7 +39,7 @@ constexpr Riferimento kRiferimenti[] = {
 #define NIMBRA_RIFERIMENTO(tabella, chiave, campo, riferita, chiaveRiferita)                       \
     {#tabella, Dichiarato(#tabella, #chiave), Dichiarato(#tabella, #campo), #riferita,             \
      Dichiarato(#riferita, #chiaveRiferita)},
-#include "app/Nimbrariferimenti.def"
+#include "schema/Nimbrariferimenti.def"
 #undef NIMBRA_RIFERIMENTO
 };
 

@@ -2,14 +2,14 @@
 // the current schema, one pass in release order.
 //
 // What an archive lacks is found by comparing it with the schema
-// (calc/Nimbraschema.def): every table and field the schema declares and the
+// (schema/Nimbraschema.def): every table and field the schema declares and the
 // archive has not is made, of the schema's type. The releases' own steps
 // stay only for what the schema cannot say: values moved from a field that
 // goes (the uses of release 27), fields that go, linked-field texts
 // rewritten, rows rewritten (templates, merged uses, details given their
-// condominium). kArrivi says when a release brought a table or field, so an
-// upgraded archive has its fields in the order the releases added them, and
-// what the rows written before it hold. A step may cover several releases
+// condominium). kArrivi (schema/Arrivi.h) says when a release brought a
+// table or field, so an upgraded archive has its fields in the order the
+// releases added them, and what the rows written before it hold. A step may cover several releases
 // (29-30, 40-42) and runs when any of them is due; the tables and fields a
 // release brought are made before its step. Step 27 must come before
 // everything that names Usi or idUso, and the assignment of details in step
@@ -18,11 +18,12 @@
 // (invariant 5 of Clsnimbra.h).
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
-#include "app/Nimbraschema.h"
-#include "calc/Tabelle.h"
 #include "components/data/Clscomponentnotify.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
+#include "schema/Arrivi.h"
+#include "schema/Nimbraschema.h"
+#include "schema/Tabelle.h"
 #include "table/Clstableinfo.h"
 #include "utilities/core/Clsmousewait.h"
 
@@ -53,43 +54,8 @@ constexpr const char* kInterniRestricted =
     "idCondominio=Condomini.idCondominio:Nome,idPersona=Persone.idPersona?idCondominio=#"
     "idCondominio#:Nominativo,idUso=Usi.idUso:Nome";
 
-// A table or field of the schema that a release brought: the release, the
-// table, the field (none: the table) and, for a field, what the rows written
-// before it hold (empty: an empty cell).
-struct Arrivo {
-    int release;
-    Tabella tabella;
-    // The field's place among the table's; -1 for the table.
-    int posto;
-    const char* valore;
-
-    constexpr Arrivo(int r, Tabella t) : release(r), tabella(t), posto(-1), valore("") {}
-    constexpr Arrivo(int r, Colonna c, const char* v = "")
-        : release(r), tabella(c.tabella), posto(static_cast<int>(c.posto)), valore(v) {}
-};
-
-// In the order the releases made them. Items written before 34 are rescaled
-// yearly, before 40 by persons; units and details written before 40 count
-// one person. A table or field the schema declares and no row names is made
-// after the last release's step, in the schema's order.
-constexpr Arrivo kArrivi[] = {
-    {27, Tabella::Usi},
-    {28, Tabella::NuoveTariffe},
-    {29, Tabella::Rate},
-    {32, Tabella::Parametri},
-    {34, COLONNA(Voci, Riproporziona), "1"},
-    {35, COLONNA(Dettagli, Data)},
-    {35, COLONNA(Riparti, Qta)},
-    {36, COLONNA(Riparti, DataInizio)},
-    {36, COLONNA(Riparti, DataFine)},
-    {38, COLONNA(Dettagli, idCondominio)},
-    {39, Tabella::TotaliRate},
-    {40, COLONNA(Dettagli, NumPersone), "1"},
-    {40, COLONNA(Interni, NumPersone), "1"},
-    {40, COLONNA(Voci, PerNumPersone), "1"},
-    {43, COLONNA(Voci, Minimi)},
-    {43, COLONNA(Voci, Massimi)},
-};
+using arrivi::Arrivo;
+using arrivi::kArrivi;
 
 clsString NomeDi(Tabella t) {
     return clsString(tabelle::Nome(t));

@@ -2,9 +2,9 @@
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
 #include "app/Tariffecaricate.h"
-#include "calc/Tabelle.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
+#include "schema/Tabelle.h"
 
 #include <vector>
 

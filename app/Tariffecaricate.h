@@ -27,7 +27,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "calc/Tabelle.h"
+#include "schema/Tabelle.h"
 
 #include <vector>
 

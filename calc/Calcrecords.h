@@ -21,8 +21,8 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
-#include "calc/Tabelle.h"
-#include "calc/Tipivoce.h"
+#include "schema/Tabelle.h"
+#include "schema/Tipivoce.h"
 
 #include <algorithm>
 #include <cstddef>

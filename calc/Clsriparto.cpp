@@ -6,12 +6,12 @@
 #include "QuilBase/Scopes.h"
 #include "calc/Ripartizione.h"
 #include "calc/Risposte.h"
-#include "calc/Tabelle.h"
 #include "components/data/Formulaletta.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "expr/Clsparser.h"
 #include "platform/vcl/core/Modal.h"
+#include "schema/Tabelle.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -284,7 +284,7 @@ std::optional<std::int64_t> clsCalcolo::CentesimiEsatti(const clsVoce& voce,
 clsImporto clsCalcolo::Calcola(clsVoce& voce) {
     clsImporto cella({.Voce = &voce, .IVA = voce.IVA});
     const Esatto prezzo = Esatto::Decimale(voce.Prezzo);
-    // Every kind of calc/Tipivoce.def, and no default: a kind added there
+    // Every kind of schema/Tipivoce.def, and no default: a kind added there
     // and forgotten here does not build. A stored number that is no kind
     // never comes here (VerificaVoci).
     switch (static_cast<enmTipoVoce>(voce.Tipo)) {

@@ -106,8 +106,11 @@ nimbra_layer(components_controls FOLDERS components/controls      QT gui
   USES archive table utilities_core)
 nimbra_layer(remote              FOLDERS remote                   QT core
   ON components_data vcl_core table quilbase USES archive)
+# The application's domain: the archive's tables and their rules, then the
+# calculation over them.
+nimbra_layer(schema              FOLDERS schema                   QT none ON quilbase)
 nimbra_layer(calc                FOLDERS calc                     QT core
-  ON quilbase USES components_data expr utilities_core vcl_core)
+  ON schema quilbase USES components_data expr utilities_core vcl_core)
 nimbra_layer(frame_core          FOLDERS frame/core               QT core
   ON quilbase win USES components_data utilities_core vcl_core)
 nimbra_layer(frame_controls      FOLDERS frame/controls           QT gui
@@ -117,7 +120,7 @@ nimbra_layer(dockit              FOLDERS dockit                   QT gui
 nimbra_layer(print               FOLDERS print                    QT gui
   ON vcl_gui vcl_core quilbase USES components_data utilities_gui platform_pdf archive expr utilities_core win)
 nimbra_layer(nimbra_app          FOLDERS app                      QT gui
-  ON frame_core utilities_core components_controls print calc vcl_gui vcl_core quilbase
+  ON frame_core utilities_core components_controls print calc schema vcl_gui vcl_core quilbase
   USES utilities_gui remote platform_pdf components_data query archive table win)
 nimbra_layer(chess_engine        FOLDERS chess/engine             QT none ON quilbase)
 nimbra_layer(chess_boards        FOLDERS chess/boards             QT gui  ON vcl_gui vcl_core quilbase)

@@ -1,11 +1,11 @@
-// Nimbratables: the application's own tables (calc/Nimbraschema.def), made
+// Nimbratables: the application's own tables (schema/Nimbraschema.def), made
 // in an archive the way a new archive of the program makes them, for the
 // harnesses that read outside bytes into them.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "app/Nimbraschema.h"
 #include "archive/Clsarchivio.h"
+#include "schema/Nimbraschema.h"
 #include "table/Clstableinfo.h"
 
 #include <string_view>
@@ -22,7 +22,7 @@ inline bool AddNimbraTables(zorvan::clsArchivio& archive,
     static const Row kTables[] = {
 #define NIMBRA_TABLE(name, fields, letters, key, index, linked)                                    \
     {#name, fields, letters, key, index, linked},
-#include "calc/Nimbraschema.def"
+#include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
     };
     for (const Row& t : kTables) {

@@ -20,7 +20,7 @@ using Rows = std::vector<std::string>;
 // The application's tables, as the schema declares them.
 constexpr const char* kTabelle[] = {
 #define NIMBRA_TABLE(name, fields, letters, key, index, links) #name,
-#include "calc/Nimbraschema.def"
+#include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
     "ZSYSMODULI", "ZSYSCELLEMODULO",
 };

@@ -32,7 +32,7 @@ struct Riferimento {
 constexpr Riferimento kRiferimenti[] = {
 #define NIMBRA_RIFERIMENTO(tabella, chiave, campo, riferita, chiaveRiferita)                       \
     {#tabella, #campo, #riferita, #chiaveRiferita},
-#include "app/Nimbrariferimenti.def"
+#include "schema/Nimbrariferimenti.def"
 #undef NIMBRA_RIFERIMENTO
 };
 

@@ -1,7 +1,6 @@
 // The main window's handlers of units, people, uses, readings, tariffs,
 // items and parameters, driven through its actions, buttons and data sets
 // over one small condominium.
-#include "calc/Tipivoce.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandatetimepicker.h"
 #include "components/controls/Zorvanedit.h"
@@ -9,6 +8,7 @@
 #include "components/controls/Zorvanradiogroup.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Stdctrls.h"
+#include "schema/Tipivoce.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Typing.h"
 

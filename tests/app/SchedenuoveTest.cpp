@@ -8,12 +8,12 @@
 // never reaches the file nor another page's choice list.
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
-#include "calc/Regole.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatetimepicker.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Comctrls.h"
+#include "schema/Regole.h"
 #include "tests/app/Finestraattiva.h"
 #include "tests/app/Finestrastampe.h"
 

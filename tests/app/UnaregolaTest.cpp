@@ -6,11 +6,11 @@
 // rule judges the text on every path, in the same words, naming the field by
 // the label the form shows, and what was stored stays as it was.
 #include "app/Mainnimbracomuni.h"
-#include "calc/Regole.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/core/Lists.h"
 #include "platform/vcl/gui/Clipbrd.h"
+#include "schema/Regole.h"
 #include "tests/app/Finestraattiva.h"
 #include "tests/app/Paginedati.h"
 #include "tests/support/Input.h"
@@ -47,7 +47,7 @@ constexpr Campo kCampi[] = {
 #undef NIMBRA_FIELD
 };
 
-// The rules of a field of the table a data set writes (calc/Colonne.def);
+// The rules of a field of the table a data set writes (schema/Colonne.def);
 // none for a data set of no table of the schema.
 std::optional<tabelle::Regola> RegolaDi(const TZorvanDataSet* d, const std::string& field) {
     for (const mainnimbra::DataSetDiTabella& t : mainnimbra::kDataSetTabelle)

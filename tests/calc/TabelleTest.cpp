@@ -1,4 +1,4 @@
-#include "calc/Tabelle.h"
+#include "schema/Tabelle.h"
 
 #include "QuilBase/Clsstrings.h"
 #include "calc/Calcrecords.h"

@@ -1,5 +1,5 @@
 // Calctables: the definitions of the application's tables as the schema
-// declares them (calc/Nimbraschema.def), as the groups of seven texts
+// declares them (schema/Nimbraschema.def), as the groups of seven texts
 // CreateTables takes (name, fields, letters, key, order, widths, links), with
 // no key, order or links. The calculation's tests and its benchmark build
 // their archives from them, so they run on the columns the program stores.
@@ -7,7 +7,7 @@
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "calc/Tabelle.h"
+#include "schema/Tabelle.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
-// Nimbraschema: the texts of the schema (calc/Nimbraschema.def) that come from
+// Nimbraschema: the texts of the schema (schema/Nimbraschema.def) that come from
 // the tables below it: the linked fields of Voci name the item kinds of
-// calc/Tipivoce.def by the numbers the archive stores, and the columns they
-// link through the schema's declarations (calc/Tabelle.h).
+// schema/Tipivoce.def by the numbers the archive stores, and the columns they
+// link through the schema's declarations (schema/Tabelle.h).
 //
 // Invariants:
 //   1. The texts are made while compiling: the schema's table is constant,
@@ -9,8 +9,8 @@
 //      the program's parts start.
 #pragma once
 
-#include "calc/Tabelle.h"
-#include "calc/Tipivoce.h"
+#include "schema/Tabelle.h"
+#include "schema/Tipivoce.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "calc/Tabelle.h"
+#include "schema/Tabelle.h"
 
 using quilbase::clsString;
 using quilbase::Decimal;

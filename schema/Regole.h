@@ -1,5 +1,5 @@
 // Regole: what a person meets of each column of the schema, as
-// calc/Colonne.def declares it beside the schema: the label the form shows
+// schema/Colonne.def declares it beside the schema: the label the form shows
 // and messages name it by, whether every row holds a value, the numbers it
 // keeps, the table it chooses a key of, a bank coordinate's check. The
 // window reads them for its panes' labels and lookups and gives them to the
@@ -17,7 +17,7 @@
 //      rules and no label ("", the engine then names it by itself).
 #pragma once
 
-#include "calc/Tabelle.h"
+#include "schema/Tabelle.h"
 
 #include <cstddef>
 #include <iterator>
@@ -113,7 +113,7 @@ template <class... Parti> consteval Regola Colonna_(Colonna c, const char* etich
 inline constexpr Regola kRegole[] = {
 #define NIMBRA_COLUMN(tabella, campo, etichetta, ...)                                              \
     dettaglio::Colonna_(COLONNA(tabella, campo), etichetta __VA_OPT__(, ) __VA_ARGS__),
-#include "calc/Colonne.def"
+#include "schema/Colonne.def"
 #undef NIMBRA_COLUMN
 };
 

@@ -16,7 +16,7 @@
 enum enmTipoVoce : std::int32_t {
 #define TIPO_VOCE(name, number, archivio, etichetta, aiuto) name = number,
 #define TIPO_VOCE_CALCOLATO(name, number) name = number,
-#include "calc/Tipivoce.def"
+#include "schema/Tipivoce.def"
 #undef TIPO_VOCE_CALCOLATO
 #undef TIPO_VOCE
 };
@@ -35,7 +35,7 @@ struct TipoVoce {
 inline constexpr TipoVoce kTipiVoce[] = {
 #define TIPO_VOCE(name, number, archivio, etichetta, aiuto) {name, archivio, etichetta, aiuto},
 #define TIPO_VOCE_CALCOLATO(name, number)
-#include "calc/Tipivoce.def"
+#include "schema/Tipivoce.def"
 #undef TIPO_VOCE_CALCOLATO
 #undef TIPO_VOCE
 };

@@ -1,5 +1,5 @@
 // Tabelle: the application's tables and their columns as the schema
-// (calc/Nimbraschema.def) declares them, for the records the calculation
+// (schema/Nimbraschema.def) declares them, for the records the calculation
 // fills and the SQL texts it writes. A column is named in code as
 // COLONNA(Riparti, idLetturaIniziale): its name comes from the identifier
 // and is checked against the schema while compiling, so a column the
@@ -25,7 +25,7 @@ namespace tabelle {
 
 enum class Tabella : int {
 #define NIMBRA_TABLE(name, fields, letters, ...) name,
-#include "calc/Nimbraschema.def"
+#include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
 
@@ -40,7 +40,7 @@ struct Dichiarazione {
 
 inline constexpr Dichiarazione kTabelle[] = {
 #define NIMBRA_TABLE(name, fields, letters, key, ...) {#name, fields, letters, key},
-#include "calc/Nimbraschema.def"
+#include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
 
