@@ -45,6 +45,7 @@
 #include "print/Quilstyle.h"
 #include "remote/Zorvanclient.h"
 #include "schema/Regole.h"
+#include "schema/Regoleresiduo.h"
 #include "schema/Tipivoce.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"

@@ -11,6 +11,7 @@
 #include "components/data/Zorvanscope.h"
 #include "expr/Clsparser.h"
 #include "platform/vcl/core/Modal.h"
+#include "schema/Regoleresiduo.h"
 #include "schema/Tabelle.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -799,10 +800,12 @@ bool clsRiparto::Calcola() {
     // The rule that shares by a reading cannot without one: the person
     // chose it and means it, so it is not shared some other way.
     const clsLettura* letturaResiduo = Letture.GetValue(2);
-    if (residuo != 0 && TipoResiduo == 2 && (!letturaResiduo || letturaResiduo->idLettura == 0))
-        return Rifiuta("il residuo si ripartisce \"In base a Millesimi o altra Lettura\" e manca "
-                       "la \"Lettura/Mill. residuo\": sceglila nel riparto o cambia il modo di "
-                       "ripartire il residuo");
+    const std::optional<RegolaResiduo> regola = RegolaDi(TipoResiduo);
+    if (residuo != 0 && regola && regola->regola == enmRegolaResiduo::rrLettura &&
+        (!letturaResiduo || letturaResiduo->idLettura == 0))
+        return Rifiuta("il residuo si ripartisce \"" + clsString(regola->etichetta) +
+                       "\" e manca la \"Lettura/Mill. residuo\": sceglila nel riparto o cambia "
+                       "il modo di ripartire il residuo");
     if (residuo != 0) RipartisciResiduo(residuo);
     if (!VerificaImporti()) return false;
 
@@ -1358,50 +1361,53 @@ void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     // exactly as the numbers it comes from.
     std::vector<double> basi(static_cast<size_t>(righe), 0.0);
     std::vector<Peso> pesi(static_cast<size_t>(righe), Peso::Intero(0));
-    switch (TipoResiduo) {
-    case 0:
-        // The billed consumptions are the consumptions of the period scaled
-        // alike: in proportion to each meter's consumption over its days.
-        for (int i = 0; i < righe; ++i) {
-            const clsCalcolo& r = *Calcoli.Get(i);
-            basi[i] = r.ConsumoInFattura;
-            if (r.ConsumoInPeriodo > 0)
-                pesi[i] = Peso::Differenza(r.LetturaFinale, r.LetturaIniziale,
-                                           static_cast<std::int64_t>(r.Giorni));
-        }
-        break;
-    case 1:
-        for (int i = 0; i < righe; ++i) {
-            basi[i] = Calcoli.Get(i)->Totale;
-            pesi[i] = Peso::Intero(Centesimi(basi[i]));
-        }
-        break;
-    case 2: {
-        const clsLettura* residuo = Letture.GetValue(2);
-        int d = 0;
-        int i = 0;
-        while (residuo && d < residuo->Dettagli.Count() && i < righe) {
-            const clsDettaglio* dettaglio = residuo->Dettagli.Get(d);
-            clsCalcolo& r = *Calcoli.Get(i);
-            if (dettaglio->idInterno == r.idInterno) {
-                r.LetturaResiduo = dettaglio->Lettura;
-                ++d;
-                ++i;
-            } else if (dettaglio->idInterno < r.idInterno) {
-                ++d;
-            } else {
-                ++i;
+    // A number that is no rule gives no basis; every rule of the table has
+    // its case, and no default, so a rule added and left out here does not
+    // build.
+    const std::optional<RegolaResiduo> regola = RegolaDi(TipoResiduo);
+    if (regola) {
+        switch (regola->regola) {
+        case enmRegolaResiduo::rrConsumo:
+            // The billed consumptions are the consumptions of the period scaled
+            // alike: in proportion to each meter's consumption over its days.
+            for (int i = 0; i < righe; ++i) {
+                const clsCalcolo& r = *Calcoli.Get(i);
+                basi[i] = r.ConsumoInFattura;
+                if (r.ConsumoInPeriodo > 0)
+                    pesi[i] = Peso::Differenza(r.LetturaFinale, r.LetturaIniziale,
+                                               static_cast<std::int64_t>(r.Giorni));
             }
+            break;
+        case enmRegolaResiduo::rrImporto:
+            for (int i = 0; i < righe; ++i) {
+                basi[i] = Calcoli.Get(i)->Totale;
+                pesi[i] = Peso::Intero(Centesimi(basi[i]));
+            }
+            break;
+        case enmRegolaResiduo::rrLettura: {
+            const clsLettura* residuo = Letture.GetValue(2);
+            int d = 0;
+            int i = 0;
+            while (residuo && d < residuo->Dettagli.Count() && i < righe) {
+                const clsDettaglio* dettaglio = residuo->Dettagli.Get(d);
+                clsCalcolo& r = *Calcoli.Get(i);
+                if (dettaglio->idInterno == r.idInterno) {
+                    r.LetturaResiduo = dettaglio->Lettura;
+                    ++d;
+                    ++i;
+                } else if (dettaglio->idInterno < r.idInterno) {
+                    ++d;
+                } else {
+                    ++i;
+                }
+            }
+            for (int k = 0; k < righe; ++k) {
+                basi[k] = Calcoli.Get(k)->LetturaResiduo;
+                pesi[k] = Peso::Decimale(basi[k]);
+            }
+            break;
         }
-        for (int k = 0; k < righe; ++k) {
-            basi[k] = Calcoli.Get(k)->LetturaResiduo;
-            pesi[k] = Peso::Decimale(basi[k]);
         }
-        break;
-    }
-    default:
-        // A rule the program does not know gives no basis.
-        break;
     }
     // The rows in the units' order: a cent between equal remainders goes
     // to the unit listed first. With nothing to share by, the bill still
@@ -1415,22 +1421,9 @@ void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, inOrdine, &uguali);
     if (uguali) {
         // What the rule found to share by: said in the summary.
-        switch (TipoResiduo) {
-        case 0:
-            partiUguali_ = "nessun interno ha un consumo fatturato";
-            break;
-        case 1:
-            partiUguali_ = "i totali degli interni sommano a zero";
-            break;
-        case 2:
-            partiUguali_ = "i valori della lettura del residuo sommano a zero per gli interni del "
-                           "riparto";
-            break;
-        default:
-            partiUguali_ =
-                "il modo di ripartire il residuo n. " + Decimal(TipoResiduo) + " non \xE8 previsto";
-            break;
-        }
+        partiUguali_ = regola ? clsString(regola->senzaBase)
+                              : "il modo di ripartire il residuo n. " + Decimal(TipoResiduo) +
+                                    " non \xE8 previsto";
     }
     for (size_t k = 0; k < ordine.size(); ++k) {
         clsCalcolo& r = *Calcoli.Get(ordine[k]);
