@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -164,9 +165,9 @@ int InlineTypeEnd(const clsString& piece, int open) {
 // runs from a piece's first "(" to the ")" that InlineTypeEnd finds. An
 // apostrophe elsewhere is part of a name. A "," at the very end makes no
 // empty piece, as a split does.
-void SplitFieldList(const clsString& text, clsStrings& pieces) {
-    pieces.Clear(true);
-    const int n = text.Length();
+void SplitFieldList(std::string_view text, std::vector<std::string_view>& pieces) {
+    pieces.clear();
+    const int n = static_cast<int>(text.size());
     int start = 0;
     bool opened = false; // this piece's inline type has begun
     bool quoted = false; // ... and a '...' in it is open
@@ -179,12 +180,13 @@ void SplitFieldList(const clsString& text, clsStrings& pieces) {
         } else if (c == '(' && !opened) {
             opened = true;
         } else if (c == ',') {
-            pieces.Add(quilbase::SubString(text, start, i - start));
+            pieces.push_back(
+                text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
             start = i + 1;
             opened = quoted = closed = false;
         }
     }
-    if (start < n) pieces.Add(quilbase::Rest(text, start));
+    if (start < n) pieces.push_back(text.substr(static_cast<std::size_t>(start)));
 }
 
 // The rule for a field the table block can carry (see CanTakeField), but for
@@ -235,10 +237,12 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
     typeLetters_ = OrEmpty(from.letters);
     clsString linkedText = OrEmpty(from.linkedFields);
 
-    clsStrings pieces;
+    // The pieces as views of the list: a definition is made for every table
+    // an archive loads.
+    std::vector<std::string_view> pieces;
     SplitFieldList(OrEmpty(from.fields), pieces);
-    for (int i = 0; i < pieces.Count(); ++i) {
-        clsString fieldName = pieces.ValueAt(i);
+    for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
+        clsString fieldName(pieces[static_cast<std::size_t>(i)]);
         const int open = fieldName.Find('(');
         if (open >= 0) {
             const int close = InlineTypeEnd(fieldName, open);
