@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 
 using quilbase::clsString;
 using zorvan::clsOperando;
@@ -150,6 +151,33 @@ TEST_F(ClsParserTest, VariableLines) {
         }
     }
     EXPECT_EQ(parser.GetScope(0)->GetCount(), 0); // all went to the working scope
+}
+
+// A line read where it lies is taken as a clsString holding its bytes: the
+// "=" is looked for up to a NUL only, and the bytes on both sides of it,
+// NULs too, are the name and the value.
+TEST_F(ClsParserTest, AVariableLineKeepsItsBytesAsAStringWould) {
+    using namespace std::string_view_literals;
+    const struct {
+        std::string_view line;
+        std::string_view name;
+        std::string_view value;
+    } cases[] = {
+        {"a=b\0c"sv, "a"sv, "b\0c"sv},
+        // The "=" after the NUL is no separator: the whole line names it.
+        {"n\0=v"sv, "n\0=v"sv, ""sv},
+        {"\0=v"sv, "\0=v"sv, ""sv},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.line)));
+        EXPECT_TRUE(parser.AddVariableLine(c.line));
+        const zorvan::clsVariabili* scope = parser.GetScope(parser.GetCurrentScope());
+        ASSERT_NE(scope, nullptr);
+        const int at = scope->IndexOf(clsString(c.name));
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(scope->GetName(at).View(), c.name);
+        EXPECT_EQ(scope->GetValue(at).GetText().View(), c.value);
+    }
 }
 
 TEST_F(ClsParserTest, ListsOfLines) {

@@ -123,3 +123,94 @@ TEST(XbrlInstanceRead, EachFactLineKeepsFivePieces) {
         EXPECT_EQ(instance.lines.ValueAt(0).ToStd(), c.line);
     }
 }
+
+// The values of a document read once, whatever their number and size: a
+// name given again, in any letter case, keeps its last value in document
+// order; one name in two contexts is two variables; names that share most
+// of their bytes, or end where others go on, keep their own; a text of two
+// MiB and thousands of values come through whole. The import that reads
+// the text gives the same.
+TEST(XbrlInstanceRead, EachNameKeepsItsLastValueInDocumentOrder) {
+    const std::string big(std::size_t{2} << 20, 'x');
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += "<it:Voce" + std::to_string(i) + " contextRef=\"c\">" + std::to_string(i * 3) +
+                "</it:Voce" + std::to_string(i) + ">";
+    const struct {
+        const char* name;
+        std::string document;
+        std::vector<std::pair<std::string, std::string>> values;
+    } kCases[] = {
+        {"a name given again",
+         "<xbrl><a contextRef=\"c\">1</a><A contextRef=\"c\">2</A><a contextRef=\"c\">3</a></xbrl>",
+         {{"a:c", "3"}}},
+        {"one name in two contexts",
+         "<xbrl><a contextRef=\"c1\">1</a><a contextRef=\"c2\">2</a><a contextRef=\"c1\">3</a>"
+         "</xbrl>",
+         {{"a:c1", "3"}, {"a:c2", "2"}}},
+        // Alike in their first eight bytes after the shared "it:Voce", or
+        // ending inside them.
+        {"names sharing their first bytes",
+         "<xbrl><it:Voce contextRef=\"c\">1</it:Voce><it:Voce12345678 contextRef=\"c\">2"
+         "</it:Voce12345678><it:Voce1 contextRef=\"c\">3</it:Voce1><it:Voce123456789 "
+         "contextRef=\"c\">5</it:Voce123456789><IT:VOCE12345678 contextRef=\"c\">4"
+         "</IT:VOCE12345678></xbrl>",
+         {{"it:Voce:c", "1"},
+          {"it:Voce1:c", "3"},
+          {"it:Voce12345678:c", "4"},
+          {"it:Voce123456789:c", "5"}}},
+        {"a text of two MiB",
+         "<xbrl><a contextRef=\"c\">" + big + "</a><b contextRef=\"c\">2</b></xbrl>",
+         {{"a:c", big}, {"b:c", "2"}}},
+        {"thousands of values",
+         "<xbrl>" + many + "<it:Voce7 contextRef=\"c\">ultimo</it:Voce7></xbrl>",
+         {{"it:Voce0:c", "0"}, {"it:Voce7:c", "ultimo"}, {"it:Voce2999:c", "8997"}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const clsString document{std::string_view(c.document)};
+        ReadingSheet imported, readOnce;
+        ASSERT_TRUE(imported.archive.SheetImportXML(document));
+        clsArchivio::XbrlInstance instance;
+        clsString refusal;
+        ASSERT_TRUE(clsArchivio::ReadXbrlInstance(document, instance, refusal)) << refusal.ToStd();
+        ASSERT_TRUE(readOnce.archive.SheetImportValues(instance.values));
+        for (const auto& [name, value] : c.values) {
+            SCOPED_TRACE(name);
+            const std::string read =
+                readOnce.archive.Compute(clsString(std::string_view("FV('" + name + "')"))).ToStd();
+            EXPECT_EQ(read.size(), value.size());
+            EXPECT_TRUE(read == value) << read.substr(0, 40);
+        }
+        EXPECT_TRUE(readOnce.State() == imported.State());
+    }
+}
+
+// A context id given twice names the variable of the later of its contexts
+// in date order; a fact naming a context without an id finds the context
+// whose id is missing too.
+TEST(XbrlInstanceRead, AFactTakesTheVariableOfTheLastContextOfItsId) {
+    const char* const kContexts =
+        "<context id=\"c\"><period><instant>2024-12-31</instant></period></context>"
+        "<context id=\"c\"><period><instant>2023-12-31</instant></period></context>"
+        "<context><period><startDate>2024-01-01</startDate></period></context>";
+    const struct {
+        const char* fact;
+        const char* line;
+    } kCases[] = {
+        {"<Ricavi contextRef=\"c\">1</Ricavi>", "c\tRicavi\t1\t\ti_2\t"},
+        {"<Ricavi contextRef=\"\">2</Ricavi>", "\tRicavi\t2\t\td_1\t"},
+        {"<Ricavi contextRef=\"C\">3</Ricavi>", "C\tRicavi\t3\t\t\t"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fact);
+        const std::string document = std::string("<xbrl>") + kContexts + c.fact + "</xbrl>";
+        clsArchivio::XbrlInstance instance;
+        clsString refusal;
+        ASSERT_TRUE(
+            clsArchivio::ReadXbrlInstance(clsString(std::string_view(document)), instance, refusal))
+            << refusal.ToStd();
+        ASSERT_EQ(instance.lines.Count(), 1);
+        EXPECT_EQ(instance.lines.ValueAt(0).ToStd(), c.line);
+    }
+}
