@@ -211,6 +211,7 @@ bool clsFile::Close() {
     blockAt_ = 0;
     readNext_ = readEnd_ = writeNext_ = writeEnd_ = nullptr;
     reading_ = writing_ = writeThrough_ = blockEof_ = false;
+    unsyncedBytes_ = 0;
     isDirectory_ = isFile_ = isOther_ = 0;
     return ok;
 }
@@ -373,8 +374,10 @@ unsigned char* clsFile::WriteRoom(int n) {
     if (!handle_ || !block_ || n > blockSize_ || !ToWriting()) return nullptr;
     if (writeEnd_ - writeNext_ < n) {
         if (!Push()) return nullptr;
-        // A full block went out: synced on the side while the next is made.
-        if (writeThrough_) {
+        // A full block went out: every few, synced on the side while the
+        // next are made.
+        if (writeThrough_ && (unsyncedBytes_ += blockSize_) >= kSyncBehindBytes) {
+            unsyncedBytes_ = 0;
             if (!syncBehind_) syncBehind_.reset(new (std::nothrow) OsSyncBehind);
             if (syncBehind_) syncBehind_->Ask(fileno(handle_));
         }
@@ -400,8 +403,8 @@ std::int64_t clsFile::Remaining(std::int64_t wanted) {
     // The bytes read ahead are in the file: a short record found there needs
     // no position from the stream, which costs a call per record.
     if (wanted > 0) {
-        const std::int64_t ahead = block_ ? (reading_ ? readEnd_ - readNext_ : 0)
-                                          : BufferedAhead(handle_);
+        const std::int64_t ahead =
+            block_ ? (reading_ ? readEnd_ - readNext_ : 0) : BufferedAhead(handle_);
         if (ahead >= wanted) return ahead;
     }
     if (block_ && writing_ && !Push()) return -1;
@@ -448,8 +451,8 @@ int clsFile::ReadSlow(void* buffer, int n) {
                 // A long record goes from the stream straight to its place.
                 blockAt_ += readEnd_ - block_.get();
                 readNext_ = readEnd_ = block_.get();
-                const std::size_t direct = fread_unlocked(
-                    out + got, 1, static_cast<std::size_t>(n - got), handle_);
+                const std::size_t direct =
+                    fread_unlocked(out + got, 1, static_cast<std::size_t>(n - got), handle_);
                 blockAt_ += static_cast<std::int64_t>(direct);
                 got += static_cast<int>(direct);
                 if (got < n) blockEof_ = true;

@@ -126,11 +126,17 @@ public:
     void TakeHeld(std::size_t n) { readNext_ += n; }
     // For a new file that is synced when written whole: in block mode every
     // block written goes on to the disk at once, without waiting for it, and
-    // a full block has the file synced on a thread of its own (OsSyncBehind),
-    // so the disk works while the next block is made and the final sync
-    // (Sync) waits only for the last blocks. Called after Open; Close leaves
-    // it.
+    // every kSyncBehindBytes of full blocks have the file synced on a thread
+    // of its own (OsSyncBehind), so the disk works while the next blocks are
+    // made and the final sync (Sync) waits only for the last of them. Called
+    // after Open; Close leaves it.
     void WriteBlocksThrough() { writeThrough_ = true; }
+    // The bytes of full blocks between two syncs on the side. A sync there
+    // waits for the file's pages one by one, its thread woken at each on the
+    // processor the writer may share with it: one sync for a few blocks
+    // costs the writer less than one a block, and still leaves the final
+    // sync only the last few.
+    static constexpr std::int64_t kSyncBehindBytes = std::int64_t{8} << 20;
     // Writes out what waits, waits for the syncs made on the side and syncs
     // the file's bytes (fdatasync, as OsSyncStream); false when any of it
     // failed, a sync on the side too (errno says why).
@@ -225,7 +231,8 @@ public:
     // In block mode a value that fits in the buffer is put there without a
     // call (invariant 8).
     bool WriteKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer, int width) {
-        if (width > 0 && buffer && writeEnd_ - writeNext_ >= width && pendingCount_ < kPendingSpans) {
+        if (width > 0 && buffer && writeEnd_ - writeNext_ >= width &&
+            pendingCount_ < kPendingSpans) {
             std::memcpy(writeNext_, buffer, static_cast<std::size_t>(width));
             NoteKeyed(writeNext_, width, ScrambleKey(keyLow, keyHigh));
             writeNext_ += width;
@@ -365,8 +372,9 @@ private:
     // Block mode: each block written is sent on to the disk.
     bool writeThrough_ = false;
     // The syncs on the side of a file written through; made at its first
-    // full block.
+    // sync, and the bytes of full blocks written since the last one asked.
     std::unique_ptr<OsSyncBehind> syncBehind_;
+    std::int64_t unsyncedBytes_ = 0;
     // Block mode: a read wanted bytes beyond the end of the file.
     bool blockEof_ = false;
     // Block mode: the stretches of the buffer still to scramble. ScrambleSpans

@@ -4,7 +4,6 @@
 // old file stays whole and nothing else is left; a finished replacement holds
 // exactly the bytes written and its backup is the old file itself.
 #include "QuilBase/Filereplace.h"
-
 #include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 
@@ -35,8 +34,8 @@ constexpr int kBlock = 4096;
 constexpr std::size_t kNewBytes = 10 * kBlock + 1234;
 constexpr int kPiece = 1000;
 
-std::string NewContent() {
-    std::string bytes(kNewBytes, '\0');
+std::string NewContent(std::size_t size = kNewBytes) {
+    std::string bytes(size, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i * 7 + i / kBlock);
     return bytes;
@@ -44,8 +43,7 @@ std::string NewContent() {
 
 // Writes bytes through a block buffer of kBlock bytes; before each piece,
 // goOn(bytes written so far) may stop the writer (false) or throw.
-FileWriter InBlocks(const std::string& bytes,
-                    std::function<bool(std::size_t)> goOn = nullptr) {
+FileWriter InBlocks(const std::string& bytes, std::function<bool(std::size_t)> goOn = nullptr) {
     return [bytes, goOn](clsFile& file) {
         if (!file.UseBlocks(kBlock)) return false;
         for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
@@ -156,4 +154,14 @@ TEST_F(BlockReplace, AFinishedReplacementHoldsTheBytesAndItsBackupIsTheOldFileIt
     ASSERT_TRUE(ReplaceFileSafely(Path(), InBlocks(old), options));
     EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), old);
     EXPECT_EQ(ReadWholeFile(dir.File("b.bak")), NewContent());
+}
+
+// Long enough for the file to be synced on the side while it is written,
+// twice (clsFile::kSyncBehindBytes): the replacement holds every byte.
+TEST_F(BlockReplace, AReplacementSyncedOnTheSideWhileWrittenHoldsItsBytes) {
+    const std::string bytes =
+        NewContent(static_cast<std::size_t>(2 * clsFile::kSyncBehindBytes) + 1234);
+    ASSERT_TRUE(ReplaceFileSafely(Path(), InBlocks(bytes)));
+    EXPECT_TRUE(ReadWholeFile(dir.File("a.dat")) == bytes);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"a.dat"});
 }
