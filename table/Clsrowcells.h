@@ -242,7 +242,7 @@ template <class Make> bool clsRowCells::BuildMade(const RowCellLayout& layout, M
     bool answer = true;
     try {
         answer = make(block, made);
-        BuildEmpty(layout, block, made);
+        if (made < layout.builders.size()) BuildEmpty(layout, block, made);
     } catch (...) {
         EndBlock(layout, block, made);
         throw;
