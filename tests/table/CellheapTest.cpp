@@ -564,16 +564,23 @@ TEST(CellheapSlabs, AnExpectedLargeFillHasItsSlabsAtOnce) {
             resident = ResidentPagesOfSlab(blocks.front().p);
             FreeBlocks(blocks);
         });
-        if (c.cap > 0)
+        if (c.cap > 0) {
             EXPECT_EQ(ahead, before + c.cap);
-        else if (c.ahead)
+        } else if (c.ahead) {
             EXPECT_GE(ahead, before + c.expected);
-        else
+        } else {
             EXPECT_EQ(ahead, before);
-        if (c.then == Then::kNothing) EXPECT_EQ(after, ahead);
-        if (c.then == Then::kMore) EXPECT_GT(after, ahead);
+        }
+        if (c.then == Then::kNothing) {
+            EXPECT_EQ(after, ahead);
+        }
+        if (c.then == Then::kMore) {
+            EXPECT_GT(after, ahead);
+        }
         if (c.ahead && c.cap == 0) {
-            if (hugePages) EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+            if (hugePages) {
+                EXPECT_NE(flags.find(" hg "), std::string::npos) << flags;
+            }
             EXPECT_EQ(resident, cellheap::slabs::kSlabBytes / SmallPage());
         }
         EXPECT_LE(MappedSlabs(), base + kEmptySlabsKept);
