@@ -25,8 +25,9 @@ struct TableRow {
 };
 
 constexpr TableRow kTables[] = {
-#define NIMBRA_TABLE(name, fields, letters, key, index, linked)                                    \
-    {#name, fields, letters, key, index, linked},
+#define NIMBRA_TABLE(name, fields, key, index, linked)                                             \
+    {#name, tabelle::dichiarati::name##Campi.data(), tabelle::dichiarati::name##Lettere.data(),     \
+     key, index, linked},
 #include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };

@@ -38,13 +38,13 @@ class TZorvanArchive;
 
 // The tables of the schema, in their order of creation.
 enum class NimbraTable : int {
-#define NIMBRA_TABLE(name, fields, letters, key, index, linked) name,
+#define NIMBRA_TABLE(name, fields, key, index, linked) name,
 #include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
 
 inline constexpr int kNimbraTableCount = 0
-#define NIMBRA_TABLE(name, fields, letters, key, index, linked) +1
+#define NIMBRA_TABLE(name, fields, key, index, linked) +1
 #include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
     ;

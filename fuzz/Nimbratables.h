@@ -20,8 +20,9 @@ inline bool AddNimbraTables(zorvan::clsArchivio& archive,
         const char *name, *fields, *letters, *key, *index, *linked;
     };
     static const Row kTables[] = {
-#define NIMBRA_TABLE(name, fields, letters, key, index, linked)                                    \
-    {#name, fields, letters, key, index, linked},
+#define NIMBRA_TABLE(name, fields, key, index, linked)                                             \
+    {#name, tabelle::dichiarati::name##Campi.data(), tabelle::dichiarati::name##Lettere.data(),     \
+     key, index, linked},
 #include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
     };

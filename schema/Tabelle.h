@@ -6,9 +6,9 @@
 // schema lacks, or a table, does not build.
 //
 // Invariants:
-//   1. A table's fields and its type letters are as many (checked while
-//      compiling), its key is its first field, and no table names a field
-//      twice.
+//   1. Each field is declared with its type letter beside it (checked
+//      while compiling), its key is its first field, and no table names a
+//      field twice.
 //   2. A column's place is its place among the table's declared fields,
 //      from 0: Campo(t, Colonna(t, c).posto) is c.
 #pragma once
@@ -24,10 +24,65 @@
 namespace tabelle {
 
 enum class Tabella : int {
-#define NIMBRA_TABLE(name, fields, letters, ...) name,
+#define NIMBRA_TABLE(name, ...) name,
 #include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
+
+// A text made while compiling from a table's declaration, ending with a NUL
+// (its data() goes to the archive as it is).
+template <std::size_t N> struct Testo {
+    char c[N] = {};
+    constexpr const char* data() const { return c; }
+    constexpr std::string_view View() const { return std::string_view(c); }
+};
+
+// Whether a table's declaration is fields each written "name X": a name of
+// no blank, one blank, one type letter, the fields apart by commas.
+constexpr bool BenDichiarati(std::string_view dichiarati) {
+    while (true) {
+        const std::size_t fine = dichiarati.find(',');
+        const std::string_view campo = dichiarati.substr(0, fine);
+        const std::size_t blank = campo.find(' ');
+        if (blank == 0 || blank == std::string_view::npos || blank + 2 != campo.size() ||
+            campo[blank + 1] == ' ')
+            return false;
+        if (fine == std::string_view::npos) return true;
+        dichiarati.remove_prefix(fine + 1);
+    }
+}
+
+// The fields' names of a declaration, "idTariffa,Ordine,...".
+template <std::size_t N> constexpr Testo<N> SoloNomi(const char (&dichiarati)[N]) {
+    Testo<N> nomi;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        if (dichiarati[i] == ' ')
+            ++i; // the blank and the letter after it
+        else
+            nomi.c[n++] = dichiarati[i];
+    }
+    return nomi;
+}
+
+// The fields' type letters of a declaration, one a field in their order.
+template <std::size_t N> constexpr Testo<N> SoloLettere(const char (&dichiarati)[N]) {
+    Testo<N> lettere;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i + 1 < N; ++i)
+        if (dichiarati[i] == ' ' && i + 2 < N) lettere.c[n++] = dichiarati[++i];
+    return lettere;
+}
+
+// Each table's names and letters, as the archive's definition takes them.
+namespace dichiarati {
+#define NIMBRA_TABLE(name, fields, ...)                                                            \
+    static_assert(BenDichiarati(fields), "a field of " #name " is not written \"name X\"");        \
+    inline constexpr auto name##Campi = SoloNomi(fields);                                          \
+    inline constexpr auto name##Lettere = SoloLettere(fields);
+#include "schema/Nimbraschema.def"
+#undef NIMBRA_TABLE
+} // namespace dichiarati
 
 struct Dichiarazione {
     std::string_view nome;
@@ -39,7 +94,8 @@ struct Dichiarazione {
 };
 
 inline constexpr Dichiarazione kTabelle[] = {
-#define NIMBRA_TABLE(name, fields, letters, key, ...) {#name, fields, letters, key},
+#define NIMBRA_TABLE(name, fields, key, ...)                                                       \
+    {#name, dichiarati::name##Campi.View(), dichiarati::name##Lettere.View(), key},
 #include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
@@ -62,11 +118,20 @@ constexpr std::size_t NumeroCampi(Tabella t) {
 
 // The table's field at place posto (an empty view past the last).
 constexpr std::string_view Campo(Tabella t, std::size_t posto) {
-    std::string_view resto = Di(t).campi;
-    for (; posto > 0 && resto.find(',') != std::string_view::npos; --posto)
-        resto.remove_prefix(resto.find(',') + 1);
+    // By index, not find: a search that compares its pointers does not run
+    // while compiling over the texts made from the declarations.
+    const std::string_view campi = Di(t).campi;
+    std::size_t inizio = 0;
+    for (std::size_t i = 0; i < campi.size() && posto > 0; ++i)
+        if (campi[i] == ',') {
+            --posto;
+            inizio = i + 1;
+        }
     if (posto > 0) return {};
-    return resto.substr(0, resto.find(','));
+    std::size_t fine = inizio;
+    while (fine < campi.size() && campi[fine] != ',')
+        ++fine;
+    return campi.substr(inizio, fine - inizio);
 }
 
 // The place of the field named campo among the table's, or -1.

@@ -19,7 +19,7 @@ using Rows = std::vector<std::string>;
 
 // The application's tables, as the schema declares them.
 constexpr const char* kTabelle[] = {
-#define NIMBRA_TABLE(name, fields, letters, key, index, links) #name,
+#define NIMBRA_TABLE(name, fields, key, index, links) #name,
 #include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
     "ZSYSMODULI", "ZSYSCELLEMODULO",
