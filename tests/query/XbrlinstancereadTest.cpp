@@ -19,6 +19,17 @@ using zorvan::clsArchivio;
 
 namespace {
 
+// The document reads, and its instance holds the one line line.
+void ExpectOneLine(const std::string& document, const char* line) {
+    clsArchivio::XbrlInstance instance;
+    clsString refusal;
+    ASSERT_TRUE(
+        clsArchivio::ReadXbrlInstance(clsString(std::string_view(document)), instance, refusal))
+        << refusal.ToStd();
+    ASSERT_EQ(instance.lines.Count(), 1);
+    EXPECT_EQ(instance.lines.ValueAt(0).ToStd(), line);
+}
+
 // An archive with one sheet whose cells read an instance's values.
 struct ReadingSheet : testsupport::SheetRecords {
     ReadingSheet() {
@@ -114,13 +125,7 @@ TEST(XbrlInstanceRead, EachFactLineKeepsFivePieces) {
             std::string("<xbrl><context id=\"c1\"><period><instant>2024-12-31</instant></period>"
                         "</context>") +
             c.fact + "</xbrl>";
-        clsArchivio::XbrlInstance instance;
-        clsString refusal;
-        ASSERT_TRUE(
-            clsArchivio::ReadXbrlInstance(clsString(std::string_view(document)), instance, refusal))
-            << refusal.ToStd();
-        ASSERT_EQ(instance.lines.Count(), 1);
-        EXPECT_EQ(instance.lines.ValueAt(0).ToStd(), c.line);
+        ExpectOneLine(document, c.line);
     }
 }
 
@@ -205,12 +210,6 @@ TEST(XbrlInstanceRead, AFactTakesTheVariableOfTheLastContextOfItsId) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.fact);
         const std::string document = std::string("<xbrl>") + kContexts + c.fact + "</xbrl>";
-        clsArchivio::XbrlInstance instance;
-        clsString refusal;
-        ASSERT_TRUE(
-            clsArchivio::ReadXbrlInstance(clsString(std::string_view(document)), instance, refusal))
-            << refusal.ToStd();
-        ASSERT_EQ(instance.lines.Count(), 1);
-        EXPECT_EQ(instance.lines.ValueAt(0).ToStd(), c.line);
+        ExpectOneLine(document, c.line);
     }
 }
