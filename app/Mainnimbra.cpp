@@ -6,16 +6,25 @@
 #include "QuilBase/Filereplace.h"
 #include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
+#include "app/Cornice.h"
 #include "app/Formati.h"
 #include "app/Immagini.h"
+#include "app/Campi.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Modello.h"
+#include "app/Paginastampe.h"
+#include "app/Paginainterni.h"
+#include "app/Paginaletture.h"
+#include "app/Paginariparti.h"
+#include "app/Paginatariffe.h"
+#include "app/Paginausi.h"
 #include "app/Sceltalista.h"
 #include "app/Splash.h"
 #include "app/Tariffecaricate.h"
 #include "archive/Clsarchivio.h"
 #include "calc/Risposte.h"
 #include "components/controls/Zorvancheckbox.h"
+#include "frame/core/Clsvclapplication.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
@@ -48,6 +57,7 @@
 #include "schema/Regoleresiduo.h"
 #include "schema/Tipivoce.h"
 #include "table/Fieldinput.h"
+#include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 #include "win/Winfile.h"
@@ -67,6 +77,9 @@
 #include <vector>
 
 using mainnimbra::Chiedi;
+using mainnimbra::FieldRow;
+using mainnimbra::kFields;
+using namespace mainnimbra::tipi;
 using mainnimbra::Numero;
 using mainnimbra::Paragrafo;
 using mainnimbra::TestoInSospeso;
@@ -77,7 +90,6 @@ TfrmMainNimbra* frmMainNimbra = nullptr;
 
 namespace {
 
-constexpr const char* kSettingsKey = "\\Software\\Quil\\Nimbra";
 // A status panel's room beside its text: its frame and the text's indent.
 constexpr int kMarginePannello = 12;
 // The status panels as designed: the program or what the print misses, the
@@ -101,19 +113,6 @@ constexpr int kBesideWidth = 26;
 // The room of a data pane whose fields all show side by side with their
 // labels: the rows, a margin each side, the pane's frame and a scroll bar.
 constexpr int kPaneWidth = kMargin + kLabelWidth + kFieldWidth + kMargin + 4 + 20;
-
-enum FieldKind {
-    fkEdit,
-    fkMemo,
-    fkCheck,
-    fkRadio,
-    fkDate,
-    fkCombo,
-    fkButton,
-    fkBeside,
-    fkNote,
-    fkHidden
-};
 
 // The pieces of a '|'-separated list.
 std::vector<std::string> Pieces(const std::string& list) {
@@ -148,8 +147,28 @@ const char* ItemsOf(std::string_view name) {
 
 } // namespace
 
+// The frame's services and the pages' controllers. The window's first
+// component, so its owner frees it last: an event the other components
+// raise as they go still finds them.
+class TfrmMainNimbra::Custode : public TComponent {
+public:
+    using TComponent::TComponent;
+    ~Custode() override {
+        // The pages before the frame they stand in.
+        pagine.clear();
+        cornice.reset();
+    }
+    template <class P> P* Aggiungi(std::unique_ptr<P> pagina) {
+        P* fatta = pagina.get();
+        pagine.push_back(std::move(pagina));
+        return fatta;
+    }
+    std::unique_ptr<Cornice> cornice;
+    std::vector<std::unique_ptr<Pagina>> pagine;
+};
+
 TfrmMainNimbra::TfrmMainNimbra(TComponent* owner)
-    : TForm(owner), risposte_(std::make_unique<clsRisposte>()) {
+    : TForm(owner), custode_(NewComponent<Custode>(this, "")) {
     SetName("frmMainNimbra");
     BeginLoading();
     BuildFrame();
@@ -160,10 +179,18 @@ TfrmMainNimbra::TfrmMainNimbra(TComponent* owner)
     BuildPrintPage();
     BuildMenu();
     BuildDialogs();
+    // The pages' controllers give their components their handlers; the
+    // window's wiring wraps what a data set's cursor does after them.
+    usi_ = custode_->Aggiungi(std::make_unique<PaginaUsi>(*cornice));
+    tariffe_ = custode_->Aggiungi(std::make_unique<PaginaTariffe>(*cornice));
+    interni_ = custode_->Aggiungi(std::make_unique<PaginaInterni>(*cornice));
+    letture_ = custode_->Aggiungi(std::make_unique<PaginaLetture>(*cornice));
+    custode_->Aggiungi(std::make_unique<PaginaRiparti>(*cornice));
+    stampe_ = custode_->Aggiungi(std::make_unique<PaginaStampe>(*cornice));
     AssegnaComandi();
     EndLoading();
 
-    DataSetCorrente = tblCondomini;
+    cornice->DataSetCorrente = tblCondomini;
     TTabSheet* byTag[] = {tbsTariffe, tbsUsi,     tbsVoci,    tbsCondomini, tbsPersone,
                           tbsInterni, tbsLetture, tbsRiparti, tbsStampe};
     const char* dataSets[] = {"tblTariffe",   "tblUsi",     "tblVoci",
@@ -173,9 +200,8 @@ TfrmMainNimbra::TfrmMainNimbra(TComponent* owner)
         byTag[i]->SetTag(static_cast<int>(DataSetPagine.size()));
         DataSetPagine.push_back(Find<TZorvanDataSet>(dataSets[i]));
     }
-    CollegaStampa();
     AggiornaTitolo();
-    ScriviStato(TestoStato(), 0);
+    cornice->ScriviStato(cornice->TestoStato(), 0);
 }
 
 TfrmMainNimbra::~TfrmMainNimbra() {
@@ -264,7 +290,11 @@ void TfrmMainNimbra::BuildFrame() {
     pag->OnChange = [this](TObject* s) { pagChange(s); };
     // Another page is reached only through the gate the commands pass: a
     // refused entry keeps the page, selected for correction.
-    pag->OnChanging = [this](TObject*, bool& allow) { allow = ScriviDigitato(); };
+    pag->OnChanging = [this](TObject*, bool& allow) { allow = cornice->ScriviDigitato(); };
+
+    custode_->cornice = std::make_unique<Cornice>(*this, *archivio, *pag, *tlbRecord, *lblStato);
+    cornice = custode_->cornice.get();
+    cornice->Riapri = [this] { ApriArchivio(); };
 }
 
 void TfrmMainNimbra::BuildActions() {
@@ -273,7 +303,7 @@ void TfrmMainNimbra::BuildActions() {
     // However a command is given (its tool button, the menu, its key),
     // what is being typed is taken first; a refused entry stops it there.
     act->OnExecute = [this](TAction* a, bool& handled) {
-        handled = !ScriviDigitato() || !ArchivioPerComando(a);
+        handled = !cornice->ScriviDigitato() || !ArchivioPerComando(a);
     };
 #define NIMBRA_ACTION(name, category, caption, hint, shortCut)                                     \
     {                                                                                              \
@@ -390,7 +420,7 @@ void TfrmMainNimbra::BuildPages() {
         d->SetParent(s);                                                                           \
         d->SetAlign(alClient);                                                                     \
         d->SetImages(imgVit);                                                                      \
-        d->OnChanging = [this](TObject*, bool& allow) { allow = ScriviDigitato(); };               \
+        d->OnChanging = [this](TObject*, bool& allow) { allow = cornice->ScriviDigitato(); };               \
         if (std::string_view(#sheet) != "tbsStampe") CedeSpazio(s, p, split, d);                   \
     }
 #include "app/Mainnimbra.def"
@@ -475,54 +505,10 @@ constexpr int kNoteFontSize = 7;
 constexpr int kNoteLineChars = 80;
 constexpr int kNoteLineHeight = 14;
 
-// A row of NIMBRA_FIELD or NIMBRA_CONTROL.
-struct FieldRow {
-    const char* sheet;
-    const char* name;
-    FieldKind kind;
-    const char* source; // "none" for none
-    // The column's name; a button's action ("" none).
-    const char* field;
-    // The column's label ("" for a hidden memo); a button's or note's caption.
-    const char* label;
-    // A choice's table and shown column.
-    std::optional<tabelle::Scelta> scelta;
-};
-
-constexpr FieldRow Bound(const char* sheet, const char* name, FieldKind kind, const char* source,
-                         tabelle::Colonna colonna) {
-    const tabelle::Regola regola = tabelle::RegolaDi(colonna);
-    return {sheet, name, kind, source, colonna.nome, kind == fkHidden ? "" : regola.etichetta,
-            regola.scelta};
-}
-
-constexpr FieldRow kFields[] = {
-#define NIMBRA_FIELD(sheet, name, kind, source, table, column)                                     \
-    Bound(#sheet, #name, fk##kind, #source, COLONNA(table, column)),
-#define NIMBRA_CONTROL(sheet, name, kind, action, caption)                                         \
-    {#sheet, #name, fk##kind, "none", action, caption, std::nullopt},
-#include "app/Mainnimbra.def"
-#undef NIMBRA_CONTROL
-#undef NIMBRA_FIELD
-};
-
-// A choice lists a table's rows by a column its rules name.
-static_assert(
-    [] {
-        for (const FieldRow& row : kFields)
-            if ((row.kind == fkCombo) != row.scelta.has_value()) return false;
-        return true;
-    }(),
-    "every choice of the panes has its column's rule of a choice, and only a choice has one");
-
-// The data source a row names, or null for "none".
-TZorvanDataSource* SourceOf(const TfrmMainNimbra& w, const char* source) {
-    return std::string_view(source) == "none" ? nullptr : w.Find<TZorvanDataSource>(source);
-}
 
 template <class T> T* BoundField(TfrmMainNimbra& w, const FieldRow& row) {
     auto* c = NewComponent<T>(&w, row.name);
-    c->SetZorvanDataSource(SourceOf(w, row.source));
+    c->SetZorvanDataSource(w.cornice->Sorgente(row.source));
     c->SetFieldName(row.field);
     return c;
 }
@@ -543,7 +529,7 @@ TControl* MakeField(TfrmMainNimbra& w, const FieldRow& row) {
         return BoundField<TZorvanDateTimePicker>(w, row);
     case fkCombo: {
         auto* c = NewComponent<TZorvanComboBox>(&w, row.name);
-        c->SetZorvanDataSource(SourceOf(w, row.source));
+        c->SetZorvanDataSource(w.cornice->Sorgente(row.source));
         c->FieldName = row.field;
         c->ViewFieldName = row.scelta->mostrata.nome;
         c->ViewKeyFieldName = row.scelta->Chiave().nome;
@@ -640,52 +626,7 @@ void LayField(TfrmMainNimbra& w, const FieldRow& row, TControl* made, TScrollBox
 
 } // namespace
 
-namespace {
 
-// The row is a field a person types in, bound to a column of dataSet.
-bool CampoDi(const TfrmMainNimbra& w, const FieldRow& row, const TZorvanDataSet* dataSet) {
-    if (row.kind == fkButton || row.kind == fkBeside || row.kind == fkNote ||
-        row.kind == fkHidden)
-        return false;
-    TZorvanDataSource* source = SourceOf(w, row.source);
-    return source && source->GetZorvanDataSet() == dataSet;
-}
-
-// The focus to the row's control, its sheet of the pane shown; false when
-// its pane is hidden or it takes no focus.
-bool FuocoSu(TfrmMainNimbra& w, const FieldRow& row) {
-    auto* sheet = w.Find<TTabSheet>(row.sheet);
-    auto* field = w.Find<TWinControl>(row.name);
-    TPageControl* pane = sheet ? sheet->PageControl() : nullptr;
-    if (!field || !pane || !pane->Visible()) return false;
-    pane->SetActivePage(sheet);
-    if (!field->CanFocus()) return false;
-    field->SetFocus();
-    return true;
-}
-
-} // namespace
-
-void TfrmMainNimbra::FuocoSulCampo(TZorvanDataSet& dataSet, const clsString& campo) {
-    for (const FieldRow& row : kFields)
-        if (CampoDi(*this, row, &dataSet) && SameText(row.field, ToAnsi(campo)) &&
-            FuocoSu(*this, row))
-            return;
-}
-
-void TfrmMainNimbra::FuocoNelModulo() {
-    if (!DataSetCorrente) return;
-    for (const FieldRow& row : kFields)
-        if (CampoDi(*this, row, DataSetCorrente) && FuocoSu(*this, row)) return;
-    for (int i = 0; i < ComponentCount(); ++i) {
-        auto* grid = dynamic_cast<TZorvanGrid*>(Components(i));
-        TZorvanDataSource* source = grid ? grid->GetZorvanDataSource() : nullptr;
-        if (source && source->GetZorvanDataSet() == DataSetCorrente && grid->CanFocus()) {
-            grid->SetFocus();
-            return;
-        }
-    }
-}
 
 void TfrmMainNimbra::BuildPanes() {
     // Each pane sheet fills from the top; y is where its next row starts.
@@ -899,7 +840,7 @@ void SetUpPrintControl(TfrmMainNimbra& w, const PrintControl& row, TControl* mad
     } else if (row.width > 0 || row.height > 0) {
         made->SetBounds(row.left, row.top, row.width, row.height);
     }
-    TZorvanDataSource* source = SourceOf(w, row.source);
+    TZorvanDataSource* source = w.cornice->Sorgente(row.source);
     switch (row.kind) {
     case pkScrollBar:
     case pkVScrollBar:
@@ -968,7 +909,7 @@ void SetUpPrintControl(TfrmMainNimbra& w, const PrintControl& row, TControl* mad
 void TfrmMainNimbra::BuildPrintPage() {
     auto* anteprima = Find<TTabSheet>("tbsAnteprima");
 
-    ToolBar1 = NewComponent<TToolBar>(this, "ToolBar1");
+    auto* ToolBar1 = NewComponent<TToolBar>(this, "ToolBar1");
     ToolBar1->SetParent(anteprima);
     ToolBar1->SetAlign(alTop);
     ToolBar1->SetHeight(67);
@@ -980,7 +921,7 @@ void TfrmMainNimbra::BuildPrintPage() {
     int image = 0;
 #define NIMBRA_PREVIEW_BUTTON(button, caption, glyph, held)                                        \
     {                                                                                              \
-        button = NewComponent<TToolButton>(this, #button);                                         \
+        auto* button = NewComponent<TToolButton>(this, #button);                                   \
         button->SetCaption(caption);                                                               \
         button->SetImageIndex(image++);                                                            \
         button->SetParent(ToolBar1);                                                               \
@@ -1026,16 +967,12 @@ void TfrmMainNimbra::BuildPrintPage() {
             b->SetParent(strip);
         }
     }
-    lgcModulo = Find<TQuilGridContainer>("lgcModulo");
-    lgcMacro = Find<TQuilGridContainer>("lgcMacro");
-    cmdMacro = Find<TButton>("cmdMacro");
-    cmdSfondo = Find<TButton>("cmdSfondo");
     // The sheet's width decides the rows of the cell's strip, and how wide
     // the line saying why no print shows wraps.
     anteprima->OnResize = [this, anteprima](TObject*) {
-        Avvolgi(lgcModulo, anteprima->ClientWidth());
-        if (lblNessunaStampa)
-            lblNessunaStampa->SetWidth(std::clamp(anteprima->ClientWidth() - 32, 100, 560));
+        Avvolgi(Find<TQuilGridContainer>("lgcModulo"), anteprima->ClientWidth());
+        if (auto* nessunaStampa = Find<TLabel>("lblNessunaStampa"))
+            nessunaStampa->SetWidth(std::clamp(anteprima->ClientWidth() - 32, 100, 560));
     };
 
     // The preview at the page's size in a view with scroll bars, the line
@@ -1045,22 +982,8 @@ void TfrmMainNimbra::BuildPrintPage() {
         made->SetParent(Find<TWinControl>(row.parent));
         SetUpPrintControl(*this, row, made);
     }
-    scbAnteprimaV = Find<TScrollBar>("scbAnteprimaV");
-    scbAnteprimaO = Find<TScrollBar>("scbAnteprimaO");
-    panAnteprima = Find<TPanel>("panAnteprima");
-    grdPrint = Find<TQuilGrid>("grdPrint");
-    lblNessunaStampa = Find<TLabel>("lblNessunaStampa");
-    shp = Find<TShape>("shp");
-    newShape = Find<TShape>("newShape");
-    hline = Find<TShape>("hline");
-    vline = Find<TShape>("vline");
-    txtTestoCella = Find<TZorvanMemo>("txtTestoCella");
-    panConfiguraModulo = Find<TPanel>("panConfiguraModulo");
-    rdgSubKey = Find<TZorvanRadioGroup>("rdgSubKey");
-    ckDisegnaCelle = Find<TZorvanCheckBox>("ckDisegnaCelle");
-    ckRuler = Find<TZorvanCheckBox>("ckRuler");
-    txtRound = Find<TZorvanEdit>("txtRound");
-    ckConfiguraModulo = Find<TZorvanCheckBox>("ckConfiguraModulo");
+    auto* grdPrint = Find<TQuilGrid>("grdPrint");
+    auto* lblNessunaStampa = Find<TLabel>("lblNessunaStampa");
 
     grdPrint->SetPageWidthDmm(2100);
     grdPrint->SetPageHeightDmm(2970);
@@ -1079,12 +1002,12 @@ void TfrmMainNimbra::BuildPrintPage() {
     grdPrint->SetHideZeroTo(-1);
     // The preview keeps the zoom it is given.
     grdPrint->SetAutoZoom(false);
-    grdPrint->SetCellCursor(shp);
+    grdPrint->SetCellCursor(Find<TShape>("shp"));
     lblNessunaStampa->SetWordWrap(true);
     lblNessunaStampa->Font()->SetSize(11);
     lblNessunaStampa->SetVisible(false);
 
-    popCelle = NewComponent<TPopupMenu>(this, "popCelle");
+    auto* popCelle = NewComponent<TPopupMenu>(this, "popCelle");
 #define NIMBRA_POPUP(item, caption)                                                                \
     {                                                                                              \
         auto* m = NewComponent<TMenuItem>(this, #item);                                            \
@@ -1099,10 +1022,10 @@ void TfrmMainNimbra::BuildPrintPage() {
 #include "app/Mainnimbra.def"
 #undef NIMBRA_HINT
 
-    pdf = NewComponent<TWPPDFPrinter>(this, "pdf");
+    auto* pdf = NewComponent<TWPPDFPrinter>(this, "pdf");
     pdf->SetCanvasReference(wprefScreen);
-    prnt = NewComponent<TPrintDialog>(this, "prnt");
-    prntSetup = NewComponent<TPrinterSetupDialog>(this, "prntSetup");
+    NewComponent<TPrintDialog>(this, "prnt");
+    NewComponent<TPrinterSetupDialog>(this, "prntSetup");
 }
 
 namespace {
@@ -1266,8 +1189,8 @@ void TfrmMainNimbra::FormShow(TObject*) {
     DiciRecuperato();
     DiciImpostazioniNonUsate();
     // The designer's controls as its box says, before the first page shows.
-    ckConfiguraModuloClick(ckConfiguraModulo);
-    MostraScheda(tbsCondomini);
+    stampe_->ckConfiguraModuloClick(stampe_->ckConfiguraModulo);
+    cornice->MostraScheda(tbsCondomini);
 }
 
 void TfrmMainNimbra::FormActivate(TObject*) {
@@ -1277,41 +1200,6 @@ void TfrmMainNimbra::FormActivate(TObject*) {
     splash->Close();
 }
 
-namespace {
-
-// What the focused control holds and has not written: the field, by the
-// label its form shows (a grid's cell: the column's title), and the text.
-struct Digitato {
-    AnsiString campo;
-    AnsiString testo;
-};
-Digitato DigitatoIn(TWinControl* attivo) {
-    Digitato d;
-    if (auto* editor = dynamic_cast<TInplaceEdit*>(attivo)) {
-        d.testo = editor->Text();
-        if (auto* grid = dynamic_cast<TZorvanGrid*>(editor->Grid()))
-            d.campo = grid->ColumnFieldName(editor->EditCol());
-        return d;
-    }
-    for (TControl* c = attivo; c && d.campo.IsEmpty(); c = c->Parent())
-        for (const FieldRow& row : kFields)
-            if (c->Name() == row.name && *row.label) {
-                d.campo = row.label;
-                if (auto* edit = dynamic_cast<TCustomEdit*>(c)) d.testo = edit->Text();
-                if (auto* combo = dynamic_cast<TCustomComboBox*>(c)) d.testo = combo->Text();
-                if (auto* date = dynamic_cast<TDateTimePicker*>(c))
-                    d.testo = date->Typing() ? date->TypedText() : date->Text();
-                if (auto* memo = dynamic_cast<TCustomMemo*>(c)) d.testo = memo->Text();
-            }
-    return d;
-}
-
-} // namespace
-
-void TfrmMainNimbra::DiciInSospeso(TWinControl* attivo) {
-    const Digitato d = DigitatoIn(attivo);
-    AppWarning(HeldTextRefusal(d.campo, d.testo));
-}
 
 void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
     // Closing is no command of the list, and nothing refuses it: what is
@@ -1330,10 +1218,10 @@ void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
             const TModalHookScope risponde(fuori);
             return ModalAnswer(r);
         });
-        attivo = ScriviControlloAttivo();
+        attivo = cornice->ScriviControlloAttivo();
     }
     if (!perche.IsEmpty() || TestoInSospeso(attivo)) {
-        const Digitato d = DigitatoIn(attivo);
+        const Cornice::Digitato d = Cornice::DigitatoIn(attivo);
         // Refused before, the field said only that it does not go on.
         if (perche == HeldTextRefusal(d.campo, d.testo)) perche = AnsiString();
         const AnsiString cosa = d.campo.IsEmpty()
@@ -1347,8 +1235,114 @@ void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
 }
 
 void TfrmMainNimbra::FormDestroy(TObject*) {
-    delete StampaCorrente;
-    StampaCorrente = nullptr;
+    delete stampe_->StampaCorrente;
+    stampe_->StampaCorrente = nullptr;
+}
+
+// --- Wiring -------------------------------------------------------------------
+
+void TfrmMainNimbra::AssegnaComandi() {
+    struct Command {
+        const char* action;
+        void (TfrmMainNimbra::*run)(TObject*);
+    };
+    const Command commands[] = {
+        {"actNuovo", &TfrmMainNimbra::actNuovoExecute},
+        {"actCarica", &TfrmMainNimbra::actCaricaExecute},
+        {"actUnisci", &TfrmMainNimbra::actUnisciExecute},
+        {"actSalva", &TfrmMainNimbra::actSalvaExecute},
+        {"actMostraArchivio", &TfrmMainNimbra::actMostraArchivioExecute},
+        {"actOk", &TfrmMainNimbra::actOkExecute},
+        {"actNew", &TfrmMainNimbra::actNewExecute},
+        {"actFirst", &TfrmMainNimbra::actFirstExecute},
+        {"actPrevious", &TfrmMainNimbra::actPreviousExecute},
+        {"actNext", &TfrmMainNimbra::actNextExecute},
+        {"actLast", &TfrmMainNimbra::actLastExecute},
+        {"actDelete", &TfrmMainNimbra::actDeleteExecute},
+        {"actRefresh", &TfrmMainNimbra::actRefreshExecute},
+        {"actHelp", &TfrmMainNimbra::actHelpExecute},
+        {"actCopia", &TfrmMainNimbra::actCopiaExecute},
+        {"actMostra", &TfrmMainNimbra::actMostraExecute},
+        {"actIncolla", &TfrmMainNimbra::actIncollaExecute},
+        {"actCancellaRiga", &TfrmMainNimbra::actCancellaRigaExecute},
+        {"actEsportaSuFile", &TfrmMainNimbra::actEsportaSuFileExecute},
+        {"actImportaDaFile", &TfrmMainNimbra::actImportaDaFileExecute},
+        {"actManuale", &TfrmMainNimbra::actManualeExecute},
+        {"actAssistenzaRemota", &TfrmMainNimbra::actAssistenzaRemotaExecute},
+        {"actAggiornaNimbra", &TfrmMainNimbra::actAggiornaNimbraExecute},
+    };
+    for (const Command& c : commands)
+        if (auto* a = Find<TAction>(c.action)) {
+            auto run = c.run;
+            // The record bar's own moves and entries show their rows
+            // themselves (a new row stays the person's to fill in).
+            static constexpr std::string_view kBarra[] = {"actOk",   "actNew",  "actFirst",
+                                                          "actPrevious", "actNext", "actLast",
+                                                          "actRefresh"};
+            if (std::find(std::begin(kBarra), std::end(kBarra), c.action) != std::end(kBarra))
+                a->OnExecute = [this, run](TObject* s) { (this->*run)(s); };
+            else
+                a->OnExecute = [this, run](TObject* s) { cornice->Comando([&] { (this->*run)(s); }); };
+        }
+
+    const Command buttons[] = {
+    };
+    for (const Command& c : buttons)
+        if (auto* b = Find<TControl>(c.action)) {
+            auto run = c.run;
+            b->OnClick = [this, run](TObject* s) { cornice->Comando([&] { (this->*run)(s); }); };
+        }
+
+        // Ctrl+Canc in a grid deletes as the command does: after the question
+        // naming the rows that depend on the row, and those rows with it.
+        // Ctrl+V pastes as "Incolla dati" does, and says what it did. Ins in
+        // a detail's grid adds a row there; in the page's own, "Nuovo".
+#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
+    Find<TZorvanGrid>(#name)->OnDeleteRow = [this](TObject* s) {                                   \
+        cornice->Comando([&] { CancellaRiga(dynamic_cast<TZorvanGrid*>(s)); });                    \
+    };                                                                                             \
+    Find<TZorvanGrid>(#name)->OnPaste = [this](TObject* s) {                                       \
+        cornice->Comando([&] { Incolla(dynamic_cast<TZorvanGrid*>(s)); });                         \
+    };                                                                                             \
+    Find<TZorvanGrid>(#name)->OnInsertRow = [this](TObject* s) {                                   \
+        InserisciRiga(dynamic_cast<TZorvanGrid*>(s));                                              \
+    };
+#include "app/Mainnimbra.def"
+#undef NIMBRA_GRID
+
+    // A new row refused for a value its table requires stays in its form;
+    // the cursor leaving it drops it.
+    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle) {
+        if (!d.tabella || !tabelle::HaObblighi(*d.tabella)) continue;
+        TZorvanDataSet* dataSet = Find<TZorvanDataSet>(d.dataSet);
+        dataSet->OnCursorChanged = [this, dataSet, prima = dataSet->OnCursorChanged](TObject* s) {
+            if (prima) prima(s);
+            if (!dataSet->MakingRow()) cornice->LasciaRigheIncomplete(dataSet);
+        };
+    }
+}
+
+// --- The program's update ---
+
+void TfrmMainNimbra::ImpostaTitolo(const clsString& text) {
+    if (frmMainNimbra) frmMainNimbra->SetCaption(ToAnsi(text));
+}
+
+void TfrmMainNimbra::actAggiornaNimbraExecute(TObject*) {
+    const clsMouseWait wait;
+    if (!Chiedi("Vuoi aggiornare Nimbra?")) return;
+    const clsString folder = GetEnvVar("APPDATA") + "/QUIL/Nimbra/Setups";
+    ForceDirectories(ToAnsi(folder));
+    clsVCLApplication* frame = GlobalApplication();
+    if (!frame) return;
+    const bool started = frame->UpdateProgram(
+        "[Nimbra]", folder,
+        [this](std::int64_t done, std::int64_t total) { barStatoEnter(done, total); },
+        &TfrmMainNimbra::ImpostaTitolo);
+    // The steps of the download were shown in the title: it names the
+    // archive again, whatever the outcome.
+    AggiornaTitolo();
+    if (started) Close();
 }
 
 // --- Small handlers -----------------------------------------------------------------
@@ -1368,645 +1362,29 @@ void TfrmMainNimbra::tlbDblClick(TObject*) {
     SnapShot(this);
 }
 
-void TfrmMainNimbra::barStatoEnter(TObject*) {
-    AvanzaBarra();
-}
 
-void TfrmMainNimbra::barStatoEnter(std::int64_t done, std::int64_t total) {
-    const auto conta = [](std::int64_t n) {
-        return formati::Testo(formati::Formato::Conteggio, static_cast<double>(n));
-    };
-    clsString text = "byte trasferiti: " + conta(done / 1024);
-    if (total > 0)
-        text += "/" + conta(total / 1024) + " KB - " +
-                formati::Testo(formati::Formato::Percentuale,
-                               static_cast<double>(done * 100 / total)) +
-                "%";
-    else
-        text += " KB";
-    SetCaption(ToAnsi(text));
-    AvanzaBarra();
-}
 
-void TfrmMainNimbra::AvanzaBarra() {
-    const int next = barStato->Position() + 1;
-    barStato->SetPosition(next > barStato->Max() ? 1 : next);
-    barStato->Repaint();
-    if (Application) Application->ProcessMessages();
-}
-
-void TfrmMainNimbra::AggiornaTitolo() {
-    AnsiString caption = "Nimbra " + ProgramVersion(true);
-    if (archivio->GetConnected()) {
-        const clsString file = archivio->GetArchive();
-        caption += " - " + ToAnsi(file);
-        // The archive a backup stands for, by its name where it is beside it.
-        if (const AnsiString di = CopiaDi(); !di.IsEmpty())
-            caption += " (copia di riserva di " +
-                       (ExtractFilePath(di) == ExtractFilePath(ToAnsi(file)) ? ExtractFileName(di)
-                                                                              : di) +
-                       ")";
-        else if (archivio->WouldOverwriteDamaged(file))
-            caption += " (danneggiato)";
-        else if (!archivio->WhyNotWritable(file).IsEmpty())
-            caption += " (sola lettura)";
-    }
-    SetCaption(caption);
-    MostraSenzaArchivio();
-}
-
-namespace {
-
-constexpr const char* kNessunArchivio = "Nessun archivio aperto: aprine uno o creane uno nuovo.";
-
-// The commands that do not act on the archive's data, which run without one.
-constexpr std::string_view kSenzaArchivio[] = {
-    "actNuovo",        "actCarica",          "actMostra",          "actHelp",
-    "actImpostazioni", "actImpostaStampante", "actManuale",         "actAssistenzaRemota",
-    "actAggiornaNimbra",
-};
-
-} // namespace
-
-void TfrmMainNimbra::MostraSenzaArchivio() {
-    const bool aperto = archivio->GetConnected();
-#define NIMBRA_PAGE(sheet, caption, label, labelCaption, pane, dataSet)                            \
-    if (std::string_view(#sheet) != "tbsStampe") {                                                 \
-        Find<TLabel>(#label)->SetCaption(aperto ? AnsiString(labelCaption) : kNessunArchivio);    \
-        Find<TWinControl>(#pane)->SetEnabled(aperto);                                              \
-    }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_PAGE
-#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
-    if (std::string_view(#sheet) != "tbsStampe") Find<TWinControl>(#name)->SetEnabled(aperto);
-#include "app/Mainnimbra.def"
-#undef NIMBRA_GRID
-}
-
-bool TfrmMainNimbra::ArchivioPerComando(const TAction* action) {
-    if (archivio->GetConnected()) return true;
-    const std::string_view name = action ? action->Name().c_str() : "";
-    if (std::find(std::begin(kSenzaArchivio), std::end(kSenzaArchivio), name) !=
-        std::end(kSenzaArchivio))
-        return true;
-    AppWarning(kNessunArchivio);
-    return false;
-}
-
-bool TfrmMainNimbra::SalvaArchivio() {
-    // A row left empty is no work to save, nor one its table refused.
-    TogliRigheVuote();
-    LasciaRigheIncomplete();
-    if (!archivio->GetConnected() || !archivio->GetModified()) return true;
-    const clsString file = archivio->GetArchive();
-    // What the opening itself added to a file that cannot take it is no
-    // change of the person's: it goes, and nothing is written.
-    const auto soloApertura = [&] {
-        if (archivio->GetChangeCount() != cambiAperto_) return false;
-        archivio->SetModified(false);
-        return true;
-    };
-    if (const AnsiString di = CopiaDi(); !di.IsEmpty()) {
-        AnsiString perche;
-        if (soloApertura() || SalvaNellOriginale(perche)) return true;
-        return SalvaAltrove("\xE8 una copia di riserva, e il suo lavoro andava in " + di +
-                            ", che non lo pu\xF2 prendere: " + WithoutFinalStops(perche));
-    }
-    // What loaded only in part, a file made read-only, one another program
-    // holds or saved since: the work goes to a file of its own, never over
-    // the file (invariant 8).
-    const clsString ostacolo = archivio->WhyNotWritable(file);
-    if (!ostacolo.IsEmpty() && soloApertura()) return true;
-    if (ostacolo.IsEmpty() && archivio->Save(false)) {
-        AvvisaSalvataggioNonConfermato(ToAnsi(file));
-        return true;
-    }
-    const AnsiString motivo = ToAnsi(ostacolo.IsEmpty() ? archivio->GetSaveError() : ostacolo);
-    return SalvaAltrove(motivo.IsEmpty() ? AnsiString("il salvataggio non \xE8 riuscito") : motivo);
-}
-
-void TfrmMainNimbra::AvvisaSalvataggioFallito(const AnsiString& path) {
-    const AnsiString motivo = ToAnsi(archivio->GetSaveError());
-    AppWarning("Non riesco a salvare l'archivio " + path + ": " +
-               (motivo.IsEmpty() ? AnsiString("il salvataggio non \xE8 riuscito") : motivo) + "." +
-               // Where no file was (a folder in its place), none stays.
-               mainnimbra::RestaComEra(path));
-}
-
-void TfrmMainNimbra::AvvisaSalvataggioNonConfermato(const AnsiString& path) {
-    const AnsiString motivo = ToAnsi(archivio->GetUnconfirmedSave());
-    if (motivo.IsEmpty()) return;
-    AppWarning("L'archivio " + path +
-               " \xE8 salvato, ma il sistema non ha potuto confermare che sia scritto sul "
-               "disco: " +
-               motivo + ". Se ora va via la corrente, questo salvataggio potrebbe andare perso.");
-}
-
-void TfrmMainNimbra::ChiudiArchivio() {
-    if (!archivio->GetConnected()) return;
-    // Work saved elsewhere now is told again at the next start.
-    const quilbase::clsFlagScope chiudendo(chiudendo_);
-    SalvaArchivio();
-    archivio->SetConnected(false);
-}
-
-namespace {
-
-// What a person is told of a file whose load failed once it was there
-// (the archive's GetLoadAnswer): what could not be read.
-AnsiString NonLetto(TZorvanArchive& archivio) {
-    const AnsiString path = ToAnsi(archivio.GetDamagedFile());
-    const AnsiString resta = " Il file resta com'\xE8 e non verr\xE0 scritto.";
-    // A file that ends before the archive does is the commonest damage: a
-    // copy cut short.
-    if (archivio.GetEngine() && archivio.GetEngine()->WasCutShort())
-        return "L'archivio " + path +
-               " \xE8 danneggiato: il file finisce prima del tempo (forse una copia interrotta) "
-               "e non si \xE8 potuto leggere per intero." +
-               resta;
-    switch (archivio.GetLoadAnswer()) {
-    case zorvan::clsArchivio::kLoadNotArchive:
-        return "Il file " + path + " non \xE8 un archivio di Nimbra: non si pu\xF2 aprire." + resta;
-    case zorvan::clsArchivio::kLoadNewerFormat:
-        return "L'archivio " + path +
-               " \xE8 di una versione pi\xF9 recente di Nimbra: questa non lo sa leggere." + resta;
-    default:
-        return "L'archivio " + path +
-               " \xE8 danneggiato: una sua parte non si legge, e non si \xE8 potuto aprire." + resta;
-    }
-}
-
-} // namespace
-
-bool TfrmMainNimbra::ApriArchivio(bool nuovo, const AnsiString& altrimenti) {
-    const quilbase::clsString asked = archivio->GetArchive();
-    // What stands at the path and cannot be an archive is neither passed
-    // over for the per-user archive nor written: the person hears of it and
-    // chooses.
-    if (!archivio->GetConnected()) {
-        if (const AnsiString detto = NonArchivio(ToAnsi(asked)); !detto.IsEmpty()) {
-            AggiornaTitolo();
-            return NonApribile(ToAnsi(asked), detto, altrimenti);
-        }
-    }
-    Applicazione.SetArchive(archivio);
-    // Only a path where nothing is takes the per-user archive: a file there,
-    // whatever its size, is the one to open (or to tell of).
-    const bool found =
-        FileExists(ToAnsi(asked)) ? true : Applicazione.PrepareArchive();
-    // The path the frame prepared: a new archive and the opening both start from it.
-    const quilbase::clsString path = archivio->GetArchive();
-    // The per-user archive taken in place of one that is not there is told
-    // of, and kept, in the same way.
-    if (!archivio->GetConnected() && path != asked) {
-        if (const AnsiString detto = NonArchivio(ToAnsi(path)); !detto.IsEmpty()) {
-            AggiornaTitolo();
-            return NonApribile(ToAnsi(path), detto, altrimenti);
-        }
-    }
-    if (!found && !path.IsEmpty()) {
-        // No model file and no download: a first start still ends on an
-        // archive of its own rather than a window over nothing.
-        if (!Applicazione.NewArchive(path)) AvvisaSalvataggioFallito(ToAnsi(path));
-        nuovo = true;
-    }
-    Applicazione.OpenArchive(path);
-    // A backup opened in place of its archive is never written itself.
-    if (const AnsiString di = CopiaDi(); !di.IsEmpty())
-        archivio->ReadOnly("\xE8 una copia di riserva dell'archivio " + ToCls(di) +
-                           ", e il lavoro va in quello");
-    if (!archivio->GetDamagedFile().IsEmpty()) {
-        // What was read of a file that loaded only in part stays open when
-        // no backup takes its place.
-        if (archivio->GetConnected()) {
-            if (ApriCopiaDiRiserva()) return archivio->GetConnected();
-        } else {
-            AggiornaTitolo();
-            return NonApribile(ToAnsi(path), NonLetto(*archivio), altrimenti);
-        }
-    }
-    // An upgrade that stopped leaves the file as it was: nothing more is
-    // written into the archive it left half done.
-    const bool aggiornato = Applicazione.UpgradeArchive() >= 0;
-    if (!aggiornato)
-        AppWarning("Non riesco ad aggiornare l'archivio " + ToAnsi(path) + ": " +
-                   ToAnsi(Applicazione.UpgradeError()) + ". Il file resta com'era.");
-    // The content the model file would have brought. The data sets read
-    // the archive as it connected, without it: they read it again, and the
-    // print page builds on its templates.
-    if (aggiornato && nuovo && CreaModello(*archivio)) {
-        if (!Applicazione.SaveArchive()) AvvisaSalvataggioFallito(ToAnsi(path));
-        for (int i = 0; i < ComponentCount(); ++i)
-            if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i))) dataSet->Reload(true);
-        if (pag->ActivePage() == tbsStampe) CreaStampa();
-    }
-    // Slip templates as an earlier release wrote them print amounts as
-    // today's do; a file that cannot take them keeps them in memory only.
-    if (aggiornato && !nuovo && AggiornaModelli(*archivio) &&
-        archivio->WhyNotWritable(path).IsEmpty() && !Applicazione.SaveArchive())
-        AvvisaSalvataggioFallito(ToAnsi(path));
-    cambiAperto_ = archivio->GetChangeCount();
-    AggiornaTitolo();
-    DiciSolaLettura();
-    return archivio->GetConnected() && archivio->GetArchive() == asked;
-}
-
-AnsiString TfrmMainNimbra::NonArchivio(const AnsiString& path) {
-    if (path.IsEmpty()) return AnsiString();
-    const clsString file = ToCls(path);
-    switch (quilbase::BlockOf(file)) {
-    case quilbase::ReplaceBlock::linkToNothing:
-        return "L'archivio " + path + " " + ToAnsi(TZorvanArchive::LinkToNothing(file)) +
-               ". Il collegamento resta com'\xE8 e n\xE9 al suo posto n\xE9 dove rimanda verr\xE0 "
-               "scritto nulla.";
-    case quilbase::ReplaceBlock::folderAtPath:
-        return "Al posto dell'archivio " + path +
-               " c'\xE8 una cartella: non si pu\xF2 aprire. La cartella resta com'\xE8 e al suo "
-               "posto non verr\xE0 scritto nulla.";
-    case quilbase::ReplaceBlock::folderIsFile:
-        return "La cartella dell'archivio " + path + " \xE8 un file (" +
-               ToAnsi(quilbase::BlockingFolder(file)) +
-               "): l'archivio non si pu\xF2 aprire. Il file resta com'\xE8 e non verr\xE0 "
-               "scritto.";
-    default:
-        break;
-    }
-    if (!FileExists(path) || zorvan::clsArchivio::IsArchiveFile(file)) return AnsiString();
-    if (quilbase::FileSize(file) == 0)
-        return "Il file " + path +
-               " \xE8 vuoto: non \xE8 un archivio di Nimbra e non si pu\xF2 aprire. Il file "
-               "resta com'\xE8 e non verr\xE0 scritto.";
-    return "Il file " + path +
-           " non \xE8 un archivio di Nimbra: non si pu\xF2 aprire. Il file resta com'\xE8 e non "
-           "verr\xE0 scritto.";
-}
-
-void TfrmMainNimbra::DiciSolaLettura() {
-    // A backup open in place of its archive is said by ApriCopia.
-    if (!archivio->GetConnected() || !archivio->GetDamagedFile().IsEmpty() || !CopiaDi().IsEmpty())
-        return;
-    const clsString file = archivio->GetArchive();
-    const AnsiString motivo = ToAnsi(archivio->WhyNotWritable(file));
-    // Said once for a file, not again at each reading of it (a merge, a
-    // tariff file loaded), until it can be written or another opens.
-    const AnsiString gia = solaLetturaDetta_;
-    solaLetturaDetta_ = motivo.IsEmpty() ? AnsiString() : ToAnsi(file);
-    if (motivo.IsEmpty() || gia == ToAnsi(file)) return;
-    const AnsiString altri = ToAnsi(archivio->GetHeldBy());
-    AppWarning((altri.IsEmpty() ? "L'archivio " + ToAnsi(file) + " \xE8 aperto in sola lettura: " +
-                                      motivo + "."
-                                : "L'archivio " + ToAnsi(file) +
-                                      " \xE8 aperto anche in un altro programma (" + altri +
-                                      "): qui \xE8 aperto in sola lettura.") +
-               "\r\rPuoi consultarlo e modificarlo, ma le modifiche non si salveranno nel suo "
-               "file: per tenerle, salvale con un altro nome (\"Salva archivio...\"). Alla "
-               "chiusura, se ce ne sono ancora, te lo chieder\xF2.");
-}
-
-namespace {
-
-// A backup for a person: its name and when it was written, as the table
-// of formats writes a date and its time.
-AnsiString CopiaDiRiserva(const clsString& path) {
-    OsFileInfo info;
-    quilbase::clsDateTime quando;
-    const AnsiString nome = ExtractFileName(ToAnsi(path));
-    if (!OsStat(path.View(), info) || !quando.SetFromTime(info.modified)) return nome;
-    return nome + ", del " + ToAnsi(formati::DataEOra(quando));
-}
-
-// The question that offers the backups beside a file (at least one), after
-// what detto says of it, newest first, then the chooser when there are
-// more; No leaves what altrimenti says. The backup chosen, or empty.
-clsString ScegliCopia(const AnsiString& detto, const AnsiString& altrimenti,
-                      const quilbase::clsStrings& copie) {
-    const AnsiString offerta = copie.Count() == 1
-                                   ? "\r\rAccanto c'\xE8 una copia di riserva (" +
-                                         CopiaDiRiserva(copie.ValueAt(0)) + "). Vuoi aprirla?"
-                                   : "\r\rAccanto ci sono " + mainnimbra::Quanti(copie.Count()) +
-                                         " copie di riserva; la pi\xF9 recente \xE8 " +
-                                         CopiaDiRiserva(copie.ValueAt(0)) + ". Vuoi aprirne una?";
-    if (!mainnimbra::Chiedi(detto + offerta + "\r\rNo: " + altrimenti, true)) return clsString();
-    if (copie.Count() == 1) return copie.ValueAt(0);
-    quilbase::clsCStrings voci;
-    for (int i = 0; i < copie.Count(); ++i)
-        voci.AddValue(ToCls(CopiaDiRiserva(copie.ValueAt(i))), 1);
-    const int scelta = TfrmSceltaLista::ScegliDaLista(
-        "Copie di riserva", "Scegli la copia di riserva da aprire.", voci, false, nullptr);
-    if (scelta < 0 || scelta >= copie.Count()) return clsString();
-    return copie.ValueAt(scelta);
-}
-
-} // namespace
-
-bool TfrmMainNimbra::ApriCopiaDiRiserva() {
-    const AnsiString path = ToAnsi(archivio->GetDamagedFile());
-    AnsiString detto = "L'archivio " + path +
-                       " \xE8 danneggiato: se ne \xE8 potuta leggere solo una parte" +
-                       ToAnsi(TabelleMancanti(*archivio)) +
-                       ". Il file resta com'\xE8 e non verr\xE0 salvato sopra.";
-    const AnsiString tieni = "resta aperto quello che si \xE8 letto; per tenerlo, salvalo con un "
-                             "altro nome (\"Salva archivio...\").";
-    quilbase::clsStrings copie;
-    zorvan::clsArchivio::ListBackups(archivio->GetDamagedFile(), copie);
-    AggiornaTitolo();
-    if (copie.Count() == 0) {
-        AppWarning(detto + "\r\rNon ci sono copie di riserva: " + tieni);
-        return false;
-    }
-    const clsString copia = ScegliCopia(detto, tieni, copie);
-    return !copia.IsEmpty() && ApriCopia(copia, path);
-}
-
-bool TfrmMainNimbra::NonApribile(const AnsiString& path, const AnsiString& detto,
-                                 const AnsiString& altrimenti) {
-    const bool aperto = archivio->GetConnected();
-    // The archive the window stays on: the one open, or the one its caller
-    // opens again.
-    const AnsiString rimane = aperto ? ToAnsi(archivio->GetArchive()) : altrimenti;
-    const AnsiString resta = "resta aperto l'archivio " + rimane + ".";
-    quilbase::clsStrings copie;
-    zorvan::clsArchivio::ListBackups(ToCls(path), copie);
-    if (copie.Count() > 0) {
-        const clsString copia = ScegliCopia(
-            detto,
-            !rimane.IsEmpty()
-                ? resta
-                : AnsiString("la finestra resta senza archivio: puoi crearne uno nuovo "
-                             "(\"Nuovo archivio...\") o aprirne un altro (\"Apri "
-                             "archivio...\")."),
-            copie);
-        // What is open is saved before it gives way.
-        if (copia.IsEmpty() || (aperto && !SalvaArchivio())) return false;
-        return ApriCopia(copia, path);
-    }
-    if (!rimane.IsEmpty()) {
-        AppWarning(detto + "\r\rResta aperto l'archivio " + rimane + ".");
-        return false;
-    }
-    switch (AppMessageBox(detto + "\r\rNon ci sono copie di riserva.\r\rS\xEC: un nuovo archivio "
-                                  "con un altro nome (\"Nuovo archivio...\").\rNo: un altro "
-                                  "archivio (\"Apri archivio...\").\rAnnulla: la finestra resta "
-                                  "senza archivio.",
-                          false, MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES:
-        actNuovoExecute(this);
-        break;
-    case IDNO:
-        actCaricaExecute(nullptr);
-        break;
-    default:
-        break;
-    }
-    return false;
-}
-
-// The backup is read in place of the archive; the file it stands for
-// stays as it is, and so does the backup (ApriArchivio keeps it read only).
-bool TfrmMainNimbra::ApriCopia(const clsString& copia, const AnsiString& originale) {
-    Applicazione.SetArchive(archivio);
-    if (!Applicazione.CloseArchive()) return false;
-    archivio->SetArchive(copia);
-    copiaAperta_ = copia;
-    originaleDellaCopia_ = originale;
-    ApriArchivio();
-    if (CopiaDi().IsEmpty()) return true;
-    // Where the work will go: the archive's own name when it can take it
-    // (the file there is kept aside), else another name.
-    const AnsiString dove =
-        !archivio->WhyNotWritable(ToCls(originale)).IsEmpty()
-            ? AnsiString("al primo salvataggio ti chieder\xF2 un altro nome per il lavoro.")
-        : FileExists(originale)
-            ? "al primo salvataggio il lavoro andr\xE0 in " + originale +
-                  ", e il file che ora \xE8 l\xEC rester\xE0 accanto, com'\xE8, col nome " +
-                  mainnimbra::NomeDanneggiato(originale) + "."
-            : "al primo salvataggio il lavoro andr\xE0 in " + originale + ".";
-    AppInformation("Ho aperto la copia di riserva " + CopiaDiRiserva(copia) +
-                   ", al posto dell'archivio " + originale +
-                   ", che resta com'\xE8.\r\rLa copia non verr\xE0 scritta: " + dove);
-    return true;
-}
-
-AnsiString TfrmMainNimbra::CopiaDi() const {
-    // Also once closed: the settings then name the archive, not its backup.
-    const bool aperta = !copiaAperta_.IsEmpty() && archivio->GetArchive() == copiaAperta_;
-    return aperta ? originaleDellaCopia_ : AnsiString();
-}
-
-bool TfrmMainNimbra::SalvaNellOriginale(AnsiString& motivo) {
-    const AnsiString originale = CopiaDi();
-    const AnsiString daParte =
-        FileExists(originale) ? mainnimbra::NomeDanneggiato(originale) : AnsiString();
-    const clsString ostacolo = archivio->WhyNotWritable(ToCls(originale));
-    if (ostacolo.IsEmpty() && archivio->SaveAs(ToCls(originale), {.keepOldAs = ToCls(daParte)})) {
-        AggiornaTitolo();
-        SalvaImpostazioni();
-        if (!archivio->GetUnconfirmedSave().IsEmpty())
-            AvvisaSalvataggioNonConfermato(originale);
-        else if (!SessionEnding())
-            AppInformation("Ho salvato il lavoro nell'archivio " + originale +
-                           (daParte.IsEmpty() ? AnsiString(".")
-                                              : "; il file che vi stava, com'era, \xE8 accanto "
-                                                "col nome " +
-                                                    daParte + "."));
-        return true;
-    }
-    motivo = ToAnsi(ostacolo.IsEmpty() ? archivio->GetSaveError() : ostacolo);
-    if (motivo.IsEmpty()) motivo = "il salvataggio non \xE8 riuscito";
-    return false;
-}
-
-void TfrmMainNimbra::MostraScheda(TTabSheet* sheet) {
-    pag->SetActivePage(sheet);
-    if (pag->OnChange) pag->OnChange(pag);
-}
 
 void TfrmMainNimbra::pagChange(TObject*) {
-    TogliRigheVuote();
+    cornice->TogliRigheVuote();
     TTabSheet* page = pag->ActivePage();
     // Shown again, a page is not left.
-    if (page != paginaMostrata_) LasciaRigheIncomplete();
+    if (page != paginaMostrata_) cornice->LasciaRigheIncomplete();
     paginaMostrata_ = page;
     const int tag = page ? page->Tag() : -1;
-    DataSetCorrente = tag >= 0 && tag < static_cast<int>(DataSetPagine.size())
+    cornice->DataSetCorrente = tag >= 0 && tag < static_cast<int>(DataSetPagine.size())
                           ? DataSetPagine[static_cast<std::size_t>(tag)]
                           : nullptr;
     // The middle panel tells about the page it was written on; the last
     // one, the preview's page number, about the preview only.
     lblStato->SetPanelText(1, AnsiString());
-    if (page != tbsStampe) ScriviStato(AnsiString(), 2);
-    if (page == tbsLetture) tblDettagliCursorChanged(page);
-    if (page == tbsStampe) {
-        CreaStampa();
-        return;
-    }
-    if (!DataSetCorrente) return;
-    // The lists the page's combo boxes pick from are read again, so rows
-    // added on other pages since (uses, people, readings, tariffs) show.
-    const auto rileggi = [this](std::initializer_list<const char*> views) {
-        for (const char* view : views)
-            Find<TZorvanDataSet>(view)->Reload(true);
-    };
-    if (page == tbsVoci) {
-        rileggi({"tblUsiView"});
-        // The tariff may have been named since its row became current.
-        tblTariffeCursorChanged(page);
-    }
-    if (page == tbsInterni) {
-        rileggi({"tblPersoneView", "tblUsiView2"});
-        Find<TZorvanGrid>("grdInterni")->ShowData();
-    }
-    if (page == tbsRiparti) rileggi({"tblLettureView", "tblTabriffeView"});
+    if (page != tbsStampe) cornice->ScriviStato(AnsiString(), 2);
+    // The page's controller hears it is shown: the lists its choices pick
+    // from are read again, so rows added on other pages since show.
+    for (const std::unique_ptr<Pagina>& pagina : custode_->pagine)
+        if (pagina->Tiene(page)) pagina->Mostrata(page);
+    if (page == tbsStampe || !cornice->DataSetCorrente) return;
     // Last: a grid built again above stands on its first row until told
     // where the cursor is.
-    DataSetCorrente->Refresh(nmCursorChanged);
-}
-
-AnsiString TfrmMainNimbra::TestoStato(const quilbase::clsString& immagine,
-                                      const quilbase::clsString& barre) {
-    if (!immagine.IsEmpty()) return "Manca l'immagine: " + ToAnsi(immagine) + ".";
-    if (!barre.IsEmpty()) return "Codice a barre non disegnato: " + ToAnsi(barre) + ".";
-    return "Nimbra " + ProgramVersion(true);
-}
-
-void TfrmMainNimbra::ScriviStato(const AnsiString& text, int panel) {
-    // A panel is as wide as designed, or as its text when that is wider.
-    if (TStatusPanel* p = lblStato->Panels(panel)) {
-        TCanvas measure;
-        measure.Font()->Assign(lblStato->Font());
-        const int designed =
-            panel < static_cast<int>(std::size(kLarghezzePannelli)) ? kLarghezzePannelli[panel] : 0;
-        p->Width = std::max(designed, measure.TextWidth(text) + kMarginePannello);
-    }
-    lblStato->SetPanelText(panel, text);
-    lblStato->Repaint();
-    if (Application) Application->ProcessMessages();
-}
-
-namespace {
-
-// The dialogs whose file names the window keeps, in the order it keeps them.
-constexpr const char* kKeptDialogs[] = {"dlgOpen", "dlgSave", "dlgLoadTxt", "dlgSaveTxt",
-                                        "dlgSavePDF"};
-
-// The largest whole number a range of the message can name digit for digit.
-constexpr std::uint64_t kEsatto = std::uint64_t{1} << 53;
-
-// A line of the settings file that could not be used, and what is used
-// instead.
-AnsiString NonUsata(const quilbase::UnusableSetting& u) {
-    using Fault = quilbase::UnusableSetting::Fault;
-    const AnsiString gruppo = "[" + AnsiString(Utf8ToCp1252(u.group).c_str()) + "]";
-    const AnsiString chiave = AnsiString(Utf8ToCp1252(u.key).c_str());
-    const AnsiString riga = gruppo + " " + chiave + "=" + AnsiString(Utf8ToCp1252(u.value).c_str());
-    const AnsiString usato = u.used.empty()
-                                 ? AnsiString("uso il valore predefinito, vuoto")
-                                 : "uso " + AnsiString(Utf8ToCp1252(u.used).c_str());
-    const auto limite = [](std::uint64_t n) {
-        return ToAnsi(formati::Testo(formati::Formato::Limite, static_cast<double>(n)));
-    };
-    switch (u.fault) {
-    case Fault::UnknownGroup:
-        return gruppo + ": non \xE8 un gruppo di impostazioni, le sue righe non sono lette";
-    case Fault::UnknownKey:
-        return riga + ": non \xE8 un'impostazione, la riga non \xE8 letta";
-    case Fault::Damaged:
-        return riga + ": manca la virgoletta di chiusura; " + usato;
-    case Fault::Empty:
-        return gruppo + " " + chiave + ": \xE8 vuoto, serve un nome; " + usato;
-    case Fault::OutOfRange:
-        break;
-    }
-    if (u.to > kEsatto) return riga + ": non \xE8 un numero intero di 64 bit; " + usato;
-    AnsiString fino = limite(u.to);
-    if (!u.bound.empty()) fino += " (" + AnsiString(u.bound.c_str()) + ")";
-    return riga + ": non \xE8 un numero intero da " + limite(u.from) + " a " + fino + "; " + usato;
-}
-
-} // namespace
-
-void TfrmMainNimbra::DiciImpostazioniNonUsate() {
-    const std::vector<quilbase::UnusableSetting>& nonUsate = Settings().unusable;
-    if (nonUsate.empty()) return;
-    AnsiString testo = "Nel file delle impostazioni " +
-                       AnsiString(Utf8ToCp1252(SettingsFilePath()).c_str()) +
-                       " ci sono righe che non posso usare: Nimbra parte con i valori indicati.\n";
-    for (const quilbase::UnusableSetting& u : nonUsate)
-        testo += "\n" + NonUsata(u) + ".";
-    AppWarning(testo);
-}
-
-// A setting that is missing or cannot be read gives its default
-// (RegReadString), one that cannot be written stays as it was
-// (RegWriteString): nothing here raises.
-void TfrmMainNimbra::LeggiImpostazioni() {
-    for (const char* name : kKeptDialogs) {
-        std::string value = std::string(name) + ":FileName";
-        Find<TOpenDialog>(name)->SetFileName(
-            ToAnsi(RegReadString(kSettingsKey, value.c_str(), "")));
-    }
-    // Paths read "/" between their parts, whatever an earlier version stored.
-    archivio->SetArchive(ToCls(ExpandFileName(ToAnsi(
-        RegReadString(kSettingsKey, "Archive", dlgOpen->FileName().c_str()).ReplaceChar('\\', '/')))));
-}
-
-void TfrmMainNimbra::DiciRecuperato() {
-    const AnsiString da = ToAnsi(RegReadString(kSettingsKey, "Recuperato", ""));
-    if (da.IsEmpty()) return;
-    const AnsiString motivo = ToAnsi(RegReadString(kSettingsKey, "RecuperatoMotivo", ""));
-    const AnsiString aperto = archivio->GetConnected() ? ToAnsi(archivio->GetArchive()) : "";
-    // Where the work went; the archive open now may be another one, when a
-    // second program on the same archive closed normally after it.
-    AnsiString dove = ToAnsi(RegReadString(kSettingsKey, "RecuperatoIn", ""));
-    if (dove.IsEmpty()) dove = ToAnsi(archivio->GetArchive());
-    // Said once.
-    RegWriteString(kSettingsKey, "Recuperato", clsString());
-    RegWriteString(kSettingsKey, "RecuperatoMotivo", clsString());
-    RegWriteString(kSettingsKey, "RecuperatoIn", clsString());
-    const AnsiString dopo =
-        dove == aperto       ? AnsiString(", che ora \xE8 aperto.")
-        : !FileExists(dove) ? AnsiString(", che ora non c'\xE8 pi\xF9.")
-                            : ": per riprendere quel lavoro aprilo con \"Apri archivio...\".";
-    AppInformation("Alla chiusura precedente l'archivio " + da +
-                   (motivo.IsEmpty() ? AnsiString(" era danneggiato: quello che se ne era letto, "
-                                                  "con le modifiche di allora,")
-                                     : " non si poteva salvare (" + motivo +
-                                           "): il lavoro di allora") +
-                   " \xE8 stato salvato in " + dove + dopo +
-                   // Open again, it may have changed since.
-                   (mainnimbra::FileAlSuoPosto(da) && da != dove && da != aperto
-                        ? " " + da + " \xE8 rimasto com'era."
-                        : AnsiString()));
-}
-
-void TfrmMainNimbra::SalvaImpostazioni() {
-    // Settings that cannot be written (a settings file that does not read is
-    // left as it is) are told once, with the first write's reason: the next
-    // start would otherwise open on other folders and archive without a word.
-    quilbase::clsString motivo;
-    bool scritte = true;
-    const auto scrivi = [&](const char* name, const quilbase::clsString& value) {
-        quilbase::clsString why;
-        if (RegWriteString(kSettingsKey, name, value, HKEY_CURRENT_USER, &why)) return;
-        if (scritte) motivo = why;
-        scritte = false;
-    };
-    for (const char* name : kKeptDialogs) {
-        std::string value = std::string(name) + ":FileName";
-        scrivi(value.c_str(), ToCls(Find<TOpenDialog>(name)->FileName()));
-    }
-    // A backup open in place of its archive, its work not saved: the next
-    // start meets the archive again, and its backups.
-    const AnsiString di = CopiaDi();
-    scrivi("Archive", di.IsEmpty() ? archivio->GetArchive() : ToCls(di));
-    if (!recuperatoDa_.IsEmpty()) {
-        scrivi("Recuperato", ToCls(recuperatoDa_));
-        scrivi("RecuperatoMotivo", ToCls(recuperatoMotivo_));
-        scrivi("RecuperatoIn", archivio->GetArchive());
-    }
-    if (scritte) return;
-    AppWarning("Non riesco a salvare le impostazioni: " +
-               (motivo.IsEmpty() ? AnsiString("errore sconosciuto")
-                                 : WithoutFinalStops(ToAnsi(motivo))) +
-               ". Al prossimo avvio non ritroverai l'archivio e le cartelle di questa volta.");
+    cornice->DataSetCorrente->Refresh(nmCursorChanged);
 }

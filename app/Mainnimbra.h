@@ -1,9 +1,16 @@
-// Mainnimbra: TfrmMainNimbra, the application's main window: tabbed pages
-// over the archive's tables, the tool bars, the menu and the status bar, and
-// the window's life from construction to destruction.
+// Mainnimbra: TfrmMainNimbra, the application's main window: the frame
+// around its pages (the menu and tool bars, the status bar, the archive and
+// its commands, the gate before every command, the close) and the window's
+// life from construction to destruction. Each page has a controller of its
+// own (Pagina*.h) that reaches the window only through the frame's services
+// (Cornice.h); the window makes them and tells each when its page shows.
 //
 // The components are built from the rows of Mainnimbra.def, which the tests
 // read as well. Each component carries its name (FindComponent finds it).
+// The window's files call downwards only: Mainnimbra.cpp (building, wiring,
+// life, page changes) over Mainnimbradati.cpp (the record bar, the rows of
+// the current page, general commands) over Mainnimbraarchivio.cpp (opening,
+// saving and merging archives, the title, the settings).
 //
 // Invariants:
 //   1. DataSetPagine holds the nine page data sets in the order of the Tags
@@ -68,9 +75,8 @@
 //      reaches the file nor another page's list (LasciaRigheIncomplete).
 //
 // The data panes' bound controls and the print page's components are built
-// here too (tables in Mainnimbra.def); the handlers of the pages' buttons,
-// data-set events and print page come with the units that give them their
-// behaviour (see "Handlers of the pages" below).
+// here too (tables in Mainnimbra.def); the handlers of the pages' commands,
+// buttons and data-set events are their controllers'.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -89,40 +95,27 @@
 class TAction;
 class TActionList;
 class TButton;
-class TPopupMenu;
-class TPrintDialog;
-class TPrinterSetupDialog;
-class TQuilGrid;
-class TQuilGridContainer;
-class TQuilStyle;
-class TShape;
 class TToolButton;
-class TWPPDFPrinter;
-class TZorvanCheckBox;
-class TZorvanEdit;
-class TZorvanMemo;
-class TZorvanRadioGroup;
 class TImageList;
-class TLabel;
 class TMainMenu;
 class TOpenDialog;
 class TPageControl;
 class TPageScroller;
-class TPanel;
 class TProgressBar;
 class TSaveDialog;
-class TScrollBar;
 class TStatusBar;
 class TTabSheet;
 class TToolBar;
 class TZorvanClient;
+class Cornice;
+class PaginaStampe;
+class PaginaTariffe;
+class PaginaUsi;
+class PaginaInterni;
+class PaginaLetture;
 class TZorvanDataSet;
 class TZorvanDataSource;
 class TZorvanGrid;
-class clsRiparto;
-class clsRisposte;
-class clsStampa;
-class GTableCell;
 namespace quilbase {
 class clsCInts;
 }
@@ -176,49 +169,17 @@ public:
     TToolBar* tlbParametri = nullptr;
     TToolButton* cmdParametro = nullptr;
 
-    // The print page: preview, designer and printing. The preview keeps the
-    // page's size inside panAnteprima; the bars scroll a page larger than it.
-    TQuilGrid* grdPrint = nullptr;
-    TPanel* panAnteprima = nullptr;
-    // Stands in the preview's place, saying why, while no print is built.
-    TLabel* lblNessunaStampa = nullptr;
-    TScrollBar* scbAnteprimaO = nullptr;
-    TScrollBar* scbAnteprimaV = nullptr;
-    TShape* shp = nullptr;
-    TShape* newShape = nullptr;
-    TShape* hline = nullptr;
-    TShape* vline = nullptr;
-    TToolBar* ToolBar1 = nullptr;
-    TToolButton* cmdPrimaPagina = nullptr;
-    TToolButton* cmdPaginaPrecedente = nullptr;
-    TToolButton* cmdPaginaSeguente = nullptr;
-    TToolButton* cmdUltimaPagina = nullptr;
-    TToolButton* cmdRefresh = nullptr;
-    TToolButton* cmdZoom = nullptr;
-    TQuilGridContainer* lgcModulo = nullptr;
-    TQuilGridContainer* lgcMacro = nullptr;
-    TButton* cmdMacro = nullptr;
-    TButton* cmdSfondo = nullptr;
-    TZorvanMemo* txtTestoCella = nullptr;
-    TZorvanCheckBox* ckConfiguraModulo = nullptr;
-    TPanel* panConfiguraModulo = nullptr;
-    TZorvanRadioGroup* rdgSubKey = nullptr;
-    TZorvanCheckBox* ckDisegnaCelle = nullptr;
-    TZorvanCheckBox* ckRuler = nullptr;
-    TZorvanEdit* txtRound = nullptr;
-    TPopupMenu* popCelle = nullptr;
-    TWPPDFPrinter* pdf = nullptr;
-    TPrintDialog* prnt = nullptr;
-    TPrinterSetupDialog* prntSetup = nullptr;
 
     // --- Members ---
+    // What the pages share of the window (owned by it).
+    Cornice* cornice = nullptr;
+    // The pages' controllers (the window owns them).
+    PaginaStampe& Stampe() const { return *stampe_; }
+    PaginaTariffe& Tariffe() const { return *tariffe_; }
+    PaginaUsi& Usi() const { return *usi_; }
+    PaginaInterni& Interni() const { return *interni_; }
+    PaginaLetture& Letture() const { return *letture_; }
     std::vector<TZorvanDataSet*> DataSetPagine;
-    TZorvanDataSet* DataSetCorrente = nullptr;
-    // The current print, owned by the window.
-    clsStampa* StampaCorrente = nullptr;
-    GTableCell* CellaCorrente = nullptr;
-    int MouseX = -1;
-    int MouseY = -1;
 
     // The component of that name and class, or null.
     template <class T> T* Find(const char* name) const {
@@ -262,9 +223,6 @@ public:
     // folder this program can write; a backup opened in place of its
     // archive is offered the archive's own name.
     bool SalvaConNome();
-    // The archive whose backup is open in place of it (ApriCopia), empty
-    // when the file open is the archive itself or one its work went to.
-    AnsiString CopiaDi() const;
     // The archive's work that its file cannot take (motivo says why) goes
     // under another name (invariant 8): the question offers "Salva
     // archivio...". At the close, whatever the answer (at a session's end
@@ -279,8 +237,6 @@ public:
     // motivo: why its own file could not take it, empty for a damaged
     // archive.
     bool SalvaRecuperato(const AnsiString& motivo);
-    // Says that saving the archive to path failed, and why.
-    void AvvisaSalvataggioFallito(const AnsiString& path);
     // A save that wrote its file but could not have it confirmed on the disk
     // (the archive's GetUnconfirmedSave): said once, with why.
     void AvvisaSalvataggioNonConfermato(const AnsiString& path);
@@ -309,48 +265,21 @@ public:
     // (invariant 12); nothing for one that can, or that is damaged (said
     // already).
     void DiciSolaLettura();
-    void MostraScheda(TTabSheet* sheet);
-    // Runs a command; when it changed rows, MostraArchivio (invariant 9).
-    void Comando(const std::function<void()>& run);
-    // Every data set read again on its row, masters first; the preview
-    // built again on the print page.
-    void MostraArchivio();
-    void ScriviStato(const AnsiString& text, int panel);
-    // What the first status panel says: why a picture of the print on the
-    // preview is missing, when one is, else why a bar code cell draws no
-    // bars, else the program and its version.
-    static AnsiString TestoStato(const quilbase::clsString& immagine = quilbase::clsString(),
-                                 const quilbase::clsString& barre = quilbase::clsString());
     void LeggiImpostazioni();
     void SalvaImpostazioni();
 
     // How long the splash stays before the archive opens, in milliseconds.
     int SplashMilliseconds = 1000;
 
-    // --- Handlers of the pages ---
-    // Declared for the units that write them; the data-set events they
-    // answer are listed in Mainnimbra.def (NIMBRA_DATASET_EVENT), and the
-    // print page's first build (FormShow, pagChange on "Stampe") calls
-    // CreaStampa there too.
-    void tblTariffeCursorChanged(TObject* sender);
-    void tblTariffeBeforeDelete(TObject* sender, quilbase::clsCInts& records, bool& cancel);
-    void tblVociNewRecord(TObject* sender);
-    void tblInterniNewRecord(TObject* sender);
-    void tblDettagliCursorChanged(TObject* sender);
-    void tblDettagliNewRecord(TObject* sender);
-    // A unit written into a value row brings its persons along.
-    void tblDettagliAfterSaveField(TObject* sender, const quilbase::clsString& field);
-    void tblModuliCursorChanged(TObject* sender);
-    void tblModuliBeforeNewRecord(TObject* sender);
-
-    // --- Archive commands, the current page's rows, general actions
-    // (Mainnimbradati.cpp) ---
+    // --- Archive commands (Mainnimbraarchivio.cpp) ---
     void actNuovoExecute(TObject* sender);
     // From the window itself with a path set, opens that path at once.
     void actCaricaExecute(TObject* sender);
     void actSalvaExecute(TObject* sender);
     void actUnisciExecute(TObject* sender);
     void actMostraArchivioExecute(TObject* sender);
+
+    // --- The current page's rows, general actions (Mainnimbradati.cpp) ---
     void actNewExecute(TObject* sender);
     void actFirstExecute(TObject* sender);
     void actPreviousExecute(TObject* sender);
@@ -360,7 +289,13 @@ public:
     void actRefreshExecute(TObject* sender);
     void actEsportaSuFileExecute(TObject* sender);
     void actImportaDaFileExecute(TObject* sender);
+    // Copies the print shown on the print page, else the rows of the grid
+    // with the focus (TabellaDaCopiare).
+    void actCopiaExecute(TObject* sender);
     void actIncollaExecute(TObject* sender);
+    // The paste into the grid, told: what it changed and added, or why it
+    // did nothing.
+    void Incolla(TZorvanGrid* grid);
     void actCancellaRigaExecute(TObject* sender);
     // Deletes the grid's current row as the page's delete does (the question
     // naming the rows that depend on it, those rows with it); the grid's own
@@ -371,130 +306,35 @@ public:
     void actHelpExecute(TObject* sender);
     void actAggiornaNimbraExecute(TObject* sender);
     void actAssistenzaRemotaExecute(TObject* sender);
-    void cmdAiutoClick(TObject* sender);
     // The update's status texts: the caption of the window, while it lives.
     static void ImpostaTitolo(const quilbase::clsString& text);
-    // The window's control that has the keyboard focus, or null.
-    TWinControl* ControlloAttivo();
     // The rows "Copia" writes and "Incolla dati" takes back: those of the
     // grid with the focus (its cell editor's too), else the page's own
     // (the readings' values on Letture).
     TZorvanDataSet* TabellaDaCopiare();
-    // The focused bound control writes what is being typed, as leaving it
-    // does: the focus goes to the tool bar and comes back. The control.
-    TWinControl* ScriviControlloAttivo();
-    // The gate every action of the window passes before its handler (the
-    // action list's OnExecute): what is being typed in the focused control
-    // is written as leaving it writes it. False when the control refused it
-    // (it said why, and keeps the text for correction): the command does
-    // not run. No handler calls it for itself.
-    bool ScriviDigitato();
-    // Says again that the active control holds a text it did not take,
-    // naming the field and the text, when the gate stops over it in silence.
-    void DiciInSospeso(TWinControl* attivo);
     // The pages' panes and grids take typing only over an open archive;
     // without one each page's heading says why.
     void MostraSenzaArchivio();
     // The gate's second half: a command that acts on the archive's data
     // runs only over an open archive, else it says why; true when it may.
     bool ArchivioPerComando(const TAction* action);
-    // The focus to the first field of the current page's form that takes
-    // it, its sheet of the pane shown; with no form shown, to the page's
-    // grid. A new row is typed there, wherever the focus stood.
-    void FuocoNelModulo();
-    // The focus to the form's control bound to the field of the data set,
-    // its sheet of the pane shown; nowhere when no control shown takes it.
-    void FuocoSulCampo(TZorvanDataSet& dataSet, const quilbase::clsString& campo);
-    // The rows made for a person (Down on a grid's last row, "Nuovo") and
-    // left as they were made go, as the person has left them: on a page
-    // change, Ok, a calculation, a save, before a delete question counts.
-    // tranne and the data sets it stands under keep theirs (the row being
-    // deleted may be one); nothing goes while the focused field holds a
-    // refused entry.
-    void TogliRigheVuote(TZorvanDataSet* tranne = nullptr);
     // Ins in a grid: in a detail's grid (an apportionment's instalments, a
     // reading's values, a unit's parameters) a row of that grid; in the
     // page's own grid "Nuovo", whose "+" and menu item always make a row of
     // the page's own table.
     void InserisciRiga(TZorvanGrid* grid);
-    // The rows made for a person that a table requires a value in and that
-    // still lack it go, with the rows that depend on them, and the person
-    // is told of each: the check mark refused them, and they are left (a
-    // page change, a save, the program's end; soloDi: that data set's cursor
-    // moved, the row it stands on stays in its form). Nothing goes while
-    // the focused field holds a refused entry.
-    void LasciaRigheIncomplete(TZorvanDataSet* soloDi = nullptr);
-    // A detail whose master stands on no row takes no new row: says so and
-    // answers true.
-    bool SenzaRigaMadre(TZorvanDataSet& dataSet);
     // The record bar's moves: what is being typed is written to the row it
     // was typed on first; a refused entry keeps the cursor there for
     // correction. Then the page's listeners hear the cursor changed.
     void MuoviScheda(int (TZorvanDataSet::*move)());
 
-    // --- Units, people, uses and readings (Mainnimbradati.cpp) ---
-    void actCreaInterniDaPersoneExecute(TObject* sender);
-    void cmdIntPerClick(TObject* sender);
-    void cmdIntUsiClick(TObject* sender);
-    void cmdAccorpaUsiClick(TObject* sender);
-    void actCreaLettureExecute(TObject* sender);
-    // After a drag on the units' grid: the details of every reading take
-    // their unit's new Ordine, so the readings list the units in that order.
-    void grdInterniRowMoved(TObject* sender);
 
-    // --- Tariffs, items, parameters and tariff files (Mainnimbratariffe.cpp) ---
-    void actDuplicaTariffaExecute(TObject* sender);
-    void actDuplicaVociUsoExecute(TObject* sender);
-    void cmdParametroClick(TObject* sender);
     void actOkExecute(TObject* sender);
-    void actSalvaTariffeExecute(TObject* sender);
-    void actCaricaTariffeExecute(TObject* sender);
-    void actScaricaTariffeExecute(TObject* sender);
-    // Loads the tariffs, items and uses of a tariff file as new rows.
-    void CaricaFileTariffe(const AnsiString& path);
 
-    // --- The print page: preview, printing, designer (Mainnimbrastampa.cpp) ---
-    // Builds the print of the selected module for the current apportionment;
-    // 0 for the first call of the window's life, which builds nothing. A
-    // build that makes no print empties the preview (invariant 7).
-    int CreaStampa();
-    // Why no print is shown, in the words the preview shows; empty while a
-    // print is shown.
-    const AnsiString& NessunaStampa() const { return nessunaStampa_; }
-    void actRicalcolaExecute(TObject* sender);
-    void actImpostaStampanteExecute(TObject* sender);
-    void actStampaExecute(TObject* sender);
-    void actPDFExecute(TObject* sender);
-    void actCopiaExecute(TObject* sender);
-    void actCopiaStampaExecute(TObject* sender);
-    void grdPrintClickCell(TObject* sender, GTableCell* cell);
-    void grdPrintDblClickCell(TObject* sender, GTableCell* cell);
-    void grdPrintSelectPage(TObject* sender, int page);
-    void shpMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
-    void imgPrintMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
-    void imgPrintMouseMove(TObject* sender, TShiftState shift, int x, int y);
-    void imgPrintMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
-    // Guides through (x, y), pixels of grdPrint, and the outline drawn.
-    void MuoviGuide(int x, int y);
-    void ckDisegnaCelleClick(TObject* sender);
-    void ckRulerClick(TObject* sender);
-    void ckConfiguraModuloClick(TObject* sender);
-    void cmdMacroClick(TObject* sender);
-    void cmnDuplicaCellaSottoClick(TObject* sender);
-    void cmnEliminaCellaClick(TObject* sender);
-    void actDuplicaModuloExecute(TObject* sender);
-    void actEsportaModuloExecute(TObject* sender);
-    void actImportaModuloExecute(TObject* sender);
-    // The style dialog of the template shown, beside the double click on a
-    // cell: on the style of the cell last pressed, else the print's first;
-    // it reaches the page's margins also when no cell is on the page.
-    void actStileModuloExecute(TObject* sender);
 
 private:
     // The actions, buttons and data-set events of the pages' units.
     void AssegnaComandi();
-    // Gives the print page's components, actions and data sets their handlers.
-    void CollegaStampa();
     // The window over a backup in place of the archive at originale, which
     // is closed first; true when it could be. The backup itself is never
     // written: the window says which file is open, and its work goes to
@@ -505,58 +345,6 @@ private:
     // read) stays beside it as it was, as "<nome> (danneggiato).dat". True
     // when the work was written, and said; else motivo says why.
     bool SalvaNellOriginale(AnsiString& motivo);
-    // The backup the window last opened in place of its archive, and that
-    // archive's path (CopiaDi).
-    quilbase::clsString copiaAperta_;
-    AnsiString originaleDellaCopia_;
-    // Cleared by the first CreaStampa: the window's first build waits for
-    // the archive and the page.
-    bool stampaIniziale_ = true;
-    // See NessunaStampa.
-    AnsiString nessunaStampa_;
-    // Deletes the print and leaves in the preview's place the line saying why.
-    void SvuotaAnteprima(const AnsiString& motivo);
-    // The line saying why in the preview's place; the print, if any, stays.
-    void NascondiAnteprima(const AnsiString& motivo);
-    // The preview again, over the print just built.
-    void MostraAnteprima();
-    // The first status panel over the print shown: why its picture is
-    // missing, why a bar code cell draws no bars, or the program again
-    // (TestoStato).
-    void ScriviStatoStampa(const quilbase::clsString& immagine,
-                           const quilbase::clsString& barre = quilbase::clsString());
-    // True when there is a print to send on; else says why no print is shown.
-    bool StampaPronta();
-    // The style dialog over the preview and the print's style, whatever
-    // opened it; what "Salva" kept is stored with the template and built.
-    void ModificaStile(TQuilStyle* style);
-    // The PDF's name offered for the print on the page: the template's and
-    // the condominium's names, in the folder of the last PDF.
-    AnsiString NomePdf();
-    // The file "Stampa su PDF" writes, empty when its dialog is cancelled:
-    // the name confirmed, ".pdf" added when it does not end so. A file of
-    // that name is replaced only after Yes; No offers the dialog again.
-    AnsiString ScegliPdf();
-    // Template and apportionment of the print shown (0, 0 for none): a print
-    // of another one opens at the top-left corner of its page.
-    std::pair<int, int> stampaMostrata_{0, 0};
-    // A module cell was written since the print shown was built.
-    bool celleCambiate_ = false;
-    // The bank coordinates that failed the IBAN check and were said once, by
-    // condominium and text: the prints over them show them whole.
-    std::set<std::pair<int, std::string>> ibanDetti_;
-    // Says once what is wrong with the coordinate of the print's
-    // condominium, when anything is.
-    void AvvisaCoordinata(const clsRiparto& riparto);
-    // Set while MostraArchivio reads the rows again: the print is built
-    // once, after them (rileggendo_), and then a refused calculation is said
-    // by the preview's line alone (stampaTace_): the command that changed
-    // the rows said what it did.
-    bool rileggendo_ = false;
-    bool stampaTace_ = false;
-    // The answers to the calculation's questions, so that a print built
-    // again over the same data asks nothing again.
-    std::unique_ptr<clsRisposte> risposte_;
     // The engine's change count when an archive that loaded only in part
     // had opened: what the opening added is no change of the person's.
     std::uint64_t cambiAperto_ = 0;
@@ -576,18 +364,17 @@ private:
     // At start, one word on the settings file's lines that could not be
     // used, each with what is used instead.
     void DiciImpostazioniNonUsate();
-    // Set while LasciaRigheIncomplete drops rows: their own cursor moves are
-    // no person's leaving.
-    bool lasciando_ = false;
     // The page pagChange last showed: shown again, it is not left.
     TTabSheet* paginaMostrata_ = nullptr;
-    // Set while a calculation runs: a box it shows (its questions) shows the
-    // rows as they are, but builds no print, whose calculation would ask
-    // the same question under it; the print is built after the command.
-    bool calcolando_ = false;
-    // A cell's field left in the designer: the print again when a cell
-    // changed (the cell stays current: a build moves no cursor).
-    void CellaConfermata();
+
+    // Holds the frame's services and the pages (Mainnimbra.cpp).
+    class Custode;
+    Custode* custode_;
+    PaginaStampe* stampe_ = nullptr;
+    PaginaTariffe* tariffe_ = nullptr;
+    PaginaUsi* usi_ = nullptr;
+    PaginaInterni* interni_ = nullptr;
+    PaginaLetture* letture_ = nullptr;
 
     void BuildFrame();
     void BuildPages();

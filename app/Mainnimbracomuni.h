@@ -1,6 +1,6 @@
-// Mainnimbracomuni: small helpers shared by the main window's units of the
-// data pages (Mainnimbradati.cpp, Mainnimbratariffe.cpp) and of the print
-// page (Mainnimbrastampa.cpp).
+// Mainnimbracomuni: small helpers shared by the main window's files and
+// its pages' controllers (Pagina*.cpp): the question boxes, numbers in
+// words, free file names, the warnings of a value not written.
 #pragma once
 
 #include "QuilBase/Clsstring.h"

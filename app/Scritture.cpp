@@ -5,7 +5,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Fileinuse.h"
-#include "app/Mainnimbra.h"
+#include "app/Cornice.h"
 #include "app/Mainnimbracomuni.h"
 #include "archive/Clsarchivio.h"
 #include "components/data/Zorvanarchive.h"
@@ -182,11 +182,11 @@ const Scrittura& Di(const char* azione) {
     throw Exception("Il comando " + AnsiString(azione) + " non scrive file.");
 }
 
-AnsiString Scegli(TfrmMainNimbra& w, const char* azione) {
+AnsiString Scegli(Cornice& w, const char* azione) {
     const Scrittura& s = Di(azione);
     auto* dialogo = w.Find<TOpenDialog>(s.dialogo);
     if (!dialogo) throw Exception("Il comando " + AnsiString(azione) + " non ha il suo dialogo.");
-    TZorvanArchive& archivio = *w.archivio;
+    TZorvanArchive& archivio = w.Archivio();
     const AnsiString offerto = dialogo->FileName();
     for (;;) {
         if (!dialogo->Execute()) return AnsiString();
@@ -207,10 +207,10 @@ AnsiString Scegli(TfrmMainNimbra& w, const char* azione) {
     }
 }
 
-bool Ammessa(TfrmMainNimbra& w, const char* azione, const AnsiString& path) {
+bool Ammessa(Cornice& w, const char* azione, const AnsiString& path) {
     const Scrittura& s = Di(azione);
     if (s.scritto != Scritto::Archivio) {
-        if (const AnsiString perche = DellArchivio(*w.archivio, path); !perche.IsEmpty()) {
+        if (const AnsiString perche = DellArchivio(w.Archivio(), path); !perche.IsEmpty()) {
             AppWarning(path + " " + perche + ": non lo scrivo.");
             return false;
         }

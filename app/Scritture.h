@@ -26,7 +26,7 @@
 #include "QuilBase/Clsstring.h"
 #include "platform/vcl/core/Ansistring.h"
 
-class TfrmMainNimbra;
+class Cornice;
 
 namespace scritture {
 
@@ -50,11 +50,11 @@ const Scrittura& Di(const char* azione);
 
 // The file the action writes, chosen in its dialog (invariants 1 to 4);
 // empty when the dialog is cancelled.
-AnsiString Scegli(TfrmMainNimbra& w, const char* azione);
+AnsiString Scegli(Cornice& w, const char* azione);
 
 // Whether the action may write path, a name it did not take from its
 // dialog: false after saying why it may not (invariant 1) or after No to
 // the question about an archive that holds data (invariant 3).
-bool Ammessa(TfrmMainNimbra& w, const char* azione, const AnsiString& path);
+bool Ammessa(Cornice& w, const char* azione, const AnsiString& path);
 
 } // namespace scritture

@@ -4,6 +4,7 @@
 // "Importa da file..." took it; and a file of the second condominium's
 // persons imported with the first one chosen made "1 nuova", the second
 // condominium then holding the person twice under one key.
+#include "app/Cornice.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -84,7 +85,7 @@ TEST_F(AndataRitorno, WhatAPageWritesOutReadsBackUnchanged) {
         TTabSheet* page = (*w).*p.page;
         SCOPED_TRACE(page->Caption().Str());
         SCOPED_TRACE(p.grid);
-        w->MostraScheda(page);
+        w->cornice->MostraScheda(page);
         auto* grid = w->Find<TZorvanGrid>(p.grid);
         ASSERT_NE(grid, nullptr);
         for (TControl* c = grid; c; c = c->Parent())
@@ -101,7 +102,7 @@ TEST_F(AndataRitorno, WhatAPageWritesOutReadsBackUnchanged) {
         EXPECT_EQ(script.messages[0].rfind("Non ho cambiato nulla", 0), 0u) << script.messages[0];
         EXPECT_EQ(Archivio(), prima) << "after the paste";
         // Only the page's own table goes to a file and back.
-        if (grid->GetZorvanDataSource()->GetZorvanDataSet() != w->DataSetCorrente) continue;
+        if (grid->GetZorvanDataSource()->GetZorvanDataSet() != w->cornice->DataSetCorrente) continue;
 
         const std::string file = dir.File("pagina.txt");
         script.files = {file};
@@ -126,7 +127,7 @@ TEST_F(AndataRitorno, ARowOfAnotherCondominiumIsThatRowNeverASecondOne) {
     Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(9,2,'Viola')");
     Rileggi();
     Vai("tblCondomini", "idCondominio", 2);
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     const std::string file = dir.File("persone.txt");
     script.files = {file};
     Azione("actEsportaSuFile");
@@ -134,7 +135,7 @@ TEST_F(AndataRitorno, ARowOfAnotherCondominiumIsThatRowNeverASecondOne) {
     // The file imported with that condominium chosen.
     const auto importa = [&](int condominio) {
         Vai("tblCondomini", "idCondominio", condominio);
-        w->MostraScheda(w->tbsPersone);
+        w->cornice->MostraScheda(w->tbsPersone);
         script.Dimentica();
         script.files = {file};
         Azione("actImportaDaFile");

@@ -4,7 +4,9 @@
 // condominium opens at its top-left corner, and the zoom button's change
 // shows at once. What the view shows is read from the screen (the view's
 // widget grabbed) and compared with the page's own picture.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Extctrls.h"
@@ -74,8 +76,8 @@ protected:
         ASSERT_NE(view, nullptr);
         // A view smaller than a sheet at its natural size.
         w->SetBounds(0, 0, 760, 560);
-        w->CreaStampa();
-        w->MostraScheda(w->tbsStampe);
+        w->Stampe().CreaStampa();
+        w->cornice->MostraScheda(w->tbsStampe);
         auto* anteprima = w->Find<TTabSheet>("tbsAnteprima");
         anteprima->PageControl()->SetActivePage(anteprima);
         Scegli("Bollettini generici");
@@ -88,8 +90,8 @@ protected:
     // Makes current the template of that name, as a click on its row does.
     void Scegli(const char* nome) {
         ASSERT_GE(moduli->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst), 0) << nome;
-        w->tblModuliCursorChanged(moduli);
-        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
+        w->Stampe().tblModuliCursorChanged(moduli);
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr) << nome;
         Application->ProcessMessages();
     }
 
@@ -126,7 +128,7 @@ protected:
     ::testing::AssertionResult Mostra(int x, int y) {
         const QImage shown = Schermo();
         const QImage page =
-            w->grdPrint->Picture()->Bitmap()->Image().convertToFormat(QImage::Format_RGB32);
+            w->Stampe().grdPrint->Picture()->Bitmap()->Image().convertToFormat(QImage::Format_RGB32);
         const int width = std::min(shown.width(), page.width() - x);
         const int height = std::min(shown.height(), page.height() - y);
         if (width <= 0 || height <= 0)
@@ -171,7 +173,7 @@ TEST_F(Anteprima, TheWheelScrollsThePageAndShiftScrollsItSideways) {
     Rotella(-kNotch);
     const int step = down->Position();
     EXPECT_GT(step, 0) << "a notch towards the user moves the page up";
-    EXPECT_EQ(w->grdPrint->Top(), -step);
+    EXPECT_EQ(w->Stampe().grdPrint->Top(), -step);
     EXPECT_TRUE(Mostra(0, step));
     Rotella(-2 * kNotch);
     EXPECT_EQ(down->Position(), 3 * step) << "each notch the same way";
@@ -187,7 +189,7 @@ TEST_F(Anteprima, TheWheelScrollsThePageAndShiftScrollsItSideways) {
     Rotella(-kNotch, Qt::ShiftModifier);
     EXPECT_GT(across->Position(), 0) << "Shift+wheel moves the page sideways";
     EXPECT_EQ(down->Position(), down->Max()) << "and not up or down";
-    EXPECT_EQ(w->grdPrint->Left(), -across->Position());
+    EXPECT_EQ(w->Stampe().grdPrint->Left(), -across->Position());
     EXPECT_TRUE(Mostra(across->Position(), down->Max()));
     Rotella(kNotch, Qt::ShiftModifier);
     EXPECT_EQ(across->Position(), 0);
@@ -196,8 +198,8 @@ TEST_F(Anteprima, TheWheelScrollsThePageAndShiftScrollsItSideways) {
     // pointer, the wheel still reaches the page.
     QWidget* where = view->Widget();
     const QPoint centre = where->rect().center();
-    w->shp->SetBounds(centre.x() - 40, centre.y() - 10, 80, 20);
-    w->shp->SetVisible(true);
+    w->Stampe().shp->SetBounds(centre.x() - 40, centre.y() - 10, 80, 20);
+    w->Stampe().shp->SetVisible(true);
     const int before = down->Position();
     Rotella(kNotch);
     EXPECT_LT(down->Position(), before) << "the wheel over the cell cursor";
@@ -213,15 +215,15 @@ TEST_F(Anteprima, AnotherPrintOpensAtItsTopLeftCorner) {
         {"template", [&] { Scegli("Tabella di riparto"); }},
         {"apportionment",
          [&] {
-             w->MostraScheda(w->tbsRiparti);
+             w->cornice->MostraScheda(w->tbsRiparti);
              riparti->FindRowByIntName("idRiparto", 2, TZorvanDataSet::dsFindFirst);
-             w->MostraScheda(w->tbsStampe);
+             w->cornice->MostraScheda(w->tbsStampe);
          }},
         {"condominium",
          [&] {
-             w->MostraScheda(w->tbsCondomini);
+             w->cornice->MostraScheda(w->tbsCondomini);
              w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
-             w->MostraScheda(w->tbsStampe);
+             w->cornice->MostraScheda(w->tbsStampe);
          }},
     };
     for (const auto& [what, cambia] : cases) {
@@ -229,11 +231,11 @@ TEST_F(Anteprima, AnotherPrintOpensAtItsTopLeftCorner) {
         Scegli("Bollettini generici");
         InFondo();
         cambia();
-        ASSERT_NE(w->StampaCorrente, nullptr);
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr);
         EXPECT_EQ(across->Position(), 0);
         EXPECT_EQ(down->Position(), 0);
-        EXPECT_EQ(w->grdPrint->Left(), 0);
-        EXPECT_EQ(w->grdPrint->Top(), 0);
+        EXPECT_EQ(w->Stampe().grdPrint->Left(), 0);
+        EXPECT_EQ(w->Stampe().grdPrint->Top(), 0);
         EXPECT_TRUE(Mostra(0, 0));
         EXPECT_GT(Inchiostro(), 0) << "the print's first lines, not a blank area";
         Foto(std::string("dopo-") + what);
@@ -245,7 +247,7 @@ TEST_F(Anteprima, AnotherPrintOpensAtItsTopLeftCorner) {
 TEST_F(Anteprima, TheSamePrintBuiltAgainKeepsItsPlace) {
     InFondo();
     const int x = across->Position(), y = down->Position();
-    Clicca(w->cmdRefresh);
+    Clicca(w->Stampe().cmdRefresh);
     EXPECT_EQ(across->Position(), x);
     EXPECT_EQ(down->Position(), y);
     EXPECT_TRUE(Mostra(x, y));
@@ -256,42 +258,42 @@ TEST_F(Anteprima, TheSamePrintBuiltAgainKeepsItsPlace) {
 // it is shown at its natural size again; the button follows.
 TEST_F(Anteprima, TheZoomShowsAtOnceAndCtrlWheelZoomsAsTheZoomButtonDoes) {
     // A print wider than its sheet, so that the zoom has something to shrink.
-    w->grdPrint->SetPageZoomWidth(1.0);
+    w->Stampe().grdPrint->SetPageZoomWidth(1.0);
     Scegli("Tabella di riparto");
-    ASSERT_FALSE(w->cmdZoom->Down());
-    ASSERT_EQ(w->grdPrint->PageZoomWidth(), 1.0);
+    ASSERT_FALSE(w->Stampe().cmdZoom->Down());
+    ASSERT_EQ(w->Stampe().grdPrint->PageZoomWidth(), 1.0);
     const QImage natural = Schermo();
 
-    Clicca(w->cmdZoom);
-    ASSERT_TRUE(w->cmdZoom->Down());
-    EXPECT_TRUE(w->grdPrint->AutoZoom());
+    Clicca(w->Stampe().cmdZoom);
+    ASSERT_TRUE(w->Stampe().cmdZoom->Down());
+    EXPECT_TRUE(w->Stampe().grdPrint->AutoZoom());
     EXPECT_TRUE(Mostra(across->Position(), down->Position())) << "redrawn at once";
     Foto("zoom");
-    Clicca(w->cmdZoom);
-    EXPECT_FALSE(w->cmdZoom->Down());
-    EXPECT_EQ(w->grdPrint->PageZoomWidth(), 1.0);
+    Clicca(w->Stampe().cmdZoom);
+    EXPECT_FALSE(w->Stampe().cmdZoom->Down());
+    EXPECT_EQ(w->Stampe().grdPrint->PageZoomWidth(), 1.0);
     EXPECT_TRUE(Mostra(across->Position(), down->Position())) << "redrawn at once";
     EXPECT_TRUE(Schermo() == natural);
 
     Rotella(-kNotch, Qt::ControlModifier);
-    EXPECT_TRUE(w->grdPrint->AutoZoom()) << "Ctrl+wheel towards the user zooms out";
-    EXPECT_TRUE(w->cmdZoom->Down()) << "the zoom button shows it";
+    EXPECT_TRUE(w->Stampe().grdPrint->AutoZoom()) << "Ctrl+wheel towards the user zooms out";
+    EXPECT_TRUE(w->Stampe().cmdZoom->Down()) << "the zoom button shows it";
     EXPECT_EQ(down->Position(), 0) << "Ctrl+wheel does not scroll";
     EXPECT_TRUE(Mostra(across->Position(), down->Position()));
     Foto("ctrl-rotella");
     Rotella(kNotch, Qt::ControlModifier);
-    EXPECT_FALSE(w->grdPrint->AutoZoom()) << "Ctrl+wheel away from the user zooms in";
-    EXPECT_FALSE(w->cmdZoom->Down());
-    EXPECT_EQ(w->grdPrint->PageZoomWidth(), 1.0);
+    EXPECT_FALSE(w->Stampe().grdPrint->AutoZoom()) << "Ctrl+wheel away from the user zooms in";
+    EXPECT_FALSE(w->Stampe().cmdZoom->Down());
+    EXPECT_EQ(w->Stampe().grdPrint->PageZoomWidth(), 1.0);
     EXPECT_TRUE(Schermo() == natural);
 
     // A zoom given to the preview shows at once, as the print built again
     // at that zoom shows it.
-    w->grdPrint->SetPageZoomWidth(0.5);
-    w->grdPrint->SetPageZoomHeight(0.5);
+    w->Stampe().grdPrint->SetPageZoomWidth(0.5);
+    w->Stampe().grdPrint->SetPageZoomHeight(0.5);
     const QImage half = Schermo();
     EXPECT_TRUE(half != natural) << "the view still shows the natural size";
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
     EXPECT_TRUE(Schermo() == half) << "the view showed the old zoom until the print was built";
     Foto("mezzo");
 }

@@ -1,5 +1,7 @@
 // A press or a drag on the print preview whose handler fails is told once,
 // with why, when the button is let go; a gesture that goes well says nothing.
+#include "app/Paginastampe.h"
+#include "app/Cornice.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "print/Quilgrid.h"
 #include "tests/app/Finestra.h"
@@ -15,8 +17,8 @@ namespace {
 
 // Before, the preview kept why and nobody told the person.
 TEST_F(Finestra, APreviewGestureWhoseHandlerFailsIsToldOnceWhenTheButtonIsLetGo) {
-    w->MostraScheda(w->tbsStampe);
-    TQuilGrid* preview = w->grdPrint;
+    w->cornice->MostraScheda(w->tbsStampe);
+    TQuilGrid* preview = w->Stampe().grdPrint;
     const auto moved = preview->OnMouseMove;
     const auto gesture = [&] {
         vcltest::SendMouse(preview, QEvent::MouseButtonPress, 5, 5);

@@ -2,7 +2,9 @@
 // over the sample apportionment: a PDF that cannot be made says why, and a
 // chooser that fails goes on to the caller (the event loop shows it) with
 // the form gone and the data as it was.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "app/Sceltalista.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Sysutils.h"
@@ -26,12 +28,12 @@ class Avvisi : public apptest::FinestraStampe {
 protected:
     // The print page showing the template of that name.
     void Stampa(const char* nome) {
-        w->CreaStampa();
-        w->MostraScheda(w->tbsStampe);
+        w->Stampe().CreaStampa();
+        w->cornice->MostraScheda(w->tbsStampe);
         auto* moduli = w->Find<TZorvanDataSet>("tblModuli");
         ASSERT_GE(moduli->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst), 0) << nome;
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
+        w->Stampe().CreaStampa();
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr) << nome;
     }
 
     apptest::Copione script;
@@ -44,7 +46,7 @@ protected:
 TEST_F(Avvisi, APdfThatCannotBeMadeSaysWhy) {
     testsupport::OpenerRecorder opener(File("opener"));
     Stampa("Tabella di riparto");
-    w->grdPrint->SetPageWidthDmm(kMaxPageDmm + 100);
+    w->Stampe().grdPrint->SetPageWidthDmm(kMaxPageDmm + 100);
     const std::string pdf = File("riparto.pdf");
     script.files = {pdf};
     script.shots = "avviso-pdf-motivo";

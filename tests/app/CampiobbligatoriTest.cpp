@@ -6,6 +6,7 @@
 // grid's cell, a paste, an import from a file and the check mark on a new
 // row are refused as the picker refuses, in its words; the units' names
 // alike.
+#include "app/Cornice.h"
 #include "components/controls/Zorvandatetimepicker.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -72,7 +73,7 @@ TEST_F(CampiObbligatori, AReadingsDateEmptiedInItsGridCellIsRefusedOnceAndKept) 
          "Non vado avanti: \"31/02/2025\", scritto nel campo \"Data di riferimento\", non \xE8 "
          "stato accettato. Correggilo."},
     };
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     TZorvanGrid* grid = Griglia("grdLetture2");
     ASSERT_NE(grid, nullptr);
     for (const auto& c : cases) {
@@ -98,7 +99,7 @@ TEST_F(CampiObbligatori, AReadingsDateEmptiedInItsGridCellIsRefusedOnceAndKept) 
 
 // The same rule beside it: a unit's name emptied in the units' grid.
 TEST_F(CampiObbligatori, AUnitsNameEmptiedInItsGridCellIsRefusedAndKept) {
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     TZorvanGrid* grid = Griglia("grdInterni");
     ASSERT_NE(grid, nullptr);
     script.Dimentica();
@@ -118,7 +119,7 @@ TEST_F(CampiObbligatori, AUnitsNameEmptiedInItsGridCellIsRefusedAndKept) {
 // the check mark took the person back to it, and a save kept it).
 TEST_F(CampiObbligatori, ANewReadingLeftWithoutADateIsNotConfirmed) {
     TZorvanGrid* grid = Griglia("grdLetture2");
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     Clicca(w->Find<TControl>("cmdNew"));
     const int id = LetturaCorrente();
     ASSERT_GT(id, 0);
@@ -163,7 +164,7 @@ TEST_F(CampiObbligatori, ANewReadingLeftWithoutADateIsNotConfirmed) {
 // "Incolla dati" on the readings' grid: a new reading without its date, or
 // a reading's date emptied by its key, refuses the paste naming the line.
 TEST_F(CampiObbligatori, APasteThatWouldLeaveAReadingWithoutItsDateIsRefused) {
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     ASSERT_NE(Fuoco<TZorvanGrid>(w->tbsLetture, "grdLetture2"), nullptr);
     const char* testi[] = {"Data\tUM\r\n\tmc\r\n", "idLettura\tData\r\n10\t\r\n"};
     for (const char* testo : testi) {
@@ -182,7 +183,7 @@ TEST_F(CampiObbligatori, APasteThatWouldLeaveAReadingWithoutItsDateIsRefused) {
 // "Importa da file..." on the readings: a line that empties a date, or
 // makes a reading without one, keeps the whole file out and says which.
 TEST_F(CampiObbligatori, AnImportThatWouldLeaveAReadingWithoutItsDateImportsNothing) {
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     const std::string file = dir.File("letture.txt");
     const char* righe[] = {"10\t1\t\t\"m3\"\r\n", "0\t1\t\t\"mc\"\r\n"};
     for (const char* riga : righe) {
@@ -213,7 +214,7 @@ namespace {
 // the key its unit holds, or naming a person and a use of the archive, goes
 // in.
 TEST_F(CampiObbligatori, AnImportThatNamesAPersonOrAUseOfNoRowImportsNothing) {
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     const std::string file = dir.File("interni.txt");
     const struct {
         const char* riga;

@@ -2,6 +2,7 @@
 // into a picker, then a click elsewhere (another field, the record bar's ✓,
 // the grid, another page). Clicks and keys go through Qt's window-system
 // queue, so the focus leaves the picker as it does on a screen.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatetimepicker.h"
@@ -32,7 +33,7 @@ protected:
     }
     // The Letture page shown, "+" clicked: a new reading, current.
     int NuovaLettura() {
-        w->MostraScheda(w->tbsLetture);
+        w->cornice->MostraScheda(w->tbsLetture);
         const int prima = Count("select idLettura from Letture");
         Clicca(w->Find<TControl>("cmdNew"));
         EXPECT_EQ(Count("select idLettura from Letture"), prima + 1) << "the new reading";
@@ -95,7 +96,7 @@ TEST_F(Clicchi, ADateTypedIntoThePickerLandsWhereverThePersonClicksNext) {
 // text back over the date the picker wrote: the date stays when the editor
 // closes, at the check mark or when another row is clicked.
 TEST_F(Clicchi, ACellEditorOpenOnTheSameFieldKeepsTheDateThePickerWrote) {
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     auto* grid = w->Find<TZorvanGrid>("grdLetture2");
     ASSERT_NE(grid, nullptr);
     // Data is the grid's first column (the keys are hidden).
@@ -145,7 +146,7 @@ TEST_F(Clicchi, AClickIntoAFieldShowingTheStoredValueKeepsItSelectedSoTypingRepl
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.field) + (c.reread ? ", read again" : ""));
-        w->MostraScheda(c.page);
+        w->cornice->MostraScheda(c.page);
         Vai(c.dataSet, c.key, c.id);
         auto* field = w->Find<TZorvanEdit>(c.field);
         ASSERT_NE(field, nullptr);

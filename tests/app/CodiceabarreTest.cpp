@@ -3,6 +3,7 @@
 // scanner (zbar). Before, the bars began at the cell's edge with no quiet
 // zone, so no scanner found the code, and small letters were dropped: the
 // code did not say what the slip says.
+#include "app/Paginastampe.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/gui/Actnlist.h"
@@ -63,12 +64,12 @@ TEST_F(CodiceABarre, EachSlipsBarCodeIsReadByAScanner) {
     Modulo("Bollettini postali");
     // The style ticked "Codice a barre EAN39" and kept with the template, as
     // the style dialog keeps it.
-    TQuilStyle* barre = w->grdPrint->GetStyleP(quilbase::clsString("BARRE"));
+    TQuilStyle* barre = w->Stampe().grdPrint->GetStyleP(quilbase::clsString("BARRE"));
     ASSERT_NE(barre, nullptr);
     barre->Frame |= kTsBarCode;
-    ASSERT_TRUE(w->StampaCorrente->SaveConfiguration());
-    w->CreaStampa();
-    const auto* slips = dynamic_cast<clsStampaBollettiniPostali*>(w->StampaCorrente);
+    ASSERT_TRUE(w->Stampe().StampaCorrente->SaveConfiguration());
+    w->Stampe().CreaStampa();
+    const auto* slips = dynamic_cast<clsStampaBollettiniPostali*>(w->Stampe().StampaCorrente);
     ASSERT_NE(slips, nullptr);
     std::set<std::string> expected;
     for (int i = 0; i < slips->Sets().Count(); ++i) {
@@ -109,15 +110,15 @@ TEST_F(CodiceABarre, WhatABarCodeCannotWriteOrHasNoRoomForIsSaid) {
     };
     cella(120, "FCURR(ratanetta,0,1)");
     Modulo("Bollettini postali");
-    TQuilStyle* barre = w->grdPrint->GetStyleP(quilbase::clsString("BARRE"));
+    TQuilStyle* barre = w->Stampe().grdPrint->GetStyleP(quilbase::clsString("BARRE"));
     ASSERT_NE(barre, nullptr);
     barre->Frame |= kTsBarCode;
-    ASSERT_TRUE(w->StampaCorrente->SaveConfiguration());
+    ASSERT_TRUE(w->Stampe().StampaCorrente->SaveConfiguration());
     const auto stato = [&] { return std::string(w->lblStato->Panels(0)->Text.c_str()); };
 
     // With the euro sign: not drawn, and said.
     cella(120, "FCURR(ratanetta,0,1)&'' \x80''");
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
     EXPECT_EQ(stato().rfind("Codice a barre non disegnato: il codice a barre non pu\xF2 scrivere "
                             "\"\x80\" di \"",
                             0),
@@ -127,16 +128,16 @@ TEST_F(CodiceABarre, WhatABarCodeCannotWriteOrHasNoRoomForIsSaid) {
 
     // At 7 mm, the height a new cell takes: too low, said.
     cella(70, "FCURR(ratanetta,0,1)");
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
     EXPECT_NE(stato().find("\xE8 troppo bassa per le barre sopra le cifre: alzala."),
               std::string::npos)
         << stato();
 
     // The amount alone, with room: drawn with its decimal point, nothing said.
     cella(120, "FCURR(ratanetta,0,1)");
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
     EXPECT_EQ(stato().rfind("Nimbra ", 0), 0u) << stato();
-    const auto* slips = dynamic_cast<clsStampaBollettiniPostali*>(w->StampaCorrente);
+    const auto* slips = dynamic_cast<clsStampaBollettiniPostali*>(w->Stampe().StampaCorrente);
     ASSERT_NE(slips, nullptr);
     // Each slip's net instalment as the print writes it, its decimal comma
     // a point (a page's two slips of one amount read as one code).

@@ -2,7 +2,9 @@
 // in the designer's strip and confirmed as a person does (typed, then left),
 // and the page count the status bar gives for each print built.
 #include "app/Clsstampabollettini.h"
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "components/controls/Zorvandataset.h"
@@ -46,7 +48,7 @@ protected:
 
     // The drawn cell of the module cell id on the page shown, or null.
     GTableCell* Disegnata(int id) {
-        auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
+        auto* list = w->Stampe().grdPrint->FreeCells(w->Stampe().grdPrint->Page() + 1);
         for (int i = 0; list && i < list->Count(); ++i)
             if (list->Get(i)->SourceId == id) return list->Get(i);
         return nullptr;
@@ -56,7 +58,7 @@ protected:
     void Scegli(int id) {
         GTableCell* cell = Disegnata(id);
         ASSERT_NE(cell, nullptr) << id;
-        QWidget* preview = w->grdPrint->Widget();
+        QWidget* preview = w->Stampe().grdPrint->Widget();
         QTest::mouseClick(
             WindowOf(preview), Qt::LeftButton, Qt::NoModifier,
             preview->mapTo(preview->window(), QPoint(cell->Rect.Left + 2, cell->Rect.Top + 2)));
@@ -69,7 +71,7 @@ protected:
     }
     // The value the first slip gives a variable of the print.
     std::string Valore(const char* name) {
-        auto* slips = dynamic_cast<clsStampaBollettini*>(w->StampaCorrente);
+        auto* slips = dynamic_cast<clsStampaBollettini*>(w->Stampe().StampaCorrente);
         if (!slips || slips->Sets().Count() == 0) return "<no slips>";
         const quilbase::clsStrings* set = slips->Sets().GetValue(0);
         for (int i = 0; i < set->Count(); ++i)
@@ -106,8 +108,8 @@ protected:
         GTableCell* cell = Disegnata(id);
         EXPECT_NE(cell, nullptr) << id;
         if (!cell) return QPoint();
-        return QPoint(static_cast<int>(cell->Rect.Left * w->grdPrint->PageZoomWidth()) + dx,
-                      static_cast<int>(cell->Rect.Top * w->grdPrint->PageZoomHeight()) + dy);
+        return QPoint(static_cast<int>(cell->Rect.Left * w->Stampe().grdPrint->PageZoomWidth()) + dx,
+                      static_cast<int>(cell->Rect.Top * w->Stampe().grdPrint->PageZoomHeight()) + dy);
     }
     // The point of the preview nearest to the place (fx, fy) of the drawn
     // cell of the module cell id (in parts of its width and height) where
@@ -115,14 +117,14 @@ protected:
     QPoint Punto(int id, double fx, double fy) {
         const GTableCell* cell = Disegnata(id);
         if (!cell) return QPoint(-1, -1);
-        const double zw = w->grdPrint->PageZoomWidth(), zh = w->grdPrint->PageZoomHeight();
+        const double zw = w->Stampe().grdPrint->PageZoomWidth(), zh = w->Stampe().grdPrint->PageZoomHeight();
         const TRect& r = cell->Rect;
         const QPoint wanted(static_cast<int>((r.Left + fx * r.Width()) * zw),
                             static_cast<int>((r.Top + fy * r.Height()) * zh));
         QPoint best(-1, -1);
         for (int y = static_cast<int>(r.Top * zh); y < r.Bottom * zh; ++y)
             for (int x = static_cast<int>(r.Left * zw); x < r.Right * zw; ++x) {
-                const GTableCell* under = w->grdPrint->GetCellAt(x, y);
+                const GTableCell* under = w->Stampe().grdPrint->GetCellAt(x, y);
                 if (!under || under->SourceId != id) continue;
                 if (best.x() < 0 ||
                     (QPoint(x, y) - wanted).manhattanLength() < (best - wanted).manhattanLength())
@@ -133,7 +135,7 @@ protected:
     // Pressed at from, moved there in steps and let go at to, as a person
     // drags on the preview (points of the preview).
     void Trascina(QPoint from, QPoint to) {
-        QWidget* preview = w->grdPrint->Widget();
+        QWidget* preview = w->Stampe().grdPrint->Widget();
         QWindow* window = WindowOf(preview);
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier,
                           preview->mapTo(preview->window(), from));
@@ -145,9 +147,9 @@ protected:
     }
     // Drawing mode ticked as a person ticks it, the step 10.
     void Disegno() {
-        Clicca(w->ckDisegnaCelle);
-        ASSERT_EQ(w->ckDisegnaCelle->State(), cbChecked);
-        w->txtRound->SetText("10");
+        Clicca(w->Stampe().ckDisegnaCelle);
+        ASSERT_EQ(w->Stampe().ckDisegnaCelle->State(), cbChecked);
+        w->Stampe().txtRound->SetText("10");
     }
     // The window as shown, into the shots as name.png.
     void Foto(const std::string& name) {
@@ -158,11 +160,11 @@ protected:
     // The room of a cell on the page shown: the sheet from the corner of
     // its left and top margins.
     int Larghezza() {
-        const TQuilGrid& g = *w->grdPrint;
+        const TQuilGrid& g = *w->Stampe().grdPrint;
         return g.RealPageWidth() - g.PageLeftMargin();
     }
     int Altezza() {
-        const TQuilGrid& g = *w->grdPrint;
+        const TQuilGrid& g = *w->Stampe().grdPrint;
         return g.RealPageHeight() - g.PageTopMargin();
     }
 
@@ -189,7 +191,7 @@ TEST_F(ConfiguraModulo, AConfirmedCellEditRedrawsThePreviewAndStaysOnTheCell) {
     } confirms[] = {
         {"Tab", [](TfrmMainNimbra& f) { QTest::keyClick(WindowOf(f.Widget()), Qt::Key_Tab); }},
         {"Enter", [](TfrmMainNimbra& f) { QTest::keyClick(WindowOf(f.Widget()), Qt::Key_Return); }},
-        {"a click on the preview's round field", [](TfrmMainNimbra& f) { Clicca(f.txtRound); }},
+        {"a click on the preview's round field", [](TfrmMainNimbra& f) { Clicca(f.Stampe().txtRound); }},
     };
     // The steps go one way and back in turn, so the cell (the total, at the
     // page's right margin) stays on the page: first to the left and smaller.
@@ -250,20 +252,20 @@ TEST_F(ConfiguraModulo, TheStatusBarCountsThePagesOfEachPrintItShows) {
     for (const auto& c : cases) {
         const std::string label = std::string(c.module) + " " + std::to_string(c.slipsPerPage);
         ASSERT_GE(moduli->FindRowByStrName("Nome", c.module, TZorvanDataSet::dsFindFirst), 0);
-        if (c.slipsPerPage > 0) w->grdPrint->SetPageVerticalBands(c.slipsPerPage);
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr) << label;
-        EXPECT_EQ(Stato(), "pagina 1/" + std::to_string(w->grdPrint->TotalPages())) << label;
+        if (c.slipsPerPage > 0) w->Stampe().grdPrint->SetPageVerticalBands(c.slipsPerPage);
+        w->Stampe().CreaStampa();
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr) << label;
+        EXPECT_EQ(Stato(), "pagina 1/" + std::to_string(w->Stampe().grdPrint->TotalPages())) << label;
     }
 }
 
 // Page settings "Salva" writes in the style dialog lay the preview out
 // again: the slips a page change its page count, and the status bar tells it.
 TEST_F(ConfiguraModulo, PageSettingsSavedInTheStyleDialogLayThePreviewOutAgain) {
-    w->grdPrint->SetPageVerticalBands(3);
-    w->CreaStampa();
-    ASSERT_EQ(w->grdPrint->TotalPages(), 1);
-    auto* list = w->grdPrint->FreeCells(1);
+    w->Stampe().grdPrint->SetPageVerticalBands(3);
+    w->Stampe().CreaStampa();
+    ASSERT_EQ(w->Stampe().grdPrint->TotalPages(), 1);
+    auto* list = w->Stampe().grdPrint->FreeCells(1);
     ASSERT_TRUE(list && list->Count() > 0);
     GTableCell* cell = list->Get(0);
     for (const int slips : {1, 3}) {
@@ -274,11 +276,11 @@ TEST_F(ConfiguraModulo, PageSettingsSavedInTheStyleDialogLayThePreviewOutAgain) 
             form->cmdSalva->Click();
             return form->ModalResult();
         }};
-        w->grdPrintDblClickCell(w->grdPrint, cell);
-        EXPECT_EQ(w->grdPrint->PageVerticalBands(), slips);
-        EXPECT_EQ(w->grdPrint->TotalPages(), slips == 1 ? 3 : 1) << slips;
-        EXPECT_EQ(Stato(), "pagina 1/" + std::to_string(w->grdPrint->TotalPages())) << slips;
-        cell = w->grdPrint->FreeCells(1)->Get(0);
+        w->Stampe().grdPrintDblClickCell(w->Stampe().grdPrint, cell);
+        EXPECT_EQ(w->Stampe().grdPrint->PageVerticalBands(), slips);
+        EXPECT_EQ(w->Stampe().grdPrint->TotalPages(), slips == 1 ? 3 : 1) << slips;
+        EXPECT_EQ(Stato(), "pagina 1/" + std::to_string(w->Stampe().grdPrint->TotalPages())) << slips;
+        cell = w->Stampe().grdPrint->FreeCells(1)->Get(0);
     }
 }
 
@@ -302,11 +304,11 @@ TEST_F(ConfiguraModulo, AChosenMacroShowsInTheTextFieldAtOnce) {
         ASSERT_GE(f.lst->ItemIndex(), 0);
         f.actOk->Execute();
     };
-    Clicca(w->cmdMacro);
+    Clicca(w->Stampe().cmdMacro);
     ASSERT_EQ(script.choosers, 1);
     EXPECT_EQ(Testo(id), "persona");
     EXPECT_EQ(testo->Text().Str(), "persona") << "the field shows the chosen macro";
-    EXPECT_EQ(w->txtTestoCella->Text().Str(), "persona");
+    EXPECT_EQ(w->Stampe().txtTestoCella->Text().Str(), "persona");
     EXPECT_EQ(Chiave(), id);
     GTableCell* drawn = Disegnata(id);
     ASSERT_NE(drawn, nullptr);
@@ -372,7 +374,7 @@ TEST_F(ConfiguraModulo, ACellTextThatDoesNotParseIsRefusedSayingWhereItBreaks) {
         EXPECT_EQ(testo->Text().Str(), c.typed) << label << ": the typed text stays to correct";
         // Escape gives the field back the cell's text.
         QTest::keyClick(WindowOf(testo->Widget()), Qt::Key_Escape);
-        Clicca(w->txtRound);
+        Clicca(w->Stampe().txtRound);
     }
     // The accepted formula is what the preview draws.
     Scegli(id);
@@ -396,7 +398,7 @@ TEST_F(ConfiguraModulo, TheChosenCellKeepsItsTextVisible) {
     GTableCell* cell = Disegnata(id);
     ASSERT_NE(cell, nullptr);
     const TRect r = cell->Rect;
-    QWidget* preview = w->grdPrint->Widget();
+    QWidget* preview = w->Stampe().grdPrint->Widget();
     // What the screen shows: the window's pixels as painted, not drawn afresh.
     const auto schermo = [&] {
         Application->ProcessMessages();
@@ -420,7 +422,7 @@ TEST_F(ConfiguraModulo, TheChosenCellKeepsItsTextVisible) {
     // The pointer comes over the cell: the cursor frames it.
     QTest::mouseMove(WindowOf(preview),
                      preview->mapTo(preview->window(), QPoint(r.Left + 4, r.Top + 4)));
-    EXPECT_TRUE(w->shp->Visible()) << "the cell under the pointer is framed";
+    EXPECT_TRUE(w->Stampe().shp->Visible()) << "the cell under the pointer is framed";
     const int sotto = scuri();
     EXPECT_GE(sotto, prima * 9 / 10) << "the text under the frame: " << sotto << " of " << prima;
     schermo().save(
@@ -437,30 +439,30 @@ TEST_F(ConfiguraModulo, TheChosenCellKeepsItsTextVisible) {
 // away and draws no cell, and coming back shows them again.
 TEST_F(ConfiguraModulo, TheDrawingGuidesGoWithConfiguraModulo) {
     const auto clicca = [&](TZorvanCheckBox* box) { Clicca(box); };
-    clicca(w->ckDisegnaCelle);
-    ASSERT_EQ(w->ckDisegnaCelle->State(), cbChecked);
-    EXPECT_TRUE(w->hline->Visible());
-    EXPECT_TRUE(w->vline->Visible());
-    clicca(w->ckConfiguraModulo);
-    ASSERT_EQ(w->ckConfiguraModulo->State(), cbUnchecked);
-    EXPECT_FALSE(w->hline->Visible());
-    EXPECT_FALSE(w->vline->Visible());
+    clicca(w->Stampe().ckDisegnaCelle);
+    ASSERT_EQ(w->Stampe().ckDisegnaCelle->State(), cbChecked);
+    EXPECT_TRUE(w->Stampe().hline->Visible());
+    EXPECT_TRUE(w->Stampe().vline->Visible());
+    clicca(w->Stampe().ckConfiguraModulo);
+    ASSERT_EQ(w->Stampe().ckConfiguraModulo->State(), cbUnchecked);
+    EXPECT_FALSE(w->Stampe().hline->Visible());
+    EXPECT_FALSE(w->Stampe().vline->Visible());
     // A drag on the preview draws no cell while the designer is away.
     const int before = w->archivio->QueryInt("select count(*) from ZSYSCELLEMODULO", -1);
-    QWidget* preview = w->grdPrint->Widget();
+    QWidget* preview = w->Stampe().grdPrint->Widget();
     const QPoint from = preview->mapTo(preview->window(), QPoint(40, 40));
     const QPoint to = preview->mapTo(preview->window(), QPoint(140, 100));
     QTest::mousePress(WindowOf(preview), Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(WindowOf(preview), to);
     QTest::mouseRelease(WindowOf(preview), Qt::LeftButton, Qt::NoModifier, to);
     EXPECT_EQ(w->archivio->QueryInt("select count(*) from ZSYSCELLEMODULO", -1), before);
-    EXPECT_FALSE(w->hline->Visible());
-    EXPECT_FALSE(w->newShape->Visible());
-    w->MostraScheda(w->tbsStampe);
-    w->ckConfiguraModulo->SetState(cbChecked);
-    w->ckConfiguraModuloClick(w->ckConfiguraModulo);
-    EXPECT_TRUE(w->hline->Visible()) << "drawing is still chosen";
-    EXPECT_TRUE(w->vline->Visible());
+    EXPECT_FALSE(w->Stampe().hline->Visible());
+    EXPECT_FALSE(w->Stampe().newShape->Visible());
+    w->cornice->MostraScheda(w->tbsStampe);
+    w->Stampe().ckConfiguraModulo->SetState(cbChecked);
+    w->Stampe().ckConfiguraModuloClick(w->Stampe().ckConfiguraModulo);
+    EXPECT_TRUE(w->Stampe().hline->Visible()) << "drawing is still chosen";
+    EXPECT_TRUE(w->Stampe().vline->Visible());
 }
 
 // "Avviso di pagamento" dragged to the left in drawing mode and let go over
@@ -482,7 +484,7 @@ TEST_F(ConfiguraModulo, ADragMovesTheCellPressedWhereverItIsLetGo) {
         const QPoint from = Su(avviso, 10, 8);
         const QPoint to = Su(nome, volta == 1 ? 200 : 20, 8);
         ASSERT_LT(to.x(), from.x());
-        ASSERT_EQ(w->grdPrint->GetCellAt(to.x(), to.y())->SourceId, nome) << "let go over the name";
+        ASSERT_EQ(w->Stampe().grdPrint->GetCellAt(to.x(), to.y())->SourceId, nome) << "let go over the name";
         Trascina(from, to);
         EXPECT_LT(Campo("X", avviso), x) << "the cell pressed moved to the left";
         EXPECT_GE(Campo("X", avviso), 0);
@@ -505,8 +507,8 @@ TEST_F(ConfiguraModulo, ADraggedCellStopsAtTheEdgesOfThePage) {
     apptest::Copione script;
     ASSERT_NO_FATAL_FAILURE(Disegno());
     // At half its size the preview shows the first slip whole.
-    w->grdPrint->SetPageZoomWidth(0.5);
-    w->grdPrint->SetPageZoomHeight(0.5);
+    w->Stampe().grdPrint->SetPageZoomWidth(0.5);
+    w->Stampe().grdPrint->SetPageZoomHeight(0.5);
     const int nome = CellaDi("cond_Nome");   // 1300 x 70
     const int cornice = CellaDi("''");       // the slip's frame, 2000 x 940
     ASSERT_NE(nome, 0);
@@ -530,7 +532,7 @@ TEST_F(ConfiguraModulo, ADraggedCellStopsAtTheEdgesOfThePage) {
         ASSERT_GE(celle->FindRowByIntName("idCellaModulo", c.cell, TZorvanDataSet::dsFindFirst), 0);
         ASSERT_TRUE(celle->SetIntFieldByName("X", c.x0, kCurrentRow, kPlainField));
         ASSERT_TRUE(celle->SetIntFieldByName("Y", c.y0, kCurrentRow, kPlainField));
-        w->CreaStampa();
+        w->Stampe().CreaStampa();
         const QPoint from = Punto(c.cell, c.px, c.py);
         ASSERT_GE(from.x(), 0) << "a point of the cell itself";
         const GTableCell* cell = Disegnata(c.cell);
@@ -614,7 +616,7 @@ TEST_F(ConfiguraModulo, APlaceOrSizeOffThePageIsRefusedNamingTheField) {
         EXPECT_EQ(script.messages.front(), c.says) << label;
         EXPECT_EQ(Campo(c.field, nome), prima) << label << ": the cell keeps its value";
         QTest::keyClick(WindowOf(edit->Widget()), Qt::Key_Escape);
-        Clicca(w->txtRound);
+        Clicca(w->Stampe().txtRound);
     }
 }
 

@@ -6,6 +6,8 @@
 // bank takes (or none), in a pane or a grid's cell, and refuses the others
 // naming the field; a print over one an older archive holds says once what
 // is wrong with it and prints it whole.
+#include "app/Paginastampe.h"
+#include "app/Cornice.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Coordinata.h"
 #include "components/controls/Zorvanedit.h"
@@ -86,7 +88,7 @@ TEST_F(CoordinateBancarie, AnIbanIsCheckedWhereverItIsTyped) {
                 const std::string prima = Text(select);
                 script.Dimentica();
                 if (inGrid) {
-                    w->MostraScheda(f.page);
+                    w->cornice->MostraScheda(f.page);
                     auto* grid = w->Find<TZorvanGrid>(f.grid);
                     const int col = Colonna(grid, "IBAN");
                     const int row =
@@ -137,13 +139,13 @@ protected:
     }
     // Whether the preview draws the text on its first page.
     bool Disegnato(const std::string& text) {
-        auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
+        auto* list = w->Stampe().grdPrint->FreeCells(w->Stampe().grdPrint->Page() + 1);
         for (int i = 0; list && i < list->Count(); ++i)
             if (list->Get(i)->Text.ToStd() == text) return true;
         return false;
     }
     std::string Variabile(const char* name) {
-        auto* slips = dynamic_cast<clsStampaBollettiniPostali*>(w->StampaCorrente);
+        auto* slips = dynamic_cast<clsStampaBollettiniPostali*>(w->Stampe().StampaCorrente);
         if (!slips || slips->Sets().Count() == 0) return "<no slips>";
         return slips->Sets().GetValue(0)->ValueOf(name).ToStd();
     }
@@ -168,7 +170,7 @@ TEST_F(StampaCoordinata, AnIbanThatFailsTheCheckIsPrintedWholeAndSaidOnce) {
     Foto("stampa-iban-non-valido");
 
     // Built again, or over another template: said already.
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
     Modulo("Bollettini generici");
     Modulo("Tabella di riparto");
     Modulo("Bollettini postali");
@@ -177,15 +179,15 @@ TEST_F(StampaCoordinata, AnIbanThatFailsTheCheckIsPrintedWholeAndSaidOnce) {
     // Another fault, said once; then a right coordinate, nothing.
     boxes.clear();
     Iban(kControllo);
-    w->CreaStampa();
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
+    w->Stampe().CreaStampa();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("ha cifre di controllo (61)"), std::string::npos) << boxes[0];
     EXPECT_EQ(Variabile("cond_iban"), kControllo);
     EXPECT_EQ(Variabile("cond_conto"), "000000123456");
     boxes.clear();
     Iban("it60 x054 2811 1010 0000 0123 456");
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
     EXPECT_EQ(boxes, Rows{});
     EXPECT_EQ(Variabile("cond_iban"), kValido);
     EXPECT_EQ(Variabile("cond_conto"), "000000123456");
@@ -211,7 +213,7 @@ TEST_F(StampaCoordinata, AForeignIbanPrintsNoItalianCoordinates) {
         SCOPED_TRACE(c.iban);
         Iban(c.iban);
         Modulo("Bollettini postali");
-        w->CreaStampa();
+        w->Stampe().CreaStampa();
         EXPECT_EQ(boxes, Rows{}) << "a right IBAN says nothing";
         EXPECT_EQ(Variabile("cond_iban"), c.iban);
         EXPECT_EQ(Variabile("cond_abi"), c.abi);

@@ -3,6 +3,7 @@
 // again, without a word: "Data fattura" could never be emptied. Now an
 // emptied date is written as the empty date; a reading's date, which its
 // consumption needs, is refused with a message naming the field.
+#include "app/Cornice.h"
 #include "components/controls/Zorvandatetimepicker.h"
 #include "tests/app/Finestraattiva.h"
 #include "tests/app/Finestrastampe.h"
@@ -53,7 +54,7 @@ TEST_F(DateVuote, AnEmptiedDateIsWrittenEmptyHoweverTheFocusLeaves) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        w->MostraScheda(w->tbsRiparti);
+        w->cornice->MostraScheda(w->tbsRiparti);
         Sql(std::string("update Riparti set ") + c.field + "='01/07/2024' where idRiparto=1");
         Rileggi();
         script.Dimentica();
@@ -66,7 +67,7 @@ TEST_F(DateVuote, AnEmptiedDateIsWrittenEmptyHoweverTheFocusLeaves) {
 }
 
 TEST_F(DateVuote, AReadingsDateCannotBeEmptiedAndSaysSo) {
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     script.Dimentica();
     Svuota("ZorvanDateTimePicker2", Qt::Key_Delete);
     Tasto(Qt::Key_Tab);

@@ -5,7 +5,9 @@
 // still counts as blocked loses it. After each close the main window must
 // take a click on its menu bar, hold no grab and have its focus back.
 #include "QuilBase/Clsstring.h"
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "components/controls/Zorvancheckbox.h"
@@ -196,7 +198,7 @@ TEST_F(DialoghiModali, EveryDialogHowEverClosedGivesTheMainWindowItsInputBack) {
     const Dialogo dialoghi[] = {
         {"Duplicazione destinazioni d'uso",
          [&] {
-             w->MostraScheda(w->tbsVoci);
+             w->cornice->MostraScheda(w->tbsVoci);
              voci->FindRowByIntName("idVoce", 3, TZorvanDataSet::dsFindFirst);
              fuoco(w->Find<TWinControl>("grdVoci"));
              Menu("Tariffe", "Duplica voci uso...");
@@ -206,22 +208,22 @@ TEST_F(DialoghiModali, EveryDialogHowEverClosedGivesTheMainWindowItsInputBack) {
          "Altri usi."},
         {"Scelta macro",
          [&] {
-             w->MostraScheda(w->tbsStampe);
-             fuoco(w->txtRound);
-             Clicca(w->cmdMacro);
+             w->cornice->MostraScheda(w->tbsStampe);
+             fuoco(w->Stampe().txtRound);
+             Clicca(w->Stampe().cmdMacro);
          },
          [] { return static_cast<TForm*>(frmSceltaLista); }, lista, true},
         {"Stile di stampa",
          [&] {
-             w->MostraScheda(w->tbsStampe);
-             fuoco(w->txtRound);
+             w->cornice->MostraScheda(w->tbsStampe);
+             fuoco(w->Stampe().txtRound);
              GTableCell* cell = nullptr;
-             auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
+             auto* list = w->Stampe().grdPrint->FreeCells(w->Stampe().grdPrint->Page() + 1);
              for (int i = 0; list && i < list->Count() && !cell; ++i)
                  if (list->Get(i)->SourceId > 0) cell = list->Get(i);
              ASSERT_NE(cell, nullptr);
              const TPoint at(cell->Rect.Left + 3, cell->Rect.Top + 3);
-             QWidget* preview = w->grdPrint->Widget();
+             QWidget* preview = w->Stampe().grdPrint->Widget();
              QTest::mouseDClick(WindowOf(preview), Qt::LeftButton, Qt::NoModifier,
                                 preview->mapTo(preview->window(), QPoint(at.x, at.y)));
          },
@@ -253,7 +255,7 @@ TEST_F(DialoghiModali, EveryDialogHowEverClosedGivesTheMainWindowItsInputBack) {
 // and in the module the archive keeps.
 TEST_F(DialoghiModali, TheStyleDialogKeepsItsChangesOnlyWithSalva) {
     Designer();
-    w->MostraScheda(w->tbsStampe);
+    w->cornice->MostraScheda(w->tbsStampe);
     const int modulo = w->Find<TZorvanDataSet>("tblModuli")
                            ->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     const std::string configurazione =
@@ -273,17 +275,17 @@ TEST_F(DialoghiModali, TheStyleDialogKeepsItsChangesOnlyWithSalva) {
         bool operator==(const Stato&) const = default;
     };
     const auto stato = [&](const std::string& nome) {
-        TQuilStyle* s = w->grdPrint->GetStyleP(quilbase::clsString(nome.c_str()));
+        TQuilStyle* s = w->Stampe().grdPrint->GetStyleP(quilbase::clsString(nome.c_str()));
         EXPECT_NE(s, nullptr) << nome;
         if (!s) return Stato{};
-        return Stato{s->Frame, s->ExtraFrame, w->grdPrint->PageWidthDmm(),
-                     w->grdPrint->PageHeightDmm(), w->grdPrint->PageOrientation()};
+        return Stato{s->Frame, s->ExtraFrame, w->Stampe().grdPrint->PageWidthDmm(),
+                     w->Stampe().grdPrint->PageHeightDmm(), w->Stampe().grdPrint->PageOrientation()};
     };
     for (const Chiusura& c : kChiusure) {
         const std::string label = std::string("closed by ") + c.how;
         QApplication::setActiveWindow(w->Widget());
         GTableCell* cell = nullptr;
-        auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
+        auto* list = w->Stampe().grdPrint->FreeCells(w->Stampe().grdPrint->Page() + 1);
         for (int i = 0; list && i < list->Count() && !cell; ++i)
             if (list->Get(i)->SourceId > 0) cell = list->Get(i);
         ASSERT_NE(cell, nullptr) << label;
@@ -305,7 +307,7 @@ TEST_F(DialoghiModali, TheStyleDialogKeepsItsChangesOnlyWithSalva) {
                    c.modo == Modo::Bottone ? frmStyle->cmdSalva : frmStyle->cmdAnnulla, label);
         };
         const TPoint at(cell->Rect.Left + 3, cell->Rect.Top + 3);
-        QWidget* preview = w->grdPrint->Widget();
+        QWidget* preview = w->Stampe().grdPrint->Widget();
         QTest::mouseDClick(WindowOf(preview), Qt::LeftButton, Qt::NoModifier,
                            preview->mapTo(preview->window(), QPoint(at.x, at.y)));
         closer_ = nullptr;
@@ -319,20 +321,20 @@ TEST_F(DialoghiModali, TheStyleDialogKeepsItsChangesOnlyWithSalva) {
             EXPECT_EQ(dopo.orientation, 1) << label;
             EXPECT_TRUE(conservata() != primaConservata) << label << ": the module keeps them";
             // Back as it was, for the ways out that follow.
-            TQuilStyle* s = w->grdPrint->GetStyleP(quilbase::clsString(nome.c_str()));
+            TQuilStyle* s = w->Stampe().grdPrint->GetStyleP(quilbase::clsString(nome.c_str()));
             s->SetFrame(prima.frame);
-            w->grdPrint->SetPageWidthDmm(prima.width);
-            w->grdPrint->SetPageHeightDmm(prima.height);
-            w->grdPrint->SetPageOrientation(prima.orientation);
-            EXPECT_TRUE(w->StampaCorrente->SaveConfiguration());
-            w->CreaStampa();
+            w->Stampe().grdPrint->SetPageWidthDmm(prima.width);
+            w->Stampe().grdPrint->SetPageHeightDmm(prima.height);
+            w->Stampe().grdPrint->SetPageOrientation(prima.orientation);
+            EXPECT_TRUE(w->Stampe().StampaCorrente->SaveConfiguration());
+            w->Stampe().CreaStampa();
         } else {
             EXPECT_TRUE(dopo == prima)
                 << label << ": frame " << dopo.frame << " (was " << prima.frame << "), page "
                 << dopo.width << "x" << dopo.height;
             EXPECT_TRUE(conservata() == primaConservata) << label << ": the module as it was";
             // Built again, the preview still shows the module as it was.
-            w->CreaStampa();
+            w->Stampe().CreaStampa();
             EXPECT_TRUE(stato(nome) == prima) << label << ": after a rebuild";
         }
     }

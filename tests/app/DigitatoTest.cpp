@@ -1,6 +1,7 @@
 // What a person typed and has not yet left: every command of the main window
 // takes it first (written, or refused with the field's warning and the
 // command not run), whether it comes from a tool button, the menu or a key.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatetimepicker.h"
@@ -157,7 +158,7 @@ TEST_F(Calcolo, TheCalculationRunsOnWhatWasJustTypedFromTheToolButtonOrTheMenu) 
             Sql("update Persone set Telefono='' where idPersona=1");
             Sql("update Letture set Note='',UM='mc' where idLettura=11");
             Rileggi();
-            w->MostraScheda((*w).*f.page);
+            w->cornice->MostraScheda((*w).*f.page);
             Vai(f.dataSet, f.key, f.row);
             auto* control = w->Find<TWinControl>(f.control);
             ASSERT_NE(control, nullptr);
@@ -189,7 +190,7 @@ TEST_F(Calcolo, TheCalculationRunsOnWhatWasJustTypedFromTheToolButtonOrTheMenu) 
     }
 
     // A total the field refuses: said once, nothing calculated, the text kept.
-    w->MostraScheda(w->tbsRiparti);
+    w->cornice->MostraScheda(w->tbsRiparti);
     Vai("tblRiparti", "idRiparto", 1);
     auto* totale = w->Find<TZorvanEdit>("txtTotale");
     totale->SetFocus();

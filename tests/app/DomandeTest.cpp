@@ -2,6 +2,8 @@
 // command, with its buttons and its default. A question that deletes has
 // Si and No, No the default, so a hurried Return keeps the row; no question
 // offers a button that does what another does.
+#include "app/Paginastampe.h"
+#include "app/Cornice.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Menus.h"
 #include "tests/app/Finestra.h"
@@ -45,11 +47,11 @@ public:
     }
     // The print page on the template of that name.
     void Modulo(const char* nome) {
-        w->MostraScheda(w->tbsStampe);
+        w->cornice->MostraScheda(w->tbsStampe);
         ASSERT_GE(Data("tblModuli")->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst),
                   0)
             << nome;
-        w->CreaStampa();
+        w->Stampe().CreaStampa();
     }
 };
 
@@ -69,7 +71,7 @@ std::ostream& operator<<(std::ostream& out, const Caso& c) {
 const Caso kCasi[] = {
     {"Cancella scheda, a reading date with no readings",
      [](Domande& d) {
-         d.w->MostraScheda(d.w->tbsLetture);
+         d.w->cornice->MostraScheda(d.w->tbsLetture);
          d.Vai("tblLetture", "idLettura", 12);
          d.Azione("actDelete");
      },
@@ -80,7 +82,7 @@ const Caso kCasi[] = {
          d.Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(13,1,'','mc')");
          d.Rileggi();
          d.w->tblCondomini->First();
-         d.w->MostraScheda(d.w->tbsLetture);
+         d.w->cornice->MostraScheda(d.w->tbsLetture);
          d.Vai("tblLetture", "idLettura", 13);
          d.Azione("actDelete");
      },
@@ -92,7 +94,7 @@ const Caso kCasi[] = {
                "values(200,1,12,0,5)");
          d.Rileggi();
          d.w->tblCondomini->First();
-         d.w->MostraScheda(d.w->tbsLetture);
+         d.w->cornice->MostraScheda(d.w->tbsLetture);
          d.Vai("tblLetture", "idLettura", 12);
          auto* grid = d.Fuoco<TZorvanGrid>(d.w->tbsLetture, "grdDettagli");
          ASSERT_NE(grid, nullptr);
@@ -102,7 +104,7 @@ const Caso kCasi[] = {
      {{"Cancello la lettura senza interno del 30/06/2025?", kSiNoNo}}},
     {"Cancella scheda, a person with a unit",
      [](Domande& d) {
-         d.w->MostraScheda(d.w->tbsPersone);
+         d.w->cornice->MostraScheda(d.w->tbsPersone);
          d.Vai("tblPersone", "idPersona", 1);
          d.Azione("actDelete");
      },
@@ -117,14 +119,14 @@ const Caso kCasi[] = {
      {{"Cancello la persona Neri?", kSiNoNo}}},
     {"Cancella scheda, a tariff",
      [](Domande& d) {
-         d.w->MostraScheda(d.w->tbsTariffe);
+         d.w->cornice->MostraScheda(d.w->tbsTariffe);
          d.Vai("tblTariffe", "idTariffa", 2);
          d.Azione("actDelete");
      },
      {{"Cancello la tariffa Cinque voci e le sue 5 voci?", kSiNoNo}}},
     {"Cancella scheda, an apportionment",
      [](Domande& d) {
-         d.w->MostraScheda(d.w->tbsRiparti);
+         d.w->cornice->MostraScheda(d.w->tbsRiparti);
          d.Vai("tblRiparti", "idRiparto", 1);
          d.Azione("actDelete");
      },
@@ -202,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Comandi, Questioni, ::testing::ValuesIn(kCasi));
 // date stays.
 TEST_F(Domande, ReturnOnADeleteQuestionKeepsTheRow) {
     Riparto();
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     Vai("tblLetture", "idLettura", 12);
     script.messages.clear();
     script.answers = {apptest::kPredefinita};

@@ -2,6 +2,8 @@
 // paths beside it: "Calcola riparto" says in words what it billed, a bill
 // without its period is refused naming the field, and a use's items are
 // never duplicated onto the use itself, which would bill them twice.
+#include "app/Paginastampe.h"
+#include "app/Cornice.h"
 #include "app/Sceltalista.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/gui/Comctrls.h"
@@ -101,18 +103,18 @@ protected:
         EXPECT_EQ(script.captions, Rows{kTitolo});
         EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"})) << "the instalments of before stay";
         EXPECT_EQ(Tabella(), "") << "no print";
-        EXPECT_EQ(w->NessunaStampa().Str(), rifiuto);
+        EXPECT_EQ(w->Stampe().NessunaStampa().Str(), rifiuto);
     }
     // The apportionment table of the print page, as "Copia" puts it on the
     // clipboard.
     std::string Tabella() {
-        w->CreaStampa(); // the first build of a run waits
-        w->MostraScheda(w->tbsStampe);
+        w->Stampe().CreaStampa(); // the first build of a run waits
+        w->cornice->MostraScheda(w->tbsStampe);
         TZorvanDataSet* moduli = Data("tblModuli");
         EXPECT_GE(
             moduli->FindRowByStrName("Nome", "Tabella di riparto", TZorvanDataSet::dsFindFirst), 0);
-        w->CreaStampa();
-        if (!w->StampaCorrente) return "";
+        w->Stampe().CreaStampa();
+        if (!w->Stampe().StampaCorrente) return "";
         QGuiApplication::clipboard()->setText("");
         Azione("actCopia");
         return QGuiApplication::clipboard()->text().toStdString();
@@ -157,14 +159,14 @@ TEST_F(DueInterni, TheThreePrintsShowWhatEachUnitPays) {
         {"Bollettini postali", "due-interni-postali",
          {"114,12", "185,88", "centoquattordici/12", "centottantacinque/88"}},
     };
-    w->CreaStampa(); // the first build of a run waits
-    w->MostraScheda(w->tbsStampe);
+    w->Stampe().CreaStampa(); // the first build of a run waits
+    w->cornice->MostraScheda(w->tbsStampe);
     for (const auto& s : stampe) {
         SCOPED_TRACE(s.modulo);
         ASSERT_GE(Data("tblModuli")->FindRowByStrName("Nome", s.modulo, TZorvanDataSet::dsFindFirst),
                   0);
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr);
+        w->Stampe().CreaStampa();
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr);
         const std::string pdf = testsupport::ShotPath(std::string(s.nome) + ".pdf");
         std::filesystem::remove(pdf);
         script.Dimentica();
@@ -325,19 +327,19 @@ TEST_F(DueInterni, MissingReadingsAreSaidOncePerCalculation) {
     };
     const std::string a = "A non ha la lettura finale";
     script.Dimentica();
-    w->CreaStampa(); // the first build of a run waits
-    w->MostraScheda(w->tbsStampe);
+    w->Stampe().CreaStampa(); // the first build of a run waits
+    w->cornice->MostraScheda(w->tbsStampe);
     TZorvanDataSet* moduli = Data("tblModuli");
     for (const char* modulo : {"Bollettini generici", "Tabella di riparto", "Bollettini postali"}) {
         ASSERT_GE(moduli->FindRowByStrName("Nome", modulo, TZorvanDataSet::dsFindFirst), 0);
-        w->CreaStampa();
+        w->Stampe().CreaStampa();
     }
     EXPECT_EQ(detti(a), 1) << "said once for the builds";
     script.Dimentica();
     Azione("actRicalcola");
     EXPECT_EQ(detti(a), 1) << "the calculation asked for says it";
     script.Dimentica();
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
     EXPECT_EQ(detti(a), 0);
     // Another unit left out: said again, once.
     Sql("insert into Interni(idInterno,idCondominio,Interno,Ordine,NumPersone,idUso) "
@@ -346,8 +348,8 @@ TEST_F(DueInterni, MissingReadingsAreSaidOncePerCalculation) {
         "values(5,1,10,3,50,1)");
     Rileggi();
     script.Dimentica();
-    w->CreaStampa();
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
+    w->Stampe().CreaStampa();
     EXPECT_EQ(std::count_if(script.messages.begin(), script.messages.end(),
                             [&](const std::string& m) { return m.rfind(mancano, 0) == 0; }),
               1);
@@ -513,7 +515,7 @@ TEST_P(Duplicazioni, NeverCopyAUsesItemsOntoItself) {
     const Duplica& c = GetParam();
     if (c.statement) Sql(c.statement);
     Rileggi();
-    w->MostraScheda(w->tbsVoci);
+    w->cornice->MostraScheda(w->tbsVoci);
     Vai("tblTariffe", "idTariffa", 1);
     Vai("tblVoci", "idVoce", 1);
     script.choose = c.scegli;

@@ -17,6 +17,7 @@
 
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "app/Sceltalista.h"
 #include "app/Splash.h"
@@ -268,7 +269,7 @@ protected:
     // Shows the page, makes the window active and puts the focus on its
     // control of that name; null when there is none.
     template <class T> T* Fuoco(TTabSheet* page, const char* name) {
-        w->MostraScheda(page);
+        w->cornice->MostraScheda(page);
         QApplication::setActiveWindow(w->Widget());
         T* control = w->Find<T>(name);
         EXPECT_NE(control, nullptr) << name;
@@ -291,7 +292,7 @@ protected:
     // tariff, onto the use chosen; the boxes it shows drawn as
     // "<shots>-<n>.png".
     void DuplicaVociUso(int tariffa, int voce, int uso, const std::string& shots) {
-        w->MostraScheda(w->tbsVoci);
+        w->cornice->MostraScheda(w->tbsVoci);
         Vai("tblTariffe", "idTariffa", tariffa);
         Vai("tblVoci", "idVoce", voce);
         script.Dimentica();

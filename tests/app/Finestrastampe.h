@@ -6,7 +6,9 @@
 // person who prints answers them.
 #pragma once
 
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "app/Style.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandataset.h"
@@ -110,16 +112,16 @@ protected:
 
     // The print page with the designer on and the slips' print shown.
     void Designer() {
-        w->CreaStampa();
-        w->MostraScheda(w->tbsStampe);
-        w->ckConfiguraModulo->SetState(cbChecked);
-        w->ckConfiguraModuloClick(w->ckConfiguraModulo);
+        w->Stampe().CreaStampa();
+        w->cornice->MostraScheda(w->tbsStampe);
+        w->Stampe().ckConfiguraModulo->SetState(cbChecked);
+        w->Stampe().ckConfiguraModuloClick(w->Stampe().ckConfiguraModulo);
         auto* moduli = w->Find<TZorvanDataSet>("tblModuli");
         ASSERT_GE(
             moduli->FindRowByStrName("Nome", "Bollettini generici", TZorvanDataSet::dsFindFirst),
             0);
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr);
+        w->Stampe().CreaStampa();
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr);
     }
 
     // The print of the template of that name, chosen among the print
@@ -129,16 +131,16 @@ protected:
                       ->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst),
                   0)
             << nome;
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
+        w->Stampe().CreaStampa();
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr) << nome;
     }
 
     // A point of the preview over a cell that has a style, as the style
     // dialog needs; (-1, -1) when there is none.
     TPoint CellaConStile() {
-        for (int y = 10; y < w->grdPrint->Height(); y += 7)
-            for (int x = 10; x < w->grdPrint->Width(); x += 7)
-                if (GTableCell* c = w->grdPrint->GetCellAt(x, y); c && c->GetStyleP())
+        for (int y = 10; y < w->Stampe().grdPrint->Height(); y += 7)
+            for (int x = 10; x < w->Stampe().grdPrint->Width(); x += 7)
+                if (GTableCell* c = w->Stampe().grdPrint->GetCellAt(x, y); c && c->GetStyleP())
                     return TPoint(x, y);
         return TPoint(-1, -1);
     }
@@ -147,7 +149,7 @@ protected:
     void DoppioClicSuCella() {
         const TPoint at = CellaConStile();
         ASSERT_GE(at.x, 0) << "no cell with a style on the preview";
-        QWidget* preview = w->grdPrint->Widget();
+        QWidget* preview = w->Stampe().grdPrint->Widget();
         QTest::mouseDClick(WindowOf(preview), Qt::LeftButton, Qt::NoModifier,
                            preview->mapTo(preview->window(), QPoint(at.x, at.y)));
     }
@@ -196,8 +198,8 @@ protected:
     void SetUp() override {
         FinestraStampe::SetUp();
         if (HasFatalFailure()) return;
-        w->CreaStampa(); // the window's first build does nothing
-        w->MostraScheda(w->tbsStampe);
+        w->Stampe().CreaStampa(); // the window's first build does nothing
+        w->cornice->MostraScheda(w->tbsStampe);
         Modulo("Tabella di riparto");
     }
 

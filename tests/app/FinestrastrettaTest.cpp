@@ -3,6 +3,7 @@
 // reached, shown whole inside the window or brought into view by a scrolling
 // parent, at 800 x 600, 1024 x 768 and 1366 x 768. Each size and page is left
 // as a picture in the shots ("stretta-<size>-<page>.png").
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "platform/vcl/gui/Comctrls.h"
@@ -192,7 +193,7 @@ TEST_F(Finestra, EveryFieldAndButtonOfEachPageCanBeReachedInASmallWindow) {
         Ridimensiona(*w, m);
         for (const Case& c : cases) {
             TTabSheet* page = w.get()->*c.page;
-            w->MostraScheda(page);
+            w->cornice->MostraScheda(page);
             auto* pane = w->Find<TPageControl>(c.pane);
             ASSERT_NE(pane, nullptr) << c.pane;
             for (int sheet = 0; sheet < static_cast<int>(c.last.size()); ++sheet) {

@@ -5,6 +5,7 @@
 // Down on the last instalment makes one, which goes again when it is left
 // as it was made; an empty instalment of an older archive is neither
 // counted nor billed.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvangrid.h"
@@ -53,7 +54,7 @@ protected:
 
     // The instalments of apportionment 1 shown, the focus in their grid.
     void Entra() {
-        w->MostraScheda(w->tbsRiparti);
+        w->cornice->MostraScheda(w->tbsRiparti);
         Vai("tblRiparti", "idRiparto", 1);
         w->Find<TPageControl>("pagDatiRiparti")->SetActivePage(w->Find<TTabSheet>("tbsRateazione"));
         grid = Fuoco<TZorvanGrid>(w->tbsRiparti, "grdRate");
@@ -131,7 +132,7 @@ TEST_F(GrigliaRate, AnInstalmentLeftEmptyGoesAgainWhenTheCursorLeavesIt) {
     } ways[] = {
         {"Up", [&] { Tasto(Qt::Key_Up); }, grid->FixedCols(), rows - 1},
         {"a click on the first instalment", [&] { Clicca(percentuale, first); }, percentuale, first},
-        {"another page", [&] { w->MostraScheda(w->tbsCondomini); }, -1, -1},
+        {"another page", [&] { w->cornice->MostraScheda(w->tbsCondomini); }, -1, -1},
         {"Ok", [&] { Azione("actOk"); }, -1, -1},
         {"Calcola riparto", [&] { Azione("actRicalcola"); }, -1, -1},
         {"another apportionment", [&] { Vai("tblRiparti", "idRiparto", 2); }, -1, -1},

@@ -5,6 +5,7 @@
 // that is one of the entries (letter case aside) is that entry, and any
 // other is refused naming the field and its entries, the editor staying on
 // it, and the gate before the commands sees it.
+#include "app/Cornice.h"
 #include "components/controls/Zorvangrid.h"
 #include "tests/app/Finestraattiva.h"
 #include "tests/app/Finestrastampe.h"
@@ -25,7 +26,7 @@ protected:
     // and types text over what it shows.
     TZorvanGrid* Scrivendo(TTabSheet* page, const char* gridName, const char* title,
                            const std::string& text) {
-        w->MostraScheda(page);
+        w->cornice->MostraScheda(page);
         auto* grid = w->Find<TZorvanGrid>(gridName);
         EXPECT_NE(grid, nullptr) << gridName;
         if (!grid) return nullptr;

@@ -4,6 +4,7 @@
 // named after the tariff. Now a file whose columns are not of the page's
 // table is refused naming both, and an import says which rows it changed,
 // added and left as they were.
+#include "app/Cornice.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/TempDir.h"
 
@@ -24,14 +25,14 @@ protected:
     }
     // "Esporta su file..." of the page into file.
     void Esporta(TTabSheet* page, const std::string& file) {
-        w->MostraScheda(page);
+        w->cornice->MostraScheda(page);
         script.files = {file};
         Azione("actEsportaSuFile");
         ASSERT_TRUE(std::filesystem::exists(file));
         script.Dimentica();
     }
     void Importa(TTabSheet* page, const std::string& file) {
-        w->MostraScheda(page);
+        w->cornice->MostraScheda(page);
         script.Dimentica();
         script.files = {file};
         Azione("actImportaDaFile");

@@ -1,5 +1,6 @@
 // "Crea interni da persone" says how many units it is about to make and
 // asks first; then it says what it made, or why it made nothing.
+#include "app/Cornice.h"
 #include "components/controls/Zorvanedit.h"
 #include "platform/vcl/core/Modal.h"
 #include "tests/app/Finestra.h"
@@ -19,7 +20,7 @@ TEST_F(Finestra, UnitsFromPeopleAreMadeOnlyAfterYesAndTold) {
     Condominio();
     Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(6,1,'Viola')");
     Rileggi();
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     script.shots = "interni-da-persone";
     script.flags.clear();
     script.answers = {IDNO};
@@ -53,7 +54,7 @@ TEST_F(Finestra, UnitsFromPeopleAreMadeOnlyAfterYesAndTold) {
 // singular.
 TEST_F(Finestra, TheQuestionCountsThePeopleWithoutAUnitInItalian) {
     Condominio();
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     Sql("delete from Persone where idPersona=5");
     Rileggi();
     script.shots = "interni-da-persone-conto";
@@ -78,7 +79,7 @@ TEST_F(Finestra, TheQuestionCountsThePeopleWithoutAUnitInItalian) {
 // numerati da 1 a 1000", one sentence, two ways of writing a thousand.
 TEST_F(Finestra, TheNumbersOfTheUnitsMadeReadAsTheirCountDoes) {
     Condominio();
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     for (int i = 4; i <= 1000; ++i)
         Sql("insert into Interni(idCondominio,Interno) values(1,'" + std::to_string(i) + "')");
     Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(6,1,'Viola')");

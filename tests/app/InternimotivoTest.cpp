@@ -1,6 +1,7 @@
 // Units made from the people when the units' count cannot be read (a remote
 // archive that lost its connection raises): the window says why and makes
 // nothing, instead of numbering the new units from the start.
+#include "app/Cornice.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "tests/app/Finestra.h"
@@ -23,7 +24,7 @@ public:
 // made (the archive refused them all), nothing said.
 TEST_F(Finestra, UnitsFromPeopleThatCannotCountTheUnitsSayWhy) {
     Condominio();
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     script.shots = "interni-motivo";
     TZorvanDataSet* interni = Data("tblInterni");
     CountsRaise lost(nullptr);

@@ -5,6 +5,7 @@
 // does not decode, of a kind not read, not there) is said once, in the
 // program's words, and stops paper and PDF with the same words.
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "app/Style.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Actnlist.h"
@@ -57,18 +58,18 @@ protected:
             },
             [this](TModalRequest& r) { return Risposta(r); });
         EXPECT_EQ(shown, 1);
-        Clicca(w->cmdRefresh);
-        ASSERT_NE(w->StampaCorrente, nullptr);
+        Clicca(w->Stampe().cmdRefresh);
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr);
     }
 
     // The pages of the preview as drawn.
     std::vector<QImage> Anteprima() {
         std::vector<QImage> pages;
-        for (int p = 0; p < w->grdPrint->TotalPages(); ++p) {
-            w->grdPrint->ShowPage(p);
-            pages.push_back(w->grdPrint->Picture()->Bitmap()->Image().copy());
+        for (int p = 0; p < w->Stampe().grdPrint->TotalPages(); ++p) {
+            w->Stampe().grdPrint->ShowPage(p);
+            pages.push_back(w->Stampe().grdPrint->Picture()->Bitmap()->Image().copy());
         }
-        w->grdPrint->ShowPage(0);
+        w->Stampe().grdPrint->ShowPage(0);
         return pages;
     }
 
@@ -147,7 +148,7 @@ TEST_F(Logo, ALogoThatDoesNotDecodeIsSaidOnceInTheProgramsWords) {
     EXPECT_TRUE(boxes.empty()) << "no box at every build: " << boxes.front();
     EXPECT_EQ(Stato(), "Manca l'immagine: " + perche + ".");
     Foto("logo-rotto");
-    Clicca(w->cmdRefresh);
+    Clicca(w->Stampe().cmdRefresh);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
     EXPECT_TRUE(Pdf("rotto").empty());

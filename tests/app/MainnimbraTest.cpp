@@ -1,4 +1,6 @@
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 
 #include "app/Clsnimbra.h"
 #include "app/Formati.h"
@@ -164,11 +166,11 @@ TEST_F(MainWindow, PagesCarryTheTagsOfTheirDataSets) {
             << c.sheet;
     }
     EXPECT_EQ(w.pag->Pages(0), w.tbsUsi);
-    EXPECT_EQ(w.DataSetCorrente, w.tblCondomini);
-    EXPECT_EQ(w.StampaCorrente, nullptr);
-    EXPECT_EQ(w.CellaCorrente, nullptr);
-    EXPECT_EQ(w.MouseX, -1);
-    EXPECT_EQ(w.MouseY, -1);
+    EXPECT_EQ(w.cornice->DataSetCorrente, w.tblCondomini);
+    EXPECT_EQ(w.Stampe().StampaCorrente, nullptr);
+    EXPECT_EQ(w.Stampe().CellaCorrente, nullptr);
+    EXPECT_EQ(w.Stampe().MouseX, -1);
+    EXPECT_EQ(w.Stampe().MouseY, -1);
     EXPECT_FALSE(w.archivio->GetConnected()) << "construction connects nothing";
 }
 
@@ -364,9 +366,9 @@ TEST_F(MainWindow, EachPageShowsItsGridOnTheOpenedArchive) {
     ASSERT_TRUE(w.archivio->GetConnected());
     for (int i = 0; i < w.pag->PageCount(); ++i) {
         TTabSheet* sheet = w.pag->Pages(i);
-        w.MostraScheda(sheet);
+        w.cornice->MostraScheda(sheet);
         EXPECT_EQ(w.pag->ActivePage(), sheet);
-        EXPECT_EQ(w.DataSetCorrente, w.DataSetPagine[static_cast<std::size_t>(sheet->Tag())])
+        EXPECT_EQ(w.cornice->DataSetCorrente, w.DataSetPagine[static_cast<std::size_t>(sheet->Tag())])
             << "the page's data set by its Tag";
         EXPECT_TRUE(sheet->Visible());
         QImage picture = w.Widget()->grab().toImage();
@@ -375,7 +377,7 @@ TEST_F(MainWindow, EachPageShowsItsGridOnTheOpenedArchive) {
             QString::fromStdString(testsupport::ShotPath("main-" + sheet->Name().Str() + ".png")));
     }
     w.pag->TabPicked(0); // the user picks "Usi", whose data set has Tag 1
-    EXPECT_EQ(w.DataSetCorrente, w.Find<TZorvanDataSet>("tblUsi"));
+    EXPECT_EQ(w.cornice->DataSetCorrente, w.Find<TZorvanDataSet>("tblUsi"));
     Stop(w);
 }
 
@@ -551,44 +553,44 @@ TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
 TEST_F(MainWindow, ThePrintPageHoldsThePreviewAndTheDesigner) {
     TfrmMainNimbra w(nullptr);
     auto* anteprima = w.Find<TTabSheet>("tbsAnteprima");
-    ASSERT_NE(w.grdPrint, nullptr);
+    ASSERT_NE(w.Stampe().grdPrint, nullptr);
     // In a view of its own on the page, which scrolls a larger sheet.
-    ASSERT_NE(w.grdPrint->Parent(), nullptr);
-    EXPECT_EQ(w.grdPrint->Parent()->Name(), "panAnteprima");
-    EXPECT_EQ(w.grdPrint->Parent()->Parent(), anteprima);
-    EXPECT_EQ(w.grdPrint->Align(), alNone) << "the preview keeps the page's size";
-    EXPECT_EQ(w.grdPrint->PageWidthDmm(), 2100);
-    EXPECT_EQ(w.grdPrint->PageHeightDmm(), 2970);
-    EXPECT_EQ(w.grdPrint->PageLeftMargin(), 100);
-    EXPECT_EQ(w.grdPrint->PageBottomMargin(), 100);
-    EXPECT_EQ(w.grdPrint->TitleRows(), 1);
-    EXPECT_EQ(w.grdPrint->GridTopDmm(), 10);
-    EXPECT_EQ(w.grdPrint->HideZeroFrom(), -1);
-    EXPECT_EQ(w.grdPrint->HideZeroTo(), -1);
-    EXPECT_FALSE(w.grdPrint->AutoZoom()) << "switched off at construction";
-    EXPECT_EQ(w.grdPrint->CellCursor(), w.shp);
-    EXPECT_EQ(w.grdPrint->PopupMenu(), w.popCelle);
-    for (TShape* s : {w.shp, w.newShape, w.hline, w.vline}) {
+    ASSERT_NE(w.Stampe().grdPrint->Parent(), nullptr);
+    EXPECT_EQ(w.Stampe().grdPrint->Parent()->Name(), "panAnteprima");
+    EXPECT_EQ(w.Stampe().grdPrint->Parent()->Parent(), anteprima);
+    EXPECT_EQ(w.Stampe().grdPrint->Align(), alNone) << "the preview keeps the page's size";
+    EXPECT_EQ(w.Stampe().grdPrint->PageWidthDmm(), 2100);
+    EXPECT_EQ(w.Stampe().grdPrint->PageHeightDmm(), 2970);
+    EXPECT_EQ(w.Stampe().grdPrint->PageLeftMargin(), 100);
+    EXPECT_EQ(w.Stampe().grdPrint->PageBottomMargin(), 100);
+    EXPECT_EQ(w.Stampe().grdPrint->TitleRows(), 1);
+    EXPECT_EQ(w.Stampe().grdPrint->GridTopDmm(), 10);
+    EXPECT_EQ(w.Stampe().grdPrint->HideZeroFrom(), -1);
+    EXPECT_EQ(w.Stampe().grdPrint->HideZeroTo(), -1);
+    EXPECT_FALSE(w.Stampe().grdPrint->AutoZoom()) << "switched off at construction";
+    EXPECT_EQ(w.Stampe().grdPrint->CellCursor(), w.Stampe().shp);
+    EXPECT_EQ(w.Stampe().grdPrint->PopupMenu(), w.Stampe().popCelle);
+    for (TShape* s : {w.Stampe().shp, w.Stampe().newShape, w.Stampe().hline, w.Stampe().vline}) {
         EXPECT_FALSE(s->Visible()) << s->Name().Str();
         EXPECT_FALSE(s->Enabled()) << s->Name().Str();
     }
-    EXPECT_EQ(w.hline->Pen()->Style(), psDot);
-    EXPECT_EQ(w.shp->Hint(), "fai doppio click per cambiare lo stile");
+    EXPECT_EQ(w.Stampe().hline->Pen()->Style(), psDot);
+    EXPECT_EQ(w.Stampe().shp->Hint(), "fai doppio click per cambiare lo stile");
 
     std::vector<std::string> captions;
-    for (TToolButton* b : {w.cmdPrimaPagina, w.cmdPaginaPrecedente, w.cmdPaginaSeguente,
-                           w.cmdUltimaPagina, w.cmdRefresh, w.cmdZoom}) {
-        EXPECT_EQ(b->Parent(), w.ToolBar1);
+    for (TToolButton* b : {w.Stampe().cmdPrimaPagina, w.Stampe().cmdPaginaPrecedente, w.Stampe().cmdPaginaSeguente,
+                           w.Stampe().cmdUltimaPagina, w.Stampe().cmdRefresh, w.Stampe().cmdZoom}) {
+        EXPECT_EQ(b->Parent(), w.Stampe().ToolBar1);
         captions.push_back(b->Caption().Str());
     }
     EXPECT_EQ(captions, (std::vector<std::string>{"inizio", "indietro", "avanti", "ultima",
                                                   "rileggi", "zoom"}));
-    EXPECT_EQ(w.cmdZoom->Style(), tbsCheck);
+    EXPECT_EQ(w.Stampe().cmdZoom->Style(), tbsCheck);
 
-    EXPECT_EQ(w.lgcModulo->ColumnCount(), 14);
-    EXPECT_FALSE(w.lgcModulo->Visible());
-    EXPECT_EQ(w.lgcMacro->ColumnCount(), 3);
-    EXPECT_FALSE(w.lgcMacro->Visible());
+    EXPECT_EQ(w.Stampe().lgcModulo->ColumnCount(), 14);
+    EXPECT_FALSE(w.Stampe().lgcModulo->Visible());
+    EXPECT_EQ(w.Stampe().lgcMacro->ColumnCount(), 3);
+    EXPECT_FALSE(w.Stampe().lgcMacro->Visible());
     struct Cell {
         const char* edit;
         const char* field;
@@ -605,20 +607,20 @@ TEST_F(MainWindow, ThePrintPageHoldsThePreviewAndTheDesigner) {
         measure.Font()->Assign(stile->Font());
         EXPECT_GT(stile->Width(), measure.TextWidth("STILE_IMPONIBILI") + 8);
     }
-    ExpectBound<TZorvanMemo>(w.txtTestoCella, "txtTestoCella", "datCelleModulo", "Testo", w);
-    ExpectBound<TZorvanRadioGroup>(w.rdgSubKey, "rdgSubKey", "datModuli", "idSubKey", w);
-    EXPECT_EQ(w.txtRound->Text(), "10");
-    EXPECT_EQ(w.ckConfiguraModulo->Caption(), "configura modulo");
+    ExpectBound<TZorvanMemo>(w.Stampe().txtTestoCella, "txtTestoCella", "datCelleModulo", "Testo", w);
+    ExpectBound<TZorvanRadioGroup>(w.Stampe().rdgSubKey, "rdgSubKey", "datModuli", "idSubKey", w);
+    EXPECT_EQ(w.Stampe().txtRound->Text(), "10");
+    EXPECT_EQ(w.Stampe().ckConfiguraModulo->Caption(), "configura modulo");
 
     std::vector<std::string> items;
-    for (int i = 0; i < w.popCelle->Items()->Count(); ++i)
-        items.push_back(w.popCelle->Items()->Items(i)->Caption().Str());
+    for (int i = 0; i < w.Stampe().popCelle->Items()->Count(); ++i)
+        items.push_back(w.Stampe().popCelle->Items()->Items(i)->Caption().Str());
     EXPECT_EQ(items, (std::vector<std::string>{"duplica al di sotto", "duplica a destra",
                                                "duplica al di sopra", "duplica a sinistra", "-",
                                                "elimina la cella"}));
-    EXPECT_NE(w.pdf, nullptr);
-    EXPECT_NE(w.prnt, nullptr);
-    EXPECT_NE(w.prntSetup, nullptr);
+    EXPECT_NE(w.Stampe().pdf, nullptr);
+    EXPECT_NE(w.Stampe().prnt, nullptr);
+    EXPECT_NE(w.Stampe().prntSetup, nullptr);
 }
 
 TEST_F(MainWindow, EveryActionWithAPictureDrawsOneAndTheFormFontReachesTheControls) {
@@ -721,7 +723,7 @@ TEST_F(MainWindow, TheSplashShowsWhileTheArchiveOpensAndTheWindowFreesItsPrint) 
     EXPECT_EQ(frmSplash, nullptr) << "closed and forgotten at the first activation";
     w.tblCondomini->OnConnectedChanged = nullptr;
     // The window owns its print: the leak check of the test run sees it go.
-    w.StampaCorrente = new clsStampa(w.archivio, -1);
+    w.Stampe().StampaCorrente = new clsStampa(w.archivio, -1);
     TCloseAction action = caHide;
     w.FormClose(&w, action);
 }
@@ -758,8 +760,8 @@ TEST_F(MainWindow, ScreenshotsOverACondominium) {
         if (auto* d = dynamic_cast<TZorvanDataSet*>(w.Components(i))) d->Reload(true);
     for (int i = 0; i < w.pag->PageCount(); ++i) {
         TTabSheet* sheet = w.pag->Pages(i);
-        w.MostraScheda(sheet);
-        w.DataSetCorrente->First();
+        w.cornice->MostraScheda(sheet);
+        w.cornice->DataSetCorrente->First();
         QImage picture = w.Widget()->grab().toImage();
         picture.save(QString::fromStdString(
             testsupport::ShotPath("main-condominium-" + sheet->Name().Str() + ".png")));
@@ -883,7 +885,7 @@ TEST_F(MainWindow, TabNeverStopsOnAMemoThatShowsNothing) {
     for (const auto& [sheet, memo] : hidden) {
         SCOPED_TRACE(memo);
         const std::string pane = paneOfSheet[sheet];
-        w.MostraScheda(w.Find<TTabSheet>(pageOfPane[pane].c_str()));
+        w.cornice->MostraScheda(w.Find<TTabSheet>(pageOfPane[pane].c_str()));
         w.Find<TPageControl>(pane.c_str())->SetActivePage(w.Find<TTabSheet>(sheet.c_str()));
         // The fields of a pane sheet stand in its scroll box.
         auto* shown = w.Find<TScrollBox>(("sbx" + sheet).c_str());

@@ -1,6 +1,8 @@
 // Deleting rows that others refer to, through the window's delete commands:
 // the question names the dependants, Yes takes them with the row, No leaves
 // everything as it was; and the archive commands that must not lose work.
+#include "app/Paginastampe.h"
+#include "app/Cornice.h"
 #include "app/Nimbradipendenti.h"
 #include "archive/Clsarchivio.h"
 #include "components/controls/Zorvangrid.h"
@@ -131,7 +133,7 @@ TEST_P(Cancellazioni, TheQuestionNamesTheDependantsAndYesLeavesNoRowReferringToA
     const Caso& c = GetParam();
     Dati();
     ASSERT_EQ(Orfani(), Rows{});
-    w->MostraScheda(w->Find<TTabSheet>(c.pagina));
+    w->cornice->MostraScheda(w->Find<TTabSheet>(c.pagina));
     Vai(c.dataSet, c.chiave, c.valore);
     const auto before = Tutto();
     script.messages.clear();
@@ -164,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Righe, Cancellazioni, ::testing::ValuesIn(kCasi));
 // question names the tariff and what goes with it.
 TEST_F(Cancella, ATariffTakesItsItemsAndApportionmentsAfterOneQuestionNamingIt) {
     Dati();
-    w->MostraScheda(w->tbsTariffe);
+    w->cornice->MostraScheda(w->tbsTariffe);
     Vai("tblTariffe", "idTariffa", 1);
     const Rows domanda{"Cancello la tariffa Acqua, la sua voce, il suo riparto, la sua rata e i "
                        "suoi 3 totali di rata?"};
@@ -200,7 +202,7 @@ TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsIsNamedAlon
     Dati();
     auto* grid = Fuoco<TZorvanGrid>(w->tbsLetture, "grdLetture2");
     ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(w->ControlloAttivo(), grid);
+    ASSERT_EQ(w->cornice->ControlloAttivo(), grid);
     grid->SetRow(grid->FixedRows()); // the date of 01/01/2025
     script.answers = {IDNO};
     Azione("actCancellaRiga");
@@ -214,7 +216,7 @@ TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsIsNamedAlon
 
     Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(9,1,'Sola')");
     Rileggi();
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     Vai("tblPersone", "idPersona", 9);
     script.messages.clear();
     Azione("actDelete");
@@ -256,7 +258,7 @@ TEST_F(Cancella, AnApportionmentWhoseTariffIsGoneIsRefusedWithTheReason) {
     Dati();
     Sql("delete from Tariffe where idTariffa=1");
     Rileggi();
-    w->MostraScheda(w->tbsRiparti);
+    w->cornice->MostraScheda(w->tbsRiparti);
     Vai("tblRiparti", "idRiparto", 1);
     script.messages.clear();
     Azione("actRicalcola");
@@ -272,7 +274,7 @@ TEST_F(Cancella, ALowerReadingIsAskedAboutAndNoRefusesTheCalculation) {
     Dati();
     Sql("update Dettagli set Lettura=5 where idDettaglio=103"); // unit 1: 10, then 5
     Rileggi();
-    w->MostraScheda(w->tbsRiparti);
+    w->cornice->MostraScheda(w->tbsRiparti);
     Vai("tblRiparti", "idRiparto", 1);
     script.shots = "lettura-minore";
     script.answers = {IDNO};
@@ -303,32 +305,32 @@ TEST_F(Cancella, ALowerReadingIsAskedOnceWhateverBuildsThePrintAgain) {
         const char* what;
         std::function<void()> run;
     } builds[] = {
-        {"the refresh", [&] { w->cmdRefresh->Click(); }},
-        {"the zoom", [&] { w->cmdZoom->Click(); }},
-        {"the zoom again", [&] { w->cmdZoom->Click(); }},
+        {"the refresh", [&] { w->Stampe().cmdRefresh->Click(); }},
+        {"the zoom", [&] { w->Stampe().cmdZoom->Click(); }},
+        {"the zoom again", [&] { w->Stampe().cmdZoom->Click(); }},
         {"another template", [&] { moduli->Next(); }},
         {"the first template", [&] { moduli->First(); }},
         {"another page and back",
          [&] {
-             w->MostraScheda(w->tbsRiparti);
-             w->MostraScheda(w->tbsStampe);
+             w->cornice->MostraScheda(w->tbsRiparti);
+             w->cornice->MostraScheda(w->tbsStampe);
          }},
     };
     script.Dimentica();
     script.answers = {IDYES};
-    w->MostraScheda(w->tbsStampe);
+    w->cornice->MostraScheda(w->tbsStampe);
     EXPECT_EQ(script.messages, Rows{domanda});
     for (const auto& b : builds) {
         b.run();
         EXPECT_EQ(script.messages, Rows{domanda}) << b.what;
     }
-    EXPECT_NE(w->StampaCorrente, nullptr);
+    EXPECT_NE(w->Stampe().StampaCorrente, nullptr);
 
     // Another lower value: the readings changed, the question comes again.
     Sql("update Dettagli set Lettura=4 where idDettaglio=103");
     script.Dimentica();
     script.answers = {IDNO};
-    w->cmdRefresh->Click();
+    w->Stampe().cmdRefresh->Click();
     EXPECT_EQ(script.messages, (Rows{domanda, rifiuto}));
     const std::string detto =
         rifiuto + " (hai risposto No; \"Calcola riparto\" lo chiede di nuovo)";
@@ -336,7 +338,7 @@ TEST_F(Cancella, ALowerReadingIsAskedOnceWhateverBuildsThePrintAgain) {
         script.Dimentica();
         b.run();
         EXPECT_EQ(script.messages, Rows{}) << b.what;
-        EXPECT_EQ(w->NessunaStampa().Str(), detto) << b.what;
+        EXPECT_EQ(w->Stampe().NessunaStampa().Str(), detto) << b.what;
     }
     Foto("lettura-minore-ricordata");
 
@@ -350,9 +352,9 @@ TEST_F(Cancella, ALowerReadingIsAskedOnceWhateverBuildsThePrintAgain) {
     EXPECT_EQ(script.messages[1].rfind("Riparto calcolato per 3 interni", 0), 0u)
         << script.messages[1];
     script.Dimentica();
-    w->cmdRefresh->Click();
+    w->Stampe().cmdRefresh->Click();
     EXPECT_EQ(script.messages, Rows{});
-    EXPECT_NE(w->StampaCorrente, nullptr);
+    EXPECT_NE(w->Stampe().StampaCorrente, nullptr);
 }
 
 // The calculation's question about instalments that do not add up to 100,
@@ -361,7 +363,7 @@ TEST_F(Cancella, InstalmentsNotAddingUpTo100AreAskedAboutAndNoRefusesTheCalculat
     Dati();
     Sql("update Rate set Percentuale=90 where idRata=1");
     Rileggi();
-    w->MostraScheda(w->tbsRiparti);
+    w->cornice->MostraScheda(w->tbsRiparti);
     Vai("tblRiparti", "idRiparto", 1);
     script.shots = "rate-non-100";
     script.answers = {IDNO};
@@ -490,8 +492,8 @@ TEST_F(Finestra, AHandlerThatThrowsShowsItsTextAndNothingTypedIsLost) {
 }
 
 TEST_F(Finestra, ANoToANewTemplateShowsTheAnswerAndTheWindowGoesOn) {
-    w->CreaStampa(); // the first, skipped build
-    w->MostraScheda(w->tbsStampe);
+    w->Stampe().CreaStampa(); // the first, skipped build
+    w->cornice->MostraScheda(w->tbsStampe);
     const int before = Count("select * from ZSYSMODULI");
     script.shots = "nuovo-modulo";
     script.answers = {IDNO};

@@ -1,5 +1,6 @@
 // The main window's archive commands (new, open, save, merge), the actions
 // on the current page's rows and the general actions, through its actions.
+#include "app/Cornice.h"
 #include "archive/Clsarchivio.h"
 #include "calc/Clsriparto.h"
 #include "components/controls/Zorvanedit.h"
@@ -226,7 +227,7 @@ TEST_F(Finestra, TheProgressBarCyclesFromOneToAHundred) {
 
 TEST_F(Finestra, TheNavigatorMovesAndDeletesOnTheCurrentPage) {
     Condominio();
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     TZorvanDataSet* persone = Data("tblPersone");
     Azione("actLast");
     EXPECT_EQ(persone->GetCurrentRow(), 4);
@@ -250,7 +251,7 @@ TEST_F(Finestra, TheNavigatorMovesAndDeletesOnTheCurrentPage) {
 
 TEST_F(Finestra, TheCurrentPageGoesToATextFileAndBack) {
     Condominio();
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     // Each person's note holds values a line of text must carry.
     const std::string note[] = {"due\r\nrighe\rCR\nLF", "a\tb\t", "\"virgolette\"; e ;",
                                 "  spazi  ", std::string(64 * 1024, 'x') + "\r\n#10"};
@@ -316,7 +317,7 @@ TEST_F(Finestra, TheDataPaneOfThePageIsShownAndHidden) {
         {&TfrmMainNimbra::tbsStampe, "pagStampe"},
     };
     for (const Case& c : cases) {
-        w->MostraScheda(w.get()->*c.page);
+        w->cornice->MostraScheda(w.get()->*c.page);
         auto* pane = w->Find<TPageControl>(c.pane);
         const bool before = pane->Visible();
         Azione("actMostra");
@@ -324,7 +325,7 @@ TEST_F(Finestra, TheDataPaneOfThePageIsShownAndHidden) {
         Azione("actMostra");
         EXPECT_EQ(pane->Visible(), before) << c.pane;
     }
-    w->MostraScheda(w->tbsStampe);
+    w->cornice->MostraScheda(w->tbsStampe);
     Azione("actMostra");
     EXPECT_EQ(w->Find<TPanel>("panStampe")->Align(), alClient) << "the templates fill the page";
     Azione("actMostra");
@@ -334,7 +335,7 @@ TEST_F(Finestra, TheDataPaneOfThePageIsShownAndHidden) {
 
 TEST_F(Finestra, PastingGoesToTheFocusedGridOnly) {
     Condominio();
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     QApplication::setActiveWindow(w->Widget());
     Clipboard()->SetAsText("Viola");
     auto* edit = w->Find<TZorvanEdit>("ZorvanEdit5");
@@ -344,7 +345,7 @@ TEST_F(Finestra, PastingGoesToTheFocusedGridOnly) {
     EXPECT_EQ(Count("select * from Persone where Nominativo='Viola'"), 0) << "an edit: nothing";
     auto* grid = w->Find<TZorvanGrid>("grdPersone2");
     grid->SetFocus();
-    ASSERT_EQ(w->ControlloAttivo(), grid);
+    ASSERT_EQ(w->cornice->ControlloAttivo(), grid);
     Azione("actIncolla");
     EXPECT_EQ(Count("select * from Persone where Nominativo='Viola'"), 1);
 }

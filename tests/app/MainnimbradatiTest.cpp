@@ -1,6 +1,7 @@
 // The main window's handlers of units, people, uses, readings, tariffs,
 // items and parameters, driven through its actions, buttons and data sets
 // over one small condominium.
+#include "app/Cornice.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandatetimepicker.h"
 #include "components/controls/Zorvanedit.h"
@@ -28,7 +29,7 @@ using Rows = std::vector<std::string>;
 
 TEST_F(Finestra, UnitsComeFromThePeopleWithoutOneAndOnlyOnce) {
     Condominio();
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     Azione("actCreaInterniDaPersone");
     EXPECT_EQ(
         Column("select Interno,idInterno from Interni where idCondominio=1 order by idInterno"),
@@ -128,7 +129,7 @@ TEST_F(Finestra, MakingReadingRowsThatMakesNoneSaysWhy) {
     Condominio();
     Sql("insert into Condomini(idCondominio,Nome) values(2,'Borgo')");
     Rileggi();
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     Vai("tblLetture", "idLettura", 10);
     script.messages.clear();
     Azione("actCreaLetture");
@@ -156,7 +157,7 @@ TEST_F(Finestra, MakingReadingRowsThatMakesNoneSaysWhy) {
 
 TEST_F(Finestra, DetailsAreMadeOnceInTheUnitsOrderWithWholePersons) {
     Condominio();
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     Vai("tblLetture", "idLettura", 10);
     w->BitBtn1->Click();
     const char* byKey = ",idDettaglio from Dettagli where idLettura=10 order by idDettaglio";
@@ -188,18 +189,18 @@ TEST_F(Finestra, TheReadingsUnitShowsInTheStatusBarOnlyOnItsPage) {
     Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
         "values(100,1,10,1,5)");
     Rileggi();
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     Vai("tblDettagli", "idDettaglio", 100);
     EXPECT_EQ(w->lblStato->Panels(1)->Text.Str(), "1:Rossi");
     for (const char* pagina : {"tbsUsi", "tbsTariffe", "tbsVoci", "tbsCondomini", "tbsPersone",
                                "tbsInterni", "tbsRiparti", "tbsStampe"}) {
-        w->MostraScheda(w->Find<TTabSheet>(pagina));
+        w->cornice->MostraScheda(w->Find<TTabSheet>(pagina));
         EXPECT_EQ(w->lblStato->Panels(1)->Text.Str(), "") << pagina;
         Data("tblDettagli")->Reload(true);
         Data("tblDettagli")->First();
         EXPECT_EQ(w->lblStato->Panels(1)->Text.Str(), "") << pagina;
     }
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     EXPECT_EQ(w->lblStato->Panels(1)->Text.Str(), "1:Rossi");
 }
 
@@ -212,7 +213,7 @@ TEST_F(Finestra, TheApportionmentsTariffListShowsEveryTariff) {
             std::to_string(i) + ",'Tariffa " + std::to_string(i) + "')");
     Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,Numero) values(1,1,1,'F-1')");
     Rileggi();
-    w->MostraScheda(w->tbsRiparti);
+    w->cornice->MostraScheda(w->tbsRiparti);
     auto* combo = qobject_cast<QComboBox*>(w->Find<TZorvanComboBox>("lkcmbTariffaFattura")->Widget());
     ASSERT_NE(combo, nullptr);
     combo->showPopup();
@@ -228,7 +229,7 @@ TEST_F(Finestra, TheApportionmentsTariffListShowsEveryTariff) {
 
 TEST_F(Finestra, ANewItemContinuesTheLastBandOfItsTariff) {
     Condominio();
-    w->MostraScheda(w->tbsVoci);
+    w->cornice->MostraScheda(w->tbsVoci);
     Vai("tblTariffe", "idTariffa", 1);
     EXPECT_EQ(w->Find<TLabel>("lblVoci")->Caption(), "Voci della tariffa: Acqua");
     TZorvanDataSet* voci = Data("tblVoci");
@@ -279,7 +280,7 @@ TEST_F(Finestra, ATariffIsDuplicatedWithItsFiveItems) {
 
 TEST_F(Finestra, TheItemsOfAUseAreCopiedOntoAnotherAfterTheHighestOrder) {
     Condominio();
-    w->MostraScheda(w->tbsVoci);
+    w->cornice->MostraScheda(w->tbsVoci);
     Vai("tblTariffe", "idTariffa", 3);
     Vai("tblVoci", "idVoce", 32);
     script.choose = apptest::Scegli("idUso", 6);

@@ -2,6 +2,7 @@
 // dati" (toolbar, menu, Ctrl+V) on the data grids, "Unisci archivio...",
 // remote assistance declined, and the window's title after an update.
 // Every case reads the archive afterwards.
+#include "app/Cornice.h"
 #include "QuilBase/Clsstring.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
@@ -200,7 +201,7 @@ TEST_F(Incolla, TheCondominiumsTakeKeyedRowsAndSayWhyNot) {
     EXPECT_EQ(Text("select Comune from Condomini where idCondominio=1"), "Pavia");
 
     // With the focus outside every grid.
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     auto* edit = w->Find<TZorvanEdit>("ZorvanEdit5");
     edit->SetFocus();
     EXPECT_EQ(Incolla_(key + "1\tAltro"),

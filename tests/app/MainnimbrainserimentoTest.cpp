@@ -1,6 +1,7 @@
 // What a person types into the main window's pages: choices made on a page
 // that has no row yet, numbers the fields cannot take, and a new tariff item
 // filled in over the values it copies from the item before.
+#include "app/Cornice.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
@@ -84,7 +85,7 @@ TEST_F(Inserimento, OnAnApportionmentNotYetMadeEveryChoiceAndEntryIsKept) {
     Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'01/07/2025','mc')");
     Rileggi();
     w->tblCondomini->First();
-    w->MostraScheda(w->tbsRiparti);
+    w->cornice->MostraScheda(w->tbsRiparti);
     ASSERT_EQ(Data("tblRiparti")->GetRowCount(), 0);
 
     Scegli(w->tbsRiparti, "cmbLetturaIniziale", "01/01/2025");
@@ -108,7 +109,7 @@ TEST_F(Inserimento, OnAUnitNotYetMadeThePersonChosenAndTheNumberTypedAreKept) {
     Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(6,2,'Viola')");
     Rileggi();
     Vai("tblCondomini", "idCondominio", 2);
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     ASSERT_EQ(Data("tblInterni")->GetRowCount(), 0);
 
     Scegli(w->tbsInterni, "lkcmbPersonaInterno", "Viola");
@@ -126,7 +127,7 @@ TEST_F(Inserimento, OnAUnitNotYetMadeThePersonChosenAndTheNumberTypedAreKept) {
 TEST_F(Inserimento, ARowTheUserDeclinesToMakeIsToldNamingTheFieldAndNothingIsStored) {
     Sql("delete from ZSYSMODULI");
     Rileggi();
-    w->MostraScheda(w->tbsStampe);
+    w->cornice->MostraScheda(w->tbsStampe);
     auto* grid = w->Find<TZorvanGrid>("grdModuli");
     TZorvanDataSet* moduli = Data("tblModuli");
     ASSERT_EQ(moduli->GetRowCount(), 0);
@@ -203,7 +204,7 @@ TEST_F(Inserimento, NumbersAFieldCannotTakeAreRefusedWhereTheyAreTypedNamingTheF
     }
 
     // The same in the items' grid.
-    w->MostraScheda(w->tbsVoci);
+    w->cornice->MostraScheda(w->tbsVoci);
     auto* grid = w->Find<TZorvanGrid>("grdVoci");
     // The grid's column of IVA: the fields before it less the hidden ones.
     TZorvanDataSet* voci = Data("tblVoci");
@@ -310,7 +311,7 @@ TEST_F(Inserimento, EveryCountAndAmountOfTheWindowsTablesHasItsRange) {
 // and its key, whatever order the copy puts the two in.
 TEST_F(Inserimento, ANewItemLeavesTheItemItCopiesAsItWas) {
     TariffaConV1();
-    w->MostraScheda(w->tbsVoci);
+    w->cornice->MostraScheda(w->tbsVoci);
     Azione("actNew");
     const std::string v1 = " from Voci where idVoce=40";
     EXPECT_EQ(Count("select *" + v1), 1);

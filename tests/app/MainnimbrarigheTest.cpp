@@ -2,6 +2,7 @@
 // Mainnimbra.def: each control stands on the parent, at the place and with
 // the caption, data and picture its row gives, in the rows' order.
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvanedit.h"
@@ -87,9 +88,9 @@ TEST(MainWindowRows, ThePrintPageControlsStandWhereTheirRowsPutThem) {
 #include "app/Mainnimbra.def"
 #undef NIMBRA_PRINT_CONTROL
     // The rows' members are the controls the page's code works with.
-    EXPECT_EQ(w.grdPrint->Parent(), w.panAnteprima);
-    EXPECT_EQ(w.rdgSubKey->Parent(), w.panConfiguraModulo);
-    EXPECT_EQ(w.txtRound->Text(), "10");
+    EXPECT_EQ(w.Stampe().grdPrint->Parent(), w.Stampe().panAnteprima);
+    EXPECT_EQ(w.Stampe().rdgSubKey->Parent(), w.Stampe().panConfiguraModulo);
+    EXPECT_EQ(w.Stampe().txtRound->Text(), "10");
 }
 
 TEST(MainWindowRows, ThePreviewButtonsTakeTheirPicturesInTheRowsOrder) {
@@ -98,12 +99,12 @@ TEST(MainWindowRows, ThePreviewButtonsTakeTheirPicturesInTheRowsOrder) {
 #define NIMBRA_PREVIEW_BUTTON(button, caption, glyph, held)                                        \
     {                                                                                              \
         SCOPED_TRACE(#button);                                                                     \
-        ASSERT_NE(w.button, nullptr);                                                              \
-        EXPECT_EQ(w.button, w.Find<TToolButton>(#button));                                         \
-        EXPECT_EQ(w.button->Parent(), w.ToolBar1);                                                 \
-        EXPECT_EQ(w.button->Caption(), caption);                                                   \
-        EXPECT_EQ(w.button->ImageIndex(), n++);                                                    \
-        EXPECT_EQ(w.button->Style() == tbsCheck, held);                                            \
+        ASSERT_NE(w.Stampe().button, nullptr);                                                     \
+        EXPECT_EQ(w.Stampe().button, w.Find<TToolButton>(#button));                                \
+        EXPECT_EQ(w.Stampe().button->Parent(), w.Stampe().ToolBar1);                               \
+        EXPECT_EQ(w.Stampe().button->Caption(), caption);                                          \
+        EXPECT_EQ(w.Stampe().button->ImageIndex(), n++);                                           \
+        EXPECT_EQ(w.Stampe().button->Style() == tbsCheck, held);                                   \
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_PREVIEW_BUTTON
@@ -153,25 +154,25 @@ TEST(MainWindowRows, TheDesignerStripsHoldTheCurrentCellsFieldsInOrder) {
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_STRIP_FIELD
-    EXPECT_EQ(w.cmdMacro, w.Find<TButton>("cmdMacro"));
-    EXPECT_EQ(w.cmdSfondo, w.Find<TButton>("cmdSfondo"));
+    EXPECT_EQ(w.Stampe().cmdMacro, w.Find<TButton>("cmdMacro"));
+    EXPECT_EQ(w.Stampe().cmdSfondo, w.Find<TButton>("cmdSfondo"));
 }
 
 TEST(MainWindowRows, ThePopUpMenuAndThePaneBarFollowTheirRows) {
     TfrmMainNimbra w(nullptr);
-    ASSERT_NE(w.popCelle, nullptr);
-    EXPECT_EQ(w.grdPrint->PopupMenu(), w.popCelle);
+    ASSERT_NE(w.Stampe().popCelle, nullptr);
+    EXPECT_EQ(w.Stampe().grdPrint->PopupMenu(), w.Stampe().popCelle);
     int n = 0;
 #define NIMBRA_POPUP(item, caption)                                                                \
     {                                                                                              \
-        TMenuItem* m = w.popCelle->Items()->Items(n++);                                            \
+        TMenuItem* m = w.Stampe().popCelle->Items()->Items(n++);                                            \
         ASSERT_NE(m, nullptr) << #item;                                                            \
         EXPECT_EQ(m, w.FindComponent(#item));                                                      \
         EXPECT_EQ(m->Caption(), caption);                                                          \
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_POPUP
-    EXPECT_EQ(w.popCelle->Items()->Count(), n);
+    EXPECT_EQ(w.Stampe().popCelle->Items()->Count(), n);
 
 #define NIMBRA_PANE_BAR(sheet, bar, button, caption)                                               \
     {                                                                                              \

@@ -3,7 +3,9 @@
 // draws, moves, duplicates and deletes module cells on the preview, with
 // the module commands.
 #include "app/Clsstampabollettini.h"
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "components/controls/Zorvancheckbox.h"
@@ -94,21 +96,21 @@ protected:
 
     // The window past its first, skipped build, on the page Stampe.
     void Stampe() {
-        w->CreaStampa();
-        w->MostraScheda(w->tbsStampe);
+        w->Stampe().CreaStampa();
+        w->cornice->MostraScheda(w->tbsStampe);
     }
     // Selects the module of that name, which builds its print.
     void Scegli(const char* nome) {
         ASSERT_GE(moduli->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst), 0) << nome;
         ASSERT_EQ(moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd(), nome);
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
+        w->Stampe().CreaStampa();
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr) << nome;
     }
     // Whether the print was built again since Segna shows in the grid, which a
     // build fills anew. The print's address tells nothing: the allocator may
     // give a new print the address of the one just deleted.
-    void Segna() { w->grdPrint->Row(0)->Cell(0)->Text = "segno"; }
-    bool Ricostruita() const { return w->grdPrint->Row(0)->Cell(0)->Text != "segno"; }
+    void Segna() { w->Stampe().grdPrint->Row(0)->Cell(0)->Text = "segno"; }
+    bool Ricostruita() const { return w->Stampe().grdPrint->Row(0)->Cell(0)->Text != "segno"; }
     int Conta(const std::string& sql) { return w->archivio->QueryInt(sql.c_str(), -1); }
     // The rows of a query (the engine's SQL has no aggregates).
     int Righe(const std::string& sql) {
@@ -140,17 +142,17 @@ protected:
     }
     // The preview at its natural size, rebuilt.
     void Naturale() {
-        w->grdPrint->SetPageZoomWidth(1.0);
-        w->grdPrint->SetPageZoomHeight(1.0);
-        w->CreaStampa();
+        w->Stampe().grdPrint->SetPageZoomWidth(1.0);
+        w->Stampe().grdPrint->SetPageZoomHeight(1.0);
+        w->Stampe().CreaStampa();
     }
     // Drawing mode, reached as a person reaches it: "configura modulo", then
     // "disegna celle" on the designer's panel.
     void Disegno() {
-        w->ckConfiguraModulo->SetState(cbChecked);
-        w->ckConfiguraModuloClick(w->ckConfiguraModulo);
-        w->ckDisegnaCelle->SetState(cbChecked);
-        w->ckDisegnaCelleClick(w->ckDisegnaCelle);
+        w->Stampe().ckConfiguraModulo->SetState(cbChecked);
+        w->Stampe().ckConfiguraModuloClick(w->Stampe().ckConfiguraModulo);
+        w->Stampe().ckDisegnaCelle->SetState(cbChecked);
+        w->Stampe().ckDisegnaCelleClick(w->Stampe().ckDisegnaCelle);
     }
     // The preview shows perche in place of the print; drawn into the shot.
     void AlPostoDellaStampa(const std::string& perche, const std::string& shot) {
@@ -189,7 +191,7 @@ protected:
     }
     // The first drawn cell of the module print on the shown page.
     GTableCell* PrimaCella() {
-        auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
+        auto* list = w->Stampe().grdPrint->FreeCells(w->Stampe().grdPrint->Page() + 1);
         for (int i = 0; list && i < list->Count(); ++i)
             if (list->Get(i)->SourceId > 0) return list->Get(i);
         return nullptr;
@@ -197,9 +199,9 @@ protected:
     // The first drawn cell of the module print on the shown page that has
     // room to move to the right: not the slip's frame, as wide as the page.
     GTableCell* CellaMobile() {
-        auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
+        auto* list = w->Stampe().grdPrint->FreeCells(w->Stampe().grdPrint->Page() + 1);
         for (int i = 0; list && i < list->Count(); ++i)
-            if (list->Get(i)->SourceId > 0 && list->Get(i)->Rect.Width() < w->grdPrint->Width() / 2)
+            if (list->Get(i)->SourceId > 0 && list->Get(i)->Rect.Width() < w->Stampe().grdPrint->Width() / 2)
                 return list->Get(i);
         return nullptr;
     }
@@ -208,12 +210,12 @@ protected:
     // page, drawn at its zoom: the slips fill its width but for the right
     // margin.
     TPoint Vuoto() {
-        const TQuilGrid& g = *w->grdPrint;
+        const TQuilGrid& g = *w->Stampe().grdPrint;
         const int height = static_cast<int>(g.Height() * g.PageZoomHeight());
         const int width = static_cast<int>(g.Width() * g.PageZoomWidth());
         for (int y = height - 50; y > 0; y -= 7)
             for (int x = 60; x < width - 70; x += 7)
-                if (!w->grdPrint->GetCellAt(x, y) && !w->grdPrint->GetCellAt(x + 60, y + 40))
+                if (!w->Stampe().grdPrint->GetCellAt(x, y) && !w->Stampe().grdPrint->GetCellAt(x + 60, y + 40))
                     return TPoint(x, y);
         return TPoint(-1, -1);
     }
@@ -246,57 +248,57 @@ protected:
 
 TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportionment) {
     // The first call of the window's life does nothing, not even hide the cursor.
-    w->shp->SetVisible(true);
-    EXPECT_EQ(w->CreaStampa(), 0);
-    EXPECT_TRUE(w->shp->Visible());
+    w->Stampe().shp->SetVisible(true);
+    EXPECT_EQ(w->Stampe().CreaStampa(), 0);
+    EXPECT_TRUE(w->Stampe().shp->Visible());
     // The module is chosen on another page: nothing is built there.
     ASSERT_GE(moduli->FindRowByStrName("Nome", "Tabella di riparto", TZorvanDataSet::dsFindFirst),
               0);
-    EXPECT_FALSE(w->shp->Visible());
-    EXPECT_EQ(w->StampaCorrente, nullptr);
-    w->MostraScheda(w->tbsStampe);
-    ASSERT_NE(w->StampaCorrente, nullptr);
-    const int pages = w->grdPrint->TotalPages();
+    EXPECT_FALSE(w->Stampe().shp->Visible());
+    EXPECT_EQ(w->Stampe().StampaCorrente, nullptr);
+    w->cornice->MostraScheda(w->tbsStampe);
+    ASSERT_NE(w->Stampe().StampaCorrente, nullptr);
+    const int pages = w->Stampe().grdPrint->TotalPages();
     EXPECT_GT(pages, 0);
     bool found = false;
-    for (int r = 0; r < w->grdPrint->GetRows(); ++r)
-        for (const std::string& text : apptest::Testi(*w->grdPrint, r))
+    for (int r = 0; r < w->Stampe().grdPrint->GetRows(); ++r)
+        for (const std::string& text : apptest::Testi(*w->Stampe().grdPrint, r))
             found = found || text == "B1";
     EXPECT_TRUE(found) << "the last unit in the table";
 
     // Another page: the print stays, only the cursor and the cell go.
-    clsStampa* stampa = w->StampaCorrente;
+    clsStampa* stampa = w->Stampe().StampaCorrente;
     Segna();
-    w->MostraScheda(w->tbsRiparti);
-    w->shp->SetVisible(true);
-    w->CellaCorrente = w->grdPrint->Row(0)->Cell(0);
-    ASSERT_NE(w->CellaCorrente, nullptr);
-    EXPECT_EQ(w->CreaStampa(), 1);
-    EXPECT_FALSE(w->shp->Visible());
-    EXPECT_EQ(w->CellaCorrente, nullptr);
-    EXPECT_EQ(w->StampaCorrente, stampa);
+    w->cornice->MostraScheda(w->tbsRiparti);
+    w->Stampe().shp->SetVisible(true);
+    w->Stampe().CellaCorrente = w->Stampe().grdPrint->Row(0)->Cell(0);
+    ASSERT_NE(w->Stampe().CellaCorrente, nullptr);
+    EXPECT_EQ(w->Stampe().CreaStampa(), 1);
+    EXPECT_FALSE(w->Stampe().shp->Visible());
+    EXPECT_EQ(w->Stampe().CellaCorrente, nullptr);
+    EXPECT_EQ(w->Stampe().StampaCorrente, stampa);
     EXPECT_FALSE(Ricostruita());
 
     // No apportionment row: nothing built, and the last print's pages give
     // way to the line saying why.
-    EXPECT_TRUE(w->NessunaStampa().IsEmpty());
+    EXPECT_TRUE(w->Stampe().NessunaStampa().IsEmpty());
     w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
     EXPECT_EQ(riparti->GetRowCount(), 0);
-    w->MostraScheda(w->tbsStampe);
-    EXPECT_EQ(w->StampaCorrente, nullptr);
-    EXPECT_FALSE(w->grdPrint->Visible());
-    EXPECT_EQ(w->NessunaStampa().Str(), "Il condominio Vuoto non ha riparti da stampare.");
+    w->cornice->MostraScheda(w->tbsStampe);
+    EXPECT_EQ(w->Stampe().StampaCorrente, nullptr);
+    EXPECT_FALSE(w->Stampe().grdPrint->Visible());
+    EXPECT_EQ(w->Stampe().NessunaStampa().Str(), "Il condominio Vuoto non ha riparti da stampare.");
     w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
     riparti->First();
-    w->CreaStampa();
-    ASSERT_NE(w->StampaCorrente, nullptr);
-    EXPECT_TRUE(w->grdPrint->Visible());
-    EXPECT_TRUE(w->NessunaStampa().IsEmpty());
+    w->Stampe().CreaStampa();
+    ASSERT_NE(w->Stampe().StampaCorrente, nullptr);
+    EXPECT_TRUE(w->Stampe().grdPrint->Visible());
+    EXPECT_TRUE(w->Stampe().NessunaStampa().IsEmpty());
 
     // Each rebuild stores the previous print's configuration in its row.
     const int key = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
-    w->grdPrint->SetVarStr("nota_prova", "scritta");
-    w->CreaStampa();
+    w->Stampe().grdPrint->SetVarStr("nota_prova", "scritta");
+    w->Stampe().CreaStampa();
     EXPECT_NE(w->archivio
                   ->QueryStr(("select Configurazione from ZSYSMODULI where idModulo=" +
                               std::to_string(key))
@@ -308,35 +310,35 @@ TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportio
 
     // A kind of print the page does not know: nothing built.
     ASSERT_TRUE(moduli->SetIntFieldByName("idSubKey", 3, kCurrentRow, kPlainField));
-    w->CreaStampa();
-    EXPECT_EQ(w->StampaCorrente, nullptr);
-    EXPECT_FALSE(w->grdPrint->Visible());
-    EXPECT_EQ(w->NessunaStampa().Str().rfind("Il modulo Tabella di riparto non \xE8 di un tipo", 0),
+    w->Stampe().CreaStampa();
+    EXPECT_EQ(w->Stampe().StampaCorrente, nullptr);
+    EXPECT_FALSE(w->Stampe().grdPrint->Visible());
+    EXPECT_EQ(w->Stampe().NessunaStampa().Str().rfind("Il modulo Tabella di riparto non \xE8 di un tipo", 0),
               0u)
-        << w->NessunaStampa().Str();
+        << w->Stampe().NessunaStampa().Str();
     EXPECT_TRUE(asked.boxes.empty());
 }
 
 TEST_F(PaginaStampe, ThePagesAreNumberedInTheStatusBarAndTheToolBarMovesThem) {
     Stampe();
     Scegli("Bollettini generici");
-    w->grdPrint->SetPageVerticalBands(1); // one slip a page
-    w->CreaStampa();
-    ASSERT_EQ(w->grdPrint->TotalPages(), 3);
-    w->cmdUltimaPagina->Click();
+    w->Stampe().grdPrint->SetPageVerticalBands(1); // one slip a page
+    w->Stampe().CreaStampa();
+    ASSERT_EQ(w->Stampe().grdPrint->TotalPages(), 3);
+    w->Stampe().cmdUltimaPagina->Click();
     EXPECT_EQ(w->lblStato->Panels(2)->Text, "pagina 3/3");
     w->lblStato->SetPanelText(2, "");
-    w->cmdPaginaSeguente->Click();
-    EXPECT_EQ(w->grdPrint->Page(), 2);
+    w->Stampe().cmdPaginaSeguente->Click();
+    EXPECT_EQ(w->Stampe().grdPrint->Page(), 2);
     EXPECT_EQ(w->lblStato->Panels(2)->Text, "") << "past the last page nothing is selected";
-    w->cmdPrimaPagina->Click();
+    w->Stampe().cmdPrimaPagina->Click();
     EXPECT_EQ(w->lblStato->Panels(2)->Text, "pagina 1/3");
-    w->cmdZoom->Click();
-    EXPECT_TRUE(w->cmdZoom->Down());
-    EXPECT_TRUE(w->grdPrint->AutoZoom());
-    w->cmdZoom->Click();
-    EXPECT_FALSE(w->grdPrint->AutoZoom());
-    EXPECT_EQ(w->grdPrint->PageZoomWidth(), 1.0);
+    w->Stampe().cmdZoom->Click();
+    EXPECT_TRUE(w->Stampe().cmdZoom->Down());
+    EXPECT_TRUE(w->Stampe().grdPrint->AutoZoom());
+    w->Stampe().cmdZoom->Click();
+    EXPECT_FALSE(w->Stampe().grdPrint->AutoZoom());
+    EXPECT_EQ(w->Stampe().grdPrint->PageZoomWidth(), 1.0);
 }
 
 // At full size a sheet is larger than the view: scroll bars reach its right
@@ -364,7 +366,7 @@ TEST_F(PaginaStampe, AtFullSizeScrollBarsReachTheEdgesOfALargerPage) {
         SCOPED_TRACE(modulo);
         Scegli(modulo);
         Naturale();
-        TQuilGrid& page = *w->grdPrint;
+        TQuilGrid& page = *w->Stampe().grdPrint;
         ASSERT_GT(page.Width(), view->ClientWidth());
         ASSERT_GT(page.Height(), view->ClientHeight());
         EXPECT_TRUE(across->Visible());
@@ -389,13 +391,13 @@ TEST_F(PaginaStampe, AtFullSizeScrollBarsReachTheEdgesOfALargerPage) {
     }
 
     // At a tenth of its size the sheet fits: no bars, the page at the corner.
-    w->grdPrint->SetPageZoomWidth(0.1);
-    w->grdPrint->SetPageZoomHeight(0.1);
-    w->CreaStampa();
+    w->Stampe().grdPrint->SetPageZoomWidth(0.1);
+    w->Stampe().grdPrint->SetPageZoomHeight(0.1);
+    w->Stampe().CreaStampa();
     EXPECT_FALSE(across->Visible());
     EXPECT_FALSE(down->Visible());
-    EXPECT_EQ(w->grdPrint->Left(), 0);
-    EXPECT_EQ(w->grdPrint->Top(), 0);
+    EXPECT_EQ(w->Stampe().grdPrint->Left(), 0);
+    EXPECT_EQ(w->Stampe().grdPrint->Top(), 0);
 }
 
 TEST_F(PaginaStampe, EachDefaultTemplateBecomesAPdfWithTheGridsNamesAndAmounts) {
@@ -445,7 +447,7 @@ TEST_F(PaginaStampe, APdfFromAnotherPageGoesToThePrintsAndStartsInTheDocuments) 
     testsupport::EnvScope casa("HOME", File("casa").c_str());
     Stampe();
     Scegli("Tabella di riparto");
-    w->MostraScheda(w->tbsCondomini);
+    w->cornice->MostraScheda(w->tbsCondomini);
     asked.saveAs = File("scelto/riparto.pdf");
     std::filesystem::create_directories(File("scelto"));
     w->Find<TAction>("actPDF")->Execute();
@@ -599,9 +601,9 @@ TEST_F(PaginaStampe, APdfReplacesOnlyTheFileOfTheNameTypedAndAsksAboutThatOne) {
 TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTold) {
     Stampe();
     Scegli("Bollettini generici");
-    w->grdPrint->SetPageVerticalBands(1);
-    w->CreaStampa();
-    ASSERT_EQ(w->grdPrint->TotalPages(), 3);
+    w->Stampe().grdPrint->SetPageVerticalBands(1);
+    w->Stampe().CreaStampa();
+    ASSERT_EQ(w->Stampe().grdPrint->TotalPages(), 3);
     TModalPrint offered;
     asked.other = [&](TModalRequest& r) {
         if (r.Kind != mkPrintDialog) return IDCANCEL;
@@ -645,8 +647,8 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTo
 }
 
 TEST_F(PaginaStampe, CopyPutsTheDetailsOrAnEmptyHeaderOnTheClipboard) {
-    w->CreaStampa();
-    w->MostraScheda(w->tbsLetture);
+    w->Stampe().CreaStampa();
+    w->cornice->MostraScheda(w->tbsLetture);
     auto* letture = w->Find<TZorvanDataSet>("tblLetture");
     letture->FindRowByIntName("idLettura", 10, TZorvanDataSet::dsFindFirst);
     w->Find<TAction>("actCopia")->Execute();
@@ -670,7 +672,7 @@ TEST_F(PaginaStampe, CopyPutsTheDetailsOrAnEmptyHeaderOnTheClipboard) {
 
     // The apportionments of a condominium without any: the header alone.
     w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
-    w->MostraScheda(w->tbsRiparti);
+    w->cornice->MostraScheda(w->tbsRiparti);
     w->Find<TAction>("actCopia")->Execute();
     const std::string header = QGuiApplication::clipboard()->text().toStdString();
     EXPECT_EQ(header.find('\n'), std::string::npos);
@@ -702,36 +704,36 @@ TEST_F(PaginaStampe, ThePrintIsCopiedAfterAYesAndTheSetupOrTheRulerRebuildIt) {
     Segna();
     asked.other = [](TModalRequest& r) { return r.Kind == mkPrinterSetupDialog ? IDOK : IDCANCEL; };
     w->Find<TAction>("actImpostaStampante")->Execute();
-    EXPECT_NE(w->StampaCorrente, nullptr);
+    EXPECT_NE(w->Stampe().StampaCorrente, nullptr);
     EXPECT_TRUE(Ricostruita());
     Segna();
     asked.other = nullptr;
     w->Find<TAction>("actImpostaStampante")->Execute();
     EXPECT_FALSE(Ricostruita()) << "a cancelled setup builds nothing";
-    w->ckRuler->SetState(cbChecked);
-    w->ckRulerClick(w->ckRuler);
-    EXPECT_TRUE(w->grdPrint->DrawRuler());
-    EXPECT_NE(w->StampaCorrente, nullptr);
+    w->Stampe().ckRuler->SetState(cbChecked);
+    w->Stampe().ckRulerClick(w->Stampe().ckRuler);
+    EXPECT_TRUE(w->Stampe().grdPrint->DrawRuler());
+    EXPECT_NE(w->Stampe().StampaCorrente, nullptr);
     EXPECT_TRUE(Ricostruita());
 }
 
 TEST_F(PaginaStampe, ADragOutsideDrawingModePansThePreviewAndAMoveWithoutButtonsOnlyTells) {
     Stampe();
     Scegli("Tabella di riparto");
-    w->txtRound->SetText("");
-    const int left = w->grdPrint->Left(), top = w->grdPrint->Top();
-    w->imgPrintMouseMove(w->grdPrint, TShiftState(), 40, 30);
-    EXPECT_EQ(w->grdPrint->Left(), left);
-    EXPECT_EQ(w->grdPrint->Top(), top);
+    w->Stampe().txtRound->SetText("");
+    const int left = w->Stampe().grdPrint->Left(), top = w->Stampe().grdPrint->Top();
+    w->Stampe().imgPrintMouseMove(w->Stampe().grdPrint, TShiftState(), 40, 30);
+    EXPECT_EQ(w->Stampe().grdPrint->Left(), left);
+    EXPECT_EQ(w->Stampe().grdPrint->Top(), top);
     EXPECT_EQ(w->lblStato->Panels(1)->Text.Str().substr(0, 2), "x=");
-    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), 100, 100);
-    EXPECT_FALSE(w->newShape->Visible()) << "no outline outside drawing mode";
-    w->imgPrintMouseMove(w->grdPrint, TShiftState{ssLeft}, 130, 90);
+    w->Stampe().imgPrintMouseDown(w->Stampe().grdPrint, mbLeft, TShiftState(), 100, 100);
+    EXPECT_FALSE(w->Stampe().newShape->Visible()) << "no outline outside drawing mode";
+    w->Stampe().imgPrintMouseMove(w->Stampe().grdPrint, TShiftState{ssLeft}, 130, 90);
     // Snapped back from tenths of a millimetre, the pointer moves about as far.
-    EXPECT_NEAR(w->grdPrint->Left(), left + 30, 1);
-    EXPECT_NEAR(w->grdPrint->Top(), top - 10, 1);
-    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), 130, 90);
-    EXPECT_EQ(w->MouseX, -1);
+    EXPECT_NEAR(w->Stampe().grdPrint->Left(), left + 30, 1);
+    EXPECT_NEAR(w->Stampe().grdPrint->Top(), top - 10, 1);
+    w->Stampe().imgPrintMouseUp(w->Stampe().grdPrint, mbLeft, TShiftState(), 130, 90);
+    EXPECT_EQ(w->Stampe().MouseX, -1);
 }
 
 TEST_F(PaginaStampe, TheCalculationReportsAMissingApportionment) {
@@ -753,13 +755,13 @@ TEST_F(PaginaStampe, ARefusedCalculationSaysWhyAndPrintsNothing) {
     Scegli("Tabella di riparto");
     ASSERT_TRUE(riparti->SetIntFieldByName("Totale", 0, kCurrentRow, kPlainField));
     asked.boxes.clear();
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
     const std::string perche = "Non riesco a calcolare il riparto.\n\nIl totale della bolletta "
                                "deve essere maggiore di zero";
     EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche}));
-    EXPECT_EQ(w->StampaCorrente, nullptr);
-    EXPECT_FALSE(w->grdPrint->Visible()) << "the old pages no longer show";
-    EXPECT_EQ(w->NessunaStampa().Str(), perche);
+    EXPECT_EQ(w->Stampe().StampaCorrente, nullptr);
+    EXPECT_FALSE(w->Stampe().grdPrint->Visible()) << "the old pages no longer show";
+    EXPECT_EQ(w->Stampe().NessunaStampa().Str(), perche);
     asked.boxes.clear();
     w->Find<TAction>("actRicalcola")->Execute();
     EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche}));
@@ -775,9 +777,9 @@ TEST_F(PaginaStampe, WithoutAPrintPaperPdfAndCopiesRefuseWithTheReason) {
     Scegli("Bollettini generici");
     // The person who pays unit 1 is deleted behind the window's back.
     ASSERT_EQ(w->archivio->SqlExecute("delete from Persone where idPersona=1"), 1);
-    w->CreaStampa();
-    ASSERT_EQ(w->StampaCorrente, nullptr);
-    const std::string perche = w->NessunaStampa().Str();
+    w->Stampe().CreaStampa();
+    ASSERT_EQ(w->Stampe().StampaCorrente, nullptr);
+    const std::string perche = w->Stampe().NessunaStampa().Str();
     ASSERT_EQ(perche.rfind("Non riesco a calcolare il riparto.\n\n", 0), 0u) << perche;
     EXPECT_NE(perche.find("persona che non esiste pi\xF9"), std::string::npos) << perche;
     AlPostoDellaStampa(perche, "apportionment-no-print");
@@ -795,16 +797,16 @@ TEST_F(PaginaStampe, PostalSlipsWithoutInstalmentsSayWhyAndPrintNothing) {
     Stampe();
     for (const char* modulo : {"Bollettini generici", "Tabella di riparto"}) {
         Scegli(modulo);
-        EXPECT_GT(w->grdPrint->TotalPages(), 0) << modulo;
-        EXPECT_TRUE(w->NessunaStampa().IsEmpty()) << modulo;
+        EXPECT_GT(w->Stampe().grdPrint->TotalPages(), 0) << modulo;
+        EXPECT_TRUE(w->Stampe().NessunaStampa().IsEmpty()) << modulo;
     }
     ASSERT_GE(moduli->FindRowByStrName("Nome", "Bollettini postali", TZorvanDataSet::dsFindFirst),
               0);
-    w->CreaStampa();
+    w->Stampe().CreaStampa();
     const std::string perche = "Il riparto non ha rate: aggiungi almeno una rata.";
-    EXPECT_EQ(w->StampaCorrente, nullptr);
-    EXPECT_EQ(w->NessunaStampa().Str(), perche);
-    EXPECT_FALSE(w->grdPrint->Visible());
+    EXPECT_EQ(w->Stampe().StampaCorrente, nullptr);
+    EXPECT_EQ(w->Stampe().NessunaStampa().Str(), perche);
+    EXPECT_FALSE(w->Stampe().grdPrint->Visible());
     EXPECT_TRUE(asked.boxes.empty()) << "the line says it, no box";
     AlPostoDellaStampa(perche, "postal-no-instalments");
     NienteEsce(perche, opener);
@@ -813,11 +815,11 @@ TEST_F(PaginaStampe, PostalSlipsWithoutInstalmentsSayWhyAndPrintNothing) {
     ASSERT_EQ(w->archivio->SqlExecute("insert into Rate(idRata,idRiparto,Data,Percentuale,Ordine) "
                                       "values(5,1,'31/07/2023',100,1)"),
               1);
-    w->CreaStampa();
-    ASSERT_NE(w->StampaCorrente, nullptr);
-    EXPECT_TRUE(w->NessunaStampa().IsEmpty());
-    EXPECT_TRUE(w->grdPrint->Visible());
-    EXPECT_GT(w->grdPrint->TotalPages(), 0);
+    w->Stampe().CreaStampa();
+    ASSERT_NE(w->Stampe().StampaCorrente, nullptr);
+    EXPECT_TRUE(w->Stampe().NessunaStampa().IsEmpty());
+    EXPECT_TRUE(w->Stampe().grdPrint->Visible());
+    EXPECT_GT(w->Stampe().grdPrint->TotalPages(), 0);
 }
 
 TEST_F(PaginaStampe, TheDesignerSnapsItsPositionsToTheStep) {
@@ -836,12 +838,12 @@ TEST_F(PaginaStampe, TheDesignerSnapsItsPositionsToTheStep) {
         {"", 100, 100, "x=265 y=265 decimi di mm"},
     };
     for (const auto& c : cases) {
-        w->txtRound->SetText(c.step);
-        w->imgPrintMouseMove(w->grdPrint, TShiftState(), c.x, c.y);
+        w->Stampe().txtRound->SetText(c.step);
+        w->Stampe().imgPrintMouseMove(w->Stampe().grdPrint, TShiftState(), c.x, c.y);
         EXPECT_EQ(w->lblStato->Panels(1)->Text, c.status) << c.step;
     }
     // Far on a large page the position is long: its panel widens to show it whole.
-    w->imgPrintMouseMove(w->grdPrint, TShiftState(), 4000, 4000);
+    w->Stampe().imgPrintMouseMove(w->Stampe().grdPrint, TShiftState(), 4000, 4000);
     const TStatusPanel* panel = w->lblStato->Panels(1);
     EXPECT_EQ(panel->Text.Str().find("x=10"), 0u) << panel->Text.Str();
     TCanvas measure;
@@ -855,10 +857,10 @@ TEST_F(PaginaStampe,
     Scegli("Bollettini generici");
     // One slip a page: the sheet under it is free to draw on (three fill it
     // to its bottom edge).
-    w->grdPrint->SetPageVerticalBands(1);
+    w->Stampe().grdPrint->SetPageVerticalBands(1);
     Naturale();
     Disegno();
-    EXPECT_TRUE(w->hline->Visible());
+    EXPECT_TRUE(w->Stampe().hline->Visible());
     const TPoint at = Vuoto();
     ASSERT_GE(at.x, 0);
     const int before = celle->GetRowCount();
@@ -867,14 +869,14 @@ TEST_F(PaginaStampe,
         if (r.Kind == mkForm && dynamic_cast<TfrmSceltaLista*>(r.Form)) ++chooser;
         return IDCANCEL;
     };
-    w->txtRound->SetText("10");
-    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), at.x, at.y);
-    EXPECT_EQ(w->CellaCorrente, nullptr);
-    EXPECT_TRUE(w->newShape->Visible());
-    w->imgPrintMouseMove(w->grdPrint, TShiftState{ssLeft}, at.x + 57, at.y + 33);
-    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), at.x + 57, at.y + 33);
-    EXPECT_FALSE(w->newShape->Visible());
-    EXPECT_EQ(w->MouseX, -1);
+    w->Stampe().txtRound->SetText("10");
+    w->Stampe().imgPrintMouseDown(w->Stampe().grdPrint, mbLeft, TShiftState(), at.x, at.y);
+    EXPECT_EQ(w->Stampe().CellaCorrente, nullptr);
+    EXPECT_TRUE(w->Stampe().newShape->Visible());
+    w->Stampe().imgPrintMouseMove(w->Stampe().grdPrint, TShiftState{ssLeft}, at.x + 57, at.y + 33);
+    w->Stampe().imgPrintMouseUp(w->Stampe().grdPrint, mbLeft, TShiftState(), at.x + 57, at.y + 33);
+    EXPECT_FALSE(w->Stampe().newShape->Visible());
+    EXPECT_EQ(w->Stampe().MouseX, -1);
     EXPECT_EQ(chooser, 1);
     ASSERT_EQ(celle->GetRowCount(), before + 1);
     const int id = UltimaCella();
@@ -882,9 +884,9 @@ TEST_F(PaginaStampe,
         return Conta(std::string("select ") + f +
                      " from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(id));
     };
-    TCanvas* canvas = w->grdPrint->Canvas();
-    EXPECT_EQ(campo("X"), PixelsToDmm(canvas, at.x, 10) - w->grdPrint->PageLeftMargin());
-    EXPECT_EQ(campo("Y"), PixelsToDmm(canvas, at.y, 10) - w->grdPrint->PageTopMargin());
+    TCanvas* canvas = w->Stampe().grdPrint->Canvas();
+    EXPECT_EQ(campo("X"), PixelsToDmm(canvas, at.x, 10) - w->Stampe().grdPrint->PageLeftMargin());
+    EXPECT_EQ(campo("Y"), PixelsToDmm(canvas, at.y, 10) - w->Stampe().grdPrint->PageTopMargin());
     EXPECT_EQ(campo("W"), PixelsToDmm(canvas, 57, 10));
     EXPECT_EQ(campo("H"), PixelsToDmm(canvas, 33, 10));
     EXPECT_EQ(campo("W") % 10 + campo("H") % 10, 0) << "sizes in steps";
@@ -893,35 +895,35 @@ TEST_F(PaginaStampe,
     EXPECT_EQ(Cella("Stile", id), "testo");
 
     // On a preview drawn at half the size the pixels count twice.
-    w->grdPrint->SetPageZoomWidth(0.5);
-    w->grdPrint->SetPageZoomHeight(0.5);
-    w->CreaStampa();
+    w->Stampe().grdPrint->SetPageZoomWidth(0.5);
+    w->Stampe().grdPrint->SetPageZoomHeight(0.5);
+    w->Stampe().CreaStampa();
     const TPoint twice = Vuoto();
     ASSERT_GE(twice.x, 0);
-    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), twice.x, twice.y);
-    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), twice.x + 57, twice.y + 33);
+    w->Stampe().imgPrintMouseDown(w->Stampe().grdPrint, mbLeft, TShiftState(), twice.x, twice.y);
+    w->Stampe().imgPrintMouseUp(w->Stampe().grdPrint, mbLeft, TShiftState(), twice.x + 57, twice.y + 33);
     const int big = UltimaCella();
     EXPECT_EQ(Cella("W", big), std::to_string(PixelsToDmm(canvas, 114, 10)));
     EXPECT_EQ(Cella("H", big), std::to_string(PixelsToDmm(canvas, 66, 10)));
     EXPECT_EQ(Cella("X", big),
-              std::to_string(PixelsToDmm(canvas, twice.x * 2, 10) - w->grdPrint->PageLeftMargin()));
+              std::to_string(PixelsToDmm(canvas, twice.x * 2, 10) - w->Stampe().grdPrint->PageLeftMargin()));
     Naturale();
 
     // Too small a cell is not made.
-    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), at.x, at.y);
-    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), at.x + 1, at.y + 30);
+    w->Stampe().imgPrintMouseDown(w->Stampe().grdPrint, mbLeft, TShiftState(), at.x, at.y);
+    w->Stampe().imgPrintMouseUp(w->Stampe().grdPrint, mbLeft, TShiftState(), at.x + 1, at.y + 30);
     EXPECT_EQ(celle->GetRowCount(), before + 2) << "the two cells above only";
 
     // Drawn past the sheet's right edge, from its right margin, the cell
     // ends at the edge.
-    const int edge = w->grdPrint->Width() - 10;
-    ASSERT_EQ(w->grdPrint->GetCellAt(edge, at.y), nullptr);
-    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), edge, at.y);
-    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), edge + 100, at.y + 30);
+    const int edge = w->Stampe().grdPrint->Width() - 10;
+    ASSERT_EQ(w->Stampe().grdPrint->GetCellAt(edge, at.y), nullptr);
+    w->Stampe().imgPrintMouseDown(w->Stampe().grdPrint, mbLeft, TShiftState(), edge, at.y);
+    w->Stampe().imgPrintMouseUp(w->Stampe().grdPrint, mbLeft, TShiftState(), edge + 100, at.y + 30);
     ASSERT_EQ(celle->GetRowCount(), before + 3);
     const int cut = UltimaCella();
     EXPECT_EQ(std::stoi(Cella("X", cut)) + std::stoi(Cella("W", cut)),
-              w->grdPrint->RealPageWidth() - w->grdPrint->PageLeftMargin());
+              w->Stampe().grdPrint->RealPageWidth() - w->Stampe().grdPrint->PageLeftMargin());
 }
 
 TEST_F(PaginaStampe, AMacroChosenForANewCellBecomesItsText) {
@@ -931,7 +933,7 @@ TEST_F(PaginaStampe, AMacroChosenForANewCellBecomesItsText) {
     Disegno();
     const TPoint at = Vuoto();
     ASSERT_GE(at.x, 0);
-    const auto* slip = dynamic_cast<clsStampaBollettini*>(w->StampaCorrente);
+    const auto* slip = dynamic_cast<clsStampaBollettini*>(w->Stampe().StampaCorrente);
     ASSERT_NE(slip, nullptr);
     ASSERT_GT(slip->Sets().Count(), 0);
     const std::string third = slip->Sets().GetValue(0)->GetKey(2)->ToStd();
@@ -943,11 +945,11 @@ TEST_F(PaginaStampe, AMacroChosenForANewCellBecomesItsText) {
         form->actOk->Execute();
         return form->ModalResult() ? form->ModalResult() : int(mrCancel);
     };
-    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), at.x, at.y);
-    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), at.x + 60, at.y + 40);
+    w->Stampe().imgPrintMouseDown(w->Stampe().grdPrint, mbLeft, TShiftState(), at.x, at.y);
+    w->Stampe().imgPrintMouseUp(w->Stampe().grdPrint, mbLeft, TShiftState(), at.x + 60, at.y + 40);
     const int id = UltimaCella();
     EXPECT_EQ(Cella("Testo", id), third) << "the third variable of the first slip";
-    EXPECT_NE(w->StampaCorrente, nullptr) << "rebuilt with the new cell";
+    EXPECT_NE(w->Stampe().StampaCorrente, nullptr) << "rebuilt with the new cell";
 }
 
 TEST_F(PaginaStampe, MovingACellKeepsAZeroDragAndSnapsARealOne) {
@@ -964,21 +966,21 @@ TEST_F(PaginaStampe, MovingACellKeepsAZeroDragAndSnapsARealOne) {
     };
     const int x = campo("X"), y = campo("Y");
     const int px = cell->Rect.Left + 2, py = cell->Rect.Top + 2;
-    w->txtRound->SetText("10");
-    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), px, py);
-    ASSERT_EQ(w->CellaCorrente, cell);
+    w->Stampe().txtRound->SetText("10");
+    w->Stampe().imgPrintMouseDown(w->Stampe().grdPrint, mbLeft, TShiftState(), px, py);
+    ASSERT_EQ(w->Stampe().CellaCorrente, cell);
     EXPECT_EQ(celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField), id) << "its row is current";
-    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), px, py);
+    w->Stampe().imgPrintMouseUp(w->Stampe().grdPrint, mbLeft, TShiftState(), px, py);
     EXPECT_EQ(campo("X"), x);
     EXPECT_EQ(campo("Y"), y);
 
     cell = CellaMobile();
     ASSERT_NE(cell, nullptr);
-    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 2,
+    w->Stampe().imgPrintMouseDown(w->Stampe().grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 2,
                          cell->Rect.Top + 2);
-    w->imgPrintMouseMove(w->grdPrint, TShiftState{ssLeft}, cell->Rect.Left + 2 + 40,
+    w->Stampe().imgPrintMouseMove(w->Stampe().grdPrint, TShiftState{ssLeft}, cell->Rect.Left + 2 + 40,
                          cell->Rect.Top + 2);
-    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 42,
+    w->Stampe().imgPrintMouseUp(w->Stampe().grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 42,
                        cell->Rect.Top + 2);
     EXPECT_EQ(campo("Y"), y) << "not moved downwards";
     EXPECT_GT(campo("X"), x);
@@ -1010,23 +1012,23 @@ TEST_F(PaginaStampe, ADoubleClickedCellsStyleIsEditedAndStoredWithTheModule) {
         if (r.Kind != mkForm || !form) return IDCANCEL;
         ++shown;
         EXPECT_EQ(form->Style(), style);
-        EXPECT_EQ(form->Printer(), w->grdPrint);
+        EXPECT_EQ(form->Printer(), w->Stampe().grdPrint);
         form->Shape5->OnMouseDown(form->Shape5, mbLeft, TShiftState(), 1, 1);
         // Only "Salva" keeps the edit.
         form->cmdSalva->Click();
         return form->ModalResult();
     };
-    w->shp->SetVisible(true);
+    w->Stampe().shp->SetVisible(true);
     const clsString name = style->Name;
-    w->grdPrintDblClickCell(w->grdPrint, cell);
+    w->Stampe().grdPrintDblClickCell(w->Stampe().grdPrint, cell);
     EXPECT_EQ(shown, 1);
     // The print is built again over the stored configuration: its style of
     // that name holds the edit.
-    ASSERT_NE(w->grdPrint->GetStyleP(name), nullptr);
-    EXPECT_EQ(w->grdPrint->GetStyleP(name)->Frame, frame ^ 8);
-    EXPECT_FALSE(w->shp->Visible());
+    ASSERT_NE(w->Stampe().grdPrint->GetStyleP(name), nullptr);
+    EXPECT_EQ(w->Stampe().grdPrint->GetStyleP(name)->Frame, frame ^ 8);
+    EXPECT_FALSE(w->Stampe().shp->Visible());
     EXPECT_NE(configurazione(), before) << "stored at once with the module";
-    w->grdPrintDblClickCell(w->grdPrint, nullptr);
+    w->Stampe().grdPrintDblClickCell(w->Stampe().grdPrint, nullptr);
     EXPECT_EQ(shown, 1) << "no cell, no dialog";
 }
 
@@ -1034,8 +1036,8 @@ TEST_F(PaginaStampe, DuplicatingACellShiftsTheCopyByItsOwnSizeWithinThePage) {
     Stampe();
     Scegli("Bollettini generici");
     // The sheet from the corner of its left and top margins.
-    const int larga = w->grdPrint->RealPageWidth() - w->grdPrint->PageLeftMargin();
-    const int alta = w->grdPrint->RealPageHeight() - w->grdPrint->PageTopMargin();
+    const int larga = w->Stampe().grdPrint->RealPageWidth() - w->Stampe().grdPrint->PageLeftMargin();
+    const int alta = w->Stampe().grdPrint->RealPageHeight() - w->Stampe().grdPrint->PageTopMargin();
     const std::string sinistro = " e uscirebbe dal foglio (dal margine sinistro, ";
     const std::string superiore = " e uscirebbe dal foglio (dal margine superiore, ";
     const struct {
@@ -1321,34 +1323,34 @@ TEST_F(PaginaStampe, TheDesignerOnScreen) {
     w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
     riparti->First();
     Stampe();
-    w->ckConfiguraModulo->SetState(cbChecked);
-    w->ckConfiguraModuloClick(w->ckConfiguraModulo);
-    EXPECT_TRUE(w->lgcModulo->Visible());
+    w->Stampe().ckConfiguraModulo->SetState(cbChecked);
+    w->Stampe().ckConfiguraModuloClick(w->Stampe().ckConfiguraModulo);
+    EXPECT_TRUE(w->Stampe().lgcModulo->Visible());
     // The strip's fields side by side: each after the one before.
-    for (int i = 1; i < w->lgcModulo->ControlCount(); ++i)
-        EXPECT_GT(w->lgcModulo->Controls(i)->Left(), w->lgcModulo->Controls(i - 1)->Left())
-            << w->lgcModulo->Controls(i)->Name().Str();
-    EXPECT_TRUE(w->panConfiguraModulo->Visible());
+    for (int i = 1; i < w->Stampe().lgcModulo->ControlCount(); ++i)
+        EXPECT_GT(w->Stampe().lgcModulo->Controls(i)->Left(), w->Stampe().lgcModulo->Controls(i - 1)->Left())
+            << w->Stampe().lgcModulo->Controls(i)->Name().Str();
+    EXPECT_TRUE(w->Stampe().panConfiguraModulo->Visible());
     EXPECT_EQ(w->Find<TTabSheet>("tbsPersonalizza")->PageControl(),
               w->Find<TPageControl>("pagStampe"));
     Scegli("Bollettini generici");
-    w->ckDisegnaCelle->SetState(cbChecked);
-    w->ckDisegnaCelleClick(w->ckDisegnaCelle);
+    w->Stampe().ckDisegnaCelle->SetState(cbChecked);
+    w->Stampe().ckDisegnaCelleClick(w->Stampe().ckDisegnaCelle);
     GTableCell* cell = PrimaCella();
     ASSERT_NE(cell, nullptr);
-    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 3,
+    w->Stampe().imgPrintMouseDown(w->Stampe().grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 3,
                          cell->Rect.Top + 3);
-    w->imgPrintMouseMove(w->grdPrint, TShiftState{ssLeft}, cell->Rect.Left + 43,
+    w->Stampe().imgPrintMouseMove(w->Stampe().grdPrint, TShiftState{ssLeft}, cell->Rect.Left + 43,
                          cell->Rect.Top + 23);
     Application->ProcessMessages();
     QImage picture = w->Widget()->grab().toImage();
     picture.save(QString::fromStdString(testsupport::ShotPath("main-designer.png")));
-    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 43,
+    w->Stampe().imgPrintMouseUp(w->Stampe().grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 43,
                        cell->Rect.Top + 23);
 
-    w->ckConfiguraModulo->SetState(cbUnchecked);
-    w->ckConfiguraModuloClick(w->ckConfiguraModulo);
-    EXPECT_FALSE(w->lgcModulo->Visible());
+    w->Stampe().ckConfiguraModulo->SetState(cbUnchecked);
+    w->Stampe().ckConfiguraModuloClick(w->Stampe().ckConfiguraModulo);
+    EXPECT_FALSE(w->Stampe().lgcModulo->Visible());
     EXPECT_EQ(w->Find<TTabSheet>("tbsPersonalizza")->PageControl(), nullptr);
     w->Hide();
 }

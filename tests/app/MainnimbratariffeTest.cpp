@@ -1,6 +1,7 @@
 // The main window's tariff files: saved and loaded through its actions, and
 // downloaded from a tariff service on a loopback web server through the real
 // package library.
+#include "app/Cornice.h"
 #include "QuilBase/Settingsfile.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "tests/app/Finestra.h"
@@ -60,7 +61,7 @@ TEST_F(Finestra, SavedTariffsLoadIntoAnEmptyArchiveAsNewRowsAndTwiceAsTwoCopies)
     EXPECT_EQ(tariffe, (Rows{"Acqua", "Acqua (2)"}));
     ASSERT_EQ(usiCopiati.size(), 2u);
     EXPECT_NE(usiCopiati[0], usiCopiati[1]) << "each copy has its own use";
-    w->MostraScheda(w->tbsTariffe);
+    w->cornice->MostraScheda(w->tbsTariffe);
     Foto("tariffe-caricate");
 }
 
@@ -141,7 +142,7 @@ TEST_F(ServizioTariffe, TheChosenTariffIsFetchedAsZipKeptUnderItsNameAndLoaded) 
     EXPECT_TRUE(std::filesystem::exists(dir.File("tmp") + "/a.dat"));
     EXPECT_EQ(Count("select * from Tariffe"), 6) << "loaded next to the archive's own";
     EXPECT_TRUE(std::filesystem::exists(ListaLocale()));
-    w->MostraScheda(w->tbsTariffe);
+    w->cornice->MostraScheda(w->tbsTariffe);
     Foto("tariffe-scaricate");
 }
 

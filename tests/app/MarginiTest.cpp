@@ -5,6 +5,7 @@
 // print cannot come out, and its style still opens from the menu, where the
 // margins are put right.
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "app/Style.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Actnlist.h"
@@ -33,11 +34,11 @@ protected:
         FinestraTabella::SetUp();
         if (HasFatalFailure()) return;
         // The page the messages below name: A4 lying, margins of 5 mm.
-        ASSERT_EQ(w->grdPrint->PageWidthDmm(), 2100);
-        ASSERT_EQ(w->grdPrint->PageHeightDmm(), 2970);
-        ASSERT_EQ(w->grdPrint->PageOrientation(), 1);
-        ASSERT_EQ(w->grdPrint->PageLeftMargin(), 50);
-        ASSERT_EQ(w->grdPrint->PageRightMargin(), 50);
+        ASSERT_EQ(w->Stampe().grdPrint->PageWidthDmm(), 2100);
+        ASSERT_EQ(w->Stampe().grdPrint->PageHeightDmm(), 2970);
+        ASSERT_EQ(w->Stampe().grdPrint->PageOrientation(), 1);
+        ASSERT_EQ(w->Stampe().grdPrint->PageLeftMargin(), 50);
+        ASSERT_EQ(w->Stampe().grdPrint->PageRightMargin(), 50);
     }
 
     // "Stampa su PDF" to name.pdf: the pages written, none when no file.
@@ -79,8 +80,8 @@ TEST_F(Margini, AMarginThatLeavesNoRoomIsRefusedInTheStyleDialog) {
                          "stampa: la pagina orizzontale di 2.970 x 2.100 decimi di mm \xE8 larga "
                          "2.970."}));
     boxes.clear();
-    EXPECT_EQ(w->grdPrint->PageLeftMargin(), 50);
-    EXPECT_TRUE(w->grdPrint->DrawFailure().IsEmpty()) << w->grdPrint->DrawFailure().ToStd();
+    EXPECT_EQ(w->Stampe().grdPrint->PageLeftMargin(), 50);
+    EXPECT_TRUE(w->Stampe().grdPrint->DrawFailure().IsEmpty()) << w->Stampe().grdPrint->DrawFailure().ToStd();
     EXPECT_GT(Pdf("tabella"), 0);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
@@ -93,17 +94,17 @@ TEST_F(Margini, AMarginThatLeavesNoRoomIsRefusedInTheStyleDialog) {
 // the preview and every print were blank, the PDF was reported as written,
 // and the style could no longer be reached.
 TEST_F(Margini, ATemplateWithoutRoomSaysWhyAndItsStyleOpensFromTheMenu) {
-    w->grdPrint->SetPageLeftMargin(3000);
-    ASSERT_TRUE(w->StampaCorrente->SaveConfiguration());
+    w->Stampe().grdPrint->SetPageLeftMargin(3000);
+    ASSERT_TRUE(w->Stampe().StampaCorrente->SaveConfiguration());
     const std::string why = "Pagina di 297 x 210 mm non stampata: i margini sinistro e destro "
                             "(300 + 5 mm) non lasciano spazio alla stampa.\n\nLa pagina e i "
                             "suoi margini si cambiano con \"Stile del modulo...\" nel menu "
                             "Stampe.";
-    Clicca(w->cmdRefresh);
+    Clicca(w->Stampe().cmdRefresh);
     EXPECT_TRUE(boxes.empty()) << "said in the preview's place, not at every build";
-    EXPECT_EQ(w->NessunaStampa().Str(), why);
-    EXPECT_TRUE(w->lblNessunaStampa->Visible());
-    EXPECT_FALSE(w->grdPrint->Visible()) << "no page, so no cell to double-click";
+    EXPECT_EQ(w->Stampe().NessunaStampa().Str(), why);
+    EXPECT_TRUE(w->Stampe().lblNessunaStampa->Visible());
+    EXPECT_FALSE(w->Stampe().grdPrint->Visible()) << "no page, so no cell to double-click";
     Foto("margini-senza-spazio");
 
     EXPECT_EQ(Pdf("senza-spazio"), 0);
@@ -123,9 +124,9 @@ TEST_F(Margini, ATemplateWithoutRoomSaysWhyAndItsStyleOpensFromTheMenu) {
                                [this](TModalRequest& r) { return Risposta(r); });
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
-    EXPECT_EQ(w->grdPrint->PageLeftMargin(), 50);
-    EXPECT_TRUE(w->NessunaStampa().IsEmpty()) << w->NessunaStampa().Str();
-    EXPECT_TRUE(w->grdPrint->Visible());
+    EXPECT_EQ(w->Stampe().grdPrint->PageLeftMargin(), 50);
+    EXPECT_TRUE(w->Stampe().NessunaStampa().IsEmpty()) << w->Stampe().NessunaStampa().Str();
+    EXPECT_TRUE(w->Stampe().grdPrint->Visible());
     EXPECT_GE(CellaConStile().x, 0) << "the cells are on the page again";
     Foto("margini-rimessi");
     EXPECT_GT(Pdf("rimessa"), 0);

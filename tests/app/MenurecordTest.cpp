@@ -2,6 +2,7 @@
 // record", "Cancella scheda" and "Ok", their keys shown beside them as Qt
 // shows a menu's keys, each running the same action as the bar's button, so
 // it acts on the current page and is enabled when the action is.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "tests/app/Finestra.h"
@@ -31,7 +32,7 @@ protected:
         Finestra::SetUp();
         if (HasFatalFailure()) return;
         Condominio();
-        w->MostraScheda(w->tbsPersone);
+        w->cornice->MostraScheda(w->tbsPersone);
         QApplication::setActiveWindow(w->Widget());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowOf(w->Widget()), testsupport::kHangBoundMs));
     }

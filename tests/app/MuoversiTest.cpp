@@ -7,6 +7,7 @@
 // refused entry, which stays, selected, for correction; the close, which
 // nothing refuses, says that the text is not kept, naming the field, and
 // saves the confirmed work.
+#include "app/Cornice.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Comctrls.h"
@@ -55,7 +56,7 @@ protected:
     // text typed into the readings' values grid, in the column of that
     // title on unit 1's row of the first reading, the editor left open.
     TZorvanGrid* ScriviInCella(const char* title, const char* text) {
-        w->MostraScheda(w->tbsLetture);
+        w->cornice->MostraScheda(w->tbsLetture);
         Vai("tblLetture", "idLettura", 10);
         Vai("tblDettagli", "idInterno", 1);
         auto* grid = w->Find<TZorvanGrid>("grdDettagli");
@@ -108,7 +109,7 @@ TEST_F(Muoversi, EveryWayOnStopsOverARefusedEntry) {
     });
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
-        w->MostraScheda(w->tbsRiparti);
+        w->cornice->MostraScheda(w->tbsRiparti);
         Vai("tblRiparti", "idRiparto", 1);
         auto* totale = Fuoco<TZorvanEdit>(w->tbsRiparti, "txtTotale");
         ASSERT_NE(totale, nullptr);
@@ -132,7 +133,7 @@ TEST_F(Muoversi, EveryWayOnStopsOverARefusedEntry) {
         Tasto(Qt::Key_Escape);
     }
     // Put right, the click on the tab takes the amount and moves on.
-    w->MostraScheda(w->tbsRiparti);
+    w->cornice->MostraScheda(w->tbsRiparti);
     Vai("tblRiparti", "idRiparto", 1);
     ASSERT_NE(Fuoco<TZorvanEdit>(w->tbsRiparti, "txtTotale"), nullptr);
     Tasto(Qt::Key_A, Qt::ControlModifier);

@@ -1,6 +1,7 @@
 // Numbers in the main window's forms and grids as an Italian reads them:
 // the decimal comma whatever the system's locale (the tests run under
 // LANG=C.UTF-8, a fresh machine's default), read back as typed.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
@@ -74,7 +75,7 @@ TEST_F(Numeri, EditsAndGridsShowTheDecimalComma) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        w->MostraScheda((*w).*c.page);
+        w->cornice->MostraScheda((*w).*c.page);
         if (std::string(c.dataSet) == "tblVoci") Vai("tblTariffe", "idTariffa", 1);
         Vai(c.dataSet, c.key, c.id);
         Data(c.dataSet)->Refresh(nmCursorChanged);

@@ -2,6 +2,8 @@
 // free name beside it, refuses the open archive's own file and replaces
 // another file only after Yes; the new archive's uses and templates show at
 // once.
+#include "app/Paginastampe.h"
+#include "app/Cornice.h"
 #include "platform/vcl/core/Modal.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/TempDir.h"
@@ -101,16 +103,16 @@ TEST_F(NuovoArchivio, AnotherFileThatExistsIsReplacedOnlyAfterYes) {
 // Before, the pages showed the uses and templates only after a reload, and
 // the print page went on saying no template was chosen.
 TEST_F(NuovoArchivio, TheNewArchivesUsesAndTemplatesShowAtOnce) {
-    w->MostraScheda(w->tbsStampe);
+    w->cornice->MostraScheda(w->tbsStampe);
     script.files = {dir.File("fresco.dat")};
     Azione("actNuovo");
     ASSERT_EQ(w->archivio->GetArchive().ToStd(), dir.File("fresco.dat"));
     EXPECT_EQ(Data("tblModuli")->GetRowCount(), 3);
     EXPECT_EQ(Data("tblModuli")->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd(),
               "Bollettini generici");
-    EXPECT_EQ(w->NessunaStampa().Str(), "Nessun condominio scelto: non c'\xE8 niente da stampare.");
+    EXPECT_EQ(w->Stampe().NessunaStampa().Str(), "Nessun condominio scelto: non c'\xE8 niente da stampare.");
     Foto("nuovo-archivio-stampe");
-    w->MostraScheda(w->tbsUsi);
+    w->cornice->MostraScheda(w->tbsUsi);
     EXPECT_EQ(Data("tblUsi")->GetRowCount(), Count("select * from Usi"));
     EXPECT_GE(Data("tblUsi")->GetRowCount(), 8);
     Foto("nuovo-archivio-usi");

@@ -6,6 +6,7 @@
 //
 // The print page builds its prints with its own unit; here the two prints
 // are made directly on the print classes, as that page would.
+#include "app/Cornice.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
 #include "components/controls/Zorvancombobox.h"
@@ -58,7 +59,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     };
 
     // A condominium.
-    w->MostraScheda(w->tbsCondomini);
+    w->cornice->MostraScheda(w->tbsCondomini);
     Azione("actNew");
     Scrivi("txtCondNome", "Condominio Aurora");
     Scrivi("txtCondIndirizzo", "Via Roma 1");
@@ -70,7 +71,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     foto("condominio");
 
     // Two people.
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     for (const char* nome : {"Rossi Mario", "Bianchi Anna"}) {
         Azione("actNew");
         Scrivi("ZorvanEdit5", nome);
@@ -79,7 +80,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     foto("persone");
 
     // Units from the people, each of domestic use.
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     Azione("actCreaInterniDaPersone");
     TZorvanDataSet* interni = Data("tblInterni");
     ASSERT_EQ(interni->GetRowCount(), 2);
@@ -99,7 +100,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     foto("interni");
 
     // Two readings, their details made by the button and filled in the grid's data set.
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     TZorvanDataSet* letture = Data("tblLetture");
     TZorvanDataSet* dettagli = Data("tblDettagli");
     const struct {
@@ -124,11 +125,11 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     ASSERT_EQ(keys.size(), 2u);
 
     // A tariff: a band without end at 1 per mc and a fixed 10 a unit.
-    w->MostraScheda(w->tbsTariffe);
+    w->cornice->MostraScheda(w->tbsTariffe);
     Azione("actNew");
     Scrivi("ZorvanEdit1", "Tariffa 2025");
     foto("tariffa");
-    w->MostraScheda(w->tbsVoci);
+    w->cornice->MostraScheda(w->tbsVoci);
     // The tariff named after it was made heads its items.
     EXPECT_EQ(w->Find<TLabel>("lblVoci")->Caption(), "Voci della tariffa: Tariffa 2025");
     TZorvanDataSet* voci = Data("tblVoci");
@@ -147,7 +148,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     foto("voci");
 
     // The apportionment of the half year, in two instalments.
-    w->MostraScheda(w->tbsRiparti);
+    w->cornice->MostraScheda(w->tbsRiparti);
     TZorvanDataSet* riparti = Data("tblRiparti");
     Azione("actNew");
     const int tariffa = Int("select idTariffa from Tariffe");

@@ -1,5 +1,6 @@
 // The units' order: a row dragged by its header on the units' grid puts the
 // units in that order on every page that lists them, the readings included.
+#include "app/Cornice.h"
 #include "components/controls/Zorvangrid.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Input.h"
@@ -51,31 +52,31 @@ TEST_F(OrdineInterni, AUnitDraggedOnItsGridIsInTheSameOrderOnTheReadingsPage) {
         Sql("insert into Dettagli(idCondominio,idLettura,idInterno,Lettura) values(1,11," +
             std::to_string(interno) + ",0)");
     Rileggi();
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     Vai("tblLetture", "idLettura", 10);
     Azione("actCreaLetture");
     ASSERT_EQ(Dettagli(), (Rows{"2", "3", "1"}));
     Vai("tblLetture", "idLettura", 11);
     ASSERT_EQ(Dettagli(), (Rows{"1", "2", "3"}));
 
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     auto* grid = w->Find<TZorvanGrid>("grdInterni");
     ASSERT_EQ(Interni(), (Rows{"2", "3", "1"}));
     const int first = grid->FixedRows();
     Trascina(grid, first + 1, first); // unit 3 to the top
     ASSERT_EQ(Interni(), (Rows{"3", "2", "1"}));
 
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     EXPECT_EQ(Dettagli(), (Rows{"3", "2", "1"})) << "the reading shown, typed in";
     Foto("ordine-interni-letture");
     Vai("tblLetture", "idLettura", 10);
     EXPECT_EQ(Dettagli(), (Rows{"3", "2", "1"})) << "made by the command";
 
     // A drag the other way is followed too.
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     Trascina(grid, first + 2, first); // unit 1 to the top
     ASSERT_EQ(Interni(), (Rows{"1", "3", "2"}));
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     EXPECT_EQ(Dettagli(), (Rows{"1", "3", "2"}));
     Rileggi();
     Vai("tblLetture", "idLettura", 11);
@@ -96,7 +97,7 @@ TEST_F(OrdineInterni, ANewUnitComesAfterTheLastUnitOfItsCondominium) {
     Rileggi();
     w->tblCondomini->First();
     ASSERT_EQ(w->tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField), 1);
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     auto* grid = w->Find<TZorvanGrid>("grdInterni");
     ASSERT_EQ(Interni(), (Rows{"1", "2"}));
     const int first = grid->FixedRows();
@@ -117,7 +118,7 @@ TEST_F(OrdineInterni, ANewUnitComesAfterTheLastUnitOfItsCondominium) {
     Azione("actCreaInterniDaPersone");
     EXPECT_EQ(Interni(), (Rows{"2", "1", "3", "4", "5", "6"}));
 
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     Vai("tblLetture", "idLettura", 10);
     Azione("actCreaLetture");
     const std::string u = std::to_string(nuovo);

@@ -6,6 +6,7 @@
 // "gi\xE0 uguali". A row's owner (the master row by which a page shows its
 // details) is now the one the page shows on every path that writes rows
 // from text: another is refused naming both, and nothing changes.
+#include "app/Cornice.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -129,8 +130,8 @@ protected:
         return text;
     }
     void Importa(TZorvanDataSet* d, const std::string& text) {
-        w->MostraScheda(PaginaDi(d));
-        ASSERT_EQ(w->DataSetCorrente, d);
+        w->cornice->MostraScheda(PaginaDi(d));
+        ASSERT_EQ(w->cornice->DataSetCorrente, d);
         const std::string file = dir.File("righe.txt");
         std::ofstream(file, std::ios::binary) << text;
         script.Dimentica();
@@ -138,7 +139,7 @@ protected:
         Azione("actImportaDaFile");
     }
     void Incolla(TZorvanDataSet* d, const std::string& text) {
-        w->MostraScheda(PaginaDi(d));
+        w->cornice->MostraScheda(PaginaDi(d));
         TZorvanGrid* grid = GrigliaDi(d);
         ASSERT_NE(grid, nullptr);
         Clipboard()->SetAsText(text.c_str());
@@ -165,7 +166,7 @@ TEST_F(Proprietario, ALineOfAnotherOwnerIsRefusedNamingBothOnEveryPath) {
     for (const Caso& c : kCasi) {
         SCOPED_TRACE(std::string(c.dataSet) + "." + c.field);
         TZorvanDataSet* d = Data(c.dataSet);
-        w->MostraScheda(PaginaDi(d));
+        w->cornice->MostraScheda(PaginaDi(d));
         // Unit 1 holds the parameter.
         if (std::string_view(c.dataSet) == "tblParametri") Vai("tblInterni", "idInterno", 1);
         ASSERT_GE(d->GetRowCount(), 1);
@@ -191,8 +192,8 @@ TEST_F(Proprietario, ALineOfAnotherOwnerIsRefusedNamingBothOnEveryPath) {
                  script.messages = {d->MergeRefusal().Str()};
              }},
         };
-        w->MostraScheda(PaginaDi(d));
-        if (w->DataSetCorrente == d) vie.push_back({"import", [&] { Importa(d, text); }});
+        w->cornice->MostraScheda(PaginaDi(d));
+        if (w->cornice->DataSetCorrente == d) vie.push_back({"import", [&] { Importa(d, text); }});
         for (const Via& via : vie) {
             SCOPED_TRACE(via.name);
             // The box a person reads, drawn once.
@@ -224,7 +225,7 @@ TEST_F(Proprietario, AnEmptyOwnerIsTheOneThePageShows) {
 // was missing, unreadable or cut. They come back, holding their keys.
 TEST_F(Proprietario, RowsDeletedComeBackFromThePagesOwnExport) {
     TZorvanDataSet* d = Data("tblPersone");
-    w->MostraScheda(PaginaDi(d));
+    w->cornice->MostraScheda(PaginaDi(d));
     const std::string file = dir.File("persone.txt");
     script.files = {file};
     Azione("actEsportaSuFile");
@@ -264,7 +265,7 @@ TEST_F(Proprietario, DeletingARowWithItsDependantsKeepsTheCondominiumChosen) {
     for (const auto& c : casi) {
         SCOPED_TRACE(c.dataSet);
         Vai("tblCondomini", "idCondominio", 2);
-        w->MostraScheda((*w).*c.page);
+        w->cornice->MostraScheda((*w).*c.page);
         Vai(c.dataSet, c.key, c.value);
         script.Dimentica();
         script.answers = {IDYES};

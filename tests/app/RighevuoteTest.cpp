@@ -1,6 +1,7 @@
 // The rows a person makes on a page ("Nuovo", "+", Down on a grid's last
 // row) and leaves without writing anything into: taken back as the person
 // leaves them, so no empty row is stored; a row with anything written stays.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvanedit.h"
@@ -42,7 +43,7 @@ TEST_F(RigheVuote, ANewCardLeftEmptyGoesAsThePersonLeavesIt) {
     } ways[] = {
         {"the card before", [&] { Azione("actPrevious"); }},
         {"the first card", [&] { Azione("actFirst"); }},
-        {"another page", [&] { w->MostraScheda(w->tbsInterni); }},
+        {"another page", [&] { w->cornice->MostraScheda(w->tbsInterni); }},
         {"Nuovo again, then the card before",
          [&] {
              Azione("actNew");
@@ -51,7 +52,7 @@ TEST_F(RigheVuote, ANewCardLeftEmptyGoesAsThePersonLeavesIt) {
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
-        w->MostraScheda(w->tbsPersone);
+        w->cornice->MostraScheda(w->tbsPersone);
         Azione("actLast");
         Azione("actNew");
         ASSERT_EQ(Persone(), 6) << "Nuovo made the card";
@@ -60,7 +61,7 @@ TEST_F(RigheVuote, ANewCardLeftEmptyGoesAsThePersonLeavesIt) {
         EXPECT_EQ(Data("tblPersone")->GetRowCount(), 5);
     }
 
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     Azione("actNew");
     script.messages.clear();
     Azione("actOk");
@@ -128,7 +129,7 @@ TEST_F(ArchivioNuovo, ARowThatWouldBelongToNoRowIsRefusedAndSaysSo) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
-        w->MostraScheda(c.page);
+        w->cornice->MostraScheda(c.page);
         EXPECT_EQ(Count("select idCondominio from Condomini"), 0) << "the empty one went";
         script.Dimentica();
         Azione("actNew");
@@ -136,12 +137,12 @@ TEST_F(ArchivioNuovo, ARowThatWouldBelongToNoRowIsRefusedAndSaysSo) {
         EXPECT_EQ(Count(std::string("select * from ") + c.table), 0);
     }
     script.shots = "righe-vuote-senza-condominio";
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     Azione("actNew");
     script.shots.clear();
 
     // With a condominium named, its person is made and stays in view.
-    w->MostraScheda(w->tbsCondomini);
+    w->cornice->MostraScheda(w->tbsCondomini);
     Azione("actNew");
     auto* nome = Fuoco<TZorvanEdit>(w->tbsCondomini, "txtCondNome");
     ASSERT_NE(nome, nullptr);
@@ -153,10 +154,10 @@ TEST_F(ArchivioNuovo, ARowThatWouldBelongToNoRowIsRefusedAndSaysSo) {
     persona->SetFocus();
     testsupport::Type(*persona, "Rossi");
     Azione("actOk");
-    w->MostraScheda(w->tbsCondomini);
+    w->cornice->MostraScheda(w->tbsCondomini);
     Azione("actNew");
     Azione("actPrevious");
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     EXPECT_EQ(Text("select Nominativo from Persone"), "Rossi");
     EXPECT_EQ(Data("tblPersone")->GetRowCount(), 1) << "the person is on its condominium's page";
     EXPECT_EQ(Count("select idPersona from Persone where idCondominio=0"), 0);

@@ -2,6 +2,7 @@
 // as soon as something writes it: a paste through "Incolla dati", "Duplica
 // Tariffa", a row typed into the grid, a page left and shown again. Keys go through Qt's window-system
 // queue, as a person's do.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
@@ -143,8 +144,8 @@ TEST_F(Riquadri, APageShownAgainHasItsGridOnThePanesRow) {
     const std::string ultimo = corrente();
     for (TTabSheet* altra : {w->tbsLetture, w->tbsCondomini}) {
         SCOPED_TRACE(altra->Caption().Str());
-        w->MostraScheda(altra);
-        w->MostraScheda(w->tbsInterni);
+        w->cornice->MostraScheda(altra);
+        w->cornice->MostraScheda(w->tbsInterni);
         if (altra == w->tbsLetture) {
             EXPECT_EQ(corrente(), ultimo);
         }

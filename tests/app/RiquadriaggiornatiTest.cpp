@@ -4,6 +4,8 @@
 // highlighted a tariff; "Accorpa usi duplicati" said "Fatto!" while Usi
 // listed every use twice until ↻; and a calculation refused on the print
 // page left the last table in the preview behind its box.
+#include "app/Paginastampe.h"
+#include "app/Cornice.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "print/Quilgrid.h"
@@ -67,7 +69,7 @@ TEST_F(RiquadriAggiornati, MergedUsesLeaveTheirListAtOnce) {
         Sql("insert into Usi(Nome,Ordine) select Nome,Ordine from Usi where idUso=" +
             std::to_string(i));
     Rileggi();
-    w->MostraScheda(w->tbsUsi);
+    w->cornice->MostraScheda(w->tbsUsi);
     ASSERT_EQ(Data("tblUsi")->GetRowCount(), 16);
     script.answers = {IDYES};
     w->Find<TButton>("cmdAccorpaUsi")->Click();
@@ -78,8 +80,8 @@ TEST_F(RiquadriAggiornati, MergedUsesLeaveTheirListAtOnce) {
 TEST_F(RiquadriAggiornati, ARefusedCalculationEmptiesThePreviewBehindItsBox) {
     RipartoDiTreInterni();
     Rileggi();
-    w->MostraScheda(w->tbsStampe);
-    ASSERT_NE(w->StampaCorrente, nullptr) << "the table shows";
+    w->cornice->MostraScheda(w->tbsStampe);
+    ASSERT_NE(w->Stampe().StampaCorrente, nullptr) << "the table shows";
     // A unit goes from under the apportionment's readings (a statement, as
     // another command could), then the calculation is asked for.
     Sql("delete from Interni where idInterno=3");
@@ -88,15 +90,15 @@ TEST_F(RiquadriAggiornati, ARefusedCalculationEmptiesThePreviewBehindItsBox) {
     bool tabellaDietro = true;
     script.choose = nullptr;
     const TModalHookScope guarda([&](TModalRequest& r) {
-        tabellaDietro = w->StampaCorrente != nullptr;
+        tabellaDietro = w->Stampe().StampaCorrente != nullptr;
         script.messages.push_back(r.Text.Str());
         return MessageBoxDefault(r.Flags);
     });
     Azione("actRicalcola");
     EXPECT_FALSE(tabellaDietro) << "behind the box";
     ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_EQ(w->StampaCorrente, nullptr) << "no table of the unit that is gone";
-    EXPECT_FALSE(w->grdPrint->Visible());
+    EXPECT_EQ(w->Stampe().StampaCorrente, nullptr) << "no table of the unit that is gone";
+    EXPECT_FALSE(w->Stampe().grdPrint->Visible());
 }
 
 } // namespace

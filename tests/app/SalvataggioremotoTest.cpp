@@ -39,7 +39,7 @@ TEST_F(Finestra, ARemoteSaveThatFailsSaysWhyInTheWindow) {
     fs::permissions(served, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_FALSE(saved);
     // The file the server keeps, which here is on this machine too.
-    if (!saved) w->AvvisaSalvataggioFallito(served.c_str());
+    if (!saved) w->cornice->AvvisaSalvataggioFallito(served.c_str());
     // The window works on its own archive again.
     w->archivio->SetQuilTcpClient(nullptr);
     w->archivio->SetConnected(false);

@@ -3,6 +3,7 @@
 // entry, however the combo is left (Tab, a click, a command); any other is
 // refused naming the field and the entries it could be, and stays for
 // correction.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvanedit.h"
@@ -77,7 +78,7 @@ TEST_F(Scelte, ANameTypedInALookupComboIsStoredAsThatEntry) {
 // selected, with the focus, for correction, and nothing is written. An
 // emptied name empties the field.
 TEST_F(Scelte, ANameThatIsNoEntryIsRefusedNamingTheEntriesItCouldBe) {
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     Vai("tblInterni", "idInterno", 1);
     auto* persona = Fuoco<TZorvanComboBox>(w->tbsInterni, "lkcmbPersonaInterno");
     ASSERT_NE(persona, nullptr);

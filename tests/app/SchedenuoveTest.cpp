@@ -6,6 +6,7 @@
 // confirmation was refused for a value its table requires stays in its form
 // for correction, and goes, with a word, when the person leaves it, so it
 // never reaches the file nor another page's choice list.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
 #include "components/controls/Zorvandataset.h"
@@ -51,7 +52,7 @@ protected:
     }
     // The readings' page on the reading, the focus in its values' grid.
     TZorvanGrid* Valori(int lettura) {
-        w->MostraScheda(w->tbsLetture);
+        w->cornice->MostraScheda(w->tbsLetture);
         Vai("tblLetture", "idLettura", lettura);
         auto* grid = Fuoco<TZorvanGrid>(w->tbsLetture, "grdDettagli");
         Attiva();
@@ -245,7 +246,7 @@ TEST_F(SchedeNuove, AReadingRefusedAtTheCheckMarkIsDroppedWhenItIsLeft) {
     const int letture = Count("select idLettura from Letture");
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
-        w->MostraScheda(w->tbsLetture);
+        w->cornice->MostraScheda(w->tbsLetture);
         Attiva();
         apptest::Clicca(w->Find<TControl>("cmdNew"));
         apptest::Clicca(w->Find<TControl>("txtUMLetture"));
@@ -272,7 +273,7 @@ TEST_F(SchedeNuove, AReadingRefusedAtTheCheckMarkIsDroppedWhenItIsLeft) {
         EXPECT_EQ(Count("select idLettura from Letture"), letture) << "dropped";
         EXPECT_EQ(Count("select idLettura from Letture where UM='m3'"), 0);
         // Never offered as an apportionment's reading.
-        w->MostraScheda(w->tbsRiparti);
+        w->cornice->MostraScheda(w->tbsRiparti);
         EXPECT_EQ(Data("tblLettureView")->GetRowCount(), letture);
     }
 }
@@ -310,7 +311,7 @@ TEST_F(SchedeNuove, EveryConfirmedTableDropsANewRowLeftWithoutItsRequiredValue) 
         ASSERT_NE(p, std::end(pagine)) << "every table the window confirms is tried";
         const std::string righe = std::string("select * from ") + p->table;
         const int prima = Count(righe);
-        w->MostraScheda((*w).*(p->page));
+        w->cornice->MostraScheda((*w).*(p->page));
         Attiva();
         apptest::Clicca(w->Find<TControl>("cmdNew"));
         apptest::Clicca(w->Find<TControl>(p->other));

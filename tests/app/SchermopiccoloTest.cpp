@@ -5,6 +5,7 @@
 // 1366 x 768, each in a process of its own (the program itself, or this test
 // program started again with the suite ...Child), since a process has one
 // set of screens. Pictures: "schermo-<size>-<what>.png" in the shots.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "app/Nimbraentry.h"
 #include "platform/vcl/core/Modal.h"
@@ -275,7 +276,7 @@ TEST_F(SchermoPiccoloChild, TheRecordBarsDeleteButtonIsReachedThroughItsArrow) {
 // the dialog again, cancelled; the file stays as it was.
 TEST_F(SchermoPiccoloChild, TheSaveDialogsAndTheirQuestionFitAndSpeakItalian) {
     const QRect room = Spazio();
-    w->MostraScheda(w->tbsCondomini);
+    w->cornice->MostraScheda(w->tbsCondomini);
     const TModalHookScope qt(apptest::QtModalHook());
     struct Case {
         const char* what;

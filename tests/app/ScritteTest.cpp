@@ -2,6 +2,7 @@
 // kept the preview's "pagina 1/2" on every other page; the items' heading
 // named no tariff after the program started again, where it had named it
 // before.
+#include "app/Cornice.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "tests/app/Finestra.h"
@@ -24,7 +25,7 @@ protected:
 TEST_F(Scritte, TheItemsHeadingNamesTheTariffAfterARestartAsBefore) {
     const std::string file = dir.File("tariffe.dat");
     SalvaCome(file);
-    w->MostraScheda(w->tbsVoci);
+    w->cornice->MostraScheda(w->tbsVoci);
     const std::string prima = Intestazione();
     EXPECT_EQ(prima, "Voci della tariffa: Acqua");
     TCloseAction action = caHide;
@@ -36,20 +37,20 @@ TEST_F(Scritte, TheItemsHeadingNamesTheTariffAfterARestartAsBefore) {
     w->Show();
     w->FormActivate(w.get());
     ASSERT_EQ(w->archivio->GetArchive().ToStd(), file);
-    w->MostraScheda(w->tbsVoci);
+    w->cornice->MostraScheda(w->tbsVoci);
     EXPECT_EQ(Intestazione(), prima);
 }
 
 TEST_F(Scritte, ThePreviewsPageNumberStaysOnThePreview) {
-    w->MostraScheda(w->tbsStampe);
+    w->cornice->MostraScheda(w->tbsStampe);
     const auto pagina = [&] { return w->lblStato->Panels(2)->Text.Str(); };
     ASSERT_EQ(pagina().rfind("pagina ", 0), 0u) << pagina();
     for (TTabSheet* page : {w->tbsUsi, w->tbsVoci, w->tbsLetture, w->tbsRiparti}) {
         SCOPED_TRACE(page->Caption().Str());
-        w->MostraScheda(page);
+        w->cornice->MostraScheda(page);
         EXPECT_EQ(pagina(), "");
     }
-    w->MostraScheda(w->tbsStampe);
+    w->cornice->MostraScheda(w->tbsStampe);
     EXPECT_EQ(pagina().rfind("pagina ", 0), 0u) << pagina();
 }
 

@@ -5,6 +5,8 @@
 // text, which the next start opened without a word; "Esporta modulo..." of
 // a name typed without extension made "altro.dat" and replaced another
 // archive, with a bare "Fatto!".
+#include "app/Paginastampe.h"
+#include "app/Cornice.h"
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Settingsfile.h"
 #include "archive/Clsarchivio.h"
@@ -94,9 +96,9 @@ protected:
         // The file the service gives: the archive's tariffs.
         ASSERT_TRUE(
             w->archivio->ExportArchive(dir.File("servita.dat").c_str(), "Usi,Tariffe,Voci"));
-        w->CreaStampa(); // the first build of a run waits
-        w->MostraScheda(w->tbsStampe);
-        ASSERT_NE(w->StampaCorrente, nullptr);
+        w->Stampe().CreaStampa(); // the first build of a run waits
+        w->cornice->MostraScheda(w->tbsStampe);
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr);
         TModalHook copione = SetModalHook(TModalHook());
         SetModalHook(copione);
         stampa_.emplace([this, copione](TModalRequest& r) {
@@ -239,7 +241,7 @@ TEST_F(Scritture, EveryActionThatOpensASaveOrPrintDialogIsAWriter) {
     });
     for (const std::string& azione : azioni) {
         SCOPED_TRACE(azione);
-        w->MostraScheda(w->tbsStampe);
+        w->cornice->MostraScheda(w->tbsStampe);
         dialoghi = 0;
         Azione(azione.c_str());
         const bool scrive = std::any_of(std::begin(kScritture), std::end(kScritture),

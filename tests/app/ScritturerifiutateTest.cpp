@@ -4,6 +4,7 @@
 // import and the work before it by opening the file again), "Calcola
 // riparto" called a calculation done whose instalments were never written,
 // and "Crea letture" made rows whose fields the archive had not taken.
+#include "app/Cornice.h"
 #include "platform/vcl/core/Modal.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/TempDir.h"
@@ -77,7 +78,7 @@ TEST_F(Finestra, ReadingRowsWhoseFieldsTheArchiveRefusesAreTakenBackAndTold) {
     // An archive whose details lack a field the command writes.
     ASSERT_EQ(w->archivio->RemoveField("Dettagli", "NumPersone"), 1);
     Rileggi();
-    w->MostraScheda(w->tbsLetture);
+    w->cornice->MostraScheda(w->tbsLetture);
     Vai("tblLetture", "idLettura", 10);
     script.messages.clear();
     Azione("actCreaLetture");

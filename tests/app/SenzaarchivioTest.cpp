@@ -4,6 +4,7 @@
 // no archive is open, its pane and grid take no typing, and a command that
 // works on the archive's data says why it does nothing; the commands that
 // open or make an archive still run.
+#include "app/Cornice.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "tests/app/Finestra.h"
@@ -45,7 +46,7 @@ TEST_F(Finestra, WithNoArchiveThePagesTakeNoTypingAndSayWhy) {
         EXPECT_FALSE(w->Find<TWinControl>(p.pane)->Enabled()) << p.pane;
         EXPECT_FALSE(w->Find<TWinControl>(p.grid)->Enabled()) << p.grid;
     }
-    w->MostraScheda(w->tbsCondomini);
+    w->cornice->MostraScheda(w->tbsCondomini);
     Foto("senza-archivio");
 
     // A command on the data says why it does nothing, however it is given.

@@ -2,7 +2,9 @@
 // chosen there, and the pages read back from what was written. A print that
 // cannot be made says why; a page that cannot be drawn stops the print on
 // paper and to PDF alike, never a blank page in its place.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
@@ -45,16 +47,16 @@ protected:
     void SetUp() override {
         FinestraStampe::SetUp();
         if (HasFatalFailure()) return;
-        w->CreaStampa();
-        w->MostraScheda(w->tbsStampe);
+        w->Stampe().CreaStampa();
+        w->cornice->MostraScheda(w->tbsStampe);
     }
 
     // Makes current the template of that name, as a click on its row does.
     void Scegli(const char* nome) {
         auto* moduli = w->Find<TZorvanDataSet>("tblModuli");
         ASSERT_GE(moduli->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst), 0) << nome;
-        w->tblModuliCursorChanged(moduli);
-        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
+        w->Stampe().tblModuliCursorChanged(moduli);
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr) << nome;
     }
 
     void Esegui(const char* action) { w->Find<TAction>(action)->Execute(); }
@@ -90,7 +92,7 @@ private:
 // desktop has none. The next print offers the same file again.
 TEST_F(StampaSuCarta, TheFileTypedInThePrintDialogGetsThePages) {
     Scegli("Bollettini generici");
-    const int pages = w->grdPrint->TotalPages();
+    const int pages = w->Stampe().grdPrint->TotalPages();
     ASSERT_GT(pages, 0);
     auto system = std::make_unique<TPrinter>();
     TPrinter* before = SetPrinter(system.get());
@@ -161,7 +163,7 @@ TEST_F(StampaSuCarta, APrintThatFailsSaysWhyAndLeavesNoFile) {
 
     TPictureGuasta guasta;
     guasta.SetSize(10, 10);
-    GTableCell* cell = w->grdPrint->Row(1)->Cell(0);
+    GTableCell* cell = w->Stampe().grdPrint->Row(1)->Cell(0);
     ASSERT_NE(cell, nullptr);
     cell->SetPicture(&guasta, 0, ppStretch, 0, 0);
     const std::string paper = File("carta.pdf");
@@ -173,7 +175,7 @@ TEST_F(StampaSuCarta, APrintThatFailsSaysWhyAndLeavesNoFile) {
         Esegui("actStampa");
     }
     Esegui("actPDF");
-    w->grdPrint->ShowFirstPage();
+    w->Stampe().grdPrint->ShowFirstPage();
     const std::string why = "pagina 1 non disegnata: memoria esaurita.";
     EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: " + why,
                                                "Non riesco a creare il file PDF " + pdf + ": " +
@@ -190,7 +192,7 @@ TEST_F(StampaSuCarta, APrintThatFailsSaysWhyAndLeavesNoFile) {
     }
     // The printer writes a file: the print says where it went.
     EXPECT_EQ(boxes, std::vector<std::string>{"Ho scritto la stampa nel file " + paper + "."});
-    EXPECT_EQ(testsupport::PdfPageCount(paper), w->grdPrint->TotalPages());
+    EXPECT_EQ(testsupport::PdfPageCount(paper), w->Stampe().grdPrint->TotalPages());
     EXPECT_FALSE(testsupport::PdfPagesToPng(paper, "carta-riparto", 60).empty());
 }
 

@@ -17,7 +17,9 @@
 //   calculation rounds it; two instalments of 50 %.
 #pragma once
 
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "calc/Clsriparto.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
@@ -85,13 +87,13 @@ protected:
         opener_ = std::make_unique<testsupport::OpenerRecorder>(File("opener"));
         w = FinestraSullArchivio();
         ASSERT_TRUE(w->archivio->GetConnected());
-        w->CreaStampa(); // the window's first build does nothing
+        w->Stampe().CreaStampa(); // the window's first build does nothing
         // The page builds the print of the module on the row: the table, the
         // cheapest of a large condominium's prints.
         ASSERT_GE(w->Find<TZorvanDataSet>("tblModuli")
                       ->FindRowByStrName("Nome", kModuli[0], TZorvanDataSet::dsFindFirst),
                   0);
-        w->MostraScheda(w->tbsStampe);
+        w->cornice->MostraScheda(w->tbsStampe);
     }
     void TearDown() override {
         if (w) {
@@ -112,11 +114,11 @@ protected:
         auto* moduli = w->Find<TZorvanDataSet>("tblModuli");
         ASSERT_GE(moduli->FindRowByStrName("Nome", modulo, TZorvanDataSet::dsFindFirst), 0);
         // Moving to the row built the print already, unless the row was current.
-        const auto* riparto = dynamic_cast<const clsRiparto*>(w->StampaCorrente);
+        const auto* riparto = dynamic_cast<const clsRiparto*>(w->Stampe().StampaCorrente);
         if (!riparto || riparto->idRiparto != static_cast<int>(caso) ||
-            w->StampaCorrente->IdModulo() != moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField))
-            w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr) << modulo;
+            w->Stampe().StampaCorrente->IdModulo() != moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField))
+            w->Stampe().CreaStampa();
+        ASSERT_NE(w->Stampe().StampaCorrente, nullptr) << modulo;
     }
 
     // "Stampa su PDF" of the print on the preview to File(name + ".pdf"),

@@ -2,6 +2,7 @@
 // preview and the print dialog count the pages the PDF has, the names stand
 // on the pages with no word printed over another, and the PDF's text reads
 // back letter by letter.
+#include "app/Paginastampe.h"
 #include "tests/app/Stampepdf.h"
 
 #include "platform/vcl/gui/Dialogs.h"
@@ -52,14 +53,14 @@ protected:
         for (const char* modulo : apptest::kModuli) {
             SCOPED_TRACE(modulo);
             Anteprima(caso, modulo);
-            const int preview = w->grdPrint->TotalPages();
+            const int preview = w->Stampe().grdPrint->TotalPages();
             const std::string pdf = Pdf(name + "-" + modulo);
             ASSERT_FALSE(pdf.empty());
             EXPECT_EQ(testsupport::PdfPageCount(pdf), preview);
             std::string shot = "print-" + name + "-" + modulo;
             std::replace(shot.begin(), shot.end(), ' ', '-');
             EXPECT_FALSE(testsupport::PdfPagesToPng(pdf, shot, 50).empty());
-            EXPECT_EQ(w->grdPrint->TotalPages(), preview) << "the same after the print";
+            EXPECT_EQ(w->Stampe().grdPrint->TotalPages(), preview) << "the same after the print";
             EXPECT_EQ(UltimaOfferta(), preview);
         }
     }
@@ -84,7 +85,7 @@ TEST_F(StampaPdf, PreviewPrintDialogAndPdfCountTheSamePagesOfLongNames) {
 TEST_F(StampaPdf, ManyUnitsPreviewAsManyPagesAsThePdfHas) {
     Apri({Caso::Grande});
     Anteprima(Caso::Grande, "Tabella di riparto");
-    const int preview = w->grdPrint->TotalPages();
+    const int preview = w->Stampe().grdPrint->TotalPages();
     EXPECT_GT(preview, 25);
     const std::string pdf = Pdf("grande-tabella");
     ASSERT_FALSE(pdf.empty());

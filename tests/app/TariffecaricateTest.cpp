@@ -3,6 +3,8 @@
 // are told apart by name, the program offers to merge the uses, and an
 // apportionment over a tariff whose items belong to uses no unit has is
 // refused naming the use. The tariff commands say what they did.
+#include "app/Paginastampe.h"
+#include "app/Cornice.h"
 #include "platform/vcl/gui/Dialogs.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/EnvScope.h"
@@ -125,8 +127,8 @@ TEST_P(TariffaCaricata, IsRefusedNamingTheUseOrAfterMergingBillsTheSameToTheCent
         EXPECT_EQ(script.messages, Rows{c.rifiuto});
         EXPECT_EQ(dopo, prima) << "nothing written";
         // The print page says the same instead of a print.
-        w->MostraScheda(w->tbsStampe);
-        EXPECT_EQ(w->NessunaStampa(), c.rifiuto);
+        w->cornice->MostraScheda(w->tbsStampe);
+        EXPECT_EQ(w->Stampe().NessunaStampa(), c.rifiuto);
         Foto("tariffe-caricate-rifiutate");
     } else {
         EXPECT_EQ(script.messages, Rows{kCalcolato});
@@ -162,7 +164,7 @@ TEST_F(Tariffe, LoadedTariffsAndCopiesAreToldApartByName) {
                     "Cinque voci (4)", "Usi (6)", "Usi (7)",
                     // the copy
                     "Acqua (5)"}));
-    w->MostraScheda(w->tbsTariffe);
+    w->cornice->MostraScheda(w->tbsTariffe);
     Foto("tariffe-nomi");
 }
 
@@ -245,7 +247,7 @@ TEST_P(DuplicaVociUso, FromTheTariffsPageCopiesTheChosenUseOrSaysWhyNot) {
         Sql("delete from Tariffe");
         Rileggi();
     }
-    w->MostraScheda(w->tbsTariffe);
+    w->cornice->MostraScheda(w->tbsTariffe);
     if (c.tariffa != 0) Vai("tblTariffe", "idTariffa", c.tariffa);
     std::size_t scelta = 0;
     script.choose = [&](TfrmSceltaLista& f) {

@@ -2,6 +2,7 @@
 // window-system queue as a person's are: dates typed whole into the date
 // fields, pages turned with Ctrl+Tab and the arrows on a tab, "Nuovo" and
 // "Cancella scheda" on Ins and Ctrl+Canc, Tab along the instalments' grid.
+#include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatetimepicker.h"
@@ -37,7 +38,7 @@ protected:
         Rileggi();
         w->tblCondomini->First();
         Vai("tblRiparti", "idRiparto", 1);
-        w->MostraScheda(w->tbsRiparti);
+        w->cornice->MostraScheda(w->tbsRiparti);
         w->Find<TPageControl>("pagDatiRiparti")->SetActivePage(w->Find<TTabSheet>("tbsRateazione"));
         auto* grid = Fuoco<TZorvanGrid>(w->tbsRiparti, "grdRate");
         if (grid) grid->SetRow(grid->FixedRows());
@@ -150,7 +151,7 @@ TEST_F(Tastiera, TheKeysTurnThePagesAndATabWithTheFocusTakesTheArrows) {
     for (int i = 0; i < w->tbsLetture->PageIndex(); ++i)
         Tasto(Qt::Key_Right);
     ASSERT_EQ(w->pag->ActivePage(), w->tbsLetture);
-    EXPECT_EQ(w->DataSetCorrente, Data("tblLetture")) << "the window's page data set follows";
+    EXPECT_EQ(w->cornice->DataSetCorrente, Data("tblLetture")) << "the window's page data set follows";
     Foto("tastiera-letture-con-il-fuoco-sulla-scheda");
 }
 
@@ -278,7 +279,7 @@ TEST_F(Tastiera, ANewRowPutsTheFocusInTheFirstFieldOfItsForm) {
     int n = 0;
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
-        w->MostraScheda(w->tbsCondomini);
+        w->cornice->MostraScheda(w->tbsCondomini);
         CliccaScheda(w->tbsPersone);
         ASSERT_NE(BarraConFuoco(), nullptr) << "the click leaves the focus on the tabs";
         const int prima = Count("select idPersona from Persone");
@@ -316,7 +317,7 @@ TEST_F(Tastiera, ANewRowPutsTheFocusInTheFirstFieldOfItsForm) {
     };
     for (const auto& p : pages) {
         SCOPED_TRACE(p.first);
-        w->MostraScheda(w->tbsPersone);
+        w->cornice->MostraScheda(w->tbsPersone);
         CliccaScheda((*w).*p.page);
         ASSERT_NE(BarraConFuoco(), nullptr);
         Tasto(Qt::Key_Insert);
@@ -382,7 +383,7 @@ TEST_F(Tastiera, TheRecordBarWritesWhatIsBeingTypedBeforeItMoves) {
     for (const auto& m : moves) {
         Sql("update Persone set Nominativo='Neri' where idPersona=4");
         Rileggi();
-        w->MostraScheda(w->tbsPersone);
+        w->cornice->MostraScheda(w->tbsPersone);
         Vai("tblPersone", "idPersona", 4);
         ASSERT_NE(Fuoco<TZorvanEdit>(w->tbsPersone, "ZorvanEdit5"), nullptr);
         script.messages.clear();
@@ -396,7 +397,7 @@ TEST_F(Tastiera, TheRecordBarWritesWhatIsBeingTypedBeforeItMoves) {
     }
 
     // "1.500" could be either number: refused, and the cursor stays.
-    w->MostraScheda(w->tbsInterni);
+    w->cornice->MostraScheda(w->tbsInterni);
     Vai("tblInterni", "idInterno", 2);
     ASSERT_NE(Fuoco<TZorvanEdit>(w->tbsInterni, "txtPersone"), nullptr);
     script.messages.clear();
@@ -417,7 +418,7 @@ TEST_F(Tastiera, TheRecordBarStaysOnTheLastOrFirstRowAtItsEnd) {
         int row;
     } ends[] = {{"cmdNext", interni->GetRowCount() - 1}, {"cmdPrevious", 0}};
     for (const auto& end : ends) {
-        w->MostraScheda(w->tbsInterni);
+        w->cornice->MostraScheda(w->tbsInterni);
         interni->SetCurrentRow(end.row);
         const std::string interno =
             interni->GetTextFieldByName("Interno", kCurrentRow, kPlainField).ToStd();
@@ -510,7 +511,7 @@ TEST_F(Tastiera, AGridsRefusalNamesTheColumnByItsTitle) {
     };
     for (const auto& c : cells) {
         SCOPED_TRACE(c.grid);
-        w->MostraScheda((*w).*c.page);
+        w->cornice->MostraScheda((*w).*c.page);
         auto* grid = Fuoco<TZorvanGrid>((*w).*c.page, c.grid);
         ASSERT_NE(grid, nullptr);
         int col = -1;

@@ -5,6 +5,7 @@
 // ("IVA", "Uso") and a lookup's unknown text was said three ways. Now one
 // rule judges the text on every path, in the same words, naming the field by
 // the label the form shows, and what was stored stays as it was.
+#include "app/Cornice.h"
 #include "app/Mainnimbracomuni.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
@@ -134,8 +135,8 @@ protected:
         if (c.control || c.data->HasFieldLabel(c.data->GetFieldColumn(c.field.c_str())))
             vie.push_back({"merge", [&] { Unendo(c); }});
         // Only the page's own table is exported and imported.
-        w->MostraScheda(PaginaDi(c.data));
-        if (w->DataSetCorrente == c.data) vie.push_back({"import", [&] { Importando(c); }});
+        w->cornice->MostraScheda(PaginaDi(c.data));
+        if (w->cornice->DataSetCorrente == c.data) vie.push_back({"import", [&] { Importando(c); }});
         std::string frase;
         for (const Via& via : vie) {
             SCOPED_TRACE(via.name);
@@ -161,7 +162,7 @@ protected:
 
     // Each path that writes the field, leaving the messages it showed.
     void NelRiquadro(const Caso& c) {
-        w->MostraScheda(PaginaDi(c.data));
+        w->cornice->MostraScheda(PaginaDi(c.data));
         auto* control = w->Find<TWinControl>(c.control);
         ASSERT_NE(control, nullptr) << c.control;
         control->SetFocus();
@@ -177,7 +178,7 @@ protected:
         script.messages = said;
     }
     void NellaGriglia(const Caso& c) {
-        w->MostraScheda(PaginaDi(c.data));
+        w->cornice->MostraScheda(PaginaDi(c.data));
         TZorvanGrid* grid = GrigliaDi(c.data);
         ASSERT_NE(grid, nullptr) << c.field;
         int col = -1;
@@ -225,7 +226,7 @@ protected:
         return text;
     }
     void Incollando(const Caso& c) {
-        w->MostraScheda(PaginaDi(c.data));
+        w->cornice->MostraScheda(PaginaDi(c.data));
         TZorvanGrid* grid = GrigliaDi(c.data);
         ASSERT_NE(grid, nullptr);
         quilbase::clsStrings lines;
@@ -257,7 +258,7 @@ protected:
     }
     void Importando(const Caso& c) {
         TTabSheet* page = PaginaDi(c.data);
-        w->MostraScheda(page);
+        w->cornice->MostraScheda(page);
         const std::string file = dir.File("righe.txt");
         script.files = {file};
         Azione("actEsportaSuFile");

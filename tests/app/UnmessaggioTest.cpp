@@ -2,6 +2,7 @@
 // confirmed with the check mark: before, the right box came, then a second
 // one ("La persona non ha un nome") while the field showed the name, and the
 // focus it took back swallowed what the person typed next.
+#include "app/Cornice.h"
 #include "tests/app/Finestraattiva.h"
 #include "tests/app/Finestrastampe.h"
 #include "tests/support/Input.h"
@@ -18,7 +19,7 @@ using apptest::Clicca;
 class UnMessaggio : public apptest::FinestraAttiva {};
 
 TEST_F(UnMessaggio, ANameTheArchiveCannotHoldIsRefusedOnceAndTheFieldKeepsItsKeys) {
-    w->MostraScheda(w->tbsPersone);
+    w->cornice->MostraScheda(w->tbsPersone);
     Clicca(w->Find<TControl>("cmdNew"));
     auto* nome = w->Find<TWinControl>("ZorvanEdit5");
     Clicca(nome);

@@ -1,20 +1,22 @@
-// Mainnimbra (tariffs): the main window's handlers of tariffs, items and
-// parameters, the F10 confirmation, and the tariff files: saved, loaded and
-// downloaded from the tariff service.
+// Paginatariffe: the controller of the pages of tariffs and their items
+// (Paginatariffe.h), and the tariff files: saved, loaded and downloaded from
+// the tariff service.
 //
 // A tariff file is an archive file of our own format holding only Usi,
 // Tariffe and Voci. The tariff list (Listatariffe) names the tariffs of the
 // service; the file "x.dat" of the one chosen is fetched as "x.zip" and kept
 // under its own name in the temporary folder; it is loaded as it is. A load
 // adds its rows beside the archive's own: loaded tariffs of a name already
-// there get a name of their own, and the user is offered to merge the loaded
+// there get a name of their own, and the user is offered to merge_ the loaded
 // uses into those of the same name (Tariffecaricate.h).
+#include "app/Paginatariffe.h"
+
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Listatariffe.h"
-#include "app/Mainnimbra.h"
+#include "app/Cornice.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
@@ -29,6 +31,7 @@
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilgrid.h"
 #include "remote/Zorvanclient.h"
+#include "schema/Tipivoce.h"
 #include "table/Clstableinfo.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -116,38 +119,84 @@ FirmaVoce Firma(TZorvanArchive& archivio, int query, const std::vector<clsString
 
 } // namespace
 
-// --- Tariffs, items, parameters -----------------------------------------------------
+PaginaTariffe::PaginaTariffe(Cornice& cornice)
+    : Pagina(cornice, {"tbsTariffe", "tbsVoci"}),
+      merge_(cornice.Find<TZorvanClient>("merge")),
+      dlgTariffe_(cornice.Find<TOpenDialog>("dlgTariffe")) {
+    Comanda<PaginaTariffe>({
+        {"actCaricaTariffe", &PaginaTariffe::actCaricaTariffeExecute},
+        {"actSalvaTariffe", &PaginaTariffe::actSalvaTariffeExecute},
+        {"actScaricaTariffe", &PaginaTariffe::actScaricaTariffeExecute},
+        {"actDuplicaTariffa", &PaginaTariffe::actDuplicaTariffaExecute},
+        {"actDuplicaVociUso", &PaginaTariffe::actDuplicaVociUsoExecute},
+    });
+    ComandaPulsante("cmdAiuto", [this] { cmdAiutoClick(nullptr); });
+    for (const char* dataSet : {"tblUsi", "tblTariffe"})
+        cornice.Find<TZorvanDataSet>(dataSet)->OnCursorChanged = [this](TObject* s) {
+            tblTariffeCursorChanged(s);
+        };
+    auto* tariffe = cornice.Find<TZorvanDataSet>("tblTariffe");
+    tariffe->OnBeforeDelete = [this](TObject* s, clsCInts& records, bool& cancel) {
+        tblTariffeBeforeDelete(s, records, cancel);
+    };
+    cornice.Find<TZorvanDataSet>("tblVoci")->OnNewRecord = [this](TObject* s) {
+        tblVociNewRecord(s);
+    };
+}
 
-void TfrmMainNimbra::tblTariffeCursorChanged(TObject*) {
-    Find<TLabel>("lblVoci")->SetCaption(
+void PaginaTariffe::Mostrata(TTabSheet* foglio) {
+    if (foglio == Foglio()) return;
+    // Uses added on their page since show in the items' choice.
+    cornice_.Find<TZorvanDataSet>("tblUsiView")->Reload(true);
+    // The tariff may have been named since its row became current.
+    tblTariffeCursorChanged(foglio);
+}
+
+// --- Tariffs and items -------------------------------------------------------------
+
+void PaginaTariffe::tblTariffeCursorChanged(TObject*) {
+    cornice_.Find<TLabel>("lblVoci")->SetCaption(
         "Voci della tariffa: " +
-        ToAnsi(Find<TZorvanDataSet>("tblTariffe")
+        ToAnsi(cornice_.Find<TZorvanDataSet>("tblTariffe")
                    ->GetTextFieldByName(CAMPO(Tariffe, Nome), kCurrentRow, kPlainField)));
+}
+
+void PaginaTariffe::cmdAiutoClick(TObject*) {
+    clsCStrings lines;
+    for (const TipoVoce& tipo : kTipiVoce)
+        lines.AddValue(clsString(tipo.etichetta) + "\t" + tipo.aiuto, 1);
+    const int chosen = TfrmSceltaLista::ScegliDaLista("Tipo di riparto della Voce",
+                                                      "Scegli il tipo di riparto per questa Voce",
+                                                      lines, false, nullptr);
+    if (chosen < 0 || chosen >= static_cast<int>(std::size(kTipiVoce))) return;
+    TZorvanDataSet* voci = cornice_.Find<TZorvanDataSet>("tblVoci");
+    if (!Scrivi(*voci, CAMPO(Voci, Tipo), chosen)) return;
+    voci->Refresh(nmDataChanged);
 }
 
 // A new item continues the last one made in the tariff: same kind, use and
 // flags, its band starting where that one ended. A pasted item holds what
 // its text gives, nothing of another item.
-void TfrmMainNimbra::tblVociNewRecord(TObject*) {
+void PaginaTariffe::tblVociNewRecord(TObject*) {
     const int tariffa =
-        Find<TZorvanDataSet>("tblTariffe")
+        cornice_.Find<TZorvanDataSet>("tblTariffe")
             ->GetIntFieldByName(CAMPO(Tariffe, idTariffa), kCurrentRow, kPlainField);
-    TZorvanDataSet* voci = Find<TZorvanDataSet>("tblVoci");
+    TZorvanDataSet* voci = cornice_.Find<TZorvanDataSet>("tblVoci");
     if (tariffa == 0 || voci->MakingPastedRow()) return;
     const int nuova = voci->GetIntFieldByName(CAMPO(Voci, idVoce), kCurrentRow, kPlainField);
     const clsString voce = CAMPO(Voci, idVoce);
-    const TZorvanQueryHandle query(*archivio,
+    const TZorvanQueryHandle query(cornice_.Archivio(),
                                    tabelle::SelezionaTutto(COLONNA(Voci, idTariffa), tariffa) +
                                        " and " + voce + "<>" + Decimal(nuova) +
                                        tabelle::OrdinatoPer({COLONNA(Voci, idVoce)}) + " desc");
-    if (!query.Valid() || archivio->SqlEof(query.Get())) return;
-    const int row = voci->FindRowByIdObj(archivio->SqlGetRowIdObj(query.Get(), 0));
+    if (!query.Valid() || cornice_.Archivio().SqlEof(query.Get())) return;
+    const int row = voci->FindRowByIdObj(cornice_.Archivio().SqlGetRowIdObj(query.Get(), 0));
     const int current = voci->GetCurrentRow();
     if (row < 0 || current < 0) return;
     if (voci->CopyRow(row, current) < 0) {
         const AnsiString perche = voci->RowRefusal();
         throw Exception("La nuova voce non riprende l'ultima: " +
-                        (perche.IsEmpty() ? AnsiString("l'archivio non l'ha copiata") : perche) +
+                        (perche.IsEmpty() ? AnsiString("l'&cornice_.Archivio() non l'ha copiata") : perche) +
                         ".");
     }
     ScriviInEvento(*voci, CAMPO(Voci, Prezzo), 0.0);
@@ -157,8 +206,8 @@ void TfrmMainNimbra::tblVociNewRecord(TObject*) {
     ScriviInEvento(*voci, CAMPO(Voci, idVoce), nuova);
 }
 
-void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
-    TZorvanDataSet* tariffe = Find<TZorvanDataSet>("tblTariffe");
+void PaginaTariffe::actDuplicaTariffaExecute(TObject*) {
+    TZorvanDataSet* tariffe = cornice_.Find<TZorvanDataSet>("tblTariffe");
     const int vecchia =
         tariffe->GetIntFieldByName(CAMPO(Tariffe, idTariffa), kCurrentRow, kPlainField);
     if (vecchia == 0) return;
@@ -175,13 +224,13 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     const clsString nome =
         tariffe->GetTextFieldByName(CAMPO(Tariffe, Nome), kCurrentRow, kPlainField);
     if (!Scrivi(*tariffe, CAMPO(Tariffe, Nome),
-                NomeCopia(*archivio, kTariffeNominate, nome, nuova))) {
+                NomeCopia(cornice_.Archivio(), kTariffeNominate, nome, nuova))) {
         // A copy under the tariff's own name is not kept.
         quilbase::AfterFailure(tariffe->DeleteRow(tariffe->GetCurrentRow()));
         return;
     }
     // A copy short of items says so; it stays, for the person to see.
-    if (const clsString avviso = CopiaRighe(*archivio, TABELLA(Voci), CAMPO(Voci, idTariffa),
+    if (const clsString avviso = CopiaRighe(cornice_.Archivio(), TABELLA(Voci), CAMPO(Voci, idTariffa),
                                             vecchia, nuova, CAMPO(Voci, idVoce), "voci");
         !avviso.IsEmpty())
         AppWarning(ToAnsi(avviso));
@@ -194,9 +243,9 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
 // On the items' page the use is the current item's; elsewhere, or for an
 // item of every use, the user picks it among the uses the tariff has items
 // of. Every way out that copies nothing says why.
-void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
-    TZorvanDataSet* voci = Find<TZorvanDataSet>("tblVoci");
-    TZorvanDataSet* tariffe = Find<TZorvanDataSet>("tblTariffe");
+void PaginaTariffe::actDuplicaVociUsoExecute(TObject*) {
+    TZorvanDataSet* voci = cornice_.Find<TZorvanDataSet>("tblVoci");
+    TZorvanDataSet* tariffe = cornice_.Find<TZorvanDataSet>("tblTariffe");
     const int tariffa =
         tariffe->GetIntFieldByName(CAMPO(Tariffe, idTariffa), kCurrentRow, kPlainField);
     if (tariffa == 0) {
@@ -206,7 +255,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     }
     const clsString nomeTariffa =
         tariffe->GetTextFieldByName(CAMPO(Tariffe, Nome), kCurrentRow, kPlainField);
-    int uso = pag->ActivePage() == tbsVoci
+    int uso = cornice_.PaginaAttiva() == cornice_.Find<TTabSheet>("tbsVoci")
                   ? voci->GetIntFieldByName(CAMPO(Voci, idUso), kCurrentRow, kPlainField)
                   : 0;
     // The uses a list offers, by name: key, then name.
@@ -217,10 +266,10 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
         std::set<int> usi;
         {
             const TZorvanQueryHandle query(
-                *archivio,
+                cornice_.Archivio(),
                 tabelle::Seleziona(COLONNA(Voci, idUso), COLONNA(Voci, idTariffa), tariffa));
-            for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
-                if (const int u = archivio->SqlGetIntFieldByName(query.Get(), CAMPO(Voci, idUso),
+            for (; query.Valid() && !cornice_.Archivio().SqlEof(query.Get()); cornice_.Archivio().SqlNext(query.Get()))
+                if (const int u = cornice_.Archivio().SqlGetIntFieldByName(query.Get(), CAMPO(Voci, idUso),
                                                                  kPlainField);
                     u > 0)
                     usi.insert(u);
@@ -236,7 +285,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
                                    : " or " + chiaveUso + "=" + Decimal(u);
         uso = usi.size() == 1
                   ? *usi.begin()
-                  : TfrmSceltaLista::Scegli(archivio, "Duplicazione destinazioni d'uso",
+                  : TfrmSceltaLista::Scegli(&cornice_.Archivio(), "Duplicazione destinazioni d'uso",
                                             "Scegli la destinazione d'uso di cui duplicare le "
                                             "voci della tariffa \"" +
                                                 nomeTariffa + "\".",
@@ -244,17 +293,17 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
         if (uso <= 0) return;
     }
     const clsString nome =
-        archivio->QueryStr(tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), uso), "");
+        cornice_.Archivio().QueryStr(tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), uso), "");
     // The use is never its own target: its units would pay each item twice.
     // Nor is use 0, every use, the source among them.
     const clsString altri = " where " + chiaveUso + ">0 and " + chiaveUso + "<>" + Decimal(uso);
-    if (archivio->QueryInt(tabelle::Seleziona(COLONNA(Usi, idUso)) + altri, 0) <= 0) {
+    if (cornice_.Archivio().QueryInt(tabelle::Seleziona(COLONNA(Usi, idUso)) + altri, 0) <= 0) {
         AppInformation(
             ToAnsi("Non c'\xE8 un altro uso su cui duplicare le voci dell'uso " + nome + "."));
         return;
     }
     const int scelto = TfrmSceltaLista::Scegli(
-        archivio, "Duplicazione destinazioni d'uso",
+        &cornice_.Archivio(), "Duplicazione destinazioni d'uso",
         "Verranno duplicate tutte le voci della destinazione d'uso \"" + nome +
             "\". Seleziona la nuova destinazione d'uso a cui assegnare le stesse voci.",
         listaUsi + altri + perNome, chiaveUso, chiaveUso);
@@ -273,12 +322,12 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     std::multiset<FirmaVoce> presenti;
     std::vector<FirmaVoce> diPrima;
     {
-        const TZorvanQueryHandle query(*archivio,
+        const TZorvanQueryHandle query(cornice_.Archivio(),
                                        tabelle::SelezionaTutto(COLONNA(Voci, idTariffa), tariffa) +
                                            tabelle::E(COLONNA(Voci, idUso), scelto));
-        if (query.Valid()) campi = CampiCheFatturano(*archivio, query.Get());
-        for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
-            diPrima.push_back(Firma(*archivio, query.Get(), campi));
+        if (query.Valid()) campi = CampiCheFatturano(cornice_.Archivio(), query.Get());
+        for (; query.Valid() && !cornice_.Archivio().SqlEof(query.Get()); cornice_.Archivio().SqlNext(query.Get()))
+            diPrima.push_back(Firma(cornice_.Archivio(), query.Get(), campi));
     }
     presenti.insert(diPrima.begin(), diPrima.end());
     const std::size_t colNome = static_cast<std::size_t>(
@@ -309,19 +358,19 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     int gia = 0;
     AnsiString nonScritto;
     voci->Last();
-    int ordine = archivio->QueryInt(
+    int ordine = cornice_.Archivio().QueryInt(
         tabelle::Seleziona({COLONNA(Voci, Ordine), COLONNA(Voci, idVoce)}) +
             tabelle::Dove(COLONNA(Voci, idTariffa), tariffa) +
             tabelle::OrdinatoPer({COLONNA(Voci, Ordine)}) + " desc," + CAMPO(Voci, idVoce),
         0);
     {
-        const TZorvanQueryHandle query(*archivio,
+        const TZorvanQueryHandle query(cornice_.Archivio(),
                                        tabelle::SelezionaTutto(COLONNA(Voci, idTariffa), tariffa) +
                                            tabelle::E(COLONNA(Voci, idUso), uso) +
                                            tabelle::OrdinatoPer({COLONNA(Voci, Ordine)}));
         std::vector<int> keys;
-        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
-            const FirmaVoce firma = Firma(*archivio, query.Get(), campi);
+        for (; !cornice_.Archivio().SqlEof(query.Get()); cornice_.Archivio().SqlNext(query.Get())) {
+            const FirmaVoce firma = Firma(cornice_.Archivio(), query.Get(), campi);
             const auto held = presenti.find(firma);
             if (held != presenti.end()) {
                 presenti.erase(held);
@@ -330,7 +379,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
             }
             diversaDa(firma);
             keys.push_back(
-                archivio->SqlGetIntFieldByName(query.Get(), CAMPO(Voci, idVoce), kPlainField));
+                cornice_.Archivio().SqlGetIntFieldByName(query.Get(), CAMPO(Voci, idVoce), kPlainField));
         }
         for (int key : keys) {
             if (voci->FindRowByIntName(CAMPO(Voci, idVoce), key, TZorvanDataSet::dsFindOptions{}) <
@@ -354,7 +403,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     voci->Reload(true);
     voci->Last();
     const clsString verso =
-        archivio->QueryStr(tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), scelto), "");
+        cornice_.Archivio().QueryStr(tabelle::Seleziona(COLONNA(Usi, Nome), COLONNA(Usi, idUso), scelto), "");
     const AnsiString tariffaTesto = ToAnsi("Nella tariffa " + nomeTariffa);
     if (!nonScritto.IsEmpty()) {
         AppWarning(tariffaTesto + " ho duplicato solo " + Quanti(copiate) +
@@ -387,138 +436,94 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
 
 // The window's delete asked its one question, naming the items: a tariff
 // never leaves its items behind.
-void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
-    TZorvanDataSet* tariffe = Find<TZorvanDataSet>("tblTariffe");
+void PaginaTariffe::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
+    TZorvanDataSet* tariffe = cornice_.Find<TZorvanDataSet>("tblTariffe");
     for (int i = 0; i < records.Count(); ++i) {
         const int tariffa =
             tariffe->GetIntFieldByName(CAMPO(Tariffe, idTariffa), records.ValueAt(i), kPlainField);
         if (tariffa == 0) continue;
         // A tariff whose items stay is not deleted: they would belong to none.
-        if (archivio->SqlExecute(tabelle::Cancella(COLONNA(Voci, idTariffa), tariffa)) != 1) {
-            AppWarning("Non cancello la tariffa: l'archivio non ha cancellato le sue voci.");
+        if (cornice_.Archivio().SqlExecute(tabelle::Cancella(COLONNA(Voci, idTariffa), tariffa)) != 1) {
+            AppWarning("Non cancello la tariffa: l'&cornice_.Archivio() non ha cancellato le sue voci.");
             cancel = true;
         }
-        Find<TZorvanDataSet>("tblVoci")->Reload(true);
+        cornice_.Find<TZorvanDataSet>("tblVoci")->Reload(true);
         if (cancel) return;
     }
 }
 
-void TfrmMainNimbra::cmdParametroClick(TObject*) {
-    // Either box cancelled makes nothing.
-    AnsiString nome;
-    if (!InputQuery("Creazione Parametro", "Nome del Parametro?", nome) || nome.IsEmpty()) return;
-    AnsiString valore = "0";
-    if (!InputQuery("Creazione Parametro", "Valore predefinito del Parametro?", valore)) return;
-    const clsString question = "Creo il Parametro " + quilbase::Quote(ToCls(nome)) + "=" +
-                               quilbase::Quote(ToCls(valore)) + "?";
-    if (!Chiedi(question.c_str())) return;
-    TZorvanDataSet* interni = Find<TZorvanDataSet>("tblInterni");
-    TZorvanDataSet* parametri = Find<TZorvanDataSet>("tblParametri");
-    for (interni->First(); !interni->Eof(); interni->Next()) {
-        if (parametri->NewDataRow({.move = true}) < 0) continue;
-        if (!Scrivi(*parametri, CAMPO(Parametri, Nome), ToCls(nome)) ||
-            !Scrivi(*parametri, CAMPO(Parametri, Valore), ToCls(valore))) {
-            // A clean-up after the refusal, which the warning tells.
-            quilbase::AfterFailure(parametri->DeleteRow(parametri->GetCurrentRow()));
-            break;
-        }
-    }
-    interni->First();
-}
 
-void TfrmMainNimbra::actOkExecute(TObject*) {
-    if (!DataSetCorrente) {
-        grdPrint->ShowPage(-1);
-        return;
-    }
-    // What was typed is written (the window's gate): the row shows what it
-    // holds now.
-    if (ControlloAttivo()) DataSetCorrente->Refresh(nmCursorChanged);
-    // A row is confirmed with every value its data set requires: the row
-    // the person is on, or a row made since and left without one. The
-    // person is taken to it and to the field.
-    TZorvanDataSet& dataSet = *DataSetCorrente;
-    if (const int row = dataSet.IncompleteRow(); row != kNoRow) {
-        if (row != dataSet.GetCurrentRow()) dataSet.SetCurrentRow(row);
-        const int column = dataSet.MissingField(kCurrentRow);
-        AppWarning(dataSet.RequiredRefusal(column));
-        FuocoSulCampo(dataSet, dataSet.GetFieldName(column));
-        return;
-    }
-    // A row made and left as it was made is not one to keep.
-    TogliRigheVuote();
-}
 
 // --- Tariff files ----------------------------------------------------------------------
 
-void TfrmMainNimbra::actSalvaTariffeExecute(TObject*) {
+void PaginaTariffe::actSalvaTariffeExecute(TObject*) {
     // Without an archive the commands' gate said why (ArchivioPerComando).
-    if (!archivio->GetConnected()) return;
-    NellaCartellaUtente(*Find<TSaveDialog>("dlgSalvaTariffe"), archivio->GetArchive());
-    const AnsiString scelto = scritture::Scegli(*this, "actSalvaTariffe");
+    if (!cornice_.Archivio().GetConnected()) return;
+    NellaCartellaUtente(*cornice_.Find<TSaveDialog>("dlgSalvaTariffe"), cornice_.Archivio().GetArchive());
+    const AnsiString scelto = scritture::Scegli(cornice_, "actSalvaTariffe");
     if (scelto.IsEmpty()) return;
     const clsMouseWait wait;
     const clsString path = ToCls(scelto);
     clsString tabelleTariffe;
     for (const clsString& nome : NomiTabelleTariffe())
         tabelleTariffe += (tabelleTariffe.IsEmpty() ? "" : ",") + nome;
-    if (!archivio->ExportArchive(path, tabelleTariffe)) {
+    if (!cornice_.Archivio().ExportArchive(path, tabelleTariffe)) {
         AppWarning("Non riesco a salvare le tariffe nel file " + scelto + ": " +
-                   mainnimbra::PercheNonScritto(ToAnsi(archivio->GetSaveError())) + ".");
+                   mainnimbra::PercheNonScritto(ToAnsi(cornice_.Archivio().GetSaveError())) + ".");
         return;
     }
     // The file holds the three tables whole.
     AppInformation(
-        ToAnsi("Tariffe salvate nel file\n" + path + "\n\n" + ContenutoTariffe(*archivio) + "."));
+        ToAnsi("Tariffe salvate nel file\n" + path + "\n\n" + ContenutoTariffe(cornice_.Archivio()) + "."));
 }
 
-void TfrmMainNimbra::actCaricaTariffeExecute(TObject*) {
-    NellaCartellaUtente(*dlgTariffe, archivio->GetArchive());
-    if (dlgTariffe->Execute()) CaricaFileTariffe(dlgTariffe->FileName());
+void PaginaTariffe::actCaricaTariffeExecute(TObject*) {
+    NellaCartellaUtente(*dlgTariffe_, cornice_.Archivio().GetArchive());
+    if (dlgTariffe_->Execute()) CaricaFileTariffe(dlgTariffe_->FileName());
 }
 
-void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
+void PaginaTariffe::CaricaFileTariffe(const AnsiString& path) {
     const clsMouseWait wait;
-    merge->SetArchive(ToCls(path));
-    merge->Reload(true);
-    merge->SetConnected(true);
+    merge_->SetArchive(ToCls(path));
+    merge_->Reload(true);
+    merge_->SetConnected(true);
     // A file that does not load changes nothing: no import, save or reopening.
-    if (!merge->GetConnected()) {
+    if (!merge_->GetConnected()) {
         AppInformation(kNoTariff);
         return;
     }
     // Items read without their tariffs or uses would belong to others here.
-    if (!merge->GetDamagedFile().IsEmpty()) {
+    if (!merge_->GetDamagedFile().IsEmpty()) {
         AppWarning("Non ho caricato nulla: il file " + path +
-                   ToAnsi(LettoInParte(*merge, NomiTabelleTariffe())) + ".");
+                   ToAnsi(LettoInParte(*merge_, NomiTabelleTariffe())) + ".");
         return;
     }
     // What was there before: the loaded rows are the others.
-    const std::vector<int> usi = Chiavi(*archivio, kUsiNominati);
-    const std::vector<int> tariffe = Chiavi(*archivio, kTariffeNominate);
-    const clsString contenuto = ContenutoTariffe(*merge);
+    const std::vector<int> usi = Chiavi(cornice_.Archivio(), kUsiNominati);
+    const std::vector<int> tariffe = Chiavi(cornice_.Archivio(), kTariffeNominate);
+    const clsString contenuto = ContenutoTariffe(*merge_);
     clsCStrings items;
     for (const TabellaUnita& unita : kTabelleTariffe)
         items.AddValue(VoceDiUnione(unita), 1);
     quilbase::clsIntegers map;
     std::vector<TImportLeftOut> lasciate;
-    const bool caricate = archivio->ImportArchiveWithMap(merge, items, map, &lasciate);
+    const bool caricate = cornice_.Archivio().ImportArchiveWithMap(merge_, items, map, &lasciate);
     // A tariff of a name already there is told apart in every list at once.
     std::vector<clsString> rinominate;
-    DistinguiTariffeCaricate(*archivio, tariffe, &rinominate);
+    DistinguiTariffeCaricate(cornice_.Archivio(), tariffe, &rinominate);
     const bool accorpati = OffriAccorpaUsi(
-        *archivio, UsiGiaPresenti(*archivio, usi), "Le tariffe caricate hanno",
+        cornice_.Archivio(), UsiGiaPresenti(cornice_.Archivio(), usi), "Le tariffe caricate hanno",
         "S\xEC: le voci caricate passano agli usi gi\xE0 presenti, quelli degli "
         "interni.\nNo: restano usi a parte, senza interni; un riparto con queste "
         "tariffe non si calcola.");
     // What cannot be saved stays in the open archive, shown, and nothing is
     // read back from the file over it.
-    if (!archivio->SaveAs(archivio->GetArchive(), {})) {
-        AvvisaSalvataggioFallito(ToAnsi(archivio->GetArchive()));
-        MostraArchivio();
+    if (!cornice_.Archivio().SaveAs(cornice_.Archivio().GetArchive(), {})) {
+        cornice_.AvvisaSalvataggioFallito(ToAnsi(cornice_.Archivio().GetArchive()));
+        cornice_.MostraArchivio();
         return;
     }
-    ApriArchivio();
+    cornice_.Riapri();
     if (!caricate) {
         AppWarning("Non riesco a caricare le tariffe del file " + path + ".");
         return;
@@ -530,7 +535,7 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
     AppInformation(ToAnsi(detto) + Paragrafo(nimbra::DettoSenzaRiferite(lasciate, "caricat")));
 }
 
-void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
+void PaginaTariffe::actScaricaTariffeExecute(TObject*) {
     if (!Chiedi("Scarico le tariffe aggiornate da Internet?")) return;
     // Without an address there is nothing to connect to.
     const WebAddress servizio = TariffService();
@@ -543,13 +548,13 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
     ForceDirectories(ToAnsi(folder));
     // A list left from before is never read as the new one.
     const AnsiString list = ToAnsi(folder + "/tariffe.txt");
-    if (!scritture::Ammessa(*this, "actScaricaTariffe", list)) return;
+    if (!scritture::Ammessa(cornice_, "actScaricaTariffe", list)) return;
     DeleteFile(list);
     if (!Applicazione.Download(service + "tariffe.txt", ToCls(list)) || !FileExists(list)) {
         AppWarning(kNoConnection);
         return;
     }
-    if (archivio->SqlExecute("delete from " + clsString(TABELLA(NuoveTariffe))) != 1) {
+    if (cornice_.Archivio().SqlExecute("delete from " + clsString(TABELLA(NuoveTariffe))) != 1) {
         AppWarning(kNoList);
         return;
     }
@@ -558,7 +563,7 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
     const std::string_view text(data ? data.get() : "", data && size > 0 ? size : 0);
     bool scritta = true;
     if (!LeggiListaTariffe(text, [&](const std::string& insert) {
-            return scritta = archivio->SqlExecute(insert.c_str()) == 1;
+            return scritta = cornice_.Archivio().SqlExecute(insert.c_str()) == 1;
         })) {
         if (scritta)
             AppInformation(kNoConnection);
@@ -567,20 +572,20 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
         return;
     }
     const int scelta = TfrmSceltaLista::Scegli(
-        archivio, "Seleziona Tariffa",
+        &cornice_.Archivio(), "Seleziona Tariffa",
         "Scegli quale tariffa vuoi scaricare da internet. Se la tariffa \xE8 gi\xE0 presente, "
         "verr\xE0 duplicata.",
         tabelle::Seleziona({COLONNA(NuoveTariffe, idNuovaTariffa), COLONNA(NuoveTariffe, Nome),
                             COLONNA(NuoveTariffe, Dal), COLONNA(NuoveTariffe, Al)}),
         CAMPO(NuoveTariffe, idNuovaTariffa), CAMPO(NuoveTariffe, idNuovaTariffa));
     if (scelta <= 0) return;
-    const clsString file = archivio->QueryStr(
+    const clsString file = cornice_.Archivio().QueryStr(
         tabelle::Seleziona({COLONNA(NuoveTariffe, File), COLONNA(NuoveTariffe, idNuovaTariffa)}) +
             tabelle::Dove(COLONNA(NuoveTariffe, idNuovaTariffa), scelta),
         "");
     if (file.IsEmpty()) return;
     const AnsiString local = ToAnsi(TempFolder(false)) + "/" + ExtractFileName(ToAnsi(file));
-    if (!scritture::Ammessa(*this, "actScaricaTariffe", local)) return;
+    if (!scritture::Ammessa(cornice_, "actScaricaTariffe", local)) return;
     DeleteFile(local);
     const bool fetched =
         Applicazione.Download(service + ToCls(ChangeFileExt(ToAnsi(file), ".zip")), ToCls(local));

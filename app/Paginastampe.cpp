@@ -1,9 +1,4 @@
-// The main window's print page: the print of the selected module built for
-// the current apportionment, its preview's paging and zoom, printing on
-// paper, PDF and the clipboard, the style dialog of a cell or of the
-// template, and the designer that draws, moves, duplicates and deletes the
-// module's cells on the preview, with the module commands (new, duplicate,
-// export, import).
+// Paginastampe: the controller of the print page (Paginastampe.h).
 //
 // Positions on the preview are pixels of grdPrint; the preview draws its
 // page scaled by its zoom factors, so a position is divided by them before
@@ -16,8 +11,9 @@
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
 #include "app/Coordinata.h"
+#include "app/Cornice.h"
 #include "app/Formati.h"
-#include "app/Mainnimbra.h"
+#include "app/Paginastampe.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
@@ -30,6 +26,8 @@
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "components/controls/Zorvanmemo.h"
+#include "components/controls/Zorvanradiogroup.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
@@ -211,7 +209,7 @@ int DentroLaPagina(int posizione, int misura, int spazio) {
 // print shown, the other field of its side as the current row holds it, in
 // the words a refusal says after "vi si scrive"; empty when the typed value
 // keeps it there, or while no print is shown.
-clsString FuoriPagina(TfrmMainNimbra& f, const std::string& campo, const clsString& testo) {
+clsString FuoriPagina(PaginaStampe& f, const std::string& campo, const clsString& testo) {
     if (!f.StampaCorrente) return clsString();
     const bool orizzontale = campo == "X" || campo == "W";
     const bool posizione = campo == "X" || campo == "Y";
@@ -219,7 +217,7 @@ clsString FuoriPagina(TfrmMainNimbra& f, const std::string& campo, const clsStri
     const Spazio spazio = SpazioDellaPagina(*f.grdPrint);
     const int lato = orizzontale ? spazio.larghezza : spazio.altezza;
     const int resto =
-        f.Find<TZorvanDataSet>("tblCelleModulo")->GetIntFieldByName(altro, kCurrentRow, kPlainField);
+        f.Telaio().Find<TZorvanDataSet>("tblCelleModulo")->GetIntFieldByName(altro, kCurrentRow, kPlainField);
     const std::int64_t valore = quilbase::Atol32(testo.c_str());
     if (valore + resto <= lato) return clsString();
     const auto limite = [](int v) { return formati::Testo(formati::Formato::Limite, v); };
@@ -236,7 +234,7 @@ struct Agganciato {
     int xd, yd, xp, yp;
 };
 
-Agganciato Aggancia(TfrmMainNimbra& f, int x, int y) {
+Agganciato Aggancia(PaginaStampe& f, int x, int y) {
     const int step = StrToIntDef(f.txtRound->Text(), 0);
     TQuilGrid& g = *f.grdPrint;
     const double zw = g.PageZoomWidth(), zh = g.PageZoomHeight();
@@ -250,13 +248,82 @@ Agganciato Aggancia(TfrmMainNimbra& f, int x, int y) {
 
 // Drawing cells belongs to the designer: "disegna celle" counts only while
 // "configura modulo" shows it.
-bool InDisegno(const TfrmMainNimbra& f) {
+bool InDisegno(const PaginaStampe& f) {
     return f.ckConfiguraModulo->State() == cbChecked && f.ckDisegnaCelle->State() == cbChecked;
 }
 
 } // namespace
 
-void TfrmMainNimbra::CollegaStampa() {
+PaginaStampe::PaginaStampe(Cornice& cornice)
+    : Pagina(cornice, {"tbsStampe"}),
+      grdPrint(cornice.Find<TQuilGrid>("grdPrint")),
+      panAnteprima(cornice.Find<TPanel>("panAnteprima")),
+      lblNessunaStampa(cornice.Find<TLabel>("lblNessunaStampa")),
+      scbAnteprimaO(cornice.Find<TScrollBar>("scbAnteprimaO")),
+      scbAnteprimaV(cornice.Find<TScrollBar>("scbAnteprimaV")),
+      shp(cornice.Find<TShape>("shp")),
+      newShape(cornice.Find<TShape>("newShape")),
+      hline(cornice.Find<TShape>("hline")),
+      vline(cornice.Find<TShape>("vline")),
+      ToolBar1(cornice.Find<TToolBar>("ToolBar1")),
+      cmdPrimaPagina(cornice.Find<TToolButton>("cmdPrimaPagina")),
+      cmdPaginaPrecedente(cornice.Find<TToolButton>("cmdPaginaPrecedente")),
+      cmdPaginaSeguente(cornice.Find<TToolButton>("cmdPaginaSeguente")),
+      cmdUltimaPagina(cornice.Find<TToolButton>("cmdUltimaPagina")),
+      cmdRefresh(cornice.Find<TToolButton>("cmdRefresh")),
+      cmdZoom(cornice.Find<TToolButton>("cmdZoom")),
+      lgcModulo(cornice.Find<TQuilGridContainer>("lgcModulo")),
+      lgcMacro(cornice.Find<TQuilGridContainer>("lgcMacro")),
+      cmdMacro(cornice.Find<TButton>("cmdMacro")),
+      cmdSfondo(cornice.Find<TButton>("cmdSfondo")),
+      txtTestoCella(cornice.Find<TZorvanMemo>("txtTestoCella")),
+      ckConfiguraModulo(cornice.Find<TZorvanCheckBox>("ckConfiguraModulo")),
+      panConfiguraModulo(cornice.Find<TPanel>("panConfiguraModulo")),
+      rdgSubKey(cornice.Find<TZorvanRadioGroup>("rdgSubKey")),
+      ckDisegnaCelle(cornice.Find<TZorvanCheckBox>("ckDisegnaCelle")),
+      ckRuler(cornice.Find<TZorvanCheckBox>("ckRuler")),
+      txtRound(cornice.Find<TZorvanEdit>("txtRound")),
+      popCelle(cornice.Find<TPopupMenu>("popCelle")),
+      pdf(cornice.Find<TWPPDFPrinter>("pdf")),
+      prnt(cornice.Find<TPrintDialog>("prnt")),
+      prntSetup(cornice.Find<TPrinterSetupDialog>("prntSetup")),
+      risposte_(std::make_unique<clsRisposte>()),
+      merge_(cornice.Find<TZorvanClient>("merge")),
+      dlgImport_(cornice.Find<TOpenDialog>("dlgImport")),
+      dlgSavePDF_(cornice.Find<TSaveDialog>("dlgSavePDF")) {
+    Collega();
+}
+
+PaginaStampe::~PaginaStampe() {
+    delete StampaCorrente;
+}
+
+void PaginaStampe::Mostrata(TTabSheet*) {
+    CreaStampa();
+}
+
+void PaginaStampe::Collega() {
+    Comanda<PaginaStampe>({
+        {"actRicalcola", &PaginaStampe::actRicalcolaExecute},
+        {"actImpostaStampante", &PaginaStampe::actImpostaStampanteExecute},
+        {"actStampa", &PaginaStampe::actStampaExecute},
+        {"actPDF", &PaginaStampe::actPDFExecute},
+        {"actCopiaStampa", &PaginaStampe::actCopiaStampaExecute},
+        {"actDuplicaModulo", &PaginaStampe::actDuplicaModuloExecute},
+        {"actEsportaModulo", &PaginaStampe::actEsportaModuloExecute},
+        {"actImportaModulo", &PaginaStampe::actImportaModuloExecute},
+        {"actStileModulo", &PaginaStampe::actStileModuloExecute},
+    });
+    auto* moduli = cornice_.Find<TZorvanDataSet>("tblModuli");
+    moduli->OnCursorChanged = [this](TObject* s) { tblModuliCursorChanged(s); };
+    moduli->OnBeforeNewRecord = [this](TObject* s) { tblModuliBeforeNewRecord(s); };
+    // The rows read again after a command: the print shown is built once,
+    // after them, and a refused calculation is said by its line alone.
+    cornice_.DopoRilettura([this] {
+        if (cornice_.PaginaAttiva() != Foglio()) return;
+        const quilbase::clsFlagScope tace(stampaTace_);
+        CreaStampa();
+    });
     grdPrint->OnClickCell = [this](TObject* s, GTableCell* c) { grdPrintClickCell(s, c); };
     grdPrint->OnDblClickCell = [this](TObject* s, GTableCell* c) { grdPrintDblClickCell(s, c); };
     grdPrint->OnSelectPage = [this](TObject* s, int page) { grdPrintSelectPage(s, page); };
@@ -298,12 +365,12 @@ void TfrmMainNimbra::CollegaStampa() {
     cmdMacro->OnClick = [this](TObject* s) { cmdMacroClick(s); };
     for (const char* item : {"cmnDuplicaCellaSotto", "cmnDuplicaCellaDestra",
                              "cmnDuplicaCellaSopra", "cmnDuplicaCellaSinistra"})
-        Find<TMenuItem>(item)->OnClick = [this](TObject* s) { cmnDuplicaCellaSottoClick(s); };
-    Find<TMenuItem>("cmnEliminaCella")->OnClick = [this](TObject* s) { cmnEliminaCellaClick(s); };
+        cornice_.Find<TMenuItem>(item)->OnClick = [this](TObject* s) { cmnDuplicaCellaSottoClick(s); };
+    cornice_.Find<TMenuItem>("cmnEliminaCella")->OnClick = [this](TObject* s) { cmnEliminaCellaClick(s); };
 
     // A cell edited in the designer's fields shows in the preview once the
     // field is left (the edits write their field as they lose the focus).
-    Find<TZorvanDataSet>("tblCelleModulo")->OnAfterSaveField = [this](TObject*, const clsString&) {
+    cornice_.Find<TZorvanDataSet>("tblCelleModulo")->OnAfterSaveField = [this](TObject*, const clsString&) {
         celleCambiate_ = true;
     };
     // Enter confirms a field as Tab does: the next field takes the focus.
@@ -316,46 +383,46 @@ void TfrmMainNimbra::CollegaStampa() {
                         shift.Contains(ssAlt))
                         return;
                     key = 0;
-                    SelectNext(edit, true, true);
+                    cornice_.Finestra().SelectNext(edit, true, true);
                 };
             }
     txtTestoCella->OnExit = [this](TObject*) { CellaConfermata(); };
     // A cell's text typed anywhere (its field, its memo, the cells' grid) is
     // refused when the print could not read it.
-    Find<TZorvanDataSet>("tblCelleModulo")->SetInputCheck("Testo", [this](const clsString& testo) {
+    cornice_.Find<TZorvanDataSet>("tblCelleModulo")->SetInputCheck("Testo", [this](const clsString& testo) {
         return clsStampaModulo::WhyUnreadable(
-            *archivio, StampaCorrente ? PrimoInsieme(StampaCorrente) : nullptr, testo);
+            cornice_.Archivio(), StampaCorrente ? PrimoInsieme(StampaCorrente) : nullptr, testo);
     });
     // A cell's place and size typed anywhere keep it on the page of the
     // print shown.
     for (const char* campo : {"X", "W", "Y", "H"})
-        Find<TZorvanDataSet>("tblCelleModulo")
+        cornice_.Find<TZorvanDataSet>("tblCelleModulo")
             ->SetInputCheck(campo, [this, campo](const clsString& testo) {
                 return FuoriPagina(*this, campo, testo);
             });
 }
 
-void TfrmMainNimbra::CellaConfermata() {
+void PaginaStampe::CellaConfermata() {
     if (celleCambiate_) CreaStampa();
 }
 
 // --- The print ---------------------------------------------------------------------
 
-int TfrmMainNimbra::CreaStampa() {
+int PaginaStampe::CreaStampa() {
     if (stampaIniziale_) {
         stampaIniziale_ = false;
         return 0;
     }
-    if (rileggendo_ || calcolando_) return 0;
+    if (cornice_.Rileggendo() || calcolando_) return 0;
     shp->SetVisible(false);
     CellaCorrente = nullptr;
-    if (pag->ActivePage() != tbsStampe) return 1;
+    if (cornice_.PaginaAttiva() != Foglio()) return 1;
     celleCambiate_ = false;
     try {
         delete StampaCorrente;
         StampaCorrente = nullptr;
-        auto* moduli = Find<TZorvanDataSet>("tblModuli");
-        auto* riparti = Find<TZorvanDataSet>("tblRiparti");
+        auto* moduli = cornice_.Find<TZorvanDataSet>("tblModuli");
+        auto* riparti = cornice_.Find<TZorvanDataSet>("tblRiparti");
         const int idSubKey = moduli->GetIntFieldByName("idSubKey", kCurrentRow, kPlainField);
         const int idModulo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
         const int idRiparto =
@@ -366,7 +433,7 @@ int TfrmMainNimbra::CreaStampa() {
         }
         if (idRiparto == 0) {
             const AnsiString condominio = ToAnsi(
-                tblCondomini->GetTextFieldByName(CAMPO(Condomini, Nome), kCurrentRow, kPlainField));
+                cornice_.Find<TZorvanDataSet>("tblCondomini")->GetTextFieldByName(CAMPO(Condomini, Nome), kCurrentRow, kPlainField));
             SvuotaAnteprima(
                 condominio.IsEmpty()
                     ? AnsiString("Nessun condominio scelto: non c'\xE8 niente da stampare.")
@@ -377,19 +444,19 @@ int TfrmMainNimbra::CreaStampa() {
         const clsStampaBollettiniPostali* postali = nullptr;
         switch (idSubKey) {
         case 0: {
-            auto* s = new clsStampaRiparto(archivio, idModulo, idRiparto);
+            auto* s = new clsStampaRiparto(&cornice_.Archivio(), idModulo, idRiparto);
             StampaCorrente = s;
             riparto = &s->Riparto();
             break;
         }
         case 1: {
-            auto* s = new clsStampaBollettini(archivio, idModulo, idRiparto);
+            auto* s = new clsStampaBollettini(&cornice_.Archivio(), idModulo, idRiparto);
             StampaCorrente = s;
             riparto = &s->Riparto();
             break;
         }
         case 2: {
-            auto* s = new clsStampaBollettiniPostali(archivio, idModulo, idRiparto);
+            auto* s = new clsStampaBollettiniPostali(&cornice_.Archivio(), idModulo, idRiparto);
             StampaCorrente = s;
             riparto = &s->Riparto();
             postali = s;
@@ -440,7 +507,7 @@ int TfrmMainNimbra::CreaStampa() {
             // No cell is there to double-click: the way to the page is named.
             NascondiAnteprima(ToAnsi(perche) +
                               "\n\nLa pagina e i suoi margini si cambiano con \"" +
-                              Find<TAction>("actStileModulo")->Caption() + "\" nel menu Stampe.");
+                              cornice_.Find<TAction>("actStileModulo")->Caption() + "\" nel menu Stampe.");
         } else if (!grdPrint->DrawFailure().IsEmpty()) {
             // One the screen alone cannot show (no memory for its picture)
             // may still go to paper or PDF.
@@ -456,7 +523,7 @@ int TfrmMainNimbra::CreaStampa() {
     return 1;
 }
 
-void TfrmMainNimbra::AvvisaCoordinata(const clsRiparto& riparto) {
+void PaginaStampe::AvvisaCoordinata(const clsRiparto& riparto) {
     const clsString iban = riparto.Variabili.ValueOf("cond_IBAN");
     const clsString avviso =
         coordinata::Avviso(riparto.Variabili.ValueOf("cond_Nome"), iban);
@@ -464,7 +531,7 @@ void TfrmMainNimbra::AvvisaCoordinata(const clsRiparto& riparto) {
     AppWarning(ToAnsi(avviso), Application->Title());
 }
 
-void TfrmMainNimbra::SvuotaAnteprima(const AnsiString& motivo) {
+void PaginaStampe::SvuotaAnteprima(const AnsiString& motivo) {
     // Its destructor stores the module's configuration, as every rebuild
     // does, and raises nothing.
     delete StampaCorrente;
@@ -472,18 +539,18 @@ void TfrmMainNimbra::SvuotaAnteprima(const AnsiString& motivo) {
     NascondiAnteprima(motivo);
 }
 
-void TfrmMainNimbra::NascondiAnteprima(const AnsiString& motivo) {
+void PaginaStampe::NascondiAnteprima(const AnsiString& motivo) {
     nessunaStampa_ = motivo;
     grdPrint->SetVisible(false);
     lblNessunaStampa->SetCaption(motivo);
     lblNessunaStampa->SetVisible(true);
     stampaMostrata_ = {0, 0};
     grdPrint->UpdateView();
-    ScriviStato(AnsiString(), 2);
+    cornice_.ScriviStato(AnsiString(), 2);
     ScriviStatoStampa(clsString());
 }
 
-void TfrmMainNimbra::MostraAnteprima() {
+void PaginaStampe::MostraAnteprima() {
     nessunaStampa_ = AnsiString();
     lblNessunaStampa->SetVisible(false);
     grdPrint->SetVisible(true);
@@ -498,12 +565,12 @@ void TfrmMainNimbra::MostraAnteprima() {
     ScriviStatoStampa(immagine, immagine.IsEmpty() ? grdPrint->BarCodeFailure() : clsString());
 }
 
-void TfrmMainNimbra::ScriviStatoStampa(const clsString& immagine, const clsString& barre) {
-    const AnsiString testo = TestoStato(immagine, barre);
-    if (lblStato->Panels(0)->Text != testo) ScriviStato(testo, 0);
+void PaginaStampe::ScriviStatoStampa(const clsString& immagine, const clsString& barre) {
+    const AnsiString testo = cornice_.TestoStato(immagine, barre);
+    if (cornice_.Stato(0) != testo) cornice_.ScriviStato(testo, 0);
 }
 
-bool TfrmMainNimbra::StampaPronta() {
+bool PaginaStampe::StampaPronta() {
     if (StampaCorrente && nessunaStampa_.IsEmpty()) return true;
     AppWarning(nessunaStampa_.IsEmpty() ? AnsiString("La stampa non \xE8 ancora pronta.")
                                         : nessunaStampa_,
@@ -511,14 +578,14 @@ bool TfrmMainNimbra::StampaPronta() {
     return false;
 }
 
-void TfrmMainNimbra::tblModuliCursorChanged(TObject*) {
+void PaginaStampe::tblModuliCursorChanged(TObject*) {
     CreaStampa();
 }
 
-void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
+void PaginaStampe::actRicalcolaExecute(TObject*) {
     // An instalment left empty is no instalment.
-    TogliRigheVuote();
-    const int id = Find<TZorvanDataSet>("tblRiparti")
+    cornice_.TogliRigheVuote();
+    const int id = cornice_.Find<TZorvanDataSet>("tblRiparti")
                        ->GetIntFieldByName(CAMPO(Riparti, idRiparto), kCurrentRow, kPlainField);
     if (id <= 0) {
         AppInformation("Non c'\xE8 un riparto da calcolare: aggiungine uno con + e scegline "
@@ -528,7 +595,7 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
     }
     // A calculation asked for asks its questions again.
     risposte_->Dimentica(id);
-    clsRiparto riparto(archivio, id);
+    clsRiparto riparto(&cornice_.Archivio(), id);
     riparto.Risposte = risposte_.get();
     bool calcolato = false;
     {
@@ -538,7 +605,7 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
     if (!calcolato) {
         // The preview behind the box shows the same refusal, not a table
         // built before.
-        if (pag->ActivePage() == tbsStampe) {
+        if (cornice_.PaginaAttiva() == Foglio()) {
             const quilbase::clsFlagScope tace(stampaTace_);
             CreaStampa();
         }
@@ -552,12 +619,12 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
         AppInformation(ToAnsi(riepilogo.testo), kTitoloCalcolo);
 }
 
-void TfrmMainNimbra::actImpostaStampanteExecute(TObject*) {
+void PaginaStampe::actImpostaStampanteExecute(TObject*) {
     if (prntSetup->Execute()) CreaStampa();
 }
 
-void TfrmMainNimbra::actStampaExecute(TObject*) {
-    if (pag->ActivePage() != tbsStampe || !StampaPronta()) return;
+void PaginaStampe::actStampaExecute(TObject*) {
+    if (cornice_.PaginaAttiva() != Foglio() || !StampaPronta()) return;
     clsMouseWait wait;
     prnt->SetOptions(TPrintDialogOptions{poPageNums, poWarning});
     prnt->SetFromPage(1);
@@ -567,7 +634,7 @@ void TfrmMainNimbra::actStampaExecute(TObject*) {
     if (!prnt->Execute()) return;
     // A file chosen in place of a printer is written as any file is.
     const AnsiString file = Printer()->FileName();
-    if (!file.IsEmpty() && !scritture::Ammessa(*this, "actStampa", file)) return;
+    if (!file.IsEmpty() && !scritture::Ammessa(cornice_, "actStampa", file)) return;
     int from = 1, to = -1;
     switch (prnt->PrintRange()) {
     case prAllPages:
@@ -596,17 +663,17 @@ void TfrmMainNimbra::actStampaExecute(TObject*) {
     if (!file.IsEmpty()) AppInformation("Ho scritto la stampa nel file " + file + ".");
 }
 
-void TfrmMainNimbra::actPDFExecute(TObject*) {
+void PaginaStampe::actPDFExecute(TObject*) {
     // The print is the one the page Stampe shows: from another page, there first.
-    if (pag->ActivePage() != tbsStampe) MostraScheda(tbsStampe);
+    if (cornice_.PaginaAttiva() != Foglio()) cornice_.MostraScheda(Foglio());
     if (!StampaPronta()) return;
     clsMouseWait wait;
     // The last PDF written, which the next dialog starts beside.
-    const AnsiString ultimo = dlgSavePDF->FileName();
-    dlgSavePDF->SetFileName(NomePdf());
+    const AnsiString ultimo = dlgSavePDF_->FileName();
+    dlgSavePDF_->SetFileName(NomePdf());
     const AnsiString file = ScegliPdf();
     if (file.IsEmpty()) {
-        dlgSavePDF->SetFileName(ultimo);
+        dlgSavePDF_->SetFileName(ultimo);
         return;
     }
     pdf->SetFileName(file);
@@ -622,7 +689,7 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
         AvvisaStampaFallita("Non riesco a creare il file PDF", " " + file, motivo);
         // The next dialog starts where the last PDF went, not in a folder
         // that took none.
-        dlgSavePDF->SetFileName(ultimo);
+        dlgSavePDF_->SetFileName(ultimo);
         return;
     }
     if (!ShellOpen(pdf->FileName()))
@@ -631,73 +698,57 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
                        Application->Title());
 }
 
-AnsiString TfrmMainNimbra::ScegliPdf() {
-    return scritture::Scegli(*this, "actPDF");
+AnsiString PaginaStampe::ScegliPdf() {
+    return scritture::Scegli(cornice_, "actPDF");
 }
 
-AnsiString TfrmMainNimbra::NomePdf() {
-    auto* moduli = Find<TZorvanDataSet>("tblModuli");
+AnsiString PaginaStampe::NomePdf() {
+    auto* moduli = cornice_.Find<TZorvanDataSet>("tblModuli");
     std::string nome = moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd();
     const std::string condominio =
-        tblCondomini->GetTextFieldByName(CAMPO(Condomini, Nome), kCurrentRow, kPlainField).ToStd();
+        cornice_.Find<TZorvanDataSet>("tblCondomini")->GetTextFieldByName(CAMPO(Condomini, Nome), kCurrentRow, kPlainField).ToStd();
     if (!condominio.empty()) nome += (nome.empty() ? "" : " ") + condominio;
     // A separator or a control character in the names would make another path.
     for (char& c : nome)
         if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < ' ') c = '-';
     // The folder of the last PDF while it is there; else the dialog's own start.
-    const AnsiString ultima = ExtractFilePath(dlgSavePDF->FileName());
+    const AnsiString ultima = ExtractFilePath(dlgSavePDF_->FileName());
     const AnsiString cartella =
         !ultima.IsEmpty() && DirectoryExists(ultima) ? ultima : AnsiString();
     return cartella + AnsiString(nome.empty() ? std::string("Stampa") : nome) + ".pdf";
 }
 
-void TfrmMainNimbra::actCopiaExecute(TObject*) {
-    if (pag->ActivePage() == tbsStampe) {
-        if (!StampaPronta()) return;
-        {
-            clsMouseWait wait;
-            grdPrint->CopyToClipBoard();
-        }
-        AppInformation(
-            "Ho copiato la stampa negli appunti.\r\rPuoi usare 'incolla speciale' nel "
-            "tuo foglio di calcolo, usando il carattere di tabulazione come separatore.");
-        return;
+void PaginaStampe::CopiaNegliAppunti() {
+    if (!StampaPronta()) return;
+    {
+        clsMouseWait wait;
+        grdPrint->CopyToClipBoard();
     }
-    TZorvanDataSet* tabella = TabellaDaCopiare();
-    if (!tabella) return;
-    quilbase::clsStrings righe;
-    tabella->SaveToList(righe, {.header = true});
-    std::string testo;
-    for (int i = 0; i < righe.Count(); ++i) {
-        if (i > 0) testo += '\n';
-        testo += righe.ValueAt(i).ToStd();
-    }
-    Clipboard()->SetAsText(AnsiString(testo));
-    AppInformation("Ho copiato la tabella di dati negli appunti.\r\rPuoi usare 'incolla speciale' "
-                   "nel tuo foglio di calcolo, scegliendo il carattere di tabulazione come "
-                   "separatore.");
+    AppInformation(
+        "Ho copiato la stampa negli appunti.\r\rPuoi usare 'incolla speciale' nel "
+        "tuo foglio di calcolo, usando il carattere di tabulazione come separatore.");
 }
 
-void TfrmMainNimbra::actCopiaStampaExecute(TObject*) {
-    if (pag->ActivePage() != tbsStampe || !StampaPronta()) return;
+void PaginaStampe::actCopiaStampaExecute(TObject*) {
+    if (cornice_.PaginaAttiva() != Foglio() || !StampaPronta()) return;
     clsMouseWait wait;
     if (Chiedi("Copio la stampa negli appunti?")) grdPrint->CopyToClipBoard();
 }
 
-void TfrmMainNimbra::grdPrintClickCell(TObject*, GTableCell* cell) {
+void PaginaStampe::grdPrintClickCell(TObject*, GTableCell* cell) {
     if (!cell || !StampaCorrente) return;
-    Find<TZorvanDataSet>("tblCelleModulo")
+    cornice_.Find<TZorvanDataSet>("tblCelleModulo")
         ->FindRowByIntName("idCellaModulo", cell->SourceId, TZorvanDataSet::dsFindFirst);
 }
 
-void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
+void PaginaStampe::grdPrintDblClickCell(TObject*, GTableCell* cell) {
     if (!cell || !StampaCorrente) return;
     if (TQuilStyle* style = cell->GetStyleP()) ModificaStile(style);
 }
 
-void TfrmMainNimbra::actStileModuloExecute(TObject*) {
+void PaginaStampe::actStileModuloExecute(TObject*) {
     // The template is the one the page Stampe shows: from another page, there first.
-    if (pag->ActivePage() != tbsStampe) MostraScheda(tbsStampe);
+    if (cornice_.PaginaAttiva() != Foglio()) cornice_.MostraScheda(Foglio());
     // A print whose sheet cannot be drawn is there all the same: its page
     // is what to put right.
     if (!StampaCorrente && !StampaPronta()) return;
@@ -713,7 +764,7 @@ void TfrmMainNimbra::actStileModuloExecute(TObject*) {
     ModificaStile(style);
 }
 
-void TfrmMainNimbra::ModificaStile(TQuilStyle* style) {
+void PaginaStampe::ModificaStile(TQuilStyle* style) {
     if (!frmStyle) frmStyle = new TfrmStyle(Application);
     // Only "Salva" keeps what the dialog changed: closed any other way it
     // has given the style and the page back, and the preview shows them as
@@ -726,21 +777,21 @@ void TfrmMainNimbra::ModificaStile(TQuilStyle* style) {
     // fields decide how the print falls into pages.
     if (!StampaCorrente->SaveConfiguration())
         AppWarning("Non riesco a salvare lo stile nel modulo " +
-                   ToAnsi(StampaCorrente->ModuleName()) + ": l'archivio non l'ha accettato.");
+                   ToAnsi(StampaCorrente->ModuleName()) + ": l'&cornice_.Archivio() non l'ha accettato.");
     CreaStampa();
 }
 
-void TfrmMainNimbra::grdPrintSelectPage(TObject*, int page) {
-    ScriviStato("pagina " + Numero(page + 1) + "/" + Numero(grdPrint->TotalPages()), 2);
+void PaginaStampe::grdPrintSelectPage(TObject*, int page) {
+    cornice_.ScriviStato("pagina " + Numero(page + 1) + "/" + Numero(grdPrint->TotalPages()), 2);
 }
 
-void TfrmMainNimbra::shpMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+void PaginaStampe::shpMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
     grdPrint->ChangeClickedCell();
 }
 
 // --- The designer -------------------------------------------------------------------
 
-void TfrmMainNimbra::MuoviGuide(int x, int y) {
+void PaginaStampe::MuoviGuide(int x, int y) {
     vline->SetBounds(x + grdPrint->Left(), 0, 1, grdPrint->Height());
     hline->SetBounds(0, y + grdPrint->Top(), grdPrint->Width(), 1);
     if (!newShape->Visible()) return;
@@ -756,7 +807,7 @@ void TfrmMainNimbra::MuoviGuide(int x, int y) {
     }
 }
 
-void TfrmMainNimbra::imgPrintMouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
+void PaginaStampe::imgPrintMouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
     CellaCorrente = grdPrint->GetCellAt(x, y);
     if (CellaCorrente) grdPrintClickCell(grdPrint, CellaCorrente);
     MouseX = x;
@@ -773,7 +824,7 @@ void TfrmMainNimbra::imgPrintMouseDown(TObject*, TMouseButton, TShiftState, int 
     MuoviGuide(x, y);
 }
 
-void TfrmMainNimbra::imgPrintMouseMove(TObject*, TShiftState shift, int x, int y) {
+void PaginaStampe::imgPrintMouseMove(TObject*, TShiftState shift, int x, int y) {
     const Agganciato a = Aggancia(*this, x, y);
     const int xd = a.xd, yd = a.yd, xp = a.xp, yp = a.yp;
     if (InDisegno(*this)) {
@@ -784,16 +835,16 @@ void TfrmMainNimbra::imgPrintMouseMove(TObject*, TShiftState shift, int x, int y
         grdPrint->SetBounds(xp + grdPrint->Left() - MouseX, yp + grdPrint->Top() - MouseY,
                             grdPrint->Width(), grdPrint->Height());
     }
-    ScriviStato("x=" + Numero(xd) + " y=" + Numero(yd) + " decimi di mm", 1);
+    cornice_.ScriviStato("x=" + Numero(xd) + " y=" + Numero(yd) + " decimi di mm", 1);
 }
 
-void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x, int y) {
+void PaginaStampe::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x, int y) {
     // The preview keeps the press and the moves of a gesture whose handler
     // raised, and why: told once, as the gesture ends.
     const AnsiString motivo = ToAnsi(grdPrint->TakeMouseError());
     if (!motivo.IsEmpty())
         AppWarning("Il clic o il trascinamento sull'anteprima non \xE8 riuscito: " + motivo + ".");
-    auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
+    auto* celle = cornice_.Find<TZorvanDataSet>("tblCelleModulo");
     if (InDisegno(*this) && MouseX >= 0) {
         const int step = StrToIntDef(txtRound->Text(), 0);
         const double zw = grdPrint->PageZoomWidth(), zh = grdPrint->PageZoomHeight();
@@ -869,19 +920,19 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
     celle->Refresh(nmDataChanged);
 }
 
-void TfrmMainNimbra::ckDisegnaCelleClick(TObject*) {
+void PaginaStampe::ckDisegnaCelleClick(TObject*) {
     const bool on = InDisegno(*this);
     hline->SetVisible(on);
     vline->SetVisible(on);
     MuoviGuide(0, 0);
 }
 
-void TfrmMainNimbra::ckRulerClick(TObject*) {
+void PaginaStampe::ckRulerClick(TObject*) {
     grdPrint->SetDrawRuler(ckRuler->State() == cbChecked);
     CreaStampa();
 }
 
-void TfrmMainNimbra::ckConfiguraModuloClick(TObject*) {
+void PaginaStampe::ckConfiguraModuloClick(TObject*) {
     const bool on = ckConfiguraModulo->State() == cbChecked;
     lgcModulo->SetVisible(on);
     lgcMacro->SetVisible(on);
@@ -901,8 +952,8 @@ void TfrmMainNimbra::ckConfiguraModuloClick(TObject*) {
         newShape->SetVisible(false);
     }
     ckDisegnaCelleClick(ckDisegnaCelle);
-    auto* personalizza = Find<TTabSheet>("tbsPersonalizza");
-    auto* stampe = Find<TPageControl>("pagStampe");
+    auto* personalizza = cornice_.Find<TTabSheet>("tbsPersonalizza");
+    auto* stampe = cornice_.Find<TPageControl>("pagStampe");
     // The cells' tab is there only while the designer is.
     if (on && personalizza->PageControl() != stampe) personalizza->SetPageControl(stampe);
     if (!on && personalizza->PageControl()) {
@@ -914,7 +965,7 @@ void TfrmMainNimbra::ckConfiguraModuloClick(TObject*) {
     CreaStampa();
 }
 
-void TfrmMainNimbra::cmdMacroClick(TObject*) {
+void PaginaStampe::cmdMacroClick(TObject*) {
     if (!StampaCorrente) return;
     const quilbase::clsStrings* variabili = PrimoInsieme(StampaCorrente);
     if (!variabili) return;
@@ -931,7 +982,7 @@ void TfrmMainNimbra::cmdMacroClick(TObject*) {
         "Scelta macro", "Scegli la macro da aggiungere al testo della cella", voci, false, nullptr);
     if (scelta < 0 || scelta >= voci.Count()) return;
     const std::string testo = voci.Get(scelta)->ToStd();
-    auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
+    auto* celle = cornice_.Find<TZorvanDataSet>("tblCelleModulo");
     if (!Scrivi(*celle, "Testo", clsString(testo.substr(0, testo.find('\t')).c_str()))) return;
     // The cell's fields show the macro at once, so none of them writes the
     // old text back.
@@ -939,8 +990,8 @@ void TfrmMainNimbra::cmdMacroClick(TObject*) {
     CreaStampa();
 }
 
-void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
-    auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
+void PaginaStampe::cmnDuplicaCellaSottoClick(TObject* sender) {
+    auto* celle = cornice_.Find<TZorvanDataSet>("tblCelleModulo");
     const auto* item = dynamic_cast<TComponent*>(sender);
     const std::string name = item ? item->Name().Str() : "cmnDuplicaCellaSotto";
     const bool verticale = name == "cmnDuplicaCellaSotto" || name == "cmnDuplicaCellaSopra";
@@ -969,16 +1020,16 @@ void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
     CreaStampa();
 }
 
-void TfrmMainNimbra::cmnEliminaCellaClick(TObject*) {
-    auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
+void PaginaStampe::cmnEliminaCellaClick(TObject*) {
+    auto* celle = cornice_.Find<TZorvanDataSet>("tblCelleModulo");
     const int cella = celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField);
     if (cella == 0) return;
-    if (!ChiediCancellazione(nimbra::DomandaCancellazione(*archivio, "ZSYSCELLEMODULO", cella, {})))
+    if (!ChiediCancellazione(nimbra::DomandaCancellazione(cornice_.Archivio(), "ZSYSCELLEMODULO", cella, {})))
         return;
     if (!celle->DeleteRow(kCurrentRow)) {
         const AnsiString perche = celle->RowRefusal();
         AppWarning("Non riesco a cancellare la cella: " +
-                   (perche.IsEmpty() ? AnsiString("l'archivio non l'ha cancellata") : perche) +
+                   (perche.IsEmpty() ? AnsiString("l'&cornice_.Archivio() non l'ha cancellata") : perche) +
                    ".");
         return;
     }
@@ -987,13 +1038,13 @@ void TfrmMainNimbra::cmnEliminaCellaClick(TObject*) {
 
 // --- Modules ---------------------------------------------------------------------------
 
-void TfrmMainNimbra::tblModuliBeforeNewRecord(TObject*) {
+void PaginaStampe::tblModuliBeforeNewRecord(TObject*) {
     if (!Chiedi("Vuoi creare un nuovo modulo?", true))
         throw Exception("Creazione modulo annullata.");
 }
 
-void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
-    auto* moduli = Find<TZorvanDataSet>("tblModuli");
+void PaginaStampe::actDuplicaModuloExecute(TObject*) {
+    auto* moduli = cornice_.Find<TZorvanDataSet>("tblModuli");
     const AnsiString nome = ToAnsi(moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField));
     const int vecchio = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (vecchio == 0) return;
@@ -1001,7 +1052,7 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     // The next free number of the name, as a tariff's copy takes. A
     // cancelled name makes nothing, and so does an empty one, as the
     // parameter's box: a template is known by its name.
-    AnsiString nuovoNome = ToAnsi(NomeCopia(*archivio, kModuliNominati, ToCls(nome), 0));
+    AnsiString nuovoNome = ToAnsi(NomeCopia(cornice_.Archivio(), kModuliNominati, ToCls(nome), 0));
     if (!InputQuery("Duplicazione Modulo", "Nuovo nome del modulo?", nuovoNome) ||
         Trim(nuovoNome).IsEmpty())
         return;
@@ -1014,7 +1065,7 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
         return;
     }
     // A copy short of cells says so; it stays, for the person to see.
-    if (const clsString avviso = CopiaRighe(*archivio, "ZSYSCELLEMODULO", "idModulo", vecchio,
+    if (const clsString avviso = CopiaRighe(cornice_.Archivio(), "ZSYSCELLEMODULO", "idModulo", vecchio,
                                             nuovo, "idCellaModulo", "celle");
         !avviso.IsEmpty())
         AppWarning(ToAnsi(avviso));
@@ -1023,44 +1074,44 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
 }
 
 // The file holds every template of the archive with its cells.
-void TfrmMainNimbra::actEsportaModuloExecute(TObject*) {
+void PaginaStampe::actEsportaModuloExecute(TObject*) {
     clsMouseWait wait;
-    const AnsiString file = scritture::Scegli(*this, "actEsportaModulo");
+    const AnsiString file = scritture::Scegli(cornice_, "actEsportaModulo");
     if (file.IsEmpty()) return;
-    const bool fatto = archivio->ExportArchive(ToCls(file), "ZSYSMODULI,ZSYSCELLEMODULO");
-    auto* moduli = Find<TZorvanDataSet>("tblModuli");
+    const bool fatto = cornice_.Archivio().ExportArchive(ToCls(file), "ZSYSMODULI,ZSYSCELLEMODULO");
+    auto* moduli = cornice_.Find<TZorvanDataSet>("tblModuli");
     moduli->Reload(true);
     if (!fatto) {
         AppWarning("Non riesco a esportare i moduli di stampa nel file " + file + ": " +
-                       mainnimbra::PercheNonScritto(ToAnsi(archivio->GetSaveError())) + ".",
+                       mainnimbra::PercheNonScritto(ToAnsi(cornice_.Archivio().GetSaveError())) + ".",
                    Application->Title());
         return;
     }
-    const int n = ContaRighe(*archivio, "ZSYSMODULI");
+    const int n = ContaRighe(cornice_.Archivio(), "ZSYSMODULI");
     AppInformation("Ho esportato " + Quanti(n) +
                    (n == 1 ? " modulo di stampa" : " moduli di stampa") + " nel file " + file +
                    ".");
 }
 
-void TfrmMainNimbra::actImportaModuloExecute(TObject*) {
+void PaginaStampe::actImportaModuloExecute(TObject*) {
     clsMouseWait wait;
-    if (!dlgImport->Execute()) return;
-    merge->SetArchive(ToCls(dlgImport->FileName()));
-    merge->Reload(true);
-    merge->SetConnected(true);
-    bool fatto = merge->GetConnected();
+    if (!dlgImport_->Execute()) return;
+    merge_->SetArchive(ToCls(dlgImport_->FileName()));
+    merge_->Reload(true);
+    merge_->SetConnected(true);
+    bool fatto = merge_->GetConnected();
     // Cells read without their template would belong to another here.
-    if (fatto && !merge->GetDamagedFile().IsEmpty()) {
-        AppWarning("Non ho importato nulla: il file " + dlgImport->FileName() +
-                       ToAnsi(LettoInParte(*merge, {"ZSYSMODULI", "ZSYSCELLEMODULO"})) + ".",
+    if (fatto && !merge_->GetDamagedFile().IsEmpty()) {
+        AppWarning("Non ho importato nulla: il file " + dlgImport_->FileName() +
+                       ToAnsi(LettoInParte(*merge_, {"ZSYSMODULI", "ZSYSCELLEMODULO"})) + ".",
                    Application->Title());
         return;
     }
     // A template the print would refuse (a damaged configuration, a cell
     // beyond the largest page) is named and nothing of the file comes in.
-    if (fatto && merge->GetEngine()) {
+    if (fatto && merge_->GetEngine()) {
         const clsString perche =
-            clsStampa::ImportRefusal(*merge->GetEngine(), ToCls(dlgImport->FileName()));
+            clsStampa::ImportRefusal(*merge_->GetEngine(), ToCls(dlgImport_->FileName()));
         if (!perche.IsEmpty()) {
             AppWarning("Non riesco a importare il modulo. " + ToAnsi(perche), Application->Title());
             return;
@@ -1072,7 +1123,7 @@ void TfrmMainNimbra::actImportaModuloExecute(TObject*) {
         items.AddValue(clsString("ZSYSMODULI,idModulo"), 1);
         items.AddValue(clsString("ZSYSCELLEMODULO,idCellaModulo"), 1);
         quilbase::clsIntegers map;
-        fatto = archivio->ImportArchiveWithMap(merge, items, map, &lasciate);
+        fatto = cornice_.Archivio().ImportArchiveWithMap(merge_, items, map, &lasciate);
     }
     if (!fatto) {
         AppWarning("Non riesco a leggere il file del modulo.", Application->Title());
