@@ -98,4 +98,16 @@ TEST_F(ArchiveBlocks, FilesWrittenBeforeReadBackEqualAndSaveAgainAsTheyWere) {
         EXPECT_EQ(ReadWholeFile(dir.File("again.qvx")), before);
     }
 }
+// A load draws the object ids it always drew (its sessions' and its queries'
+// results each take one), so the rows made after it take the ids they always
+// took: the model archive is written so, by a program that loads the new
+// archive before it adds the model's rows.
+TEST_F(ArchiveBlocks, ALoadDrawsTheObjectIdsItAlwaysDrew) {
+    WriteWholeFile(dir.File("in.qvx"), Fixture("Everytype.qvx"));
+    clsArchivio loaded;
+    ASSERT_EQ(loaded.LoadArchive(Path("in.qvx"), WithKey(DefaultKey())), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetObjectIdCounter(), 86);
+    ASSERT_EQ(loaded.LoadArchive(Path("in.qvx"), WithKey(DefaultKey())), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetObjectIdCounter(), 135);
+}
 } // namespace
