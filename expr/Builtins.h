@@ -10,7 +10,8 @@
 // scripts) read tables, which this floor does not know: their families live
 // with the SQL statements (query/) and are registered from there when the
 // program starts (RegisterBuiltinFamily). The names the language calls the functions by are
-// data too (kBuiltinNames), registered by every new parser.
+// data too (kBuiltinNames), filed once in a sorted table that every parser
+// looks them up in.
 //
 // Invariants:
 //   1. Ids of callable functions lie in [kFirstBuiltinId, kLastBuiltinId];
@@ -167,8 +168,7 @@ enum BuiltinId : std::int32_t {
 };
 
 // --- Names -------------------------------------------------------------------
-// Every callable name with its id, in the order a new parser registers them
-// (the parser sorts its table afterwards).
+// Every callable name with its id (the parsers' table of them is sorted).
 struct BuiltinName {
     const char* name;
     std::int32_t id;

@@ -47,9 +47,6 @@ const char* ParserErrorText(int code) {
 
 clsParser::clsParser(clsFormulaHost* archive) : archive_(archive) {
     ClearVariables();
-    for (const BuiltinName& builtin : kBuiltinNames)
-        RegisterFunction(builtin.name, builtin.id);
-    SortFunctions();
     PushState();
     SetOption(kOptionFtField, kDefaultFtField);
 }
@@ -103,7 +100,35 @@ int clsParser::GetError(clsString& text) const {
     return code;
 }
 
-// --- Built-in function names -------------------------------------------------
+// --- Function names ----------------------------------------------------------
+
+namespace {
+
+// The built-in names, sorted, filed the first time a parser looks one up.
+class BuiltinFunctions {
+public:
+    static const BuiltinFunctions& Table() {
+        static const BuiltinFunctions table;
+        return table;
+    }
+    // The id of the name; -1 when it is none of them.
+    int Find(const clsString& name) const {
+        const int at = names_.Find(name);
+        const clsParser::Function* function = at < 0 ? nullptr : names_.GetValue(at);
+        return function ? function->id : -1;
+    }
+
+private:
+    BuiltinFunctions() {
+        for (const BuiltinName& builtin : kBuiltinNames)
+            names_.Add(clsString(builtin.name), new clsParser::Function{builtin.id});
+        names_.Sort(nullptr);
+    }
+
+    quilbase::clsCollection<clsParser::Function, clsString> names_{true};
+};
+
+} // namespace
 
 bool clsParser::RegisterFunction(const clsString& name, int id) {
     auto* function = new Function{id};
@@ -115,6 +140,7 @@ bool clsParser::RegisterFunction(const clsString& name, int id) {
 }
 
 int clsParser::FindFunction(const clsString& name) const {
+    if (const int builtin = BuiltinFunctions::Table().Find(name); builtin >= 0) return builtin;
     const int at = functions_.Find(name);
     if (at < 0) return -1;
     const Function* function = functions_.GetValue(at);

@@ -3,9 +3,11 @@
 //
 // A parser owns the variable scopes, the options, the macros and the
 // substitutions of one user of an archive (every archive session is a
-// parser), the table of built-in function names and one state per level of
-// nested evaluation. It reads tables only through its archive; without one
-// nothing is evaluated.
+// parser), the function names registered beside the built-in ones and one
+// state per level of nested evaluation. The built-in names are one table,
+// filed once for every parser: a session is made at every reset of an
+// archive, and those names never change. A parser reads tables only through
+// its archive; without one nothing is evaluated.
 //
 // Invariants:
 //   1. After construction the level is 0 and its state exists; states are
@@ -189,12 +191,15 @@ public:
     // error code it recorded.
     int ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool applySubstitutions);
 
-    // --- Built-in function names --------------------------------------------
-    // Appends name -> id; false when the table cannot grow.
+    // --- Function names -----------------------------------------------------
+    // Appends name -> id to this parser's names; false when the table cannot
+    // grow.
     bool RegisterFunction(const quilbase::clsString& name, int id);
-    // Sorts the table so that lookups halve the search.
+    // Sorts this parser's names so that lookups halve the search (the
+    // built-in ones always are).
     void SortFunctions() { functions_.Sort(nullptr); }
-    // The id of a name (letter case ignored); -1 when it is no function.
+    // The id of a name (letter case ignored), a built-in name before one
+    // registered; -1 when it is no function.
     int FindFunction(const quilbase::clsString& name) const;
 
     // --- Variables ----------------------------------------------------------
@@ -282,6 +287,7 @@ private:
     std::vector<std::unique_ptr<clsVariabili>> spareScopes_;
     quilbase::clsString ftField_;
     quilbase::clsStrings options_;
+    // The names registered beside the built-in ones.
     quilbase::clsCollection<Function, quilbase::clsString> functions_{true};
 };
 

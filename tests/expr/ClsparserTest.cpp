@@ -361,4 +361,14 @@ TEST_F(ClsParserTest, FunctionNames) {
         EXPECT_EQ(parser.FindFunction("F"), -1);
         parser.SortFunctions();
     }
+    // The names are the parser's own: another parser, made before or after,
+    // knows the built-in ones and none of them; a registered name does not
+    // hide a built-in one.
+    clsParser other(nullptr);
+    EXPECT_EQ(other.FindFunction("ZA"), -1);
+    EXPECT_EQ(clsParser(nullptr).FindFunction("zb"), -1);
+    EXPECT_EQ(other.FindFunction("if"), 288);
+    EXPECT_TRUE(other.RegisterFunction("IF", 401));
+    EXPECT_EQ(other.FindFunction("IF"), 288);
+    EXPECT_EQ(parser.FindFunction("RoundUp"), 368);
 }
