@@ -63,6 +63,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,14 @@ int NeedVarInt(clsFile& file) {
 
 int KeyHigh(int key) {
     return key < 0 ? -1 : 0;
+}
+
+// The name's bytes as names compare: a-z folded, every byte kept.
+std::string FoldedName(const clsString& name) {
+    std::string folded(name.View());
+    for (char& c : folded)
+        c = static_cast<char>(quilbase::FoldUpper(static_cast<unsigned char>(c)));
+    return folded;
 }
 
 } // namespace
@@ -242,6 +251,16 @@ int clsArchivio::ReadArchiveFile(const clsLoadArchive& options) {
     if (NeedVarInt(file_) == 0) archiveKey_ = 0;
     const int keyB = KeyHigh(archiveKey_);
 
+    // The names the tables were registered under, folded. While the owner
+    // names those alone, a name not among them is new to it and is not
+    // looked up: over the owner's names, unsorted as they come, a look-up
+    // would compare it with every table before it.
+    std::unordered_set<std::string> registered;
+    // Room for every table, each of which takes a byte at least.
+    if (const std::int64_t room =
+            tableCount > 0 ? std::min<std::int64_t>(tableCount, file_.Remaining(tableCount)) : 0;
+        room > 0)
+        registered.reserve(static_cast<std::size_t>(room));
     int code = 0;
     for (int i = 0; i < tableCount && code != kArchiveEnd; ++i) {
         // The codes that carry no block are judged here: the table reader
@@ -267,7 +286,14 @@ int clsArchivio::ReadArchiveFile(const clsLoadArchive& options) {
         UpgradeTableWhileLoading(*table);
         bool skip = false;
         if (options.veto) options.veto(table.get(), skip, options.vetoContext);
-        if (!skip) AddNamedRowSet(name, table.release());
+        if (skip) continue;
+        const NamedRowSets* owned = owner_ ? owner_->GetNamedRowSets() : nullptr;
+        const bool mirrored = table->GetKind() == clsRowSet::kKindTable && owned &&
+                              owned->Count() == static_cast<int>(registered.size());
+        if (mirrored && registered.insert(FoldedName(name)).second)
+            AddNamedRowSet(name, table.release(), NameTaken::kNo);
+        else
+            AddNamedRowSet(name, table.release());
     }
     if (code != kArchiveEnd && NeedVarInt(file_) != kArchiveEnd) corrupted_ = true;
     // A trailer that begins and does not end well was cut or damaged: its

@@ -196,13 +196,18 @@ bool clsArchivio::RemoveUser(int index) {
 // --- Row-set registry --------------------------------------------------------
 
 int clsArchivio::AddNamedRowSet(const clsString& name, clsRowSet* rowSet) {
+    return AddNamedRowSet(name, rowSet, NameTaken::kMaybe);
+}
+
+int clsArchivio::AddNamedRowSet(const clsString& name, clsRowSet* rowSet, NameTaken taken) {
     if (!rowSet) return -1;
     // A remote session's results are named for it alone: no other session
     // finds, lists, renames or removes them by name.
     const bool own = rowSet->GetKind() == 2 || (rowSet->GetKind() == clsRowSet::kKindQuery &&
                                                 current_ && current_->IsRemote());
     clsUser* user = own ? current_ : owner_;
-    if (!user || user->RegisterRowSet(name, rowSet) < 0) {
+    if (!user || (taken == NameTaken::kNo ? user->RegisterNewRowSet(name, rowSet)
+                                          : user->RegisterRowSet(name, rowSet)) < 0) {
         delete rowSet;
         return -1;
     }

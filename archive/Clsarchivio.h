@@ -878,6 +878,12 @@ private:
     // Drops the row set at the slot, which no session lists any more, and
     // trims trailing empty slots.
     void DestroyRowSet(int slot);
+    // Whether the name given to AddNamedRowSet may be taken in the session
+    // the row set goes to.
+    enum class NameTaken { kMaybe, kNo };
+    // AddNamedRowSet; with kNo the caller knows the name is new to that
+    // session, and it is not looked up.
+    int AddNamedRowSet(const quilbase::clsString& name, clsRowSet* rowSet, NameTaken taken);
 
     quilbase::clsPCollection<clsRowSet> rowSets_{1};
     quilbase::clsCStrings logLines_;

@@ -17,6 +17,10 @@ int clsUser::RegisterRowSet(const clsString& name, clsRowSet* rowSet) {
     return namedRowSets_->AddUnique(name, rowSet);
 }
 
+int clsUser::RegisterNewRowSet(const clsString& name, clsRowSet* rowSet) {
+    return namedRowSets_->Add(name, rowSet);
+}
+
 clsRowSet* clsUser::FindRowSet(const clsString& name) {
     const int at = namedRowSets_->IndexOf(name);
     return at < 0 ? nullptr : namedRowSets_->GetValue(at);

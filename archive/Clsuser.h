@@ -42,6 +42,9 @@ public:
     // Registers the row set under the name unless the name is taken; the
     // index of the name's entry, -1 when it cannot be stored.
     int RegisterRowSet(const quilbase::clsString& name, clsRowSet* rowSet);
+    // RegisterRowSet for a name the caller knows this session has not
+    // registered: it is appended without a look-up.
+    int RegisterNewRowSet(const quilbase::clsString& name, clsRowSet* rowSet);
     // The row set of that name in this session; null when none.
     clsRowSet* FindRowSet(const quilbase::clsString& name);
     NamedRowSets* GetNamedRowSets() const { return namedRowSets_.get(); }

@@ -507,6 +507,11 @@ TEST_F(ArchiveFile, HandBuiltFrames) {
         {"no end marker", Frame(1, Block("A"), false), clsArchivio::kLoadDamaged, true, {}},
         {"no tables", Frame(0, ""), clsArchivio::kLoadOk, false, {}},
         {"duplicate names", Frame(2, Block("A") + Block("a")), clsArchivio::kLoadOk, false, {"A"}},
+        {"a name again after another",
+         Frame(3, Block("A") + Block("B") + Block("a")),
+         clsArchivio::kLoadOk,
+         false,
+         {"A", "B"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
