@@ -4,6 +4,7 @@
 #include "QuilBase/Clscollection.h"
 #include "table/Fieldtypes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -167,6 +168,8 @@ int InlineTypeEnd(const clsString& piece, int open) {
 // empty piece, as a split does.
 void SplitFieldList(std::string_view text, std::vector<std::string_view>& pieces) {
     pieces.clear();
+    // A piece at most for every comma, and the last.
+    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
     const int n = static_cast<int>(text.size());
     int start = 0;
     bool opened = false; // this piece's inline type has begun
@@ -233,7 +236,8 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
     name_ = OrEmpty(from.name);
     folder_ = from.folder;
     extraText_ = OrEmpty(from.extraText);
-    SplitNames(extraFields_, OrEmpty(from.extraFields));
+    // Cleared above: an empty list adds nothing to it.
+    if (*OrEmpty(from.extraFields)) SplitNames(extraFields_, from.extraFields);
     typeLetters_ = OrEmpty(from.letters);
     clsString linkedText = OrEmpty(from.linkedFields);
 
@@ -242,8 +246,10 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
     std::vector<std::string_view> pieces;
     SplitFieldList(OrEmpty(from.fields), pieces);
     for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
-        clsString fieldName(pieces[static_cast<std::size_t>(i)]);
-        const int open = fieldName.Find('(');
+        const std::string_view piece = pieces[static_cast<std::size_t>(i)];
+        clsString fieldName(piece);
+        const std::size_t found = piece.find('(');
+        const int open = found == std::string_view::npos ? -1 : static_cast<int>(found);
         if (open >= 0) {
             const int close = InlineTypeEnd(fieldName, open);
             const clsString spec = quilbase::SubString(fieldName, open + 1, close - open - 1);
@@ -305,6 +311,7 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
     autoIncColumn_ = autoIncColumn;
     damaged_ = 0;
     userTable_ = false;
+    widths_.SetCapacity(fieldNames_.Count());
     for (int i = 0; i < fieldNames_.Count(); ++i)
         widths_.AddValue(from.widths ? from.widths[i] : kDefaultWidth, 1);
     filter_ = from.filter;

@@ -388,6 +388,7 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
 
         // The optional parts join the definition with what it already holds.
         std::vector<int> widths;
+        widths.reserve(static_cast<std::size_t>(fieldCount));
         for (int i = 0; i < fieldCount; ++i)
             widths.push_back(definition_.GetWidth(i));
         const clsString order = definition_.GetDefaultOrder();
