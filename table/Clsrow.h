@@ -339,6 +339,11 @@ public:
     // are those of cells built first and read after.
     bool ReadHeldRecord(quilbase::clsFile& file, bool hasStatus,
                         const RowCellLayout* unbuilt = nullptr);
+    // The block of the row's cells when layout lays them out
+    // (clsRowCells::BlockLaidOutBy); null otherwise.
+    const char* BlockLaidOutBy(const RowCellLayout& layout) const {
+        return cells_.BlockLaidOutBy(layout);
+    }
     // The value of column col's cell when it is exactly a plain integer
     // cell, as IntKeyOf (Rowsetindex.h) finds it; false otherwise. Inline:
     // a load asks it of every row.

@@ -174,6 +174,14 @@ public:
     char* LaidOutBlock(const RowCellLayout*& layout) {
         return const_cast<char*>(std::as_const(*this).LaidOutBlock(layout));
     }
+    // LaidOutBlock where the caller knows the layout it expects: the block
+    // when the cells sit where that layout puts them, else null. The
+    // layout's number is compared with the container's, no layout looked up.
+    const char* BlockLaidOutBy(const RowCellLayout& layout) const {
+        return !HasSlots() && layout.number != 0 && (cells_ >> kAddressBits) == layout.number
+                   ? PlainBlock()
+                   : nullptr;
+    }
 
     // Whether cell lives inside this container's block.
     bool InBlock(const clsField* cell) const;

@@ -143,15 +143,32 @@ int AutoIncValue(const clsRow& row, int col) {
 // from the processor's caches.
 class LargestInts {
 public:
-    explicit LargestInts(const clsString& letters) {
-        for (int col = 0; col < letters.Length(); ++col)
-            if (CellClassForLetter(letters[col]) == static_cast<std::uint8_t>(FieldKind::Int))
-                columns_.push_back({col, INT_MIN, true});
+    // laidOut, when not null, is the layout of the letters, which most rows
+    // of the block have: their values are read at its offsets, without a
+    // look at each cell's class.
+    LargestInts(const clsString& letters, const RowCellLayout* laidOut) : laidOut_(laidOut) {
+        constexpr auto kInt = static_cast<std::uint8_t>(FieldKind::Int);
+        for (int col = 0; col < letters.Length(); ++col) {
+            if (CellClassForLetter(letters[col]) != kInt) continue;
+            const auto at = static_cast<std::size_t>(col);
+            if (laidOut_ && (at >= laidOut_->classes.size() || laidOut_->classes[at] != kInt))
+                laidOut_ = nullptr;
+            columns_.push_back({col, INT_MIN, true, laidOut_ ? laidOut_->offsets[at] : 0});
+        }
     }
     // The row's values, as AutoIncValue answers them (a plain integer
     // cell's own value); a column whose cell is not one there is known no
     // more.
     void Take(const clsRowData& row) {
+        if (const char* block = laidOut_ ? row.BlockLaidOutBy(*laidOut_) : nullptr) {
+            // Each column's cell is a plain integer cell of the layout.
+            for (Column& column : columns_) {
+                const auto* cell = reinterpret_cast<const clsField*>(block + column.offset);
+                column.largest =
+                    std::max(column.largest, static_cast<const clsTField<int>*>(cell)->Held());
+            }
+            return;
+        }
         for (Column& column : columns_) {
             int value = 0;
             if (row.PlainIntAt(column.col, value))
@@ -176,7 +193,9 @@ private:
         int col;
         int largest; // INT_MIN: no row yet
         bool known;
+        std::uint32_t offset; // of the cell in a block of laidOut_
     };
+    const RowCellLayout* laidOut_;
     std::vector<Column> columns_;
 };
 
@@ -308,7 +327,6 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
         struct IdsRead {
             ~IdsRead() { clsRow::NoteIdsChanged(); }
         } idsRead;
-        LargestInts largest(cellLetters);
         // A prepared record's row has its cells built as they are read,
         // where every column has a cell of its letter (no formula) and a new
         // row takes no auto-increment value (ApplyAutoInc).
@@ -318,6 +336,7 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
                     !(incremented >= 0 && GetFieldType(incremented) == 'L')
                 ? &clsRowCells::LayoutOf(cellLetters)
                 : nullptr;
+        LargestInts largest(cellLetters, unbuilt);
         for (int i = 0; i < rowCount;) {
             int prepared = batching ? batch.Prepare(file, rowCount - i) : 0;
             const int records = prepared > 0 ? prepared : 1;

@@ -116,9 +116,11 @@ TEST(ArchiveLoadRoundTrip, AutoIncrementCounterIsTheLargestOfCounterAndColumn) {
         const char* letters;
         int counter;
         std::vector<const char*> values;
+        int key = 0x3C5A9E71; // 0: the rows are read one by one, not in batches
     };
     const Case cases[] = {
         {"an integer column above the counter", "LT", 0, {"5", "900", "-3"}},
+        {"rows read one by one", "LT", 0, {"5", "900", "-3"}, 0},
         {"an integer column below the counter", "LT", 5000, {"1", "2"}},
         {"the largest value in the first row", "LT", 10, {"2147483647", "-2147483648", "7"}},
         {"no rows", "LT", 12, {}},
@@ -139,10 +141,10 @@ TEST(ArchiveLoadRoundTrip, AutoIncrementCounterIsTheLargestOfCounterAndColumn) {
         }
         const int expected = std::max(table->GetDefinition().GetAutoIncCounter(), largest);
         const clsString path(dir.File("contatori.qvx").c_str());
-        ASSERT_TRUE(source.SaveAs(path, 1, 0x3C5A9E71, {}, ""));
+        ASSERT_TRUE(source.SaveAs(path, 1, c.key, {}, ""));
         zorvan::clsArchivio loaded;
         zorvan::clsArchivio::clsLoadArchive options;
-        options.archiveKey = 0x3C5A9E71;
+        options.archiveKey = c.key;
         ASSERT_EQ(loaded.LoadArchive(path, options), zorvan::clsArchivio::kLoadOk);
         zorvan::clsRowSet* back = loaded.FindRowSet("Contatori");
         ASSERT_NE(back, nullptr);
