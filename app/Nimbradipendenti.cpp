@@ -8,6 +8,7 @@
 #include "schema/Tabelle.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <map>
 #include <set>
@@ -17,31 +18,23 @@ namespace nimbra {
 
 namespace {
 
-struct Riferimento {
-    std::string_view tabella, chiave, campo, riferita, chiaveRiferita;
-};
+// The print templates' tables are the archive engine's (ZSYS...): the
+// schema does not declare them, so their one reference is written here.
+constexpr Riferimento kCelleDelModulo{"ZSYSCELLEMODULO", "idCellaModulo", "idModulo",
+                                      "ZSYSMODULI", "idModulo"};
 
-// A field of a reference, only while compiling: a table of the schema must
-// declare it, or the build stops there; the print templates' tables
-// (ZSYS...) are the archive engine's.
-consteval std::string_view Dichiarato(std::string_view tabella, std::string_view campo) {
-    for (std::size_t k = 0; k < std::size(tabelle::kTabelle); ++k)
-        if (tabelle::kTabelle[k].nome == tabella) {
-            if (tabelle::Posto(static_cast<tabelle::Tabella>(k), campo) < 0)
-                throw "the table declares no such column";
-            return campo;
-        }
-    if (!tabella.starts_with("ZSYS")) throw "the schema declares no such table";
-    return campo;
-}
-
-constexpr Riferimento kRiferimenti[] = {
-#define NIMBRA_RIFERIMENTO(tabella, chiave, campo, riferita, chiaveRiferita)                       \
-    {#tabella, Dichiarato(#tabella, #chiave), Dichiarato(#tabella, #campo), #riferita,             \
-     Dichiarato(#riferita, #chiaveRiferita)},
-#include "schema/Nimbrariferimenti.def"
-#undef NIMBRA_RIFERIMENTO
-};
+// The references of the schema (schema/Nimbraschema.def), by their names,
+// then the templates'.
+constexpr auto kRiferimenti = [] {
+    std::array<Riferimento, std::size(tabelle::kRiferimenti) + 1> riferimenti{};
+    std::size_t n = 0;
+    for (const tabelle::Riferimento& r : tabelle::kRiferimenti)
+        riferimenti[n++] = {tabelle::Nome(r.tabella), tabelle::Di(r.tabella).chiave,
+                            tabelle::Campo(r.tabella, r.posto), tabelle::Nome(r.riferita),
+                            tabelle::Di(r.riferita).chiave};
+    riferimenti[n] = kCelleDelModulo;
+    return riferimenti;
+}();
 
 // How the questions name a table's rows: the row being deleted (its article
 // and noun, then the field that tells it apart, when a field alone does),
@@ -118,6 +111,10 @@ std::vector<Chiave> Chiavi(TZorvanArchive& archivio, const Riferimento& r, int v
 }
 
 } // namespace
+
+std::span<const Riferimento> Riferimenti() {
+    return kRiferimenti;
+}
 
 std::string ChiaveDi(const std::string& tabella) {
     for (const Riferimento& r : kRiferimenti) {

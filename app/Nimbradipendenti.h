@@ -1,5 +1,6 @@
 // Nimbradipendenti: the rows that depend on a row of the application's
-// tables, found through the references of Nimbrariferimenti.def and followed
+// tables, found through the references the schema declares beside its fields
+// (schema/Nimbraschema.def, "idTariffa L>Tariffe") and followed
 // to the end (a condominium's units, the units' readings, ...), the question
 // that names them and their deletion. The window's delete commands use it,
 // so that no row is left referring to one that is gone; the archive engine's
@@ -13,7 +14,9 @@
 
 #include "platform/vcl/core/Sysutils.h"
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,17 @@ class TZorvanArchive;
 struct TImportLeftOut;
 
 namespace nimbra {
+
+// A row of tabella refers through its field campo to the row of riferita
+// whose key field chiaveRiferita holds the same value (0 refers to none);
+// chiave is tabella's own key field.
+struct Riferimento {
+    std::string_view tabella, chiave, campo, riferita, chiaveRiferita;
+};
+
+// Every reference a deletion follows: the schema's, in its order, then the
+// print templates' (a template's cells refer to it).
+std::span<const Riferimento> Riferimenti();
 
 struct Dipendenti {
     // Table name and the keys of its rows.

@@ -12,7 +12,8 @@
 //      in the schema stops the build here too.
 //   2. A chosen key is the key of the table its shown column belongs to: a
 //      table's key is its first field (checked while compiling); a choice's
-//      stesso is a column of that table too.
+//      stesso is a column of that table too, and the schema declares the
+//      column a reference to that table (checked while compiling).
 //   3. Regola(c) is the row of c; a column with no row has none of the
 //      rules and no label ("", the engine then names it by itself).
 #pragma once
@@ -138,6 +139,20 @@ static_assert(
         return true;
     }(),
     "a choice's rows are kept by a column of its own table");
+static_assert(
+    [] {
+        for (const Regola& r : kRegole) {
+            if (!r.scelta) continue;
+            bool riferisce = false;
+            for (const Riferimento& rif : kRiferimenti)
+                riferisce = riferisce || (rif.tabella == r.colonna.tabella &&
+                                          rif.posto == r.colonna.posto &&
+                                          rif.riferita == r.scelta->mostrata.tabella);
+            if (!riferisce) return false;
+        }
+        return true;
+    }(),
+    "a choice's column refers in the schema to the table it chooses from");
 
 // The rules of column c (an empty row when it has none).
 constexpr Regola RegolaDi(Colonna c) {

@@ -11,10 +11,15 @@
 //      field twice.
 //   2. A column's place is its place among the table's declared fields,
 //      from 0: Campo(t, Colonna(t, c).posto) is c.
+//   3. A reference (kRiferimenti) is a field declared "name L>Table": it
+//      holds the key of a row of a table the schema declares (checked while
+//      compiling); the references come in the order of the tables and of
+//      their fields.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
@@ -37,15 +42,21 @@ template <std::size_t N> struct Testo {
     constexpr std::string_view View() const { return std::string_view(c); }
 };
 
-// Whether a table's declaration is fields each written "name X": a name of
-// no blank, one blank, one type letter, the fields apart by commas.
+// Whether a table's declaration is fields each written "name X", or
+// "name X>Table" for one that refers to a row of Table: a name of no blank,
+// one blank, one type letter, then a '>' and a name, the fields apart by
+// commas.
 constexpr bool BenDichiarati(std::string_view dichiarati) {
     while (true) {
         const std::size_t fine = dichiarati.find(',');
         const std::string_view campo = dichiarati.substr(0, fine);
         const std::size_t blank = campo.find(' ');
-        if (blank == 0 || blank == std::string_view::npos || blank + 2 != campo.size() ||
-            campo[blank + 1] == ' ')
+        if (blank == 0 || blank == std::string_view::npos || blank + 2 > campo.size() ||
+            campo[blank + 1] == ' ' || campo[blank + 1] == '>')
+            return false;
+        const std::string_view riferita = campo.substr(blank + 2);
+        if (!riferita.empty() && (riferita.size() < 2 || riferita[0] != '>' ||
+                                  riferita.find_first_of(" >", 1) != std::string_view::npos))
             return false;
         if (fine == std::string_view::npos) return true;
         dichiarati.remove_prefix(fine + 1);
@@ -58,7 +69,8 @@ template <std::size_t N> constexpr Testo<N> SoloNomi(const char (&dichiarati)[N]
     std::size_t n = 0;
     for (std::size_t i = 0; i + 1 < N; ++i) {
         if (dichiarati[i] == ' ')
-            ++i; // the blank and the letter after it
+            while (i + 2 < N && dichiarati[i + 1] != ',')
+                ++i; // the blank, the letter and what refers after it
         else
             nomi.c[n++] = dichiarati[i];
     }
@@ -74,12 +86,33 @@ template <std::size_t N> constexpr Testo<N> SoloLettere(const char (&dichiarati)
     return lettere;
 }
 
+// The tables the fields refer to, one a field apart by commas, empty for a
+// field that refers to none: ",Tariffe,,,,,,,,Usi,...".
+template <std::size_t N> constexpr Testo<N> SoloRiferite(const char (&dichiarati)[N]) {
+    Testo<N> riferite;
+    std::size_t n = 0;
+    bool dopo = false; // past the field's '>'
+    for (std::size_t i = 0; i + 1 < N; ++i) {
+        const char c = dichiarati[i];
+        if (c == ',') {
+            riferite.c[n++] = c;
+            dopo = false;
+        } else if (c == '>') {
+            dopo = true;
+        } else if (dopo) {
+            riferite.c[n++] = c;
+        }
+    }
+    return riferite;
+}
+
 // Each table's names and letters, as the archive's definition takes them.
 namespace dichiarati {
 #define NIMBRA_TABLE(name, fields, ...)                                                            \
     static_assert(BenDichiarati(fields), "a field of " #name " is not written \"name X\"");        \
     inline constexpr auto name##Campi = SoloNomi(fields);                                          \
-    inline constexpr auto name##Lettere = SoloLettere(fields);
+    inline constexpr auto name##Lettere = SoloLettere(fields);                                      \
+    inline constexpr auto name##Riferite = SoloRiferite(fields);
 #include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
 } // namespace dichiarati
@@ -91,11 +124,14 @@ struct Dichiarazione {
     std::string_view lettere;
     // The key: the first field, numbered by the archive.
     std::string_view chiave;
+    // The table each field refers to, apart by commas ("" none).
+    std::string_view riferite;
 };
 
 inline constexpr Dichiarazione kTabelle[] = {
 #define NIMBRA_TABLE(name, fields, key, ...)                                                       \
-    {#name, dichiarati::name##Campi.View(), dichiarati::name##Lettere.View(), key},
+    {#name, dichiarati::name##Campi.View(), dichiarati::name##Lettere.View(), key,                 \
+     dichiarati::name##Riferite.View()},
 #include "schema/Nimbraschema.def"
 #undef NIMBRA_TABLE
 };
@@ -116,22 +152,27 @@ constexpr std::size_t NumeroCampi(Tabella t) {
     return n;
 }
 
-// The table's field at place posto (an empty view past the last).
-constexpr std::string_view Campo(Tabella t, std::size_t posto) {
+// The part at place posto of a text of parts apart by commas (an empty view
+// past the last).
+constexpr std::string_view Parte(std::string_view parti, std::size_t posto) {
     // By index, not find: a search that compares its pointers does not run
     // while compiling over the texts made from the declarations.
-    const std::string_view campi = Di(t).campi;
     std::size_t inizio = 0;
-    for (std::size_t i = 0; i < campi.size() && posto > 0; ++i)
-        if (campi[i] == ',') {
+    for (std::size_t i = 0; i < parti.size() && posto > 0; ++i)
+        if (parti[i] == ',') {
             --posto;
             inizio = i + 1;
         }
     if (posto > 0) return {};
     std::size_t fine = inizio;
-    while (fine < campi.size() && campi[fine] != ',')
+    while (fine < parti.size() && parti[fine] != ',')
         ++fine;
-    return campi.substr(inizio, fine - inizio);
+    return parti.substr(inizio, fine - inizio);
+}
+
+// The table's field at place posto (an empty view past the last).
+constexpr std::string_view Campo(Tabella t, std::size_t posto) {
+    return Parte(Di(t).campi, posto);
 }
 
 // The place of the field named campo among the table's, or -1.
@@ -161,6 +202,58 @@ constexpr std::optional<Tabella> PerNome(std::string_view nome) {
         if (kTabelle[k].nome == nome) return static_cast<Tabella>(k);
     return std::nullopt;
 }
+
+// A reference: the field at place posto of tabella holds the key of a row
+// of riferita (0: of none).
+struct Riferimento {
+    Tabella tabella;
+    std::size_t posto;
+    Tabella riferita;
+};
+
+namespace dettaglio {
+
+// Calls fai(table, place, name of the table it refers to) for each field
+// that refers to a table, in the order of the schema.
+template <class Fai> constexpr void OgniRiferimento(Fai fai) {
+    for (std::size_t k = 0; k < std::size(kTabelle); ++k) {
+        const auto t = static_cast<Tabella>(k);
+        for (std::size_t i = 0; i < NumeroCampi(t); ++i)
+            if (const std::string_view riferita = Parte(Di(t).riferite, i); !riferita.empty())
+                fai(t, i, riferita);
+    }
+}
+
+constexpr std::size_t NumeroRiferimenti() {
+    std::size_t n = 0;
+    OgniRiferimento([&](Tabella, std::size_t, std::string_view) { ++n; });
+    return n;
+}
+
+} // namespace dettaglio
+
+static_assert(
+    [] {
+        bool ok = true;
+        dettaglio::OgniRiferimento([&](Tabella t, std::size_t i, std::string_view riferita) {
+            ok = ok && PerNome(riferita).has_value() && Di(t).lettere[i] == 'L';
+        });
+        return ok;
+    }(),
+    "every reference of the schema names a table the schema declares, from a field of type L");
+
+// Every reference between the tables, in the order of the schema: a row
+// being deleted takes with it the rows that refer to it.
+inline constexpr auto kRiferimenti = [] {
+    std::array<Riferimento, dettaglio::NumeroRiferimenti()> riferimenti{};
+    std::size_t n = 0;
+    dettaglio::OgniRiferimento([&](Tabella t, std::size_t i, std::string_view riferita) {
+        const std::optional<Tabella> quale = PerNome(riferita);
+        if (!quale) throw "the schema declares no such table";
+        riferimenti[n++] = {t, i, *quale};
+    });
+    return riferimenti;
+}();
 
 // A declared column: its table, its name and its place.
 struct Colonna {

@@ -27,17 +27,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-struct Riferimento {
-    const char *tabella, *campo, *riferita, *chiaveRiferita;
-};
-
-constexpr Riferimento kRiferimenti[] = {
-#define NIMBRA_RIFERIMENTO(tabella, chiave, campo, riferita, chiaveRiferita)                       \
-    {#tabella, #campo, #riferita, #chiaveRiferita},
-#include "schema/Nimbrariferimenti.def"
-#undef NIMBRA_RIFERIMENTO
-};
-
 constexpr const char* kTabelle[] = {"Tariffe", "Usi",       "Voci",      "Condomini", "Persone",
                                     "Interni", "Letture",   "Dettagli",  "Riparti",   "Rate",
                                     "Valori",  "Parametri", "TotaliRate"};
@@ -78,14 +67,14 @@ protected:
     // The references to a row that is gone, over every reference of the schema.
     Rows Orfani() {
         Rows orphans;
-        for (const Riferimento& r : kRiferimenti) {
-            const Rows keys =
-                Column(std::string("select ") + r.chiaveRiferita + " from " + r.riferita);
+        for (const nimbra::Riferimento& ref : nimbra::Riferimenti()) {
+            const std::string tabella(ref.tabella), campo(ref.campo), riferita(ref.riferita),
+                chiaveRiferita(ref.chiaveRiferita);
+            const Rows keys = Column("select " + chiaveRiferita + " from " + riferita);
             const std::set<std::string> present(keys.begin(), keys.end());
-            for (const std::string& value :
-                 Column(std::string("select ") + r.campo + " from " + r.tabella))
+            for (const std::string& value : Column("select " + campo + " from " + tabella))
                 if (value != "0" && !value.empty() && !present.count(value))
-                    orphans.push_back(std::string(r.tabella) + "." + r.campo + "=" + value);
+                    orphans.push_back(tabella + "." + campo + "=" + value);
         }
         return orphans;
     }
