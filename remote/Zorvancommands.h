@@ -68,6 +68,8 @@
 #include "table/Clsmaster.h"
 #include "table/Clstableinfo.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -86,7 +88,13 @@ constexpr int kCommandLogin = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Log
 constexpr int kCommandRemoveUser = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::RemoveUser));
 constexpr int kCommandRemovePeerUser =
     ZorvanRemoteCommand(static_cast<int>(ZorvanOp::RemovePeerUser));
-constexpr int kLastCommand = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::GetStatistic));
+// The highest number an operation of the archive interface has.
+constexpr int kLastCommand = [] {
+    int last = -1;
+    for (const int position : kZorvanPositions)
+        last = ZorvanRemoteCommand(position) > last ? ZorvanRemoteCommand(position) : last;
+    return last;
+}();
 constexpr int kCommandSave = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Save));
 
 // After the values of its operation, a Save's reply carries a string: why the
@@ -133,7 +141,8 @@ enum class RemoteRoute : char {
     LocalOnly,   // works on the archive file or on objects of the client's process:
                  // the client raises in TCP mode and never sends it; the server
                  // answers kRemoteUnknownCommand
-    Unnumbered,  // has no command number: the client always runs it on its own archive
+    Unnumbered,  // has no command number (kZorvanUnnumbered, beside the archive
+                 // interface): the client always runs it on its own archive
     KeptLocal,   // has a number, but the client runs it on its own archive; the
                  // server refuses it (the debug log writes every session's
                  // statements into a file in the server's folder)
@@ -149,8 +158,9 @@ struct RemoteRouteRow {
     RemoteRoute route;
 };
 
-// Every operation whose route is not Plain, in the order of the archive
-// interface.
+// Every operation with a number whose route is not Plain, in the order of
+// the archive interface; an operation without a number is Unnumbered, and
+// one that is in neither list is Plain, as a row added to the interface is.
 inline constexpr RemoteRouteRow kRemoteRoutes[] = {
     {ZorvanOp::Reload, RemoteRoute::Probe},
     {ZorvanOp::FindRowSet, RemoteRoute::LocalOnly},
@@ -167,25 +177,35 @@ inline constexpr RemoteRouteRow kRemoteRoutes[] = {
     {ZorvanOp::LinkODBC, RemoteRoute::Refused},
     {ZorvanOp::RemoveUser, RemoteRoute::OwnSession},
     {ZorvanOp::RemovePeerUser, RemoteRoute::OwnSession},
-    {ZorvanOp::CreateTablesFromStrings, RemoteRoute::Unnumbered},
-    {ZorvanOp::StoreMail, RemoteRoute::Unnumbered},
     {ZorvanOp::SqlMergeFromTxt, RemoteRoute::Refused},
     {ZorvanOp::SqlSaveToTxt, RemoteRoute::Refused},
 };
 
 // The route of the operation at a position.
 constexpr RemoteRoute RouteOf(int position) {
+    if (ZorvanRemoteCommand(position) < 0) return RemoteRoute::Unnumbered;
     for (const RemoteRouteRow& row : kRemoteRoutes)
         if (static_cast<int>(row.op) == position) return row.route;
     return RemoteRoute::Plain;
 }
 
+// The position of the operation each command number names, from 0 to
+// kLastCommand; -1 for a number no operation has.
+inline constexpr auto kCommandPositions = [] {
+    std::array<int, kLastCommand + 1> positions{};
+    positions.fill(-1);
+    for (const int position : kZorvanPositions)
+        if (const int command = ZorvanRemoteCommand(position); command >= 0)
+            positions[static_cast<std::size_t>(command)] = position;
+    return positions;
+}();
+
 // The position of the operation a command number names; -1 for a number no
 // operation has (the server's own hook 2 among them).
 constexpr int PositionOfCommand(int command) {
-    if (command >= 3 && command <= 37) return command + 9;
-    if (command >= 38 && command <= 208) return command + 11;
-    return -1;
+    return command >= 0 && command <= kLastCommand
+               ? kCommandPositions[static_cast<std::size_t>(command)]
+               : -1;
 }
 
 // The route of the operation a command number names; Plain for the server's
@@ -218,14 +238,16 @@ constexpr bool ServedFramed(RemoteRoute route) {
     return route == RemoteRoute::Plain || route == RemoteRoute::OwnSession;
 }
 
-// The table agrees with the command numbers of the archive interface: an
-// operation has a number exactly when its route is not Unnumbered, and the
-// number leads back to it.
+// The table agrees with the command numbers of the archive interface: a row
+// names an operation that has a number and no other route than Unnumbered,
+// and every number leads back to its operation.
 constexpr bool RoutesAgreeWithNumbers() {
-    for (int position = static_cast<int>(ZorvanOp::Reload);
-         position <= static_cast<int>(ZorvanOp::GetStatistic); ++position) {
+    for (const RemoteRouteRow& row : kRemoteRoutes)
+        if (ZorvanRemoteCommand(static_cast<int>(row.op)) < 0 ||
+            row.route == RemoteRoute::Unnumbered)
+            return false;
+    for (const int position : kZorvanPositions) {
         const int command = ZorvanRemoteCommand(position);
-        if ((command < 0) != (RouteOf(position) == RemoteRoute::Unnumbered)) return false;
         if (command >= 0 && PositionOfCommand(command) != position) return false;
     }
     return true;

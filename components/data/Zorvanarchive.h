@@ -411,10 +411,35 @@ enum class ZorvanOp : int {
 #undef ZORVAN_OP
 };
 
-// The remote command number of the operation at a position: position - 9
-// for 12..46, none (-1) for 47 and 48, position - 11 for 49..219.
+// The positions of the operations, in the order of the table.
+inline constexpr int kZorvanPositions[] = {
+#define ZORVAN_OP(pos, id, name, result, args, qual, kind) pos,
+#include "components/data/Zorvanarchiveops.def"
+#undef ZORVAN_OP
+};
+
+// The operations the remote protocol gives no number: they take objects of
+// the caller's process (C texts, a mail's kind), so a client always runs
+// them on its own archive.
+inline constexpr ZorvanOp kZorvanUnnumbered[] = {ZorvanOp::CreateTablesFromStrings,
+                                                 ZorvanOp::StoreMail};
+
+// The number a peer sends for the first operation of the table.
+inline constexpr int kZorvanFirstCommand = 3;
+
+// The remote command number of the operation at a position: the operations
+// are numbered in the order of the table from kZorvanFirstCommand, those of
+// kZorvanUnnumbered left out; -1 for those and for a position the table
+// lacks. A row added after the last takes the next number and moves none
+// of the others (the remote tests pin the numbers a peer sends).
 constexpr int ZorvanRemoteCommand(int position) {
-    if (position >= 12 && position <= 46) return position - 9;
-    if (position >= 49 && position <= 219) return position - 11;
+    int command = kZorvanFirstCommand;
+    for (const int at : kZorvanPositions) {
+        bool numbered = true;
+        for (const ZorvanOp op : kZorvanUnnumbered)
+            numbered = numbered && static_cast<int>(op) != at;
+        if (at == position) return numbered ? command : -1;
+        if (numbered) ++command;
+    }
     return -1;
 }
