@@ -777,7 +777,7 @@ void PaginaStampe::ModificaStile(TQuilStyle* style) {
     // fields decide how the print falls into pages.
     if (!StampaCorrente->SaveConfiguration())
         AppWarning("Non riesco a salvare lo stile nel modulo " +
-                   ToAnsi(StampaCorrente->ModuleName()) + ": l'&cornice_.Archivio() non l'ha accettato.");
+                   ToAnsi(StampaCorrente->ModuleName()) + ": l'archivio non l'ha accettato.");
     CreaStampa();
 }
 
@@ -1029,7 +1029,7 @@ void PaginaStampe::cmnEliminaCellaClick(TObject*) {
     if (!celle->DeleteRow(kCurrentRow)) {
         const AnsiString perche = celle->RowRefusal();
         AppWarning("Non riesco a cancellare la cella: " +
-                   (perche.IsEmpty() ? AnsiString("l'&cornice_.Archivio() non l'ha cancellata") : perche) +
+                   (perche.IsEmpty() ? AnsiString("l'archivio non l'ha cancellata") : perche) +
                    ".");
         return;
     }

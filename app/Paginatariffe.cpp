@@ -196,7 +196,7 @@ void PaginaTariffe::tblVociNewRecord(TObject*) {
     if (voci->CopyRow(row, current) < 0) {
         const AnsiString perche = voci->RowRefusal();
         throw Exception("La nuova voce non riprende l'ultima: " +
-                        (perche.IsEmpty() ? AnsiString("l'&cornice_.Archivio() non l'ha copiata") : perche) +
+                        (perche.IsEmpty() ? AnsiString("l'archivio non l'ha copiata") : perche) +
                         ".");
     }
     ScriviInEvento(*voci, CAMPO(Voci, Prezzo), 0.0);
@@ -444,7 +444,7 @@ void PaginaTariffe::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& ca
         if (tariffa == 0) continue;
         // A tariff whose items stay is not deleted: they would belong to none.
         if (cornice_.Archivio().SqlExecute(tabelle::Cancella(COLONNA(Voci, idTariffa), tariffa)) != 1) {
-            AppWarning("Non cancello la tariffa: l'&cornice_.Archivio() non ha cancellato le sue voci.");
+            AppWarning("Non cancello la tariffa: l'archivio non ha cancellato le sue voci.");
             cancel = true;
         }
         cornice_.Find<TZorvanDataSet>("tblVoci")->Reload(true);
