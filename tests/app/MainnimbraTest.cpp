@@ -1,5 +1,6 @@
 #include "app/Cornice.h"
 #include "app/Mainnimbra.h"
+#include "app/Pagina.h"
 #include "app/Paginastampe.h"
 
 #include "app/Clsnimbra.h"
@@ -926,4 +927,21 @@ TEST_F(MainWindow, EveryButtonOfTheTopBarCanBeScrolledIntoView) {
 
 const TModalHook& apptest::QtModalHook() {
     return gQtHook;
+}
+
+// A page's controller stands over sheets the window's rows make: one over a
+// sheet they do not make stops the window being built, naming the sheet,
+// instead of leaving a controller over nothing.
+TEST_F(MainWindow, APageControllerStandsOnlyOverSheetsTheRowsMake) {
+    TfrmMainNimbra w(nullptr);
+    const Pagina tariffe(*w.cornice, {"tbsTariffe", "tbsVoci"});
+    EXPECT_EQ(tariffe.Foglio(), w.tbsTariffe);
+    EXPECT_TRUE(tariffe.Tiene(w.tbsVoci));
+    EXPECT_FALSE(tariffe.Tiene(w.tbsUsi));
+    try {
+        const Pagina nessuna(*w.cornice, {"tbsTariffe", "tbsNessuna"});
+        ADD_FAILURE() << "a controller over a sheet the rows do not make was made";
+    } catch (const EComponentError& e) {
+        EXPECT_NE(e.Message().Pos("tbsNessuna"), 0) << e.Message().c_str();
+    }
 }
