@@ -94,6 +94,17 @@ public:
     bool owns = false;
 };
 
+// What a deletion from a clsCollection does beside freeing its node: pack
+// closes the gap by moving the nodes after it down a place; keepValue leaves
+// the value to the caller (the collection does not delete it, owner or
+// not); swapLast fills the gap with the last node instead (not with
+// keepValue). None of them: the slot stays, empty.
+struct DeleteOptions {
+    bool pack = false;
+    bool keepValue = false;
+    bool swapLast = false;
+};
+
 template <class V, class K> class clsCollection {
 public:
     using Node = clsNodo<V, K>;
@@ -179,48 +190,43 @@ public:
         flags_ &= ~kKeyOrder;
         return true;
     }
-    virtual int Delete(const K& key, bool pack = false, bool keepValue = false,
-                       bool swapLast = false) {
+    virtual int Delete(const K& key, DeleteOptions options = {}) {
         int at = Find(key);
-        return at < 0 ? count_ : DeleteAt(at, pack, keepValue, swapLast);
+        return at < 0 ? count_ : DeleteAt(at, options);
     }
-    virtual int DeleteAt(int index, bool pack = false, bool keepValue = false,
-                         bool swapLast = false) {
+    virtual int DeleteAt(int index, DeleteOptions options = {}) {
         if (!InRange(index)) return count_;
         Node* node = nodes_[index];
         nodes_[index] = nullptr;
-        if (node && keepValue) node->owns = false;
+        if (node && options.keepValue) node->owns = false;
         delete node;
-        if (swapLast && !keepValue) {
+        if (options.swapLast && !options.keepValue) {
             --count_;
             nodes_[index] = nodes_[count_];
             nodes_[count_] = nullptr;
             if (index < count_) flags_ &= ~kKeyOrder;
-        } else if (pack) {
+        } else if (options.pack) {
             std::memmove(nodes_ + index, nodes_ + index + 1, sizeof(Node*) * (count_ - index - 1));
             --count_;
             nodes_[count_] = nullptr;
         }
         return count_;
     }
-    virtual int DeleteValue(const V* value, bool pack = false, bool keepValue = false,
-                            bool swapLast = false) {
+    virtual int DeleteValue(const V* value, DeleteOptions options = {}) {
         int at = IndexOfValue(value);
-        return at < 0 ? -1 : DeleteAt(at, pack, keepValue, swapLast);
+        return at < 0 ? -1 : DeleteAt(at, options);
     }
-    // Deletes every node from index on; index <= 0 clears. keepValue holds
-    // for every node, the cleared case included.
-    virtual int DeleteFrom(int index, bool pack = false, bool keepValue = false,
-                           bool swapLast = false) {
-        (void)pack;
-        (void)swapLast;
+    // Deletes every node from index on; index <= 0 clears. Of the options
+    // only keepValue counts (nothing is left to pack or swap), for every
+    // node, the cleared case included.
+    virtual int DeleteFrom(int index, DeleteOptions options = {}) {
         if (index <= 0) {
-            if (keepValue) ForgetValues(0);
+            if (options.keepValue) ForgetValues(0);
             Clear(true);
             return count_;
         }
         if (index >= count_) return count_;
-        if (keepValue) ForgetValues(index);
+        if (options.keepValue) ForgetValues(index);
         for (int i = index; i < count_; ++i) {
             delete nodes_[i];
             nodes_[i] = nullptr;

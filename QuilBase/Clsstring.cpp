@@ -1141,13 +1141,16 @@ private:
 
 } // namespace
 
-clsString& clsString::Replace(const clsString& find, const clsString& with, bool firstOnly,
-                              bool caseSensitive, bool wordStart) {
+clsString& clsString::Replace(const clsString& find, const clsString& with,
+                              ReplaceTextOptions options) {
     if (IsEmpty() || find.IsEmpty()) return *this;
     if (&find == this || &with == this) {
         const clsString findCopy(find), withCopy(with);
-        return Replace(findCopy, withCopy, firstOnly, caseSensitive, wordStart);
+        return Replace(findCopy, withCopy, options);
     }
+    const bool firstOnly = options.firstOnly;
+    const bool caseSensitive = options.caseSensitive;
+    const bool wordStart = options.wordStart;
     const int m = find.length_;
     const int w = with.Length();
     // Exact case, no word rule and no NUL in find: a match is its bytes
@@ -1237,9 +1240,9 @@ clsString& clsString::Replace(const clsString& find, const clsString& with, bool
 }
 
 clsString Replace(const clsString& text, const clsString& find, const clsString& with,
-                  bool firstOnly, bool caseSensitive, bool wordStart) {
+                  ReplaceTextOptions options) {
     clsString copy(text);
-    copy.Replace(find, with, firstOnly, caseSensitive, wordStart);
+    copy.Replace(find, with, options);
     return copy;
 }
 

@@ -65,6 +65,15 @@ class clsCurrency;
 class clsDateTime;
 class clsStrings;
 
+// Which matches a replacement takes (clsString::Replace): only the first,
+// letter case counting or not (ASCII), only those that start a word (after
+// a blank, a byte that is no letter or digit, or at the start).
+struct ReplaceTextOptions {
+    bool firstOnly = false;
+    bool caseSensitive = true;
+    bool wordStart = false;
+};
+
 class clsString {
 public:
     // Assign() flag bits for statement text.
@@ -279,8 +288,8 @@ public:
     clsString ReplaceChar(char from, char to, bool bothCases = false) const;
 
     // --- Replacement ------------------------------------------------------
-    clsString& Replace(const clsString& find, const clsString& with, bool firstOnly = false,
-                       bool caseSensitive = true, bool wordStart = false);
+    clsString& Replace(const clsString& find, const clsString& with,
+                       ReplaceTextOptions options = {});
 
     // Members of the units below are declared in their own section; each
     // unit adds its declarations right under its own marker line.
@@ -670,7 +679,7 @@ clsString LowerCase(const clsString& text);
 clsString Capitalize(const clsString& text);
 clsString CapitalizeFirst(const clsString& text);
 clsString Replace(const clsString& text, const clsString& find, const clsString& with,
-                  bool firstOnly = false, bool caseSensitive = true, bool wordStart = false);
+                  ReplaceTextOptions options = {});
 
 // Free functions of the units below, each under its own marker line.
 

@@ -282,14 +282,14 @@ int clsStrings::RemoveText(const clsString& text, bool pack) {
     const clsString find(text);
     int removed = 0;
     for (int at; (at = IndexOfText(find, clsString::kMatchEqual)) >= 0; ++removed)
-        DeleteAt(at, pack, false, false);
+        DeleteAt(at, {.pack = pack});
     return removed;
 }
 
 void clsStrings::RemoveEmpty(char filler) {
     for (int i = Count() - 1; i >= 0; --i) {
         const Node* node = NodeAt(i);
-        if (!node || !node->value || node->value->IsBlank(filler)) DeleteAt(i, true, false, false);
+        if (!node || !node->value || node->value->IsBlank(filler)) DeleteAt(i, {.pack = true});
     }
 }
 
@@ -358,7 +358,7 @@ clsString clsStrings::TakeValue(const clsString& key) {
     const int at = Find(key);
     if (at < 0) return clsString();
     clsString value = ValueAt(at);
-    DeleteAt(at, false, false, false);
+    DeleteAt(at);
     return value;
 }
 
@@ -411,7 +411,7 @@ clsString ReplaceFromCollection(const clsString& text, const clsStrings& pairs) 
     for (int i = 0; i < pairs.Count(); ++i) {
         const clsNodo<clsString, clsString>* node = pairs.NodeAt(i);
         if (!node || !node->key) continue;
-        result.Replace(*node->key, node->value ? *node->value : clsString(), false, false, false);
+        result.Replace(*node->key, node->value ? *node->value : clsString(), {.caseSensitive = false});
     }
     return result;
 }

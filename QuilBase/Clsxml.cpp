@@ -239,7 +239,7 @@ void clsXML::ClearChildren() {
             auto* slot = node->children_.NodeAt(last);
             clsXML* child = slot ? slot->value : nullptr;
             const bool owned = slot && slot->owns;
-            node->children_.DeleteAt(last, true, true);
+            node->children_.DeleteAt(last, {.pack = true, .keepValue = true});
             if (child && owned) {
                 child->parent_ = node;
                 node = child;

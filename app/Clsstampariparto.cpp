@@ -71,8 +71,8 @@ clsString Titolo(const char* heading, int t) {
 }
 
 clsString Macro(clsString text, const clsString& um, const clsString& periodo) {
-    text.Replace("#um#", um, false, false);
-    text.Replace("#periodo#", periodo, false, false);
+    text.Replace("#um#", um, {.caseSensitive = false});
+    text.Replace("#periodo#", periodo, {.caseSensitive = false});
     return text;
 }
 
@@ -141,7 +141,7 @@ void clsStampaRiparto::PrintHeader(const clsString&) {
     for (int i = 0; i < Macros_.Count(); ++i) {
         const clsString* key = Macros_.GetKey(i);
         const clsString* value = Macros_.GetValue(i);
-        if (key && !key->IsEmpty()) text.Replace(*key, value ? *value : clsString(), false, false);
+        if (key && !key->IsEmpty()) text.Replace(*key, value ? *value : clsString(), {.caseSensitive = false});
     }
     const clsString logo = Printer->GetVarStr("Logo");
     const int w = Printer->GetVarInt("LogoDmm", 300);
@@ -190,7 +190,7 @@ void clsStampaRiparto::PrintTitles() {
                 if (due) Printer->AddCell(Pezzo(h, 2), StyleTitoli, -1);
             }
         }
-        Printer->SelectNextRow(true, false, 0);
+        Printer->SelectNextRow({.resetColumn = true});
     }
 }
 
@@ -237,7 +237,7 @@ bool clsStampaRiparto::Print(int) {
         }
         StampaRiga(riga, righe, *Printer, stili);
         if (!calcolo->IsTotale) righe.push_back(riga);
-        Printer->SelectNextRow(true, false, 0);
+        Printer->SelectNextRow({.resetColumn = true});
     }
     Printer->Row(Printer->GetSelRowIndex());
     if (Riparto_.Calcoli.Count() > 0) AdattaColonne(kColonneFisse + n);

@@ -110,7 +110,7 @@ int clsArchivio::CloseResult(int handle) {
         if (!user) continue;
         NamedRowSets* names = user->GetNamedRowSets();
         for (int at = names->IndexOfValue(rowSet); at >= 0; at = names->IndexOfValue(rowSet))
-            names->DeleteAt(at, true);
+            names->DeleteAt(at, {.pack = true});
     }
     DestroyRowSet(handle);
     return 1;
@@ -255,7 +255,7 @@ int clsArchivio::AddRecords(const clsString& table, const clsString& fields,
     for (int k = 0; k < values.Count(); ++k) {
         clsString value = values.ValueAt(k);
         // A decimal comma is rare: the text is looked at before it is copied.
-        if (letters[k % n] != 'T' && value.Find(',') >= 0) value.Replace(",", ".", true, false);
+        if (letters[k % n] != 'T' && value.Find(',') >= 0) value.Replace(",", ".", {.firstOnly = true, .caseSensitive = false});
         cells.push_back(std::move(value));
         if (k % n != n - 1) continue;
         bool plain = direct;

@@ -203,7 +203,7 @@ bool clsArchivio::CreateUserTables(const clsString& tables) {
         if (rowSets_.Add(copy) < 0) {
             NamedRowSets* own = current_->GetNamedRowSets();
             const int at = own->IndexOfValue(copy);
-            if (at >= 0) own->DeleteAt(at, true);
+            if (at >= 0) own->DeleteAt(at, {.pack = true});
             delete copy;
             return false;
         }

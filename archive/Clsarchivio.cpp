@@ -216,7 +216,7 @@ int clsArchivio::AddNamedRowSet(const clsString& name, clsRowSet* rowSet, NameTa
         // The name must not outlive the row set it names.
         NamedRowSets* names = user->GetNamedRowSets();
         const int at = names->IndexOfValue(rowSet);
-        if (at >= 0) names->DeleteAt(at, true);
+        if (at >= 0) names->DeleteAt(at, {.pack = true});
         delete rowSet;
     }
     return slot;
@@ -288,7 +288,7 @@ int clsArchivio::RemoveTable(const clsString& table, bool ownSessionOnly) {
     }
     if (rowSet->GetFolder() == kTrashFolder || !useTrash_) {
         const int at = where->IndexOf(table);
-        if (at >= 0) where->DeleteAt(at, true);
+        if (at >= 0) where->DeleteAt(at, {.pack = true});
         const int slot = rowSets_.IndexOf(rowSet);
         // A row set outside the list is not the archive's to destroy.
         if (slot >= 0) DestroyRowSet(slot);
@@ -312,7 +312,7 @@ bool clsArchivio::RenameTable(const clsString& oldNameRef, const clsString& newN
     bool renamed = false;
     for (int at = where->IndexOf(oldName); at >= 0; at = where->IndexOf(oldName)) {
         clsRowSet* named = where->GetValue(at);
-        where->DeleteAt(at, true);
+        where->DeleteAt(at, {.pack = true});
         if (where->Add(newName, named) < 0) break;
         renamed = true;
     }
@@ -360,15 +360,16 @@ bool clsArchivio::FoldersContains(const clsString& folders, const clsString& tab
     return false;
 }
 
-int clsArchivio::ListTables(clsStrings& list, int folder, bool damagedOnly, bool withSubfolders) {
+int clsArchivio::ListTables(clsStrings& list, int folder, TableListOptions options) {
     auto collect = [&](clsUser* user) {
         NamedRowSets* names = user->GetNamedRowSets();
         for (int i = 0; i < names->Count(); ++i) {
             const clsRowSet* rowSet = names->GetValue(i);
             if (!rowSet || rowSet->GetName().IsEmpty()) continue;
-            const bool inFolder = folder == -1 || (withSubfolders ? rowSet->IsInFolder(folder)
-                                                                  : rowSet->GetFolder() == folder);
-            if (!inFolder || (damagedOnly && !rowSet->IsDamaged())) continue;
+            const bool inFolder =
+                folder == -1 || (options.withSubfolders ? rowSet->IsInFolder(folder)
+                                                        : rowSet->GetFolder() == folder);
+            if (!inFolder || (options.damagedOnly && !rowSet->IsDamaged())) continue;
             list.Put(rowSet->GetName(), rowSet->GetName(), false);
         }
     };

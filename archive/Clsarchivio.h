@@ -59,6 +59,7 @@
 // Complete here: the row-set list deletes its tables in every unit that
 // includes this header.
 #include "table/Clsrowset.h"
+#include "table/Rowarguments.h"
 #include "table/Tablehost.h"
 
 #include <cstddef>
@@ -247,7 +248,7 @@ public:
     bool FoldersContains(const quilbase::clsString& folders, const quilbase::clsString& table);
     // The names of the current session's and the owner's tables that pass
     // the tests (folder -1: any); the number of entries in list.
-    int ListTables(quilbase::clsStrings& list, int folder, bool damagedOnly, bool withSubfolders);
+    int ListTables(quilbase::clsStrings& list, int folder, TableListOptions options = {});
     // 0 when there is no such table.
     int AddRow(const quilbase::clsString& table, const quilbase::clsString& buffer);
 

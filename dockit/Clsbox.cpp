@@ -252,12 +252,12 @@ void clsBox::Connect(clsBox* target) {
 
 void clsBox::RemoveLink(clsBox* target) {
     for (int i = Links.Count() - 1; i >= 0; --i)
-        if (Links.GetValue(i) == target) Links.DeleteAt(i, true);
+        if (Links.GetValue(i) == target) Links.DeleteAt(i, {.pack = true});
     // The target's list goes with it, or a backwards run would still walk
     // the link.
     if (!target) return;
     for (int i = target->LinkedFrom.Count() - 1; i >= 0; --i)
-        if (target->LinkedFrom.GetValue(i) == this) target->LinkedFrom.DeleteAt(i, true);
+        if (target->LinkedFrom.GetValue(i) == this) target->LinkedFrom.DeleteAt(i, {.pack = true});
 }
 
 void clsBox::ResolveLinks(clsGraf* graph) {

@@ -110,10 +110,10 @@ int clsGraf::RemoveBox(const clsString& name) {
         if (!box || box == gone) continue;
         box->RemoveLink(gone);
         for (int k = box->LinkedFrom.Count() - 1; k >= 0; --k)
-            if (box->LinkedFrom.GetValue(k) == gone) box->LinkedFrom.DeleteAt(k, true);
+            if (box->LinkedFrom.GetValue(k) == gone) box->LinkedFrom.DeleteAt(k, {.pack = true});
     }
     if (Selected == gone) Selected = nullptr;
-    DeleteAt(at, true);
+    DeleteAt(at, {.pack = true});
     return Count();
 }
 
@@ -202,7 +202,7 @@ void clsGraf::Load(const clsConfig& lines, int first, int end) {
         node->value->Owner = this;
         Add(node->key, node->value);
     }
-    fresh.DeleteFrom(0, false, true);
+    fresh.DeleteFrom(0, {.keepValue = true});
 }
 
 void clsGraf::ReadBoxes(const clsConfig& lines, int first, int end) {

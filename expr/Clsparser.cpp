@@ -287,7 +287,7 @@ void clsParser::SetMacro(const clsString& name, const clsString& text) {
 bool clsParser::DeleteMacro(const clsString& name) {
     const int at = macros_.Find(name);
     if (at < 0) return false;
-    macros_.DeleteAt(at, true);
+    macros_.DeleteAt(at, {.pack = true});
     return true;
 }
 

@@ -76,7 +76,7 @@ int Fss(BuiltinCall& call) {
 int Fsubst(BuiltinCall& call) {
     if (call.n != 3) return call.Fail(kErrParameterCount);
     clsString text = call.ArgText(0);
-    if (!text.IsEmpty()) text.Replace(call.ArgText(1), call.ArgText(2), false, false, false);
+    if (!text.IsEmpty()) text.Replace(call.ArgText(1), call.ArgText(2), {.caseSensitive = false});
     call.Result().SetText(text);
     return kErrOk;
 }

@@ -109,7 +109,7 @@ int Fany(BuiltinCall& call) {
     for (bool firstItem = true; pos != -1; firstItem = false) {
         const clsString item = quilbase::GetToken(list, separator, pos);
         const clsString itemFormula =
-            quilbase::Replace(formula, "#ANY#", item, false, false, false);
+            quilbase::Replace(formula, "#ANY#", item, {.caseSensitive = false});
         clsString result;
         int code = 0;
         {

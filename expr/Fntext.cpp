@@ -54,7 +54,7 @@ int Fonlyone(BuiltinCall& call) {
     const clsString twice = piece + piece;
     while (!text.IsEmpty()) {
         const int before = text.Length();
-        text.Replace(twice, piece, false, false, false);
+        text.Replace(twice, piece, {.caseSensitive = false});
         if (text.Length() == before) break;
     }
     call.Result().SetText(text);

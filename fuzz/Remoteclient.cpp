@@ -79,6 +79,8 @@ template <class T> void Sample(T& value) {
         value.AddValue(0, 1);
     else if constexpr (std::is_same_v<T, quilbase::clsIntegers>)
         value.Put("a", 1);
+    else if constexpr (std::is_same_v<T, zorvan::TableListOptions>)
+        value = {.damagedOnly = true, .withSubfolders = true};
 }
 
 using Call = std::function<void(TZorvanClient&)>;

@@ -204,7 +204,7 @@ const clsStampaModulo::TemplateCell& clsStampaModulo::ReadCell(CursorCells& cell
     cell.background = text(columns.sfondo);
     static const clsString kExe("%EXE%");
     if (cell.background.Contains(kExe, false))
-        cell.background.Replace(kExe, clsString(ProgramFolder().c_str()), false, false);
+        cell.background.Replace(kExe, clsString(ProgramFolder().c_str()), {.caseSensitive = false});
     cell.caratteri = read(columns.caratteri);
     cell.style = NeedCellStyle(stile);
     cell.pagina = read(columns.pagina);

@@ -238,13 +238,13 @@ GTableCell* TQuilGrid::AddCells(int count, int style, const clsString& text, int
     return last;
 }
 
-GTableRow* TQuilGrid::SelectNextRow(bool resetColumn, bool pageBreak, int spaceBeforeDmm) {
+GTableRow* TQuilGrid::SelectNextRow(NextRowOptions options) {
     selRowIndex_ += 1;
-    if (resetColumn) selColIndex_ = 0;
+    if (options.resetColumn) selColIndex_ = 0;
     GTableRow* row = Row(selRowIndex_);
     if (row) {
-        row->PageBreak = pageBreak;
-        row->SpaceBeforeDmm = spaceBeforeDmm;
+        row->PageBreak = options.pageBreak;
+        row->SpaceBeforeDmm = options.spaceBeforeDmm;
     }
     return row;
 }

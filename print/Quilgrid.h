@@ -140,8 +140,15 @@ public:
     // count -1: up to the last column.
     GTableCell* AddCells(int count, int style, const quilbase::clsString& text, int widthDmm);
     GTableCell* AddEmptyCell(int style) { return AddCell(quilbase::clsString(), style, -1); }
-    GTableRow* SelectNextRow(bool resetColumn, bool pageBreak, int spaceBeforeDmm);
-    GTableRow* SelectNextPage() { return SelectNextRow(true, true, 0); }
+    // How the next row starts: at the first column again, on a page of its
+    // own, after that much space (tenths of a millimetre).
+    struct NextRowOptions {
+        bool resetColumn = false;
+        bool pageBreak = false;
+        int spaceBeforeDmm = 0;
+    };
+    GTableRow* SelectNextRow(NextRowOptions options);
+    GTableRow* SelectNextPage() { return SelectNextRow({.resetColumn = true, .pageBreak = true}); }
     GTableCell* SelectCell(int column);
     GTableCell* SelectNextCell();
 

@@ -103,7 +103,7 @@ TQuilStyle* TQuilPrinter::GetStyleP(const clsString& name) const {
 }
 
 void TQuilPrinter::RemoveStyle(const clsString& name) {
-    FStyles.Delete(name, true);
+    FStyles.Delete(name, {.pack = true});
 }
 
 void TQuilPrinter::ClearStyles() {

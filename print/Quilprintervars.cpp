@@ -114,7 +114,7 @@ bool TQuilPrinter::SetVarInt(const clsString& name, int value) {
 }
 
 bool TQuilPrinter::RemoveVar(const clsString& name) {
-    FParameters.Delete(name, true);
+    FParameters.Delete(name, {.pack = true});
     return true;
 }
 

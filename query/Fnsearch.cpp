@@ -38,7 +38,7 @@ bool IsCommand(const clsString& command, const char* name) {
 }
 
 clsString ListAllTables(clsArchivio& archive, clsStrings& names) {
-    archive.ListTables(names, -1, false, true);
+    archive.ListTables(names, -1, {.withSubfolders = true});
     return names.Join(",");
 }
 
@@ -92,7 +92,7 @@ clsString TablesHoldingValues(clsArchivio& archive, const clsString& field,
 clsString TablesMeetingFormula(BuiltinCall& call, const clsString& formula) {
     clsArchivio& archive = *ArchiveOf(call.parser.GetArchive());
     clsStrings names;
-    archive.ListTables(names, -1, false, true);
+    archive.ListTables(names, -1, {.withSubfolders = true});
     clsParser* session = archive.GetCurrentUser();
     if (!session) return clsString();
     clsStrings taken;

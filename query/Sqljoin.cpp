@@ -844,9 +844,9 @@ int JoinStep(clsRowSet& rowSet, int kind, const clsString& selectList, const cls
         rowSet.GetOrderList().Clear({.deleteItems = true});
         const clsString qualifier = table + ".";
         clsString list = selectList;
-        list.Replace(qualifier, clsString(), false, false);
+        list.Replace(qualifier, clsString(), {.caseSensitive = false});
         clsString rightList = rightFields;
-        rightList.Replace(qualifier, clsString(), false, false);
+        rightList.Replace(qualifier, clsString(), {.caseSensitive = false});
 
         // Rows that all belong to the row set they are sorted in are put in
         // order by the merge, from the cells it reads of them in slot order

@@ -102,7 +102,7 @@ struct SelectItem {
 // The items of a select list over the table, its "table." qualifiers taken
 // out.
 std::vector<SelectItem> ReadItems(clsString list, const clsString& table) {
-    list.Replace(table + ".", clsString(), false, false);
+    list.Replace(table + ".", clsString(), {.caseSensitive = false});
     clsStrings split;
     split.Split(list, ',', clsStrings::kSplitValue, {.trim = true});
     std::vector<SelectItem> items;

@@ -99,7 +99,7 @@ struct Received<P> {
             argument.Clear(true);
             while (slot.value.Count() > 0) {
                 std::unique_ptr<quilbase::clsStrings> record(slot.value.GetValue(0));
-                slot.value.DeleteAt(0, true, true);
+                slot.value.DeleteAt(0, {.pack = true, .keepValue = true});
                 if (argument.Add(record.get()) >= 0) record.release();
             }
         } else if constexpr (std::is_copy_assignable_v<T>) {
@@ -342,14 +342,14 @@ bool TZorvanClient::StressPasses(int passes, int rows) {
             const int p = names.Count() > 0 ? std::rand() % names.Count() : 0;
             made(RemoveTable(names.Count() > 0 ? names.ValueAt(p) : clsString(), false) == 1,
                  "il server non ha tolto una tabella");
-            if (names.Count() > 0) names.DeleteAt(p, true);
+            if (names.Count() > 0) names.DeleteAt(p, {.pack = true});
         }
     }
     for (int i = 0; i < names.Count(); ++i)
         made(RemoveTable(names.ValueAt(i), false) == 1, "il server non ha tolto una tabella");
     for (int pass = 0; pass < rows && result; ++pass) {
         quilbase::clsStrings list;
-        ListTables(list, -1, true, false);
+        ListTables(list, -1, {.damagedOnly = true});
         const int m = list.Count();
         for (int t = 0; t < m; ++t) {
             const int q = SqlQuery("select * from " + list.ValueAt(t), clsString());

@@ -28,6 +28,7 @@
 //   | clsDateTime                           | datetime    | 19  |
 //   | clsCollection<clsStrings, clsString>  | stringslist | 20  |
 //   | std::uint64_t                         | int64       | 21  |
+//   | zorvan::TableListOptions              | bool, bool  | 14/15 each |
 //
 // Error codes of a reply (the first value of its body):
 //
@@ -49,7 +50,8 @@
 //   |      | anything, as the reply to its first request                    |
 //
 // Invariants:
-//   1. A type has one kind; a type without one does not compile into a
+//   1. A type has one kind, or a fixed row of kinds that its members
+//      travel as (kKinds); a type without one does not compile into a
 //      command, so the operations that never travel (positions 13..20) are
 //      never instantiated as commands.
 //   2. Readers of object kinds replace the target's content, except cints
@@ -313,6 +315,33 @@ QSOCKETS_REMOTE_VALUE(quilbase::clsDateTime, DateTime, Pack_datetime(v), UnPack_
 
 #undef QSOCKETS_REMOTE_VALUE
 
+// A value that travels as several, one of each kind of kKinds in turn: the
+// options of a table listing go as the two bools the protocol has always
+// sent, damagedOnly then withSubfolders.
+template <> struct RemoteValue<zorvan::TableListOptions> {
+    static constexpr RemoteKind kKinds[] = {RemoteKind::Bool, RemoteKind::Bool};
+    static void Pack(clsTcpPacket& p, const zorvan::TableListOptions& v) {
+        p.Pack_bool(v.damagedOnly);
+        p.Pack_bool(v.withSubfolders);
+    }
+    static void Unpack(clsTcpPacket& p, zorvan::TableListOptions& v) {
+        p.UnPack_bool(v.damagedOnly);
+        p.UnPack_bool(v.withSubfolders);
+    }
+};
+
+// The kinds a value of type T travels as, "int" or "bool, bool".
+template <class T> std::string RemoteKindsOf() {
+    if constexpr (requires { RemoteValue<T>::kKinds; }) {
+        std::string text;
+        for (const RemoteKind kind : RemoteValue<T>::kKinds)
+            text += (text.empty() ? "" : ", ") + std::string(RemoteKindName(kind));
+        return text;
+    } else {
+        return RemoteKindName(RemoteValue<T>::kKind);
+    }
+}
+
 // A value the dispatcher reads a parameter into; a record list owns its
 // records.
 template <class T> struct RemoteSlot { T value{}; };
@@ -356,8 +385,7 @@ template <class R, class... P> struct RemoteSignature<R (TZorvanArchive::*)(P...
 // none).
 template <class... P> std::string RemoteRequestKinds() {
     std::string text;
-    ((text += (text.empty() ? "" : ", ") +
-              std::string(RemoteKindName(RemoteValue<RemoteType<P>>::kKind)) +
+    ((text += (text.empty() ? "" : ", ") + RemoteKindsOf<RemoteType<P>>() +
               (kIsFilled<P> ? "&" : "")),
      ...);
     return text.empty() ? "-" : text;
@@ -367,11 +395,9 @@ template <class... P> std::string RemoteRequestKinds() {
 // parameters.
 template <class R, class... P> std::string RemoteReplyKinds() {
     std::string text;
-    if constexpr (!std::is_void_v<R>) text = RemoteKindName(RemoteValue<RemoteType<R>>::kKind);
-    ((text += kIsFilled<P>
-                  ? (text.empty() ? "" : ", ") +
-                        std::string(RemoteKindName(RemoteValue<RemoteType<P>>::kKind)) + "&"
-                  : std::string()),
+    if constexpr (!std::is_void_v<R>) text = RemoteKindsOf<RemoteType<R>>();
+    ((text += kIsFilled<P> ? (text.empty() ? "" : ", ") + RemoteKindsOf<RemoteType<P>>() + "&"
+                           : std::string()),
      ...);
     return text.empty() ? "-" : text;
 }

@@ -211,7 +211,7 @@ clsString TextFromLinePiece(const clsString& piece, const clsString& lineBreak) 
     if (!ImportCodedText(piece, lineBreak, value)) {
         value = piece;
         value.Unquote(true, 0);
-        value.Replace(lineBreak, "\r\n", false, false);
+        value.Replace(lineBreak, "\r\n", {.caseSensitive = false});
     }
     return value;
 }

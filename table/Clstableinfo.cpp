@@ -475,13 +475,13 @@ int clsTableInfo::AddField(const clsString& name, char letter, bool toExtra) {
 void clsTableInfo::RemoveField(const clsString& name) {
     const int col = fieldNames_.Find(name);
     if (col < 0) return;
-    fieldNames_.DeleteAt(col, true);
+    fieldNames_.DeleteAt(col, {.pack = true});
     if (col < typeLetters_.Length()) typeLetters_.Delete(col, 1);
     widths_.Delete(col, true);
     defaultOrder_ = EditItems(
         defaultOrder_, [&](clsString&, const clsString& bare) { return !SameName(bare, name); });
     const int extra = extraFields_.Find(name);
-    if (extra >= 0) extraFields_.DeleteAt(extra, true);
+    if (extra >= 0) extraFields_.DeleteAt(extra, {.pack = true});
     if (col == autoIncColumn_) {
         autoIncColumn_ = -1;
         autoIncCounter_ = -1;

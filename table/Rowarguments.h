@@ -1,7 +1,8 @@
 // Rowarguments: the numbers that stand for "the row at the cursor" and "the
 // field as a whole" where the table engine's calls take a row or an array
-// element, which rows a query takes, and the options of a merge of text
-// lines, declared once for the engine and everything above it.
+// element, which rows a query takes, the options of a merge of text lines
+// and which tables a listing names, declared once for the engine and
+// everything above it.
 #pragma once
 
 namespace zorvan {
@@ -26,6 +27,13 @@ struct TextMergeOptions {
     bool withHeader = false;
     bool clearFirst = false;
     bool unpivot = false;
+};
+
+// Which of the tables of a folder a listing names: only those whose rows did
+// not load whole, and those of the folders below it too.
+struct TableListOptions {
+    bool damagedOnly = false;
+    bool withSubfolders = false;
 };
 
 } // namespace zorvan

@@ -162,7 +162,7 @@ void TChessBoard::StorePosition() {
 void TChessBoard::MoveBack(int count) {
     if (history_.Count() < 2) return;
     for (int n = count; n > 0 && history_.Count() > 1; --n)
-        history_.DeleteAt(history_.Count() - 1, true);
+        history_.DeleteAt(history_.Count() - 1, {.pack = true});
     SetPosition(ToAnsi(history_.ValueAt(history_.Count() - 1)));
 }
 

@@ -345,7 +345,7 @@ void TZorvanArchive::ForgetEndedPeers() {
     // removed is never handed out again, so its entry would only grow the
     // list, by one for every connection that ever logged in.
     for (int i = Peers.Count() - 1; i >= 0; --i)
-        if (!Engine || !Engine->GetUser(Peers.ValueAt(i))) Peers.DeleteAt(i, true);
+        if (!Engine || !Engine->GetUser(Peers.ValueAt(i))) Peers.DeleteAt(i, {.pack = true});
 }
 
 bool TZorvanArchive::RemovePeerUser(const clsString& name) {

@@ -195,7 +195,7 @@ bool TZorvanArchive::SaveAs(const clsString& path, TZorvanSaveOptions options) {
             }
             if (Options.Contains(moNotifyBadArchive) && !NotifyMail.IsEmpty()) {
                 clsString body = NotifyBody;
-                body.Replace("#ARCHIVE#", path, false, false);
+                body.Replace("#ARCHIVE#", path, {.caseSensitive = false});
                 // A notification: the save's own reason is what the caller needs.
                 quilbase::Quietly(
                     [&] { SendMail(NotifyMail, NotifyCC, NotifyHiddenCC, NotifySubject, body); });
@@ -435,10 +435,9 @@ bool TZorvanArchive::FoldersContains(const clsString& folders, const clsString& 
     return When(GuardC(), false, [&] { return Engine->FoldersContains(folders, table); });
 }
 
-int TZorvanArchive::ListTables(clsStrings& names, const int folder, const bool damagedOnly,
-                               bool withSubfolders) {
-    return When(GuardC(), -1,
-                [&] { return Engine->ListTables(names, folder, damagedOnly, withSubfolders); });
+int TZorvanArchive::ListTables(clsStrings& names, const int folder,
+                               zorvan::TableListOptions options) {
+    return When(GuardC(), -1, [&] { return Engine->ListTables(names, folder, options); });
 }
 
 int TZorvanArchive::SearchTablesByValues(const clsString& text, const clsStrings& values,

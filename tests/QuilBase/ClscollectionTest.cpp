@@ -251,7 +251,7 @@ TEST(Clscollection, LargeSortedListsFindEveryKeyThroughTheirChanges) {
         {"deletions packed",
          [](Names& l) {
              for (int i = 0; i < l.Count(); i += 3)
-                 l.DeleteAt(i, true);
+                 l.DeleteAt(i, {.pack = true});
          }},
         {"deletions left empty",
          [](Names& l) {
@@ -299,7 +299,7 @@ TEST(Clscollection, OrdersFindCannotRelyOnStillFindEveryKey) {
     } cases[] = {
         {"caller's comparison", [](Names& l) { l.Sort(ByValueDescending); }, -1},
         {"descending sort", [](Names& l) { l.SortDescending(nullptr); }, -1},
-        {"swap-last deletion", [](Names& l) { l.DeleteAt(1, false, false, true); }, 1},
+        {"swap-last deletion", [](Names& l) { l.DeleteAt(1, {.swapLast = true}); }, 1},
         {"move", [](Names& l) { l.Move(0, 7); }, -1},
     };
     for (const auto& c : cases) {
@@ -372,7 +372,7 @@ TEST(Clscollection, DeleteAtFlags) {
         for (int i = 0; i < 4; ++i)
             list.Add(NumberedKey(i), new Counted(i));
         Counted* taken = list.GetValue(1);
-        EXPECT_EQ(list.DeleteAt(1, c.pack, c.keepValue, c.swapLast), c.count);
+        EXPECT_EQ(list.DeleteAt(1, {.pack = c.pack, .keepValue = c.keepValue, .swapLast = c.swapLast}), c.count);
         std::string keys;
         for (int i = 0; i < list.Count(); ++i) {
             if (i) keys += ',';
@@ -391,7 +391,7 @@ TEST(Clscollection, DeletionResults) {
     int absent = 0;
     EXPECT_EQ(list.DeleteValue(&absent), -1);
     EXPECT_EQ(list.DeleteValue(nullptr), -1);
-    EXPECT_EQ(list.DeleteValue(list.GetValue(2), true), 3);
+    EXPECT_EQ(list.DeleteValue(list.GetValue(2), {.pack = true}), 3);
     EXPECT_EQ(list.DeleteAt(-1), 3);
     EXPECT_EQ(list.DeleteAt(3), 3);
     EXPECT_EQ(Keys(list), "k00,k01,k03");
@@ -418,7 +418,7 @@ TEST(Clscollection, DeleteFrom) {
                 values.push_back(new Counted(i));
                 ids.Add(i, values.back());
             }
-            ids.DeleteFrom(from, false, true);
+            ids.DeleteFrom(from, {.keepValue = true});
             EXPECT_EQ(ids.Count(), from);
             EXPECT_EQ(live(), 3) << from;
         }

@@ -1642,7 +1642,10 @@ TEST(ClsstringReplace, Cases) {
     };
     for (const auto& c : cases) {
         clsString s = Make(c.text);
-        s.Replace(clsString(c.find), clsString(c.with), c.firstOnly, c.caseSensitive, c.wordStart);
+        s.Replace(clsString(c.find), clsString(c.with),
+                  {.firstOnly = c.firstOnly,
+                   .caseSensitive = c.caseSensitive,
+                   .wordStart = c.wordStart});
         EXPECT_EQ(s.View(), c.result)
             << (c.text ? *c.text : "(none)") << ": " << c.find << " -> " << c.with;
         if (s.HasBuffer()) {
@@ -1650,8 +1653,11 @@ TEST(ClsstringReplace, Cases) {
         }
 
         const clsString original = Make(c.text);
-        const clsString copy = Replace(original, clsString(c.find), clsString(c.with), c.firstOnly,
-                                       c.caseSensitive, c.wordStart);
+        const clsString copy =
+            Replace(original, clsString(c.find), clsString(c.with),
+                    {.firstOnly = c.firstOnly,
+                     .caseSensitive = c.caseSensitive,
+                     .wordStart = c.wordStart});
         EXPECT_EQ(copy.View(), c.result) << "copy form";
         EXPECT_EQ(original.View(), c.text ? *c.text : "");
     }

@@ -180,7 +180,7 @@ TEST(Clsstrings, LoadTextReadsLinesOrFixedPieces) {
 TEST(Clsstrings, JoinBuildsOneText) {
     clsStrings keyed = Make({"k1=a", "k2=b", "c"});
     clsStrings gap = Make({"a", "b", "c"});
-    gap.DeleteAt(0, false); // an empty first position
+    gap.DeleteAt(0); // an empty first position
     struct Case {
         const clsStrings* list;
         bool useSeparator;
@@ -237,7 +237,7 @@ TEST(Clsstrings, SaveToFileAppendsAndStopsAtNul) {
     clsStrings list;
     list.Add(std::string_view("ab\0cd", 5));
     list.Add("");
-    list.DeleteAt(1, false); // an empty slot writes nothing
+    list.DeleteAt(1); // an empty slot writes nothing
     list.Add("z");
     ASSERT_TRUE(list.SaveToFile(path.c_str(), false, true, false));
     EXPECT_EQ(ReadWholeFile(path), "first\r\n\"ab\"\r\n\"z\"\r\n");
@@ -331,7 +331,7 @@ TEST(Clsstrings, AddFromCopiesThePairsThatPass) {
 
 TEST(Clsstrings, CopiesGiveEveryPositionAKeyAndAValue) {
     clsStrings list = Make({"k=v", "free", "gone"});
-    list.DeleteAt(2, false);
+    list.DeleteAt(2);
     clsStrings copy(list);
     EXPECT_EQ(Pairs(copy), (std::vector<Pair>{{"k", "v"}, {"", "free"}, {"", ""}}));
     EXPECT_NE(copy.GetValue(0), list.GetValue(0));
@@ -362,7 +362,7 @@ TEST(Clsstrings, RemovingValues) {
     };
     for (const auto& c : cases) {
         clsStrings blanks = Make({"", "-", "a", "x", "--"});
-        blanks.DeleteAt(3, false); // an empty slot
+        blanks.DeleteAt(3); // an empty slot
         blanks.RemoveEmpty(c.filler);
         EXPECT_EQ(Values(blanks), c.left);
     }

@@ -459,7 +459,7 @@ TEST_F(StampaRipartoTest, AMissingUnitShowsQuestionMarksAndAMissingPersonNothing
     Esempio();
     auto stampa = std::make_unique<clsStampaRiparto>(&archive, modulo, 1);
     ASSERT_TRUE(stampa->Riparto().Calcola());
-    stampa->Riparto().Interni.Delete(2, true);
+    stampa->Riparto().Interni.Delete(2, {.pack = true});
     ASSERT_EQ(archive.SqlExecute("delete from Persone where idPersona=3"), 1);
     stampa->AttachPrinter(&grid, false, clsString(), 0);
     stampa->Print(0);

@@ -25,7 +25,7 @@ namespace apptest {
 // field with its letter and width, and the linked-field text.
 inline std::string SchemaText(TZorvanArchive& archive) {
     quilbase::clsStrings names;
-    archive.ListTables(names, zorvan::clsArchivio::kUserFolder, false, false);
+    archive.ListTables(names, zorvan::clsArchivio::kUserFolder);
     std::vector<std::pair<int, quilbase::clsString>> tables;
     for (int i = 0; i < names.Count(); ++i)
         tables.emplace_back(archive.GetTableId(names.ValueAt(i)), names.ValueAt(i));

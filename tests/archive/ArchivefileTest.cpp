@@ -203,7 +203,7 @@ TEST_F(ArchiveFile, ATableListSavesOnlyTheNamedTables) {
     ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, {}, "tipi, LISTE"));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     clsStrings names;
-    EXPECT_EQ(loaded.ListTables(names, -1, false, false), 2);
+    EXPECT_EQ(loaded.ListTables(names, -1), 2);
     EXPECT_NE(loaded.FindRowSet("Tipi"), nullptr);
     EXPECT_NE(loaded.FindRowSet("Liste"), nullptr);
 }
@@ -231,7 +231,7 @@ TEST_F(ArchiveFile, AChangesOnlySaveWritesTheTouchedRows) {
     ASSERT_EQ(delta.LoadArchive(Path("d.qvx"), Options()), clsArchivio::kLoadOk);
     EXPECT_EQ(delta.GetIncrementalRelease(), 1); // unchanged by a changes-only save
     clsStrings names;
-    EXPECT_EQ(delta.ListTables(names, -1, false, false), 1);
+    EXPECT_EQ(delta.ListTables(names, -1), 1);
     const clsRowSet* changed = delta.FindRowSet("Tipi");
     ASSERT_NE(changed, nullptr);
     ASSERT_EQ(changed->GetRowCount(), 1);
@@ -463,7 +463,7 @@ TEST_F(ArchiveFile, FailedLoadsLeaveNoFileNameToSaveTo) {
             EXPECT_EQ(target.GetVersion(), 39);
             EXPECT_EQ(target.GetUserRelease(), 11);
             clsStrings names;
-            EXPECT_EQ(target.ListTables(names, -1, false, false), 0);
+            EXPECT_EQ(target.ListTables(names, -1), 0);
         }
         EXPECT_FALSE(target.SaveAs("", 0, 0, {}, ""));
     }
@@ -518,7 +518,7 @@ TEST_F(ArchiveFile, HandBuiltFrames) {
         EXPECT_EQ(LoadBytes(c.bytes), c.code);
         EXPECT_EQ(loaded.IsCorrupted(), c.corrupted);
         clsStrings names;
-        loaded.ListTables(names, -1, false, false);
+        loaded.ListTables(names, -1);
         ASSERT_EQ(names.Count(), static_cast<int>(c.tables.size()));
         for (const char* name : c.tables)
             EXPECT_NE(loaded.FindRowSet(name), nullptr) << name;
@@ -587,7 +587,7 @@ std::string RowRecord(const clsRowSet& table, int row, int key, const std::strin
 SweptArchive MakeSweptArchive(const TempDir& dir, int key) {
     clsArchivio source;
     clsStrings names;
-    source.ListTables(names, -1, false, true);
+    source.ListTables(names, -1, {.withSubfolders = true});
     for (int i = 0; i < names.Count(); ++i)
         if (names.ValueAt(i) != "ZSYST_SHEETS") source.RemoveTable(names.ValueAt(i), false);
     // Two of the ids the removals listed stand for the whole list.

@@ -194,7 +194,7 @@ TEST_F(ArchiveTablesTest, UserTablesHideSharedOnesForOneSession) {
     EXPECT_EQ(archive.GetCurrentUser()->GetNamedRowSets()->Count(), 0);
     EXPECT_EQ(archive.GetDeletedObjects().Count(), 0);
     clsStrings trash;
-    EXPECT_EQ(archive.ListTables(trash, clsArchivio::kTrashFolder, false, false), 0);
+    EXPECT_EQ(archive.ListTables(trash, clsArchivio::kTrashFolder), 0);
     EXPECT_EQ(persone->GetRowCount(), 3);
 
     // A session's private tables go with it.
@@ -213,7 +213,7 @@ TEST_F(ArchiveTablesTest, APrivateCopyIsListedBesideTheSharedTable) {
     ASSERT_TRUE(archive.CreateUserTables("Persone"));
     clsStrings list;
     // The session's copy first, then the owner's tables: Persone twice.
-    EXPECT_EQ(archive.ListTables(list, 0, false, false), 3);
+    EXPECT_EQ(archive.ListTables(list, 0), 3);
     EXPECT_EQ(list.ValueAt(0).ToStd(), "Persone");
     EXPECT_EQ(list.ValueAt(1).ToStd(), "Persone");
     EXPECT_EQ(list.ValueAt(2).ToStd(), "Valori");

@@ -49,7 +49,7 @@ TEST_F(ArchiveUpgrade, Version22WithTheTrashKeepsTheOldBlobTablesThere) {
     EXPECT_EQ(loaded.FindRowSet("ZSYSBLOBS")->GetFolder(), 4);
     // Moved to the trash first, then (before 25) on with the trash's old code.
     clsStrings trash;
-    loaded.ListTables(trash, -1, false, false);
+    loaded.ListTables(trash, -1);
     int old = 0;
     for (int i = 0; i < trash.Count(); ++i)
         if (trash.ValueAt(i).ToStd().find("_DELETED_") != std::string::npos) ++old;

@@ -350,7 +350,7 @@ TEST(Quilgrid, BuildingRowByRow) {
     EXPECT_EQ(g.GetSelColIndex(), 10) << "seven cells from column 3";
     EXPECT_EQ(g.GetColumnWidthDmm(0), 250);
     EXPECT_EQ(g.Row(0)->Cell(9)->Text, clsString("x"));
-    GTableRow* next = g.SelectNextRow(true, true, 30);
+    GTableRow* next = g.SelectNextRow({.resetColumn = true, .pageBreak = true, .spaceBeforeDmm = 30});
     EXPECT_TRUE(next->PageBreak);
     EXPECT_EQ(next->SpaceBeforeDmm, 30);
     EXPECT_EQ(g.SetRowText(0, "x;y;z", ';'), 3);
@@ -809,7 +809,7 @@ TEST(Quilgrid, ApportionmentTableScreenshot) {
     const char* names[] = {"Rossi Mario",    "Bianchi Anna", "Verdi Luca",
                            "Esposito Carla", "Romano Paolo", "Colombo Giulia"};
     for (int i = 0; i < 30; ++i) {
-        g.SelectNextRow(true, false, 0);
+        g.SelectNextRow({.resetColumn = true});
         const int previous = 1200 + 37 * i;
         const int consumption = 40 + (i * 13) % 90;
         const double total = 35.5 + consumption * 1.87;

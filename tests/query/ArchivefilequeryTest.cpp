@@ -74,7 +74,7 @@ TEST_F(ArchiveFileSql, SystemTablesAreCreatedOnlyWhenTheOptionsAskForThem) {
         ASSERT_EQ(LoadBytes(Frame(1, Block("A")), options), clsArchivio::kLoadOk);
         EXPECT_NE(loaded.FindRowSet("A"), nullptr);
         clsStrings names;
-        EXPECT_EQ(loaded.ListTables(names, -1, false, false), create ? 20 : 1);
+        EXPECT_EQ(loaded.ListTables(names, -1), create ? 20 : 1);
         EXPECT_EQ(loaded.FindRowSet("ZSYSBLOBS") != nullptr, create);
         EXPECT_EQ(loaded.GetFolderId("ZSYSTRASH"), create ? clsArchivio::kTrashFolder : 0);
     }

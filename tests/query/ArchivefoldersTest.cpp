@@ -100,7 +100,7 @@ TEST_F(ArchiveFoldersTest, MovingAFolderMovesEveryOwnerTableInIt) {
 TEST(ArchiveTrashRenumbering, NeedsRowSets) {
     clsArchivio archive;
     clsStrings tables;
-    archive.ListTables(tables, -1, false, false);
+    archive.ListTables(tables, -1);
     for (int i = 0; i < tables.Count(); ++i)
         ASSERT_EQ(archive.RemoveTable(tables.ValueAt(i), false), 1);
     for (int slot = 0; slot < archive.GetRowSetCount(); ++slot)

@@ -283,7 +283,7 @@ TEST_F(ArchiveQueryTest, RemovedTablesGoToTheTrashOnceThenForGood) {
     EXPECT_EQ(archive.RemoveTable("Persone", false), 1);
     EXPECT_EQ(archive.FindRowSet("Persone"), nullptr);
     clsStrings list;
-    ASSERT_EQ(archive.ListTables(list, clsArchivio::kTrashFolder, false, false), 1);
+    ASSERT_EQ(archive.ListTables(list, clsArchivio::kTrashFolder), 1);
     const std::string trashed = list.ValueAt(0).ToStd();
     EXPECT_EQ(trashed.rfind("Persone_DELETED_", 0), 0u) << trashed;
     EXPECT_EQ(archive.FindRowSet(trashed.c_str()), persone);
@@ -360,7 +360,7 @@ TEST_F(ArchiveQueryTest, AddRecordsWritesEachRowAsItsInsertStatement) {
             values.AddValue(clsString(v), 1);
         const auto point = [](const char* text) {
             clsString value(text);
-            value.Replace(",", ".", true, false);
+            value.Replace(",", ".", {.firstOnly = true, .caseSensitive = false});
             return value;
         };
         const clsString statement = "insert into Attese(Id,Testo,Numero,Giorno,Conto) values(" +

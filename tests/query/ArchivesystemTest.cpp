@@ -104,7 +104,7 @@ TEST(ArchiveSystem, ANewArchiveHasTheNineteenSystemTables) {
     clsArchivio archive;
     EXPECT_TRUE(archive.GetModified());
     clsStrings all;
-    EXPECT_EQ(archive.ListTables(all, -1, false, false), 19);
+    EXPECT_EQ(archive.ListTables(all, -1), 19);
     for (const Expected& t : tables) {
         SCOPED_TRACE(t.name);
         clsTableInfo info;
@@ -194,7 +194,7 @@ TEST(ArchiveSystem, ExistingTablesKeepTheirRowsAndDefinitions) {
     archive.CreateSystemTables();
     EXPECT_TRUE(archive.GetModified());
     clsStrings all;
-    EXPECT_EQ(archive.ListTables(all, -1, false, false), 19);
+    EXPECT_EQ(archive.ListTables(all, -1), 19);
     EXPECT_EQ(archive.FindRowSet("ZSYSOPTIONS"), options);
     EXPECT_EQ(options->GetRowCount(), 0); // no option row added to an existing table
     EXPECT_EQ(archive.FindRowSet("ZSYSVARS"), vars);
@@ -209,7 +209,7 @@ TEST(ArchiveSystem, ExistingTablesKeepTheirRowsAndDefinitions) {
     EXPECT_FALSE(archive.GetModified());
     EXPECT_EQ(archive.FindRowSet("ZSYSFOLDERS")->GetRowCount(), 6);
     all.Clear(true);
-    EXPECT_EQ(archive.ListTables(all, -1, false, false), 19);
+    EXPECT_EQ(archive.ListTables(all, -1), 19);
 }
 
 // --- Folders -------------------------------------------------------------------
@@ -223,12 +223,12 @@ TEST(ArchiveSystem, DefaultFoldersFormATree) {
     EXPECT_EQ(archive.GetFolderId("Nessuna"), 0);
 
     clsStrings modules;
-    EXPECT_EQ(archive.ListTables(modules, 3, false, false), 1);
+    EXPECT_EQ(archive.ListTables(modules, 3), 1);
     EXPECT_EQ(modules.ValueAt(0).ToStd(), "ZSYSMODULI");
     clsStrings system;
-    EXPECT_EQ(archive.ListTables(system, 4, false, false), 18);
+    EXPECT_EQ(archive.ListTables(system, 4), 18);
     clsStrings below;
-    EXPECT_EQ(archive.ListTables(below, 1, false, true), 19);
+    EXPECT_EQ(archive.ListTables(below, 1, {.withSubfolders = true}), 19);
 }
 
 TEST(ArchiveSystem, FoldersContains) {
@@ -284,7 +284,7 @@ TEST(ArchiveSystem, FolderWalksStopAtACycleOfParents) {
     EXPECT_FALSE(archive.FoldersContains("Tables", "Persa"));
     EXPECT_TRUE(archive.FoldersContains("Anello", "Persa"));
     clsStrings below;
-    EXPECT_EQ(archive.ListTables(below, 1, false, true), 19);
+    EXPECT_EQ(archive.ListTables(below, 1, {.withSubfolders = true}), 19);
 }
 
 // --- Options -------------------------------------------------------------------
@@ -389,7 +389,7 @@ TEST(ArchiveSystem, ALoadReadsTheOptionsAndCreatesTheSystemTablesWhenAsked) {
     ASSERT_EQ(loaded.LoadArchive(path.c_str(), create), clsArchivio::kLoadOk);
     EXPECT_NE(loaded.FindRowSet("ZSYSVARS"), nullptr);
     clsStrings all;
-    EXPECT_EQ(loaded.ListTables(all, -1, false, false), 19);
+    EXPECT_EQ(loaded.ListTables(all, -1), 19);
     // The option row of the file is not doubled by the creation.
     EXPECT_EQ(loaded.FindRowSet("ZSYSOPTIONS")->GetRowCount(), 2);
 }

@@ -110,7 +110,7 @@ TEST_F(ArchiveTablesSqlTest, ANewArchiveHasOnlyTheSystemTablesAndANewId) {
     EXPECT_TRUE(archive.New(dir.File("new.qvx").c_str(), "/tmp/blobs", 1234, false));
     EXPECT_EQ(archive.FindRowSet("Persone"), nullptr);
     clsStrings all;
-    EXPECT_EQ(archive.ListTables(all, -1, false, false), 19);
+    EXPECT_EQ(archive.ListTables(all, -1), 19);
     EXPECT_EQ(archive.FindRowSet("ZSYSFOLDERS")->GetRowCount(), 6);
     EXPECT_NE(archive.GetArchiveId(), id);
     EXPECT_EQ(archive.GetArchiveKey(), 1234);

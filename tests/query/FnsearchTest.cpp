@@ -21,7 +21,7 @@ protected:
         // The lists below are of this fixture's tables only: the system
         // tables of the new archive go first.
         quilbase::clsStrings system;
-        archive.ListTables(system, -1, false, false);
+        archive.ListTables(system, -1);
         for (int i = 0; i < system.Count(); ++i)
             archive.RemoveTable(system.ValueAt(i), false);
         clsRowSet* a = AddTable(archive, "Zones", "Name,Code", "TT");

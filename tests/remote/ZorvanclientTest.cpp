@@ -328,7 +328,7 @@ TEST(ZorvanClientErrors, AnUnconnectedTcpClientGivesNoConnectionAndKeepsOutArgum
     client.SetQuilTcpClient(&tcp);
     clsStrings names;
     names.Put("marker", "1");
-    EXPECT_EQ(RaisedCode([&] { client.ListTables(names, -1, false, false); }),
+    EXPECT_EQ(RaisedCode([&] { client.ListTables(names, -1); }),
               qsockets::kClientNoConnection);
     ASSERT_EQ(names.Count(), 1);
     EXPECT_EQ(names.ValueAt(0), clsString("1"));
@@ -500,7 +500,7 @@ TEST(ZorvanClientErrors, AReplyCutShortIsRefusedAndHandsNothingOver) {
         clsStrings names;
         names.Put("marker", "1");
         const int code =
-            connected ? RaisedCode([&] { client.ListTables(names, -1, false, false); }) : -1;
+            connected ? RaisedCode([&] { client.ListTables(names, -1); }) : -1;
         tcp.SetConnected(false);
         answering.join();
         ASSERT_TRUE(connected);
@@ -587,13 +587,13 @@ TEST_F(ZorvanClientTest, ListTablesLeavesOnlyTheReceivedNames) {
     Connected remote(served->Address());
     clsStrings names;
     names.Put("old", "old");
-    const int count = remote.client.ListTables(names, -1, false, false);
+    const int count = remote.client.ListTables(names, -1);
     // The list travels both ways: the server's call adds to what was sent,
     // as a local call adds to what the list held.
     clsStrings local;
     local.Put("old", "old");
     Served()->SetUserId(remote.tcp->GetTcpPacket()->UserId());
-    EXPECT_EQ(count, Served()->ListTables(local, -1, false, false));
+    EXPECT_EQ(count, Served()->ListTables(local, -1));
     ASSERT_EQ(names.Count(), local.Count());
     for (int i = 0; i < names.Count(); ++i)
         EXPECT_EQ(names.ValueAt(i), local.ValueAt(i));
@@ -676,7 +676,7 @@ TEST_F(ZorvanClientTest, TcpConnectedTrueAgainConnectsAnewAndFalseDisconnects) {
 TEST_F(ZorvanClientTest, StressRunsInBothModesAndLeavesNoTable) {
     Served()->SetUserId(0);
     clsStrings before;
-    Served()->ListTables(before, -1, false, false);
+    Served()->ListTables(before, -1);
     TZorvanClient local(nullptr);
     local.BlobFolder = clsString(dir.Path().c_str());
     local.SetArchive(clsString(dir.File("a.qvx").c_str()));
@@ -686,7 +686,7 @@ TEST_F(ZorvanClientTest, StressRunsInBothModesAndLeavesNoTable) {
     EXPECT_TRUE(remote.client.Stress(2, 0, 0));
     clsStrings after;
     Served()->SetUserId(0);
-    Served()->ListTables(after, -1, false, false);
+    Served()->ListTables(after, -1);
     EXPECT_EQ(after.Count(), before.Count());
 }
 

@@ -1094,7 +1094,7 @@ TEST_F(ZorvanServerTest, TheProgramUsesTheServedArchiveWhileConnectionsEndTheirS
             const TZorvanServer::ArchiveHold archive = Server().HoldArchive();
             archive->SetUserId(own);
             clsStrings tables;
-            archive->ListTables(tables, -1, false, false);
+            archive->ListTables(tables, -1);
             EXPECT_NE(archive->GetEngine()->GetUser(own), nullptr);
             ++rounds;
         }

@@ -42,7 +42,7 @@ inline int AddValues(zorvan::clsRowSet& table, std::initializer_list<const char*
 // false (a save does not write them).
 inline std::string DumpTables(zorvan::clsArchivio& archive, bool deletedRows = true) {
     quilbase::clsStrings names;
-    archive.ListTables(names, -1, false, false);
+    archive.ListTables(names, -1);
     // The archive lists its tables sorted only once a lookup has sorted them.
     names.Sort(nullptr);
     std::string out;

@@ -247,7 +247,7 @@ const std::vector<Row>& Operations() {
         OP(61, FoldersContains, 'C', Slot(&TZorvanArchive::FoldersContains), false,
            FoldersContains("Clienti", "Clienti")),
         OP(62, ListTables, 'C', Slot(&TZorvanArchive::ListTables), -1,
-           ListTables(o.strings, 1, false, false)),
+           ListTables(o.strings, 1)),
         OP(63, SearchTablesByValues, 'C', Slot(&TZorvanArchive::SearchTablesByValues), -1,
            SearchTablesByValues("Clienti", o.inStrings, o.strings, o.ints, 0)),
         OP(64, RenameTable, 'C', Slot(&TZorvanArchive::RenameTable), -1,
