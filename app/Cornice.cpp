@@ -1,8 +1,8 @@
 // Cornice: the frame's services to the main window's pages (Cornice.h).
 #include "app/Cornice.h"
+#include "app/righe/Pagine.h"
 
 #include "QuilBase/Scopes.h"
-#include "app/Campi.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Nimbradipendenti.h"
 #include "components/controls/Zorvandataset.h"
@@ -68,7 +68,7 @@ TWinControl* FocusedIn(TWinControl* root) {
 
 // Whether the data set writes a table whose new rows are kept only with a
 // value (schema/Colonne.def).
-bool ConObblighi(const mainnimbra::DataSetDiTabella& d) {
+bool ConObblighi(const mainnimbra::DataSetRow& d) {
     return d.tabella && tabelle::HaObblighi(*d.tabella);
 }
 
@@ -283,7 +283,7 @@ void Cornice::LasciaRigheIncomplete(TZorvanDataSet* soloDi) {
     const quilbase::clsFlagScope lasciando(lasciando_);
     AnsiString detto;
     bool dipendentiTolti = false;
-    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle) {
+    for (const mainnimbra::DataSetRow& d : mainnimbra::kDataSets) {
         if (!ConObblighi(d)) continue;
         TZorvanDataSet* dataSet = Find<TZorvanDataSet>(d.dataSet);
         if (!dataSet || (soloDi && dataSet != soloDi)) continue;

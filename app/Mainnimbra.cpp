@@ -9,7 +9,6 @@
 #include "app/Cornice.h"
 #include "app/Formati.h"
 #include "app/Immagini.h"
-#include "app/Campi.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Modello.h"
 #include "app/Paginastampe.h"
@@ -18,6 +17,7 @@
 #include "app/Paginariparti.h"
 #include "app/Paginatariffe.h"
 #include "app/Paginausi.h"
+#include "app/righe/Pagine.h"
 #include "app/Sceltalista.h"
 #include "app/Splash.h"
 #include "app/Tariffecaricate.h"
@@ -125,23 +125,10 @@ std::vector<std::string> Pieces(const std::string& list) {
     return out;
 }
 
-// The labels of the item kinds in number order, as their radio group lists them.
-const char* EtichetteTipiVoce() {
-    static const std::string etichette = [] {
-        std::string testo;
-        for (const TipoVoce& tipo : kTipiVoce)
-            testo += (testo.empty() ? "" : "|") + std::string(tipo.etichetta);
-        return testo;
-    }();
-    return etichette.c_str();
-}
-
 // The items of a radio group, in value order ('|'-separated); "" for none.
 const char* ItemsOf(std::string_view name) {
-#define NIMBRA_ITEMS(control, items)                                                               \
-    if (name == #control) return items;
-#include "app/Mainnimbra.def"
-#undef NIMBRA_ITEMS
+    for (const mainnimbra::ItemsRow& row : mainnimbra::kItems)
+        if (name == row.control) return row.items();
     return "";
 }
 
@@ -167,6 +154,13 @@ public:
     std::vector<std::unique_ptr<Pagina>> pagine;
 };
 
+std::vector<const Pagina*> TfrmMainNimbra::ControlloriDi(const TTabSheet* sheet) const {
+    std::vector<const Pagina*> controllori;
+    for (const std::unique_ptr<Pagina>& pagina : custode_->pagine)
+        if (pagina->Tiene(sheet)) controllori.push_back(pagina.get());
+    return controllori;
+}
+
 TfrmMainNimbra::TfrmMainNimbra(TComponent* owner)
     : TForm(owner), custode_(NewComponent<Custode>(this, "")) {
     SetName("frmMainNimbra");
@@ -183,6 +177,10 @@ TfrmMainNimbra::TfrmMainNimbra(TComponent* owner)
     // window's wiring wraps what a data set's cursor does after them.
     usi_ = custode_->Aggiungi(std::make_unique<PaginaUsi>(*cornice));
     tariffe_ = custode_->Aggiungi(std::make_unique<PaginaTariffe>(*cornice));
+    // The condominiums' and persons' pages do nothing of their own.
+    for (const mainnimbra::PageRow* righe :
+         {&mainnimbra::righe::kCondomini, &mainnimbra::righe::kPersone})
+        custode_->Aggiungi(std::make_unique<Pagina>(*cornice, std::initializer_list{righe}));
     interni_ = custode_->Aggiungi(std::make_unique<PaginaInterni>(*cornice));
     letture_ = custode_->Aggiungi(std::make_unique<PaginaLetture>(*cornice));
     custode_->Aggiungi(std::make_unique<PaginaRiparti>(*cornice));
@@ -314,7 +312,7 @@ void TfrmMainNimbra::BuildActions() {
         a->SetHint(hint);                                                                          \
         a->SetShortCut(static_cast<TShortCut>(shortCut));                                          \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Azioni.def"
 #undef NIMBRA_ACTION
 
     barStato = NewComponent<TProgressBar>(this, "barStato");
@@ -341,7 +339,7 @@ void TfrmMainNimbra::BuildActions() {
             b->SetParent(bar);                                                                     \
         }                                                                                          \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Pulsanti.def"
 #undef NIMBRA_TOOLBUTTON
     // Given their bars once the buttons are on them, so they know their lengths.
     PageScroller1->SetControl(tlb);
@@ -389,110 +387,105 @@ void ApplicaRegole(TZorvanDataSet& dataSet, tabelle::Tabella t) {
 void TfrmMainNimbra::BuildPages() {
     // Main pages: on the left a panel with the heading and the grids, a
     // splitter, and the data pane filling the rest.
-#define NIMBRA_PAGE(sheet, caption, label, labelCaption, pane, dataSet)                            \
-    {                                                                                              \
-        auto* s = NewComponent<TTabSheet>(this, #sheet);                                           \
-        s->SetCaption(caption);                                                                    \
-        s->SetPageControl(pag);                                                                    \
-        sheet = s;                                                                                 \
-        std::string panelName = std::string(#sheet) == "tbsStampe"                                 \
-                                    ? std::string("panStampe")                                     \
-                                    : "pan" + std::string(#sheet).substr(3);                       \
-        auto* p = NewComponent<TPanel>(this, panelName.c_str());                                   \
-        p->SetParent(s);                                                                           \
-        p->SetAlign(alLeft);                                                                       \
-        p->SetWidth(std::string(#sheet) == "tbsStampe" ? 200 : kListWidth);                        \
-        p->SetBevelOuter(bvNone);                                                                  \
-        auto* l = NewComponent<TLabel>(this, #label);                                              \
-        l->SetParent(p);                                                                           \
-        l->SetAlign(alTop);                                                                        \
-        l->SetHeight(24);                                                                          \
-        l->SetCaption(labelCaption);                                                               \
-        l->Font()->SetStyle(TFontStyles{fsBold});                                                  \
-        if (std::string_view(#label) != "lblVoci" && std::string_view(#label) != "Label6")         \
-            l->OnClick = [this](TObject* sender) { Label4Click(sender); };                         \
-        auto* split =                                                                              \
-            NewComponent<TSplitter>(this, ("spl" + std::string(#sheet).substr(3)).c_str());        \
-        split->SetParent(s);                                                                       \
-        split->SetLeft(p->Width());                                                                \
-        split->SetMinSize(20);                                                                     \
-        auto* d = NewComponent<TPageControl>(this, #pane);                                         \
-        d->SetParent(s);                                                                           \
-        d->SetAlign(alClient);                                                                     \
-        d->SetImages(imgVit);                                                                      \
-        d->OnChanging = [this](TObject*, bool& allow) { allow = cornice->ScriviDigitato(); };               \
-        if (std::string_view(#sheet) != "tbsStampe") CedeSpazio(s, p, split, d);                   \
+    for (const mainnimbra::PageRow& page : mainnimbra::kPages) {
+        const std::string sheet = page.sheet;
+        const bool stampe = sheet == "tbsStampe";
+        auto* s = NewComponent<TTabSheet>(this, page.sheet);
+        s->SetCaption(page.caption);
+        s->SetPageControl(pag);
+        const std::string panelName = stampe ? std::string("panStampe") : "pan" + sheet.substr(3);
+        auto* p = NewComponent<TPanel>(this, panelName.c_str());
+        p->SetParent(s);
+        p->SetAlign(alLeft);
+        p->SetWidth(stampe ? 200 : kListWidth);
+        p->SetBevelOuter(bvNone);
+        auto* l = NewComponent<TLabel>(this, page.label);
+        l->SetParent(p);
+        l->SetAlign(alTop);
+        l->SetHeight(24);
+        l->SetCaption(page.labelCaption);
+        l->Font()->SetStyle(TFontStyles{fsBold});
+        if (std::string_view(page.label) != "lblVoci" && std::string_view(page.label) != "Label6")
+            l->OnClick = [this](TObject* sender) { Label4Click(sender); };
+        auto* split = NewComponent<TSplitter>(this, ("spl" + sheet.substr(3)).c_str());
+        split->SetParent(s);
+        split->SetLeft(p->Width());
+        split->SetMinSize(20);
+        auto* d = NewComponent<TPageControl>(this, page.pane);
+        d->SetParent(s);
+        d->SetAlign(alClient);
+        d->SetImages(imgVit);
+        d->OnChanging = [this](TObject*, bool& allow) { allow = cornice->ScriviDigitato(); };
+        if (!stampe) CedeSpazio(s, p, split, d);
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_PAGE
+    tbsUsi = Find<TTabSheet>("tbsUsi");
+    tbsTariffe = Find<TTabSheet>("tbsTariffe");
+    tbsVoci = Find<TTabSheet>("tbsVoci");
+    tbsCondomini = Find<TTabSheet>("tbsCondomini");
+    tbsPersone = Find<TTabSheet>("tbsPersone");
+    tbsInterni = Find<TTabSheet>("tbsInterni");
+    tbsLetture = Find<TTabSheet>("tbsLetture");
+    tbsRiparti = Find<TTabSheet>("tbsRiparti");
+    tbsStampe = Find<TTabSheet>("tbsStampe");
     pagDatiTariffe = Find<TPageControl>("pagDatiTariffe");
     Find<TPageControl>("pagStampe")->SetMultiLine(true);
     Find<TPanel>("panStampe")->SetWidth(200);
 
-#define NIMBRA_PANE_SHEET(pane, sheet, caption)                                                    \
-    {                                                                                              \
-        auto* s = NewComponent<TTabSheet>(this, #sheet);                                           \
-        s->SetCaption(caption);                                                                    \
-        s->SetPageControl(Find<TPageControl>(#pane));                                              \
-    }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_PANE_SHEET
+    for (const mainnimbra::PageRow& page : mainnimbra::kPages)
+        for (const mainnimbra::PaneSheetRow& row : page.paneSheets) {
+            auto* s = NewComponent<TTabSheet>(this, row.sheet);
+            s->SetCaption(row.caption);
+            s->SetPageControl(Find<TPageControl>(page.pane));
+        }
 
-#define NIMBRA_DATASET(name, sheet, table, sql, master, masterFields, source)                      \
-    {                                                                                              \
-        auto* d = NewComponent<TZorvanDataSet>(this, #name);                                       \
-        d->SetZorvanArchive(archivio);                                                             \
-        d->SetSql(clsString(sql).c_str());                                                         \
-        d->SetNotifyEnabled(true);                                                                 \
-        d->SetAutoConnect(true);                                                                   \
-        d->MasterFields = masterFields;                                                            \
-        if (*master) d->SetMasterSource(Find<TZorvanDataSet>(master));                             \
-        auto* src = NewComponent<TZorvanDataSource>(this, #source);                                \
-        src->SetZorvanDataSet(d);                                                                  \
+    for (const mainnimbra::DataSetRow& row : mainnimbra::kDataSets) {
+        auto* d = NewComponent<TZorvanDataSet>(this, row.dataSet);
+        d->SetZorvanArchive(archivio);
+        d->SetSql(row.query.Testo().c_str());
+        d->SetNotifyEnabled(true);
+        d->SetAutoConnect(true);
+        d->MasterFields = row.masterFields;
+        if (*row.master) d->SetMasterSource(Find<TZorvanDataSet>(row.master));
+        auto* src = NewComponent<TZorvanDataSource>(this, row.source);
+        src->SetZorvanDataSet(d);
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_DATASET
     tblCondomini = Find<TZorvanDataSet>("tblCondomini");
 
     // Each data set that writes a table of the schema keeps its columns'
     // rules, which every path that writes a field asks.
-    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle)
+    for (const mainnimbra::DataSetRow& d : mainnimbra::kDataSets)
         if (d.tabella) ApplicaRegole(*Find<TZorvanDataSet>(d.dataSet), *d.tabella);
     constexpr bool kIntero = true;
 #define NIMBRA_RANGE(dataSet, field, lowest, highest, whole)                                       \
     Find<TZorvanDataSet>(#dataSet)->SetInputRange(field, zorvan::FieldRange{lowest, highest, whole});
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampelimiti.def"
 #undef NIMBRA_RANGE
 #define NIMBRA_LABEL(dataSet, field, label)                                                         \
     Find<TZorvanDataSet>(#dataSet)->SetFieldLabel(field, label);
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampeetichette.def"
 #undef NIMBRA_LABEL
 
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.
-#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
-    {                                                                                              \
-        auto* g = NewComponent<TZorvanGrid>(this, #name);                                          \
-        auto* onPage = Find<TTabSheet>(#sheet);                                                    \
-        TWinControl* host = onPage;                                                                \
-        if (onPage->PageControl() == pag)                                                          \
-            host = Find<TPanel>(std::string(#sheet) == "tbsStampe"                                 \
-                                    ? "panStampe"                                                  \
-                                    : ("pan" + std::string(#sheet).substr(3)).c_str());            \
-        g->SetParent(host);                                                                        \
-        g->SetAlign(std::string(#name) == "grdDettagli" ? alBottom : alClient);                    \
-        if (std::string(#name) == "grdDettagli") g->SetHeight(260);                                \
-        g->SetOptions(g->Options() + TGridOptions{goEditing, goRowSizing, goColSizing,             \
-                                                  goRowMoving, goColMoving, goRangeSelect,         \
-                                                  goThumbTracking});                               \
-        g->RowMovingField = rowMoving;                                                             \
-        /* The instalments are typed along a row: Tab goes to the next cell. */                    \
-        if (std::string(#name) == "grdRate") g->SetOptions(g->Options() + TGridOptions{goTabs});   \
-        g->SetZorvanDataSource(Find<TZorvanDataSource>(#source));                                  \
-        g->SetHiddenColumns(clsString(hidden).c_str());                                            \
+    for (const mainnimbra::GridRow& row : mainnimbra::kGrids) {
+        const std::string name = row.name, sheet = row.sheet;
+        auto* g = NewComponent<TZorvanGrid>(this, row.name);
+        auto* onPage = Find<TTabSheet>(row.sheet);
+        TWinControl* host = onPage;
+        if (onPage->PageControl() == pag)
+            host = Find<TPanel>(sheet == "tbsStampe" ? "panStampe"
+                                                     : ("pan" + sheet.substr(3)).c_str());
+        g->SetParent(host);
+        g->SetAlign(name == "grdDettagli" ? alBottom : alClient);
+        if (name == "grdDettagli") g->SetHeight(260);
+        g->SetOptions(g->Options() + TGridOptions{goEditing, goRowSizing, goColSizing, goRowMoving,
+                                                  goColMoving, goRangeSelect, goThumbTracking});
+        g->RowMovingField = row.rowMoving;
+        // The instalments are typed along a row: Tab goes to the next cell.
+        if (name == "grdRate") g->SetOptions(g->Options() + TGridOptions{goTabs});
+        g->SetZorvanDataSource(Find<TZorvanDataSource>(row.source));
+        g->SetHiddenColumns(row.hidden.Testo().c_str());
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_GRID
 }
 
 namespace {
@@ -658,10 +651,8 @@ void TfrmMainNimbra::BuildPanes() {
             }
     }
 
-#define NIMBRA_VIEW(name, view)                                                                    \
-    Find<TZorvanComboBox>(#name)->SetViewDataSource(Find<TZorvanDataSource>(#view));
-#include "app/Mainnimbra.def"
-#undef NIMBRA_VIEW
+    for (const mainnimbra::ViewRow& row : mainnimbra::kViews)
+        Find<TZorvanComboBox>(row.control)->SetViewDataSource(Find<TZorvanDataSource>(row.view));
 
     cmdAccorpaUsi = Find<TButton>("cmdAccorpaUsi");
     cmdAiuto = Find<TButton>("cmdAiuto");
@@ -669,22 +660,21 @@ void TfrmMainNimbra::BuildPanes() {
     cmdIntUsi = Find<TButton>("cmdIntUsi");
     BitBtn1 = Find<TButton>("BitBtn1");
 
-#define NIMBRA_PANE_BAR(sheet, bar, button, caption)                                               \
-    {                                                                                              \
-        bar = NewComponent<TToolBar>(this, #bar);                                                  \
-        bar->SetParent(Find<TTabSheet>(#sheet));                                                   \
-        bar->SetAlign(alTop);                                                                      \
-        bar->SetHeight(30);                                                                        \
-        bar->SetButtonHeight(28);                                                                  \
-        bar->SetShowCaptions(true);                                                                \
-        bar->SetFlat(true);                                                                        \
-        button = NewComponent<TToolButton>(this, #button);                                         \
-        button->SetCaption(caption);                                                               \
-        button->SetParent(bar);                                                                    \
-        bar->ArrangeButtons();                                                                     \
+    for (const mainnimbra::PaneBarRow& row : mainnimbra::kPaneBars) {
+        auto* bar = NewComponent<TToolBar>(this, row.bar);
+        bar->SetParent(Find<TTabSheet>(row.sheet));
+        bar->SetAlign(alTop);
+        bar->SetHeight(30);
+        bar->SetButtonHeight(28);
+        bar->SetShowCaptions(true);
+        bar->SetFlat(true);
+        auto* button = NewComponent<TToolButton>(this, row.button);
+        button->SetCaption(row.caption);
+        button->SetParent(bar);
+        bar->ArrangeButtons();
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_PANE_BAR
+    tlbParametri = Find<TToolBar>("tlbParametri");
+    cmdParametro = Find<TToolButton>("cmdParametro");
 }
 
 namespace {
@@ -741,7 +731,7 @@ struct StripRow {
 
 constexpr StripRow kStrips[] = {
 #define NIMBRA_STRIP(strip, columns, height, gap, spare) {#strip, columns, height, gap, spare},
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampestrisce.def"
 #undef NIMBRA_STRIP
 };
 
@@ -759,7 +749,7 @@ struct StripField {
 constexpr StripField kStripFields[] = {
 #define NIMBRA_STRIP_FIELD(strip, captionPanel, caption, edit, field, width, button)               \
     {#strip, #captionPanel, caption, #edit, field, width, button},
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampestriscecampi.def"
 #undef NIMBRA_STRIP_FIELD
 };
 
@@ -796,7 +786,7 @@ constexpr PrintControl kPrintControls[] = {
 #define NIMBRA_PRINT_CONTROL(parent, name, kind, align, left, top, width, height, caption, source, \
                              field)                                                                \
     {#parent, #name, pk##kind, align, left, top, width, height, caption, #source, field},
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampecontrolli.def"
 #undef NIMBRA_PRINT_CONTROL
 };
 
@@ -927,7 +917,7 @@ void TfrmMainNimbra::BuildPrintPage() {
         button->SetParent(ToolBar1);                                                               \
         if (held) button->SetStyle(tbsCheck);                                                      \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampeanteprima.def"
 #undef NIMBRA_PREVIEW_BUTTON
     ToolBar1->ArrangeButtons();
 
@@ -1014,13 +1004,12 @@ void TfrmMainNimbra::BuildPrintPage() {
         m->SetCaption(caption);                                                                    \
         popCelle->Items()->Add(m);                                                                 \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampemenu.def"
 #undef NIMBRA_POPUP
     grdPrint->SetPopupMenu(popCelle);
 
-#define NIMBRA_HINT(name, hint) Find<TControl>(#name)->SetHint(hint);
-#include "app/Mainnimbra.def"
-#undef NIMBRA_HINT
+    for (const mainnimbra::HintRow& row : mainnimbra::kHints)
+        Find<TControl>(row.control)->SetHint(row.hint);
 
     auto* pdf = NewComponent<TWPPDFPrinter>(this, "pdf");
     pdf->SetCanvasReference(wprefScreen);
@@ -1088,7 +1077,7 @@ void TfrmMainNimbra::DrawImages() {
     imgToolBar->SetWidth(32);
     imgToolBar->SetHeight(32);
 #define NIMBRA_PREVIEW_BUTTON(button, caption, glyph, held) AddGlyph(imgToolBar, Glyph::glyph);
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampeanteprima.def"
 #undef NIMBRA_PREVIEW_BUTTON
     // The main tabs, each with the picture of what its page holds.
     const std::pair<TTabSheet*, Glyph> tabs[] = {
@@ -1103,17 +1092,14 @@ void TfrmMainNimbra::DrawImages() {
     const int data = AddGlyph(imgVit, Glyph::Pane);
     const int list = AddGlyph(imgVit, Glyph::Copy);
     const int preview = AddGlyph(imgVit, Glyph::Printer);
-#define NIMBRA_PANE_SHEET(pane, sheet, caption)                                                    \
-    {                                                                                              \
-        const std::string_view name = #sheet;                                                      \
-        Find<TTabSheet>(#sheet)->SetImageIndex(                                                    \
-            name == "tbsAnteprima" ? preview                                                       \
-            : name == "tbsParametri" || name == "tbsRateazione" || name == "tbsPersonalizza"       \
-                ? list                                                                             \
-                : data);                                                                           \
+    for (const mainnimbra::PaneSheetRow& row : mainnimbra::kPaneSheets) {
+        const std::string_view name = row.sheet;
+        Find<TTabSheet>(row.sheet)->SetImageIndex(
+            name == "tbsAnteprima" ? preview
+            : name == "tbsParametri" || name == "tbsRateazione" || name == "tbsPersonalizza"
+                ? list
+                : data);
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_PANE_SHEET
 }
 
 void TfrmMainNimbra::BuildMenu() {
@@ -1141,7 +1127,7 @@ void TfrmMainNimbra::BuildMenu() {
             at = end + 1;                                                                          \
         }                                                                                          \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Menu.def"
 #undef NIMBRA_MENU
     SetMenu(MainMenu1);
 }
@@ -1156,7 +1142,7 @@ void TfrmMainNimbra::BuildDialogs() {
         d->SetFilter(filter);                                                                      \
         d->SetOptions(options);                                                                    \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Dialoghi.def"
 #undef NIMBRA_DIALOG
     dlgOpen = Find<TOpenDialog>("dlgOpen");
     dlgSave = Find<TSaveDialog>("dlgSave");
@@ -1297,22 +1283,20 @@ void TfrmMainNimbra::AssegnaComandi() {
         // naming the rows that depend on the row, and those rows with it.
         // Ctrl+V pastes as "Incolla dati" does, and says what it did. Ins in
         // a detail's grid adds a row there; in the page's own, "Nuovo".
-#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
-    Find<TZorvanGrid>(#name)->OnDeleteRow = [this](TObject* s) {                                   \
-        cornice->Comando([&] { CancellaRiga(dynamic_cast<TZorvanGrid*>(s)); });                    \
-    };                                                                                             \
-    Find<TZorvanGrid>(#name)->OnPaste = [this](TObject* s) {                                       \
-        cornice->Comando([&] { Incolla(dynamic_cast<TZorvanGrid*>(s)); });                         \
-    };                                                                                             \
-    Find<TZorvanGrid>(#name)->OnInsertRow = [this](TObject* s) {                                   \
-        InserisciRiga(dynamic_cast<TZorvanGrid*>(s));                                              \
-    };
-#include "app/Mainnimbra.def"
-#undef NIMBRA_GRID
+    for (const mainnimbra::GridRow& row : mainnimbra::kGrids) {
+        auto* grid = Find<TZorvanGrid>(row.name);
+        grid->OnDeleteRow = [this](TObject* s) {
+            cornice->Comando([&] { CancellaRiga(dynamic_cast<TZorvanGrid*>(s)); });
+        };
+        grid->OnPaste = [this](TObject* s) {
+            cornice->Comando([&] { Incolla(dynamic_cast<TZorvanGrid*>(s)); });
+        };
+        grid->OnInsertRow = [this](TObject* s) { InserisciRiga(dynamic_cast<TZorvanGrid*>(s)); };
+    }
 
     // A new row refused for a value its table requires stays in its form;
     // the cursor leaving it drops it.
-    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle) {
+    for (const mainnimbra::DataSetRow& d : mainnimbra::kDataSets) {
         if (!d.tabella || !tabelle::HaObblighi(*d.tabella)) continue;
         TZorvanDataSet* dataSet = Find<TZorvanDataSet>(d.dataSet);
         dataSet->OnCursorChanged = [this, dataSet, prima = dataSet->OnCursorChanged](TObject* s) {

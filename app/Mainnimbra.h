@@ -5,8 +5,9 @@
 // own (Pagina*.h) that reaches the window only through the frame's services
 // (Cornice.h); the window makes them and tells each when its page shows.
 //
-// The components are built from the rows of Mainnimbra.def, which the tests
-// read as well. Each component carries its name (FindComponent finds it).
+// The components are built from the rows of the pages (app/righe/Pagine.h)
+// and of the frame (app/righe/*.def), which the tests read as well. Each
+// component carries its name (FindComponent finds it).
 // The window's files call downwards only: Mainnimbra.cpp (building, wiring,
 // life, page changes) over Mainnimbradati.cpp (the record bar, the rows of
 // the current page, general commands) over Mainnimbraarchivio.cpp (opening,
@@ -75,12 +76,12 @@
 //      reaches the file nor another page's list (LasciaRigheIncomplete).
 //
 // The data panes' bound controls and the print page's components are built
-// here too (tables in Mainnimbra.def); the handlers of the pages' commands,
+// here too (from the pages' rows); the handlers of the pages' commands,
 // buttons and data-set events are their controllers'.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-// The rows of Mainnimbra.def name the schema's columns through it.
+// The pages' rows name the schema's columns through it.
 #include "platform/vcl/gui/Controls.h"
 #include "platform/vcl/gui/Forms.h"
 #include "schema/Tabelle.h"
@@ -108,6 +109,7 @@ class TTabSheet;
 class TToolBar;
 class TZorvanClient;
 class Cornice;
+class Pagina;
 class PaginaStampe;
 class PaginaTariffe;
 class PaginaUsi;
@@ -179,6 +181,8 @@ public:
     PaginaUsi& Usi() const { return *usi_; }
     PaginaInterni& Interni() const { return *interni_; }
     PaginaLetture& Letture() const { return *letture_; }
+    // The controllers that stand over the main page sheet.
+    std::vector<const Pagina*> ControlloriDi(const TTabSheet* sheet) const;
     std::vector<TZorvanDataSet*> DataSetPagine;
 
     // The component of that name and class, or null.

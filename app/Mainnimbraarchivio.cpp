@@ -15,12 +15,10 @@
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Filereplace.h"
 #include "QuilBase/Scopes.h"
-#include "app/Campi.h"
 #include "app/Clsnimbra.h"
 #include "app/Cornice.h"
 #include "app/Formati.h"
 #include "app/Immagini.h"
-#include "app/Mainnimbra.def"
 #include "app/Mainnimbracomuni.h"
 #include "app/Modello.h"
 #include "app/Nimbradipendenti.h"
@@ -28,6 +26,7 @@
 #include "app/Paginaletture.h"
 #include "app/Paginariparti.h"
 #include "app/Paginastampe.h"
+#include "app/righe/Pagine.h"
 #include "app/Paginatariffe.h"
 #include "app/Paginausi.h"
 #include "app/Sceltalista.h"
@@ -328,17 +327,17 @@ constexpr std::string_view kSenzaArchivio[] = {
 
 void TfrmMainNimbra::MostraSenzaArchivio() {
     const bool aperto = archivio->GetConnected();
-#define NIMBRA_PAGE(sheet, caption, label, labelCaption, pane, dataSet)                            \
-    if (std::string_view(#sheet) != "tbsStampe") {                                                 \
-        Find<TLabel>(#label)->SetCaption(aperto ? AnsiString(labelCaption) : kNessunArchivio);    \
-        Find<TWinControl>(#pane)->SetEnabled(aperto);                                              \
+    // The print page lists the templates, which need no archive.
+    constexpr std::string_view kStampe = "tbsStampe";
+    for (const mainnimbra::PageRow& page : mainnimbra::kPages) {
+        if (page.sheet != kStampe) {
+            Find<TLabel>(page.label)->SetCaption(aperto ? AnsiString(page.labelCaption)
+                                                        : kNessunArchivio);
+            Find<TWinControl>(page.pane)->SetEnabled(aperto);
+        }
+        for (const mainnimbra::GridRow& grid : page.grids)
+            if (grid.sheet != kStampe) Find<TWinControl>(grid.name)->SetEnabled(aperto);
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_PAGE
-#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
-    if (std::string_view(#sheet) != "tbsStampe") Find<TWinControl>(#name)->SetEnabled(aperto);
-#include "app/Mainnimbra.def"
-#undef NIMBRA_GRID
 }
 
 bool TfrmMainNimbra::ArchivioPerComando(const TAction* action) {

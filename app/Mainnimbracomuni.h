@@ -22,27 +22,6 @@
 
 namespace mainnimbra {
 
-// The window's data sets (Mainnimbra.def), each with the schema's table
-// whose rows it writes and whose columns' rules it keeps; none for a view a
-// choice lists or a table of the print templates.
-struct DataSetDiTabella {
-    const char* dataSet;
-    std::string_view riga;
-    std::optional<tabelle::Tabella> tabella;
-};
-inline constexpr DataSetDiTabella kDataSetTabelle[] = {
-#define NIMBRA_DATASET(name, sheet, table, ...) {#name, #table, tabelle::PerNome(#table)},
-#include "app/Mainnimbra.def"
-#undef NIMBRA_DATASET
-};
-static_assert(
-    [] {
-        for (const DataSetDiTabella& d : kDataSetTabelle)
-            if (!d.tabella && d.riga != "none") return false;
-        return true;
-    }(),
-    "a data set's table is one of the schema, or none");
-
 // The question box of the window: Yes and No with the question icon, the
 // application's title; true only for Yes. No is the default when asked.
 // There is no Cancel: it would only do what No does.

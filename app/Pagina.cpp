@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <utility>
 
-Pagina::Pagina(Cornice& cornice, std::initializer_list<const char*> fogli) : cornice_(cornice) {
-    for (const char* foglio : fogli) {
-        auto* sheet = cornice.Find<TTabSheet>(foglio);
-        // A page's rows and its controller name one sheet.
-        if (!sheet) throw EComponentError(AnsiString("No page of the window is named ") + foglio);
+Pagina::Pagina(Cornice& cornice, std::initializer_list<const mainnimbra::PageRow*> righe)
+    : cornice_(cornice) {
+    for (const mainnimbra::PageRow* pagina : righe) {
+        auto* sheet = cornice.Find<TTabSheet>(pagina->sheet);
+        // The window built its pages from the rows the controller stands on.
+        if (!sheet)
+            throw EComponentError(AnsiString("No page of the window is named ") + pagina->sheet);
         fogli_.push_back(sheet);
     }
 }

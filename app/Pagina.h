@@ -1,9 +1,10 @@
 // Pagina: the controller of a page of the main window (of two, where one
 // family of rows shows on two: a tariff and its items). The window builds
-// the page's components (their rows name them) and makes the page's
-// controller over them; the controller finds its components by name, gives
-// its commands, buttons and data-set events their handlers, and answers the
-// frame when its page is shown.
+// the page's components from the page's rows (app/righe/<page>.h) and makes
+// the page's controller over the same rows; the controller finds its
+// components by name, gives its commands, buttons and data-set events their
+// handlers, and answers the frame when its page is shown. A page with no
+// behaviour of its own has a Pagina of none.
 //
 // Invariants:
 //   1. A controller reaches the window only through the frame (Cornice): the
@@ -17,6 +18,7 @@
 #pragma once
 
 #include "app/Cornice.h"
+#include "app/righe/Righe.h"
 
 #include <functional>
 #include <initializer_list>
@@ -28,9 +30,9 @@ class TTabSheet;
 
 class Pagina {
 public:
-    // Over the window's main sheets of those names, the first the page's own;
-    // raises EComponentError when the window has no sheet of one of them.
-    Pagina(Cornice& cornice, std::initializer_list<const char*> fogli);
+    // Over the window's pages of those rows, the first the page's own; raises
+    // EComponentError when the window has no sheet of one of them.
+    Pagina(Cornice& cornice, std::initializer_list<const mainnimbra::PageRow*> righe);
     Pagina(const Pagina&) = delete;
     Pagina& operator=(const Pagina&) = delete;
     virtual ~Pagina() = default;

@@ -6,6 +6,7 @@
 #include "app/Cornice.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
+#include "app/righe/Interni.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvangrid.h"
 #include "components/data/Zorvanscope.h"
@@ -46,7 +47,7 @@ void ScegliPerInterno(const Cornice& w, const char* caption, const char* prompt,
 
 } // namespace
 
-PaginaInterni::PaginaInterni(Cornice& cornice) : Pagina(cornice, {"tbsInterni"}) {
+PaginaInterni::PaginaInterni(Cornice& cornice) : Pagina(cornice, {&mainnimbra::righe::kInterni}) {
     Comanda("actCreaInterniDaPersone", [this] { actCreaInterniDaPersoneExecute(nullptr); });
     ComandaPulsante("cmdIntPer", [this] { cmdIntPerClick(nullptr); });
     ComandaPulsante("cmdIntUsi", [this] { cmdIntUsiClick(nullptr); });

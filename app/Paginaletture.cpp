@@ -5,6 +5,7 @@
 #include "QuilBase/Scopes.h"
 #include "app/Cornice.h"
 #include "app/Mainnimbracomuni.h"
+#include "app/righe/Letture.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvangrid.h"
 #include "components/data/Zorvanscope.h"
@@ -32,7 +33,7 @@ int WholePersons(double persons) {
 
 } // namespace
 
-PaginaLetture::PaginaLetture(Cornice& cornice) : Pagina(cornice, {"tbsLetture"}) {
+PaginaLetture::PaginaLetture(Cornice& cornice) : Pagina(cornice, {&mainnimbra::righe::kLetture}) {
     Comanda("actCreaLetture", [this] { actCreaLettureExecute(nullptr); });
     auto* dettagli = cornice.Find<TZorvanDataSet>("tblDettagli");
     dettagli->OnCursorChanged = [this](TObject* s) { tblDettagliCursorChanged(s); };

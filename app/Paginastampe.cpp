@@ -20,6 +20,7 @@
 #include "app/Scritture.h"
 #include "app/Style.h"
 #include "app/Tariffecaricate.h"
+#include "app/righe/Stampe.h"
 #include "calc/Risposte.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandataset.h"
@@ -255,7 +256,7 @@ bool InDisegno(const PaginaStampe& f) {
 } // namespace
 
 PaginaStampe::PaginaStampe(Cornice& cornice)
-    : Pagina(cornice, {"tbsStampe"}),
+    : Pagina(cornice, {&mainnimbra::righe::kStampe}),
       grdPrint(cornice.Find<TQuilGrid>("grdPrint")),
       panAnteprima(cornice.Find<TPanel>("panAnteprima")),
       lblNessunaStampa(cornice.Find<TLabel>("lblNessunaStampa")),

@@ -22,6 +22,7 @@
 #include "app/Sceltalista.h"
 #include "app/Scritture.h"
 #include "app/Tariffecaricate.h"
+#include "app/righe/Tariffe.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/data/Zorvanscope.h"
 #include "frame/core/Clsvclapplication.h"
@@ -120,7 +121,7 @@ FirmaVoce Firma(TZorvanArchive& archivio, int query, const std::vector<clsString
 } // namespace
 
 PaginaTariffe::PaginaTariffe(Cornice& cornice)
-    : Pagina(cornice, {"tbsTariffe", "tbsVoci"}),
+    : Pagina(cornice, {&mainnimbra::righe::kTariffe, &mainnimbra::righe::kVoci}),
       merge_(cornice.Find<TZorvanClient>("merge")),
       dlgTariffe_(cornice.Find<TOpenDialog>("dlgTariffe")) {
     Comanda<PaginaTariffe>({

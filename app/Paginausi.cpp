@@ -6,6 +6,7 @@
 #include "app/Cornice.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Tariffecaricate.h"
+#include "app/righe/Usi.h"
 #include "remote/Zorvanclient.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -14,7 +15,7 @@
 using mainnimbra::Chiedi;
 using quilbase::clsString;
 
-PaginaUsi::PaginaUsi(Cornice& cornice) : Pagina(cornice, {"tbsUsi"}) {
+PaginaUsi::PaginaUsi(Cornice& cornice) : Pagina(cornice, {&mainnimbra::righe::kUsi}) {
     ComandaPulsante("cmdAccorpaUsi", [this] { cmdAccorpaUsiClick(nullptr); });
 }
 

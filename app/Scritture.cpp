@@ -28,7 +28,7 @@ namespace {
 
 constexpr Scrittura kScritture[] = {
 #define NIMBRA_WRITE(action, dialog, kind, what) {#action, #dialog, Scritto::kind, what},
-#include "app/Mainnimbra.def"
+#include "app/righe/Scritture.def"
 #undef NIMBRA_WRITE
 };
 

@@ -1,5 +1,5 @@
 // Scritture: the one gate of every file a command of the main window
-// writes. The commands are the rows NIMBRA_WRITE of Mainnimbra.def: a file
+// writes. The commands are the rows NIMBRA_WRITE of app/righe/Scritture.def: a file
 // named in a save dialog passes Scegli, one named elsewhere (the print
 // dialog's file in place of a printer, a download's) passes Ammessa.
 //

@@ -61,3 +61,15 @@ inline std::string ElencoTipiVoce(std::size_t quanti = std::size(kTipiVoce)) {
         elenco += "|'" + std::to_string(i) + "':'" + kTipiVoce[i].archivio + "'";
     return elenco;
 }
+
+// The labels of the stored kinds in number order, '|' apart, as their radio
+// group lists them.
+inline const char* EtichetteTipiVoce() {
+    static const std::string etichette = [] {
+        std::string testo;
+        for (const TipoVoce& tipo : kTipiVoce)
+            testo += (testo.empty() ? "" : "|") + std::string(tipo.etichetta);
+        return testo;
+    }();
+    return etichette.c_str();
+}

@@ -24,7 +24,7 @@ namespace {
 // Every action of the window's list, as its table names them.
 constexpr const char* kAzioni[] = {
 #define NIMBRA_ACTION(name, category, caption, hint, shortCut) #name,
-#include "app/Mainnimbra.def"
+#include "app/righe/Azioni.def"
 #undef NIMBRA_ACTION
 };
 

@@ -7,6 +7,7 @@
 #include "app/Formati.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Splash.h"
+#include "app/righe/Pagine.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandataset.h"
@@ -181,52 +182,44 @@ constexpr const char* kSenzaArchivio = "Nessun archivio aperto: aprine uno o cre
 TEST_F(MainWindow, ComponentsFollowTheirTables) {
     TfrmMainNimbra w(nullptr);
     int pages = 0;
-#define NIMBRA_PAGE(sheet, caption, label, labelCaption, pane, dataSet)                            \
-    {                                                                                              \
-        auto* s = w.Find<TTabSheet>(#sheet);                                                       \
-        ASSERT_NE(s, nullptr) << #sheet;                                                           \
-        EXPECT_EQ(s->PageIndex(), pages++) << #sheet;                                              \
-        EXPECT_EQ(s->Caption(), caption);                                                          \
-        ASSERT_NE(w.Find<TLabel>(#label), nullptr) << #label;                                      \
-        /* With no archive open, each data page says so instead; the headings of */            \
-        /* an open archive's pages have a test of their own. */                                 \
-        EXPECT_EQ(w.Find<TLabel>(#label)->Caption(), std::string_view(#sheet) == "tbsStampe"      \
-                                                         ? AnsiString(labelCaption)                \
-                                                         : AnsiString(kSenzaArchivio));            \
-        ASSERT_NE(w.Find<TPageControl>(#pane), nullptr) << #pane;                                  \
+    for (const mainnimbra::PageRow& page : mainnimbra::kPages) {
+        auto* s = w.Find<TTabSheet>(page.sheet);
+        ASSERT_NE(s, nullptr) << page.sheet;
+        EXPECT_EQ(s->PageIndex(), pages++) << page.sheet;
+        EXPECT_EQ(s->Caption(), page.caption);
+        ASSERT_NE(w.Find<TLabel>(page.label), nullptr) << page.label;
+        // With no archive open, each data page says so instead; the headings of
+        // an open archive's pages have a test of their own.
+        EXPECT_EQ(w.Find<TLabel>(page.label)->Caption(), std::string_view(page.sheet) == "tbsStampe"
+                                                             ? AnsiString(page.labelCaption)
+                                                             : AnsiString(kSenzaArchivio));
+        ASSERT_NE(w.Find<TPageControl>(page.pane), nullptr) << page.pane;
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_PAGE
-#define NIMBRA_DATASET(name, sheet, table, sql, master, masterFields, source)                      \
-    {                                                                                              \
-        auto* d = w.Find<TZorvanDataSet>(#name);                                                   \
-        ASSERT_NE(d, nullptr) << #name;                                                            \
-        EXPECT_EQ(d->GetSql(), quilbase::clsString(sql).c_str());                                  \
-        /* A data set that keeps a table's rules reads that table. */                              \
-        if (std::string_view(#table) != "none") {                                                  \
-            EXPECT_TRUE(LeggeLaTabella(d->GetSql().Str(), #table)) << #name;                       \
-        }                                                                                          \
-        EXPECT_EQ(d->GetZorvanArchive(), w.archivio) << #name;                                     \
-        EXPECT_EQ(d->GetMasterSource(), w.Find<TZorvanDataSet>(master)) << #name;                  \
-        EXPECT_EQ(d->MasterFields, masterFields);                                                  \
-        EXPECT_TRUE(d->GetNotifyEnabled()) << #name;                                               \
-        EXPECT_TRUE(d->GetAutoConnect()) << #name;                                                 \
-        ASSERT_NE(w.Find<TZorvanDataSource>(#source), nullptr) << #source;                         \
-        EXPECT_EQ(w.Find<TZorvanDataSource>(#source)->GetZorvanDataSet(), d) << #source;           \
+    for (const mainnimbra::DataSetRow& row : mainnimbra::kDataSets) {
+        auto* d = w.Find<TZorvanDataSet>(row.dataSet);
+        ASSERT_NE(d, nullptr) << row.dataSet;
+        EXPECT_EQ(d->GetSql(), row.query.Testo().c_str());
+        // A data set that keeps a table's rules reads that table.
+        if (row.tabella) {
+            EXPECT_TRUE(LeggeLaTabella(d->GetSql().Str(), std::string(tabelle::Nome(*row.tabella))))
+                << row.dataSet;
+        }
+        EXPECT_EQ(d->GetZorvanArchive(), w.archivio) << row.dataSet;
+        EXPECT_EQ(d->GetMasterSource(), w.Find<TZorvanDataSet>(row.master)) << row.dataSet;
+        EXPECT_EQ(d->MasterFields, row.masterFields);
+        EXPECT_TRUE(d->GetNotifyEnabled()) << row.dataSet;
+        EXPECT_TRUE(d->GetAutoConnect()) << row.dataSet;
+        ASSERT_NE(w.Find<TZorvanDataSource>(row.source), nullptr) << row.source;
+        EXPECT_EQ(w.Find<TZorvanDataSource>(row.source)->GetZorvanDataSet(), d) << row.source;
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_DATASET
-#define NIMBRA_GRID(name, sheet, source, hidden, rowMoving)                                        \
-    {                                                                                              \
-        auto* g = w.Find<TZorvanGrid>(#name);                                                      \
-        ASSERT_NE(g, nullptr) << #name;                                                            \
-        EXPECT_EQ(g->GetHiddenColumns(), quilbase::clsString(hidden).c_str());                     \
-        EXPECT_TRUE(g->Options().Contains(goEditing)) << #name;                                    \
-        EXPECT_EQ(g->RowMovingField, rowMoving);                                                   \
-        EXPECT_EQ(g->GetZorvanDataSource(), w.Find<TZorvanDataSource>(#source)) << #name;          \
+    for (const mainnimbra::GridRow& row : mainnimbra::kGrids) {
+        auto* g = w.Find<TZorvanGrid>(row.name);
+        ASSERT_NE(g, nullptr) << row.name;
+        EXPECT_EQ(g->GetHiddenColumns(), row.hidden.Testo().c_str());
+        EXPECT_TRUE(g->Options().Contains(goEditing)) << row.name;
+        EXPECT_EQ(g->RowMovingField, row.rowMoving);
+        EXPECT_EQ(g->GetZorvanDataSource(), w.Find<TZorvanDataSource>(row.source)) << row.name;
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_GRID
 #define NIMBRA_ACTION(name, category, caption, hint, shortCut)                                     \
     {                                                                                              \
         auto* a = w.Find<TAction>(#name);                                                          \
@@ -237,7 +230,7 @@ TEST_F(MainWindow, ComponentsFollowTheirTables) {
         EXPECT_EQ(a->Hint(), hint);                                                                \
         EXPECT_EQ(a->ShortCut(), static_cast<TShortCut>(shortCut)) << #name;                       \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Azioni.def"
 #undef NIMBRA_ACTION
 #define NIMBRA_DIALOG(name, save, ext, file, filter, options)                                      \
     {                                                                                              \
@@ -249,7 +242,7 @@ TEST_F(MainWindow, ComponentsFollowTheirTables) {
         EXPECT_EQ(d->Filter(), filter);                                                            \
         EXPECT_EQ(d->Options().Bits(), TOpenOptions options.Bits()) << #name;                      \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Dialoghi.def"
 #undef NIMBRA_DIALOG
     EXPECT_EQ(pages, 9);
 }
@@ -421,7 +414,7 @@ void ExpectBound(TComponent* c, const char* name, const char* source, const char
 // The rules of a field of the data set under a data source.
 tabelle::Regola RegolaDelCampo(TfrmMainNimbra& w, const char* source, const char* field) {
     const AnsiString dataSet = w.Find<TZorvanDataSource>(source)->GetZorvanDataSet()->Name();
-    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle)
+    for (const mainnimbra::DataSetRow& d : mainnimbra::kDataSets)
         if (dataSet == d.dataSet && d.tabella) return tabelle::RegolaDi(*d.tabella, field);
     ADD_FAILURE() << source << " writes no table of the schema";
     return tabelle::SenzaRegole({tabelle::Tabella::Usi, "", 0});
@@ -431,86 +424,84 @@ tabelle::Regola RegolaDelCampo(TfrmMainNimbra& w, const char* source, const char
 
 TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
     TfrmMainNimbra w(nullptr);
-    enum Kind { Edit, Memo, Check, Radio, Date, Combo, Button, Beside, Note, Hidden };
     int fields = 0;
-#define RIGA_DEL_RIQUADRO(sheet, name, kind, source, field, label)                                 \
-    {                                                                                              \
-        ++fields;                                                                                  \
-        TComponent* c = w.FindComponent(#name);                                                    \
-        ASSERT_NE(c, nullptr) << #name;                                                            \
-        if (auto* control = dynamic_cast<TControl*>(c)) {                                          \
-            /* In the scroll box of its pane sheet (buttons and labels too). */                    \
-            ASSERT_NE(control->Parent(), nullptr) << #name;                                        \
-            EXPECT_EQ(control->Parent()->Parent(), w.Find<TTabSheet>(#sheet)) << #name;            \
-        } else {                                                                                   \
-            ADD_FAILURE() << #name " is no control";                                               \
-        }                                                                                          \
-        switch (kind) {                                                                            \
-        case Edit:                                                                                 \
-            ExpectBound<TZorvanEdit>(c, #name, #source, field, w);                                 \
-            EXPECT_EQ(w.Find<TLabel>("lbl" #name) != nullptr, *label != 0) << #name;               \
-            break;                                                                                 \
-        case Memo:                                                                                 \
-            ExpectBound<TZorvanMemo>(c, #name, #source, field, w);                                 \
-            EXPECT_GT(w.Find<TZorvanMemo>(#name)->Height(), 0) << #name;                           \
-            break;                                                                                 \
-        case Hidden:                                                                               \
-            ExpectBound<TZorvanMemo>(c, #name, #source, field, w);                                 \
-            EXPECT_EQ(w.Find<TZorvanMemo>(#name)->Height(), 0) << #name " shows nothing";          \
-            break;                                                                                 \
-        case Check:                                                                                \
-            ExpectBound<TZorvanCheckBox>(c, #name, #source, field, w);                             \
-            EXPECT_EQ(w.Find<TZorvanCheckBox>(#name)->Caption(), label);                           \
-            break;                                                                                 \
-        case Radio:                                                                                \
-            ExpectBound<TZorvanRadioGroup>(c, #name, #source, field, w);                           \
-            break;                                                                                 \
-        case Date:                                                                                 \
-            ExpectBound<TZorvanDateTimePicker>(c, #name, #source, field, w);                       \
-            break;                                                                                 \
-        case Combo: {                                                                              \
-            auto* combo = w.Find<TZorvanComboBox>(#name);                                          \
-            ASSERT_NE(combo, nullptr) << #name;                                                    \
-            EXPECT_EQ(combo->GetZorvanDataSource(), w.Find<TZorvanDataSource>(#source)) << #name;  \
-            EXPECT_EQ(combo->FieldName, field) << #name;                                           \
-            /* It lists the table its column's rule names, by the column it names. */             \
-            const tabelle::Regola regola = RegolaDelCampo(w, #source, field);                      \
-            ASSERT_TRUE(regola.scelta) << #name;                                                   \
-            EXPECT_EQ(combo->ViewFieldName, regola.scelta->mostrata.nome) << #name;                \
-            EXPECT_EQ(combo->ViewKeyFieldName, regola.scelta->Chiave().nome) << #name;             \
-            break;                                                                                 \
-        }                                                                                          \
-        case Button:                                                                               \
-        case Beside:                                                                               \
-            ASSERT_NE(w.Find<TButton>(#name), nullptr) << #name;                                   \
-            if (*label) {                                                                          \
-                EXPECT_EQ(w.Find<TButton>(#name)->Caption(), label);                               \
-            }                                                                                      \
-            break;                                                                                 \
-        case Note:                                                                                 \
-            ASSERT_NE(w.Find<TLabel>(#name), nullptr) << #name;                                    \
-            EXPECT_EQ(w.Find<TLabel>(#name)->Caption(), label);                                    \
-            break;                                                                                 \
-        }                                                                                          \
+    for (const mainnimbra::FieldRow& row : mainnimbra::kFields) {
+        using namespace mainnimbra::tipi;
+        const char* name = row.name;
+        const char* field = row.field;
+        // A bound control's label comes from its column's rules, as the data set
+        // under its source keeps them.
+        const bool bound = std::string_view(row.source) != "none";
+        const std::string label = !bound ? row.label
+                                  : row.kind == fkHidden
+                                      ? ""
+                                      : RegolaDelCampo(w, row.source, field).etichetta;
+        ++fields;
+        TComponent* c = w.FindComponent(name);
+        ASSERT_NE(c, nullptr) << name;
+        if (auto* control = dynamic_cast<TControl*>(c)) {
+            // In the scroll box of its pane sheet (buttons and labels too).
+            ASSERT_NE(control->Parent(), nullptr) << name;
+            EXPECT_EQ(control->Parent()->Parent(), w.Find<TTabSheet>(row.sheet)) << name;
+        } else {
+            ADD_FAILURE() << name << " is no control";
+        }
+        switch (row.kind) {
+        case fkEdit:
+            ExpectBound<TZorvanEdit>(c, name, row.source, field, w);
+            EXPECT_EQ(w.Find<TLabel>(("lbl" + std::string(name)).c_str()) != nullptr,
+                      !label.empty())
+                << name;
+            break;
+        case fkMemo:
+            ExpectBound<TZorvanMemo>(c, name, row.source, field, w);
+            EXPECT_GT(w.Find<TZorvanMemo>(name)->Height(), 0) << name;
+            break;
+        case fkHidden:
+            ExpectBound<TZorvanMemo>(c, name, row.source, field, w);
+            EXPECT_EQ(w.Find<TZorvanMemo>(name)->Height(), 0) << name << " shows nothing";
+            break;
+        case fkCheck:
+            ExpectBound<TZorvanCheckBox>(c, name, row.source, field, w);
+            EXPECT_EQ(w.Find<TZorvanCheckBox>(name)->Caption(), label.c_str());
+            break;
+        case fkRadio:
+            ExpectBound<TZorvanRadioGroup>(c, name, row.source, field, w);
+            break;
+        case fkDate:
+            ExpectBound<TZorvanDateTimePicker>(c, name, row.source, field, w);
+            break;
+        case fkCombo: {
+            auto* combo = w.Find<TZorvanComboBox>(name);
+            ASSERT_NE(combo, nullptr) << name;
+            EXPECT_EQ(combo->GetZorvanDataSource(), w.Find<TZorvanDataSource>(row.source)) << name;
+            EXPECT_EQ(combo->FieldName, field) << name;
+            // It lists the table its column's rule names, by the column it names.
+            const tabelle::Regola regola = RegolaDelCampo(w, row.source, field);
+            ASSERT_TRUE(regola.scelta) << name;
+            EXPECT_EQ(combo->ViewFieldName, regola.scelta->mostrata.nome) << name;
+            EXPECT_EQ(combo->ViewKeyFieldName, regola.scelta->Chiave().nome) << name;
+            break;
+        }
+        case fkButton:
+        case fkBeside:
+            ASSERT_NE(w.Find<TButton>(name), nullptr) << name;
+            if (!label.empty()) {
+                EXPECT_EQ(w.Find<TButton>(name)->Caption(), label.c_str());
+            }
+            break;
+        case fkNote:
+            ASSERT_NE(w.Find<TLabel>(name), nullptr) << name;
+            EXPECT_EQ(w.Find<TLabel>(name)->Caption(), label.c_str());
+            break;
+        }
     }
-#define NIMBRA_FIELD(sheet, name, kind, source, table, column)                                     \
-    RIGA_DEL_RIQUADRO(sheet, name, kind, source, CAMPO(table, column),                             \
-                      (kind == Hidden ? "" : tabelle::Etichetta(COLONNA(table, column))))
-#define NIMBRA_CONTROL(sheet, name, kind, action, caption)                                         \
-    RIGA_DEL_RIQUADRO(sheet, name, kind, none, action, caption)
-#include "app/Mainnimbra.def"
-#undef NIMBRA_CONTROL
-#undef NIMBRA_FIELD
-#undef RIGA_DEL_RIQUADRO
     EXPECT_GT(fields, 0);
-#define NIMBRA_VIEW(name, view)                                                                    \
-    {                                                                                              \
-        auto* c = w.Find<TZorvanComboBox>(#name);                                                  \
-        ASSERT_NE(c, nullptr) << #name;                                                            \
-        EXPECT_EQ(c->GetViewDataSource(), w.Find<TZorvanDataSource>(#view)) << #name;              \
+    for (const mainnimbra::ViewRow& row : mainnimbra::kViews) {
+        auto* c = w.Find<TZorvanComboBox>(row.control);
+        ASSERT_NE(c, nullptr) << row.control;
+        EXPECT_EQ(c->GetViewDataSource(), w.Find<TZorvanDataSource>(row.view)) << row.control;
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_VIEW
 
     // Items in value order: the stored number picks the item.
     struct Items {
@@ -545,10 +536,8 @@ TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
     EXPECT_EQ(w.cmdParametro->Parent()->Parent(), w.Find<TTabSheet>("tbsParametri"));
 
     // Every data set stands on no row before the archive opens.
-#define NIMBRA_DATASET(name, ...)                                                                  \
-    EXPECT_EQ(w.Find<TZorvanDataSet>(#name)->GetCurrentRow(), kNoRow) << #name;
-#include "app/Mainnimbra.def"
-#undef NIMBRA_DATASET
+    for (const mainnimbra::DataSetRow& row : mainnimbra::kDataSets)
+        EXPECT_EQ(w.Find<TZorvanDataSet>(row.dataSet)->GetCurrentRow(), kNoRow) << row.dataSet;
 }
 
 TEST_F(MainWindow, ThePrintPageHoldsThePreviewAndTheDesigner) {
@@ -872,16 +861,14 @@ TEST_F(MainWindow, TabNeverStopsOnAMemoThatShowsNothing) {
     QApplication::setActiveWindow(w.Widget());
     // page, pane, sheet of the pane: from the rows.
     std::map<std::string, std::string> pageOfPane, paneOfSheet;
-#define NIMBRA_PAGE(sheet, caption, label, labelCaption, pane, dataSet) pageOfPane[#pane] = #sheet;
-#define NIMBRA_PANE_SHEET(pane, sheet, caption) paneOfSheet[#sheet] = #pane;
-#include "app/Mainnimbra.def"
-#undef NIMBRA_PAGE
-#undef NIMBRA_PANE_SHEET
-    enum Kind { Edit, Memo, Check, Radio, Date, Combo, Button, Beside, Note, Hidden };
+    for (const mainnimbra::PageRow& page : mainnimbra::kPages) {
+        pageOfPane[page.pane] = page.sheet;
+        for (const mainnimbra::PaneSheetRow& row : page.paneSheets)
+            paneOfSheet[row.sheet] = page.pane;
+    }
     std::vector<std::pair<std::string, std::string>> hidden; // sheet, memo
-#define NIMBRA_FIELD(sheet, name, kind, ...) if (kind == Hidden) hidden.emplace_back(#sheet, #name);
-#include "app/Mainnimbra.def"
-#undef NIMBRA_FIELD
+    for (const mainnimbra::FieldRow& row : mainnimbra::kFields)
+        if (row.kind == mainnimbra::fkHidden) hidden.emplace_back(row.sheet, row.name);
     ASSERT_FALSE(hidden.empty());
     for (const auto& [sheet, memo] : hidden) {
         SCOPED_TRACE(memo);
@@ -934,12 +921,16 @@ const TModalHook& apptest::QtModalHook() {
 // instead of leaving a controller over nothing.
 TEST_F(MainWindow, APageControllerStandsOnlyOverSheetsTheRowsMake) {
     TfrmMainNimbra w(nullptr);
-    const Pagina tariffe(*w.cornice, {"tbsTariffe", "tbsVoci"});
+    // Every page of the rows has one controller, and only one.
+    for (const mainnimbra::PageRow& page : mainnimbra::kPages)
+        EXPECT_EQ(w.ControlloriDi(w.Find<TTabSheet>(page.sheet)).size(), 1u) << page.sheet;
+    const Pagina tariffe(*w.cornice, {&mainnimbra::righe::kTariffe, &mainnimbra::righe::kVoci});
     EXPECT_EQ(tariffe.Foglio(), w.tbsTariffe);
     EXPECT_TRUE(tariffe.Tiene(w.tbsVoci));
     EXPECT_FALSE(tariffe.Tiene(w.tbsUsi));
     try {
-        const Pagina nessuna(*w.cornice, {"tbsTariffe", "tbsNessuna"});
+        constexpr mainnimbra::PageRow kNessuna{"tbsNessuna", "", "", "", "", ""};
+        const Pagina nessuna(*w.cornice, {&mainnimbra::righe::kTariffe, &kNessuna});
         ADD_FAILURE() << "a controller over a sheet the rows do not make was made";
     } catch (const EComponentError& e) {
         EXPECT_NE(e.Message().Pos("tbsNessuna"), 0) << e.Message().c_str();

@@ -2,6 +2,7 @@
 // that has no row yet, numbers the fields cannot take, and a new tariff item
 // filled in over the values it copies from the item before.
 #include "app/Cornice.h"
+#include "app/righe/Pagine.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
@@ -268,13 +269,9 @@ TEST_F(Inserimento, AUnitsPersonsAreAWholeNumberWithinTheirBound) {
 // written, and so are the bounds past what a unit, a share or a rate holds.
 TEST_F(Inserimento, EveryCountAndAmountOfTheWindowsTablesHasItsRange) {
     Condominio();
-    const char* dataSets[] = {
-#define NIMBRA_DATASET(name, ...) #name,
-#include "app/Mainnimbra.def"
-#undef NIMBRA_DATASET
-    };
     int fields = 0;
-    for (const char* name : dataSets) {
+    for (const mainnimbra::DataSetRow& row : mainnimbra::kDataSets) {
+        const char* name = row.dataSet;
         TZorvanDataSet* dataSet = Data(name);
         ASSERT_NE(dataSet, nullptr) << name;
         for (int c = 0; c < dataSet->GetColCount(); ++c) {

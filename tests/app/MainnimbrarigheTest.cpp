@@ -1,8 +1,10 @@
-// The print page and the panes' tool strip are made from their rows of
-// Mainnimbra.def: each control stands on the parent, at the place and with
-// the caption, data and picture its row gives, in the rows' order.
+// The print page and the panes' tool strip are made from their rows
+// (app/righe/Stampe*.def, the pages' rows): each control stands on the
+// parent, at the place and with the caption, data and picture its row
+// gives, in the rows' order.
 #include "app/Mainnimbra.h"
 #include "app/Paginastampe.h"
+#include "app/righe/Pagine.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvanedit.h"
@@ -85,7 +87,7 @@ TEST(MainWindowRows, ThePrintPageControlsStandWhereTheirRowsPutThem) {
             EXPECT_FALSE(c->Visible());                                                            \
         }                                                                                          \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampecontrolli.def"
 #undef NIMBRA_PRINT_CONTROL
     // The rows' members are the controls the page's code works with.
     EXPECT_EQ(w.Stampe().grdPrint->Parent(), w.Stampe().panAnteprima);
@@ -106,7 +108,7 @@ TEST(MainWindowRows, ThePreviewButtonsTakeTheirPicturesInTheRowsOrder) {
         EXPECT_EQ(w.Stampe().button->ImageIndex(), n++);                                           \
         EXPECT_EQ(w.Stampe().button->Style() == tbsCheck, held);                                   \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampeanteprima.def"
 #undef NIMBRA_PREVIEW_BUTTON
     EXPECT_EQ(w.imgToolBar->Count(), n);
 }
@@ -123,7 +125,7 @@ TEST(MainWindowRows, TheDesignerStripsHoldTheCurrentCellsFieldsInOrder) {
         EXPECT_EQ(s->AutoSizeColumn(), spare) << #strip;                                           \
         EXPECT_FALSE(s->Visible()) << #strip " shows only while a template is configured";         \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampestrisce.def"
 #undef NIMBRA_STRIP
     // Each field's caption, then its edit, then its button, in tab order.
     TWinControl* before = nullptr;
@@ -152,7 +154,7 @@ TEST(MainWindowRows, TheDesignerStripsHoldTheCurrentCellsFieldsInOrder) {
             before = b;                                                                            \
         }                                                                                          \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampestriscecampi.def"
 #undef NIMBRA_STRIP_FIELD
     EXPECT_EQ(w.Stampe().cmdMacro, w.Find<TButton>("cmdMacro"));
     EXPECT_EQ(w.Stampe().cmdSfondo, w.Find<TButton>("cmdSfondo"));
@@ -170,21 +172,22 @@ TEST(MainWindowRows, ThePopUpMenuAndThePaneBarFollowTheirRows) {
         EXPECT_EQ(m, w.FindComponent(#item));                                                      \
         EXPECT_EQ(m->Caption(), caption);                                                          \
     }
-#include "app/Mainnimbra.def"
+#include "app/righe/Stampemenu.def"
 #undef NIMBRA_POPUP
     EXPECT_EQ(w.Stampe().popCelle->Items()->Count(), n);
 
-#define NIMBRA_PANE_BAR(sheet, bar, button, caption)                                               \
-    {                                                                                              \
-        ASSERT_NE(w.bar, nullptr) << #bar;                                                         \
-        EXPECT_EQ(w.bar->Parent(), w.Find<TWinControl>(#sheet));                                   \
-        EXPECT_EQ(w.bar->Align(), alTop);                                                          \
-        ASSERT_NE(w.button, nullptr) << #button;                                                   \
-        EXPECT_EQ(w.button->Parent(), w.bar);                                                      \
-        EXPECT_EQ(w.button->Caption(), caption);                                                   \
+    for (const mainnimbra::PaneBarRow& row : mainnimbra::kPaneBars) {
+        auto* bar = w.Find<TToolBar>(row.bar);
+        auto* button = w.Find<TToolButton>(row.button);
+        ASSERT_NE(bar, nullptr) << row.bar;
+        EXPECT_EQ(bar->Parent(), w.Find<TWinControl>(row.sheet));
+        EXPECT_EQ(bar->Align(), alTop);
+        ASSERT_NE(button, nullptr) << row.button;
+        EXPECT_EQ(button->Parent(), bar);
+        EXPECT_EQ(button->Caption(), row.caption);
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_PANE_BAR
+    EXPECT_EQ(w.tlbParametri, w.Find<TToolBar>("tlbParametri"));
+    EXPECT_EQ(w.cmdParametro, w.Find<TToolButton>("cmdParametro"));
 }
 
 // A pane's button that names an action in its row shows that action and
@@ -195,24 +198,22 @@ TEST(MainWindowRows, APaneButtonStandingForAnActionTakesItsCaptionAndRunsIt) {
     // them and say so, has tests of its own.
     w.Find<TActionList>("act")->OnExecute = nullptr;
     int buttons = 0;
-#define NIMBRA_CONTROL(sheet, name, kind, field, caption)                                          \
-    if (std::string_view(#kind) == "Button" && *field) {                                           \
-        ++buttons;                                                                                 \
-        SCOPED_TRACE(#name);                                                                       \
-        auto* b = w.Find<TButton>(#name);                                                          \
-        auto* action = w.Find<TAction>(field);                                                     \
-        ASSERT_NE(b, nullptr);                                                                     \
-        ASSERT_NE(action, nullptr);                                                                \
-        EXPECT_EQ(b->Caption(), action->Caption());                                                \
-        EXPECT_EQ(b->Hint(), action->Hint());                                                      \
-        int runs = 0;                                                                              \
-        action->OnExecute = [&runs](TObject*) { ++runs; };                                         \
-        ASSERT_TRUE(b->OnClick);                                                                   \
-        b->OnClick(b);                                                                             \
-        EXPECT_EQ(runs, 1);                                                                        \
+    for (const mainnimbra::FieldRow& row : mainnimbra::kFields) {
+        if (row.kind != mainnimbra::fkButton || !*row.field) continue;
+        ++buttons;
+        SCOPED_TRACE(row.name);
+        auto* b = w.Find<TButton>(row.name);
+        auto* action = w.Find<TAction>(row.field);
+        ASSERT_NE(b, nullptr);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(b->Caption(), action->Caption());
+        EXPECT_EQ(b->Hint(), action->Hint());
+        int runs = 0;
+        action->OnExecute = [&runs](TObject*) { ++runs; };
+        ASSERT_TRUE(b->OnClick);
+        b->OnClick(b);
+        EXPECT_EQ(runs, 1);
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_CONTROL
     EXPECT_GT(buttons, 0);
 }
 

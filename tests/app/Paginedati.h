@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/Mainnimbra.h"
+#include "app/righe/Pagine.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 
@@ -16,17 +17,8 @@ namespace apptest {
 
 // The window's page that shows the data set, or its master's; null for none.
 inline TTabSheet* PaginaDi(TfrmMainNimbra& w, TZorvanDataSet* d) {
-    struct Pagina {
-        const char* dataSet;
-        const char* sheet;
-    };
-    static constexpr Pagina kPagine[] = {
-#define NIMBRA_DATASET(name, sheet, ...) {#name, #sheet},
-#include "app/Mainnimbra.def"
-#undef NIMBRA_DATASET
-    };
     for (TZorvanDataSet* m = d; m; m = m->GetMasterSource())
-        for (const Pagina& p : kPagine)
+        for (const mainnimbra::DataSetRow& p : mainnimbra::kDataSets)
             if (m->Name() == p.dataSet)
                 if (auto* page = w.Find<TTabSheet>(p.sheet); page && page->PageControl() == w.pag)
                     return page;

@@ -7,6 +7,7 @@
 // details) is now the one the page shows on every path that writes rows
 // from text: another is refused naming both, and nothing changes.
 #include "app/Cornice.h"
+#include "app/righe/Pagine.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -26,17 +27,6 @@ namespace {
 using Rows = std::vector<std::string>;
 using apptest::Leggi;
 using apptest::Pezzi;
-
-// The window's data sets that show details of a master row.
-struct Dettaglio {
-    const char* dataSet;
-    const char* master;
-};
-constexpr Dettaglio kDettagli[] = {
-#define NIMBRA_DATASET(name, sheet, table, query, master, fields, source) {#name, master},
-#include "app/Mainnimbra.def"
-#undef NIMBRA_DATASET
-};
 
 // Each detail data set of a table of the schema, the owner its current row
 // has, another owner and the names a person reads for both (an owner of no
@@ -154,7 +144,7 @@ protected:
 // data set's merge of lines, and the table stays byte for byte as it was.
 TEST_F(Proprietario, ALineOfAnotherOwnerIsRefusedNamingBothOnEveryPath) {
     // The table walks every detail data set of the schema's tables.
-    for (const Dettaglio& d : kDettagli) {
+    for (const mainnimbra::DataSetRow& d : mainnimbra::kDataSets) {
         if (std::string_view(d.master).empty()) continue;
         const std::string name = d.dataSet;
         if (name.find("View") != std::string::npos || name == "tblCelleModulo") continue;

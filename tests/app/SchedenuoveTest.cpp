@@ -9,6 +9,7 @@
 #include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
+#include "app/righe/Pagine.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatetimepicker.h"
 #include "components/controls/Zorvanedit.h"
@@ -301,7 +302,7 @@ TEST_F(SchedeNuove, EveryConfirmedTableDropsANewRowLeftWithoutItsRequiredValue) 
          "La nuova lettura senza data non \xE8 stata salvata"},
     };
     std::vector<const char*> required;
-    for (const mainnimbra::DataSetDiTabella& d : mainnimbra::kDataSetTabelle)
+    for (const mainnimbra::DataSetRow& d : mainnimbra::kDataSets)
         if (d.tabella && tabelle::HaObblighi(*d.tabella)) required.push_back(d.dataSet);
     ASSERT_FALSE(required.empty());
     for (const char* dataSet : required) {

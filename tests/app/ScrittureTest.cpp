@@ -1,5 +1,5 @@
 // Every file a command of the main window writes goes through one gate, and
-// the tests walk the commands that write (NIMBRA_WRITE of Mainnimbra.def).
+// the tests walk the commands that write (NIMBRA_WRITE of app/righe/Scritture.def).
 // As found by hand: "Salva tariffe..." and "Esporta su file..." onto the
 // open archive's Nimbra.dat replaced the season with a tariff file or a
 // text, which the next start opened without a word; "Esporta modulo..." of
@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 using apptest::CondominiNelFile;
 using Rows = std::vector<std::string>;
 
-// A command that writes a file, as Mainnimbra.def lists it.
+// A command that writes a file, as app/righe/Scritture.def lists it.
 struct Scrittura {
     const char* azione;
     std::string dialogo;
@@ -51,7 +51,7 @@ struct Scrittura {
 const Scrittura kScritture[] = {
 #define NIMBRA_WRITE(action, dialog, kind, what)                                                   \
     {#action, #dialog, std::string_view(#kind).find("Archivio") != std::string_view::npos, what},
-#include "app/Mainnimbra.def"
+#include "app/righe/Scritture.def"
 #undef NIMBRA_WRITE
 };
 
@@ -228,7 +228,7 @@ TEST_F(Scritture, EveryCommandThatWritesAFileRefusesTheOpenArchiveAndItsBackups)
 TEST_F(Scritture, EveryActionThatOpensASaveOrPrintDialogIsAWriter) {
     std::vector<std::string> azioni;
 #define NIMBRA_ACTION(name, category, caption, hint, shortcut) azioni.push_back(#name);
-#include "app/Mainnimbra.def"
+#include "app/righe/Azioni.def"
 #undef NIMBRA_ACTION
     ASSERT_GT(azioni.size(), 30u);
     int dialoghi = 0;

@@ -7,6 +7,7 @@
 // the label the form shows, and what was stored stays as it was.
 #include "app/Cornice.h"
 #include "app/Mainnimbracomuni.h"
+#include "app/righe/Pagine.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/core/Lists.h"
@@ -34,24 +35,10 @@ using apptest::Leggi;
 using apptest::Pezzi;
 using apptest::Unisci;
 
-// The window's tables, as Mainnimbra.def declares them.
-struct Campo {
-    const char* control;
-    const char* kind;
-    const char* source;
-    const char* field;
-};
-constexpr Campo kCampi[] = {
-#define NIMBRA_FIELD(sheet, name, kind, source, table, column)                                     \
-    {#name, #kind, #source, CAMPO(table, column)},
-#include "app/Mainnimbra.def"
-#undef NIMBRA_FIELD
-};
-
 // The rules of a field of the table a data set writes (schema/Colonne.def);
 // none for a data set of no table of the schema.
 std::optional<tabelle::Regola> RegolaDi(const TZorvanDataSet* d, const std::string& field) {
-    for (const mainnimbra::DataSetDiTabella& t : mainnimbra::kDataSetTabelle)
+    for (const mainnimbra::DataSetRow& t : mainnimbra::kDataSets)
         if (d->Name() == t.dataSet && t.tabella) return tabelle::RegolaDi(*t.tabella, field);
     return std::nullopt;
 }
@@ -277,13 +264,14 @@ protected:
 // by its label, and the value as it was.
 TEST_F(UnaRegola, EveryPathRefusesABadTextInTheSameWords) {
     std::vector<Caso> casi;
-    for (const Campo& f : kCampi) {
-        const std::string_view kind = f.kind;
-        if (kind != "Edit" && kind != "Date" && kind != "Combo") continue;
+    // The panes' fields, as the pages' rows declare them.
+    for (const mainnimbra::FieldRow& f : mainnimbra::kFields) {
+        using namespace mainnimbra::tipi;
+        if (f.kind != fkEdit && f.kind != fkDate && f.kind != fkCombo) continue;
         TZorvanDataSet* d = DataSetOf(f.source);
         ASSERT_NE(d, nullptr) << f.source;
-        for (const std::string& bad : Cattivi(d, f.field, kind == "Combo"))
-            casi.push_back({d, f.field, f.control, bad});
+        for (const std::string& bad : Cattivi(d, f.field, f.kind == fkCombo))
+            casi.push_back({d, f.field, f.name, bad});
     }
     for (const SoloGriglia& f : kSoloGriglia) {
         TZorvanDataSet* d = Data(f.dataSet);
