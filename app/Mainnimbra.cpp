@@ -405,8 +405,8 @@ void TfrmMainNimbra::BuildPages() {
         l->SetHeight(24);
         l->SetCaption(page.labelCaption);
         l->Font()->SetStyle(TFontStyles{fsBold});
-        if (std::string_view(page.label) != "lblVoci" && std::string_view(page.label) != "Label6")
-            l->OnClick = [this](TObject* sender) { Label4Click(sender); };
+        if (std::string_view(page.label) != "lblVoci" && std::string_view(page.label) != "lblLetture")
+            l->OnClick = [this](TObject* sender) { IntestazioneClick(sender); };
         auto* split = NewComponent<TSplitter>(this, ("spl" + sheet.substr(3)).c_str());
         split->SetParent(s);
         split->SetLeft(p->Width());
@@ -658,7 +658,7 @@ void TfrmMainNimbra::BuildPanes() {
     cmdAiuto = Find<TButton>("cmdAiuto");
     cmdIntPer = Find<TButton>("cmdIntPer");
     cmdIntUsi = Find<TButton>("cmdIntUsi");
-    BitBtn1 = Find<TButton>("BitBtn1");
+    cmdCreaLetture = Find<TButton>("cmdCreaLetture");
 
     for (const mainnimbra::PaneBarRow& row : mainnimbra::kPaneBars) {
         auto* bar = NewComponent<TToolBar>(this, row.bar);
@@ -899,27 +899,27 @@ void SetUpPrintControl(TfrmMainNimbra& w, const PrintControl& row, TControl* mad
 void TfrmMainNimbra::BuildPrintPage() {
     auto* anteprima = Find<TTabSheet>("tbsAnteprima");
 
-    auto* ToolBar1 = NewComponent<TToolBar>(this, "ToolBar1");
-    ToolBar1->SetParent(anteprima);
-    ToolBar1->SetAlign(alTop);
-    ToolBar1->SetHeight(67);
-    ToolBar1->SetButtonWidth(55);
-    ToolBar1->SetButtonHeight(65);
-    ToolBar1->SetShowCaptions(true);
-    ToolBar1->SetFlat(true);
-    ToolBar1->SetImages(imgToolBar);
+    auto* tlbAnteprima = NewComponent<TToolBar>(this, "tlbAnteprima");
+    tlbAnteprima->SetParent(anteprima);
+    tlbAnteprima->SetAlign(alTop);
+    tlbAnteprima->SetHeight(67);
+    tlbAnteprima->SetButtonWidth(55);
+    tlbAnteprima->SetButtonHeight(65);
+    tlbAnteprima->SetShowCaptions(true);
+    tlbAnteprima->SetFlat(true);
+    tlbAnteprima->SetImages(imgToolBar);
     int image = 0;
 #define NIMBRA_PREVIEW_BUTTON(button, caption, glyph, held)                                        \
     {                                                                                              \
         auto* button = NewComponent<TToolButton>(this, #button);                                   \
         button->SetCaption(caption);                                                               \
         button->SetImageIndex(image++);                                                            \
-        button->SetParent(ToolBar1);                                                               \
+        button->SetParent(tlbAnteprima);                                                               \
         if (held) button->SetStyle(tbsCheck);                                                      \
     }
 #include "app/righe/Stampeanteprima.def"
 #undef NIMBRA_PREVIEW_BUTTON
-    ToolBar1->ArrangeButtons();
+    tlbAnteprima->ArrangeButtons();
 
     // The designer's strips: captions and edits of the current cell.
     auto* celle = Find<TZorvanDataSource>("datCelleModulo");
@@ -1331,7 +1331,7 @@ void TfrmMainNimbra::actAggiornaNimbraExecute(TObject*) {
 
 // --- Small handlers -----------------------------------------------------------------
 
-void TfrmMainNimbra::Label4Click(TObject*) {
+void TfrmMainNimbra::IntestazioneClick(TObject*) {
     pagDatiTariffe->SetVisible(!pagDatiTariffe->Visible());
 }
 

@@ -167,7 +167,7 @@ public:
     TButton* cmdAiuto = nullptr;
     TButton* cmdIntPer = nullptr;
     TButton* cmdIntUsi = nullptr;
-    TButton* BitBtn1 = nullptr; // runs actCreaLetture
+    TButton* cmdCreaLetture = nullptr; // runs actCreaLetture
     TToolBar* tlbParametri = nullptr;
     TToolButton* cmdParametro = nullptr;
 
@@ -200,7 +200,7 @@ public:
 
     // The heading of a page was clicked: shows or hides the data pane of
     // the page "Tariffe", whichever heading it was.
-    void Label4Click(TObject* sender);
+    void IntestazioneClick(TObject* sender);
     // Asks for one statement and runs it on the archive, showing its result.
     void lblStatoDblClick(TObject* sender);
     // A snapshot of the window, opened by the shell.

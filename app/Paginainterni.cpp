@@ -61,7 +61,7 @@ PaginaInterni::PaginaInterni(Cornice& cornice) : Pagina(cornice, {&mainnimbra::r
 }
 
 void PaginaInterni::Mostrata(TTabSheet*) {
-    for (const char* vista : {"tblPersoneView", "tblUsiView2"})
+    for (const char* vista : {"tblPersoneView", "tblUsiViewInterni"})
         cornice_.Find<TZorvanDataSet>(vista)->Reload(true);
     cornice_.Find<TZorvanGrid>("grdInterni")->ShowData();
 }

@@ -8,7 +8,7 @@
 PaginaRiparti::PaginaRiparti(Cornice& cornice) : Pagina(cornice, {&mainnimbra::righe::kRiparti}) {}
 
 void PaginaRiparti::Mostrata(TTabSheet*) {
-    for (const char* vista : {"tblLettureView", "tblTabriffeView"})
+    for (const char* vista : {"tblLettureView", "tblTariffeView"})
         cornice_.Find<TZorvanDataSet>(vista)->Reload(true);
 }
 

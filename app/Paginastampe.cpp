@@ -266,7 +266,7 @@ PaginaStampe::PaginaStampe(Cornice& cornice)
       newShape(cornice.Find<TShape>("newShape")),
       hline(cornice.Find<TShape>("hline")),
       vline(cornice.Find<TShape>("vline")),
-      ToolBar1(cornice.Find<TToolBar>("ToolBar1")),
+      tlbAnteprima(cornice.Find<TToolBar>("tlbAnteprima")),
       cmdPrimaPagina(cornice.Find<TToolButton>("cmdPrimaPagina")),
       cmdPaginaPrecedente(cornice.Find<TToolButton>("cmdPaginaPrecedente")),
       cmdPaginaSeguente(cornice.Find<TToolButton>("cmdPaginaSeguente")),

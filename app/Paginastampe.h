@@ -78,7 +78,7 @@ public:
     TShape* newShape = nullptr;
     TShape* hline = nullptr;
     TShape* vline = nullptr;
-    TToolBar* ToolBar1 = nullptr;
+    TToolBar* tlbAnteprima = nullptr;
     TToolButton* cmdPrimaPagina = nullptr;
     TToolButton* cmdPaginaPrecedente = nullptr;
     TToolButton* cmdPaginaSeguente = nullptr;

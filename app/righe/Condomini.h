@@ -9,7 +9,7 @@ namespace mainnimbra::righe {
 using tabelle::Tabella;
 
 inline constexpr PaneSheetRow kFogliCondomini[] = {
-    {"TabSheet1", "Condominio"},
+    {"tbsCondominio", "Condominio"},
 };
 inline constexpr DataSetRow kDataSetCondomini[] = {
     {"tblCondomini", "tbsCondomini", Tabella::Condomini,
@@ -17,24 +17,24 @@ inline constexpr DataSetRow kDataSetCondomini[] = {
      "datCondomini"},
 };
 inline constexpr GridRow kGriglieCondomini[] = {
-    {"grdCondomini2", "tbsCondomini", "datCondomini",
+    {"grdCondomini", "tbsCondomini", "datCondomini",
      Di(COLONNA(Condomini, idCondominio), COLONNA(Condomini, Ordine),
         COLONNA(Condomini, TipoPagamento)),
      CAMPO(Condomini, Ordine)},
 };
 inline constexpr FieldRow kCampiCondomini[] = {
-    Bound("TabSheet1", "txtCondNome", fkEdit, "datCondomini", COLONNA(Condomini, Nome)),
-    Bound("TabSheet1", "txtCondIndirizzo", fkEdit, "datCondomini", COLONNA(Condomini, Indirizzo)),
-    Bound("TabSheet1", "txtCondIndirizzo2", fkEdit, "datCondomini", COLONNA(Condomini, Indirizzo2)),
-    Bound("TabSheet1", "txtCondCAP", fkEdit, "datCondomini", COLONNA(Condomini, CAP)),
-    Bound("TabSheet1", "txtCondComune", fkEdit, "datCondomini", COLONNA(Condomini, Comune)),
-    Bound("TabSheet1", "txtCondProvincia", fkEdit, "datCondomini", COLONNA(Condomini, Provincia)),
-    Bound("TabSheet1", "txtCondTelefono", fkEdit, "datCondomini", COLONNA(Condomini, Telefono)),
-    Bound("TabSheet1", "txtCondFax", fkEdit, "datCondomini", COLONNA(Condomini, Fax)),
-    Bound("TabSheet1", "txtCondEMail", fkEdit, "datCondomini", COLONNA(Condomini, EMail)),
-    Bound("TabSheet1", "txtCondCF", fkEdit, "datCondomini", COLONNA(Condomini, CF)),
-    Bound("TabSheet1", "txtCondIBAN", fkEdit, "datCondomini", COLONNA(Condomini, IBAN)),
-    Bound("TabSheet1", "memNoteCondominio", fkMemo, "datCondomini", COLONNA(Condomini, Note)),
+    Bound("tbsCondominio", "txtCondNome", fkEdit, "datCondomini", COLONNA(Condomini, Nome)),
+    Bound("tbsCondominio", "txtCondIndirizzo", fkEdit, "datCondomini", COLONNA(Condomini, Indirizzo)),
+    Bound("tbsCondominio", "txtCondIndirizzo2", fkEdit, "datCondomini", COLONNA(Condomini, Indirizzo2)),
+    Bound("tbsCondominio", "txtCondCAP", fkEdit, "datCondomini", COLONNA(Condomini, CAP)),
+    Bound("tbsCondominio", "txtCondComune", fkEdit, "datCondomini", COLONNA(Condomini, Comune)),
+    Bound("tbsCondominio", "txtCondProvincia", fkEdit, "datCondomini", COLONNA(Condomini, Provincia)),
+    Bound("tbsCondominio", "txtCondTelefono", fkEdit, "datCondomini", COLONNA(Condomini, Telefono)),
+    Bound("tbsCondominio", "txtCondFax", fkEdit, "datCondomini", COLONNA(Condomini, Fax)),
+    Bound("tbsCondominio", "txtCondEMail", fkEdit, "datCondomini", COLONNA(Condomini, EMail)),
+    Bound("tbsCondominio", "txtCondCF", fkEdit, "datCondomini", COLONNA(Condomini, CF)),
+    Bound("tbsCondominio", "txtCondIBAN", fkEdit, "datCondomini", COLONNA(Condomini, IBAN)),
+    Bound("tbsCondominio", "memNoteCondominio", fkMemo, "datCondomini", COLONNA(Condomini, Note)),
 };
 
 inline constexpr PageRow kCondomini{

@@ -9,7 +9,7 @@ namespace mainnimbra::righe {
 using tabelle::Tabella;
 
 inline constexpr PaneSheetRow kFogliInterni[] = {
-    {"tabInterni", "Interno"},
+    {"tbsInterno", "Interno"},
     {"tbsParametri", "Parametri"},
 };
 inline constexpr DataSetRow kDataSetInterni[] = {
@@ -18,8 +18,8 @@ inline constexpr DataSetRow kDataSetInterni[] = {
      "tblCondomini", CAMPO(Interni, idCondominio), "datInterni"},
     {"tblPersoneView", "tbsInterni", std::nullopt, Tutto(Tabella::Persone), "tblCondomini",
      CAMPO(Persone, idCondominio), "datPersoneView"},
-    {"tblUsiView2", "tbsInterni", std::nullopt,
-     Tutto(Tabella::Usi, Di(COLONNA(Usi, Ordine), COLONNA(Usi, Nome))), "", "", "datUsiView2"},
+    {"tblUsiViewInterni", "tbsInterni", std::nullopt,
+     Tutto(Tabella::Usi, Di(COLONNA(Usi, Ordine), COLONNA(Usi, Nome))), "", "", "datUsiViewInterni"},
     {"tblParametri", "tbsParametri", Tabella::Parametri, Tutto(Tabella::Parametri), "tblInterni",
      CAMPO(Parametri, idInterno), "datParametri"},
 };
@@ -31,17 +31,17 @@ inline constexpr GridRow kGriglieInterni[] = {
      Di(COLONNA(Parametri, idParametro), COLONNA(Parametri, idInterno)), ""},
 };
 inline constexpr FieldRow kCampiInterni[] = {
-    Bound("tabInterni", "ZorvanEdit2", fkEdit, "datInterni", COLONNA(Interni, Interno)),
-    Bound("tabInterni", "lkcmbPersonaInterno", fkCombo, "datInterni", COLONNA(Interni, idPersona)),
-    Control("tabInterni", "cmdIntPer", fkBeside, "", "..."),
-    Bound("tabInterni", "cmbUsoInterno", fkCombo, "datInterni", COLONNA(Interni, idUso)),
-    Control("tabInterni", "cmdIntUsi", fkBeside, "", "..."),
-    Bound("tabInterni", "txtPersone", fkEdit, "datInterni", COLONNA(Interni, NumPersone)),
-    Bound("tabInterni", "memNoteInterno", fkMemo, "datInterni", COLONNA(Interni, Note)),
+    Bound("tbsInterno", "txtInterno", fkEdit, "datInterni", COLONNA(Interni, Interno)),
+    Bound("tbsInterno", "lkcmbPersonaInterno", fkCombo, "datInterni", COLONNA(Interni, idPersona)),
+    Control("tbsInterno", "cmdIntPer", fkBeside, "", "..."),
+    Bound("tbsInterno", "cmbUsoInterno", fkCombo, "datInterni", COLONNA(Interni, idUso)),
+    Control("tbsInterno", "cmdIntUsi", fkBeside, "", "..."),
+    Bound("tbsInterno", "txtPersone", fkEdit, "datInterni", COLONNA(Interni, NumPersone)),
+    Bound("tbsInterno", "memNoteInterno", fkMemo, "datInterni", COLONNA(Interni, Note)),
 };
 inline constexpr ViewRow kVisteInterni[] = {
     {"lkcmbPersonaInterno", "datPersoneView"},
-    {"cmbUsoInterno", "datUsiView2"},
+    {"cmbUsoInterno", "datUsiViewInterni"},
 };
 inline constexpr HintRow kSuggerimentiInterni[] = {
     {"grdInterni", "Per cambiare l'ordine degli interni, anche nelle stampe, trascina la "
@@ -54,7 +54,7 @@ inline constexpr PaneBarRow kBarreInterni[] = {
 inline constexpr PageRow kInterni{
     .sheet = "tbsInterni",
     .caption = "Interni ",
-    .label = "Label14",
+    .label = "lblInterni",
     .labelCaption = "Interni",
     .pane = "pagDatiInterni",
     .dataSet = "tblInterni",

@@ -20,7 +20,7 @@ inline constexpr DataSetRow kDataSetLetture[] = {
      "tblLetture", CAMPO(Dettagli, idLettura), "datDettagli"},
 };
 inline constexpr GridRow kGriglieLetture[] = {
-    {"grdLetture2", "tbsLetture", "datLetture",
+    {"grdLetture", "tbsLetture", "datLetture",
      Di(COLONNA(Letture, idCondominio), COLONNA(Letture, idLettura)), CAMPO(Letture, Ordine)},
     {"grdDettagli", "tbsLetture", "datDettagli",
      Di(COLONNA(Dettagli, idLettura), COLONNA(Dettagli, idDettaglio),
@@ -28,11 +28,11 @@ inline constexpr GridRow kGriglieLetture[] = {
      CAMPO(Dettagli, Ordine)},
 };
 inline constexpr FieldRow kCampiLetture[] = {
-    Bound("tbsLettura", "ZorvanDateTimePicker2", fkDate, "datLetture", COLONNA(Letture, Data)),
+    Bound("tbsLettura", "dtpDataLettura", fkDate, "datLetture", COLONNA(Letture, Data)),
     Bound("tbsLettura", "txtUMLetture", fkEdit, "datLetture", COLONNA(Letture, UM)),
     Bound("tbsLettura", "memNoteLetture", fkMemo, "datLetture", COLONNA(Letture, Note)),
-    Bound("tbsLettura", "ZorvanMemo4", fkHidden, "datLetture", COLONNA(Letture, Note)),
-    Control("tbsLettura", "BitBtn1", fkButton, "actCreaLetture", ""),
+    Bound("tbsLettura", "memLettureNoteNascoste", fkHidden, "datLetture", COLONNA(Letture, Note)),
+    Control("tbsLettura", "cmdCreaLetture", fkButton, "actCreaLetture", ""),
 };
 inline constexpr HintRow kSuggerimentiLetture[] = {
     {"txtUMLetture", "Unit\xE0 di misura (solitamente mc)"},
@@ -41,7 +41,7 @@ inline constexpr HintRow kSuggerimentiLetture[] = {
 inline constexpr PageRow kLetture{
     .sheet = "tbsLetture",
     .caption = "Letture ",
-    .label = "Label6",
+    .label = "lblLetture",
     .labelCaption = "Letture dei contatori",
     .pane = "pagDatiLetture",
     .dataSet = "tblLetture",

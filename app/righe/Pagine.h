@@ -6,7 +6,9 @@
 // Invariants:
 //   1. kPages holds the pages in tab order; a table of one kind (kDataSets,
 //      kFields...) holds the rows page after page, each page's in its order.
-//   2. A data set's master comes before it (checked while compiling).
+//   2. Checked while compiling: a data set's master comes before it; every
+//      row of a page stands on the page's sheet or a sheet of its data pane
+//      and shows a data set of the window; every choice has its view.
 #pragma once
 
 #include "app/righe/Condomini.h"
@@ -72,6 +74,71 @@ static_assert(
         return true;
     }(),
     "a data set's master comes before it");
+
+namespace dettaglio {
+
+// Whether sheet is the page's own or a sheet of its data pane.
+constexpr bool SulFoglio(const PageRow& page, std::string_view sheet) {
+    if (sheet == page.sheet) return true;
+    for (const PaneSheetRow& s : page.paneSheets)
+        if (sheet == s.sheet) return true;
+    return false;
+}
+
+// Whether a data set of the window shows through the data source.
+constexpr bool Sorgente(std::string_view source) {
+    for (const DataSetRow& d : kDataSets)
+        if (source == d.source) return true;
+    return false;
+}
+
+} // namespace dettaglio
+
+static_assert(
+    [] {
+        for (const PageRow& page : kPages) {
+            bool own = false;
+            for (const DataSetRow& d : page.dataSets)
+                own = own || page.dataSet == std::string_view(d.dataSet);
+            if (!own) return false;
+            for (const DataSetRow& d : page.dataSets)
+                if (!dettaglio::SulFoglio(page, d.sheet)) return false;
+            for (const GridRow& g : page.grids)
+                if (!dettaglio::SulFoglio(page, g.sheet) || !dettaglio::Sorgente(g.source))
+                    return false;
+            for (const FieldRow& f : page.fields)
+                if (!dettaglio::SulFoglio(page, f.sheet) ||
+                    (f.source != std::string_view("none") && !dettaglio::Sorgente(f.source)))
+                    return false;
+            for (const PaneBarRow& b : page.bars)
+                if (!dettaglio::SulFoglio(page, b.sheet)) return false;
+        }
+        return true;
+    }(),
+    "every row of a page stands on the page's sheet or a sheet of its data pane, and shows a "
+    "data set of the window; the data set the record bar moves is one of the page's");
+
+// Each choice of a page lists a view (and only a choice does).
+static_assert(
+    [] {
+        for (const PageRow& page : kPages) {
+            for (const FieldRow& f : page.fields) {
+                if (f.kind != fkCombo) continue;
+                bool listed = false;
+                for (const ViewRow& v : page.views)
+                    listed = listed || f.name == std::string_view(v.control);
+                if (!listed) return false;
+            }
+            for (const ViewRow& v : page.views) {
+                bool choice = false;
+                for (const FieldRow& f : page.fields)
+                    choice = choice || (f.kind == fkCombo && f.name == std::string_view(v.control));
+                if (!choice || !dettaglio::Sorgente(v.view)) return false;
+            }
+        }
+        return true;
+    }(),
+    "every choice of a page has its view among the page's rows, and every view its choice");
 
 // A choice lists a table's rows by a column its rules name.
 static_assert(

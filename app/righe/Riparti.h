@@ -21,7 +21,7 @@ inline constexpr DataSetRow kDataSetRiparti[] = {
      CAMPO(Letture, idCondominio), "datLettureView"},
     {"tblRate", "tbsRateazione", Tabella::Rate, Tutto(Tabella::Rate), "tblRiparti",
      CAMPO(Rate, idRiparto), "datRate"},
-    {"tblTabriffeView", "tbsRiparti", std::nullopt, Tutto(Tabella::Tariffe), "", "",
+    {"tblTariffeView", "tbsRiparti", std::nullopt, Tutto(Tabella::Tariffe), "", "",
      "datTariffeView"},
 };
 inline constexpr GridRow kGriglieRiparti[] = {
@@ -46,8 +46,8 @@ inline constexpr FieldRow kCampiRiparti[] = {
           COLONNA(Riparti, idTariffa)),
     Bound("tbsDatiRiparti", "txtTotale", fkEdit, "datRiparti", COLONNA(Riparti, Totale)),
     Control("tbsDatiRiparti", "lblIvaCompresa", fkNote, "", "iva compresa"),
-    Bound("tbsDatiRiparti", "ZorvanEdit3", fkEdit, "datRiparti", COLONNA(Riparti, Qta)),
-    Bound("tbsDatiRiparti", "ZorvanRadioGroup1", fkRadio, "datRiparti",
+    Bound("tbsDatiRiparti", "txtQta", fkEdit, "datRiparti", COLONNA(Riparti, Qta)),
+    Bound("tbsDatiRiparti", "optTipoResiduo", fkRadio, "datRiparti",
           COLONNA(Riparti, TipoResiduo)),
 };
 inline constexpr ViewRow kVisteRiparti[] = {
@@ -57,13 +57,13 @@ inline constexpr ViewRow kVisteRiparti[] = {
     {"lkcmbTariffaFattura", "datTariffeView"},
 };
 inline constexpr ItemsRow kOpzioniRiparti[] = {
-    {"ZorvanRadioGroup1", EtichetteRegoleResiduo},
+    {"optTipoResiduo", EtichetteRegoleResiduo},
 };
 
 inline constexpr PageRow kRiparti{
     .sheet = "tbsRiparti",
     .caption = "Riparti ",
-    .label = "Label20",
+    .label = "lblRiparti",
     .labelCaption = "Riparti",
     .pane = "pagDatiRiparti",
     .dataSet = "tblRiparti",

@@ -38,7 +38,7 @@ inline constexpr HintRow kSuggerimentiStampe[] = {
 inline constexpr PageRow kStampe{
     .sheet = "tbsStampe",
     .caption = "Stampe",
-    .label = "Label9",
+    .label = "lblStampe",
     .labelCaption = " Moduli di stampa",
     .pane = "pagStampe",
     .dataSet = "tblModuli",

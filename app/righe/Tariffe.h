@@ -18,21 +18,21 @@ inline constexpr DataSetRow kDataSetTariffe[] = {
      "datTariffe"},
 };
 inline constexpr GridRow kGriglieTariffe[] = {
-    {"grdTariffe2", "tbsTariffe", "datTariffe",
+    {"grdTariffe", "tbsTariffe", "datTariffe",
      Di(COLONNA(Tariffe, idTariffa), COLONNA(Tariffe, Ordine)), CAMPO(Tariffe, Ordine)},
 };
 inline constexpr FieldRow kCampiTariffe[] = {
-    Bound("tbsTariffa", "ZorvanEdit1", fkEdit, "datTariffe", COLONNA(Tariffe, Nome)),
+    Bound("tbsTariffa", "txtTariffaNome", fkEdit, "datTariffe", COLONNA(Tariffe, Nome)),
     Bound("tbsTariffa", "dtpDataTariffa", fkDate, "datTariffe", COLONNA(Tariffe, Data)),
     Bound("tbsTariffa", "memNoteTariffa", fkMemo, "datTariffe", COLONNA(Tariffe, Note)),
-    Bound("tbsTariffa", "ZorvanMemo2", fkHidden, "datTariffe", COLONNA(Tariffe, Note)),
+    Bound("tbsTariffa", "memTariffaNoteNascoste", fkHidden, "datTariffe", COLONNA(Tariffe, Note)),
     Bound("tbsTariffa", "txtNoteTariffe", fkHidden, "datTariffe", COLONNA(Tariffe, Note)),
 };
 
 inline constexpr PageRow kTariffe{
     .sheet = "tbsTariffe",
     .caption = "Tariffe",
-    .label = "Label4",
+    .label = "lblTariffe",
     .labelCaption = "Tariffe",
     .pane = "pagDatiTariffe",
     .dataSet = "tblTariffe",
@@ -43,7 +43,7 @@ inline constexpr PageRow kTariffe{
 };
 
 inline constexpr PaneSheetRow kFogliVoci[] = {
-    {"TabSheet4", "Voce"},
+    {"tbsVoce", "Voce"},
 };
 inline constexpr DataSetRow kDataSetVoci[] = {
     {"tblVoci", "tbsVoci", Tabella::Voci,
@@ -58,24 +58,24 @@ inline constexpr GridRow kGriglieVoci[] = {
      CAMPO(Voci, Ordine)},
 };
 inline constexpr FieldRow kCampiVoci[] = {
-    Bound("TabSheet4", "txtVociNome", fkEdit, "datVoci", COLONNA(Voci, Nome)),
-    Bound("TabSheet4", "optVociTipo", fkRadio, "datVoci", COLONNA(Voci, Tipo)),
-    Control("TabSheet4", "cmdAiuto", fkBeside, "", "?"),
-    Bound("TabSheet4", "txtVociPrezzo", fkEdit, "datVoci", COLONNA(Voci, Prezzo)),
-    Bound("TabSheet4", "txtVociFormula", fkEdit, "datVoci", COLONNA(Voci, Formula)),
-    Bound("TabSheet4", "txtVociIVA", fkEdit, "datVoci", COLONNA(Voci, IVA)),
-    Bound("TabSheet4", "txtVociMinimo", fkEdit, "datVoci", COLONNA(Voci, Minimo)),
-    Bound("TabSheet4", "txtVociMassimo", fkEdit, "datVoci", COLONNA(Voci, Massimo)),
-    Control("TabSheet4", "lblFascia", fkNote, "", "min < consumo <= max"),
-    Bound("TabSheet4", "ckVociInfinito", fkCheck, "datVoci", COLONNA(Voci, Infinito)),
-    Bound("TabSheet4", "cmbUsoVoce", fkCombo, "datVoci", COLONNA(Voci, idUso)),
-    Control("TabSheet4", "lblUsoVoce", fkNote, "",
+    Bound("tbsVoce", "txtVociNome", fkEdit, "datVoci", COLONNA(Voci, Nome)),
+    Bound("tbsVoce", "optVociTipo", fkRadio, "datVoci", COLONNA(Voci, Tipo)),
+    Control("tbsVoce", "cmdAiuto", fkBeside, "", "?"),
+    Bound("tbsVoce", "txtVociPrezzo", fkEdit, "datVoci", COLONNA(Voci, Prezzo)),
+    Bound("tbsVoce", "txtVociFormula", fkEdit, "datVoci", COLONNA(Voci, Formula)),
+    Bound("tbsVoce", "txtVociIVA", fkEdit, "datVoci", COLONNA(Voci, IVA)),
+    Bound("tbsVoce", "txtVociMinimo", fkEdit, "datVoci", COLONNA(Voci, Minimo)),
+    Bound("tbsVoce", "txtVociMassimo", fkEdit, "datVoci", COLONNA(Voci, Massimo)),
+    Control("tbsVoce", "lblFascia", fkNote, "", "min < consumo <= max"),
+    Bound("tbsVoce", "ckVociInfinito", fkCheck, "datVoci", COLONNA(Voci, Infinito)),
+    Bound("tbsVoce", "cmbUsoVoce", fkCombo, "datVoci", COLONNA(Voci, idUso)),
+    Control("tbsVoce", "lblUsoVoce", fkNote, "",
             "NB: lascia vuota la destinazione d'uso per applicare questa voce a tutti gli interni  "
             "(nessuna destinazione = tutte le destinazioni)"),
-    Bound("TabSheet4", "ckRiproporziona", fkCheck, "datVoci", COLONNA(Voci, Riproporziona)),
-    Bound("TabSheet4", "ZorvanCheckBox1", fkCheck, "datVoci", COLONNA(Voci, PerNumPersone)),
-    Bound("TabSheet4", "ZorvanEdit4", fkEdit, "datVoci", COLONNA(Voci, Minimi)),
-    Bound("TabSheet4", "ZorvanEdit8", fkEdit, "datVoci", COLONNA(Voci, Massimi)),
+    Bound("tbsVoce", "ckRiproporziona", fkCheck, "datVoci", COLONNA(Voci, Riproporziona)),
+    Bound("tbsVoce", "ckVociPerPersone", fkCheck, "datVoci", COLONNA(Voci, PerNumPersone)),
+    Bound("tbsVoce", "txtVociMinimi", fkEdit, "datVoci", COLONNA(Voci, Minimi)),
+    Bound("tbsVoce", "txtVociMassimi", fkEdit, "datVoci", COLONNA(Voci, Massimi)),
 };
 inline constexpr ViewRow kVisteVoci[] = {
     {"cmbUsoVoce", "datUsiView"},

@@ -28,7 +28,7 @@ inline constexpr FieldRow kCampiUsi[] = {
 inline constexpr PageRow kUsi{
     .sheet = "tbsUsi",
     .caption = "Usi",
-    .label = "Label23",
+    .label = "lblUsi",
     .labelCaption = "Destinazioni d'uso",
     .pane = "pagDatiUsi",
     .dataSet = "tblUsi",

@@ -32,14 +32,14 @@ struct Pagina {
 };
 // Every page with a table of its own, and its grid.
 constexpr Pagina kPagine[] = {
-    {&TfrmMainNimbra::tbsUsi, "grdUsi"},           {&TfrmMainNimbra::tbsTariffe, "grdTariffe2"},
-    {&TfrmMainNimbra::tbsVoci, "grdVoci"},         {&TfrmMainNimbra::tbsCondomini, "grdCondomini2"},
-    {&TfrmMainNimbra::tbsPersone, "grdPersone2"},  {&TfrmMainNimbra::tbsInterni, "grdInterni"},
+    {&TfrmMainNimbra::tbsUsi, "grdUsi"},           {&TfrmMainNimbra::tbsTariffe, "grdTariffe"},
+    {&TfrmMainNimbra::tbsVoci, "grdVoci"},         {&TfrmMainNimbra::tbsCondomini, "grdCondomini"},
+    {&TfrmMainNimbra::tbsPersone, "grdPersone"},  {&TfrmMainNimbra::tbsInterni, "grdInterni"},
     {&TfrmMainNimbra::tbsLetture, "grdDettagli"},  {&TfrmMainNimbra::tbsRiparti, "grdRiparti"},
     // The pages' other grids: the readings beside their values (as found by
     // hand, Copia wrote the values whichever grid had the focus), a bill's
     // instalments, a unit's parameters.
-    {&TfrmMainNimbra::tbsLetture, "grdLetture2"},  {&TfrmMainNimbra::tbsRiparti, "grdRate"},
+    {&TfrmMainNimbra::tbsLetture, "grdLetture"},  {&TfrmMainNimbra::tbsRiparti, "grdRate"},
     {&TfrmMainNimbra::tbsInterni, "grdParametri"},
 };
 

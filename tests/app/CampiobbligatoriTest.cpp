@@ -74,7 +74,7 @@ TEST_F(CampiObbligatori, AReadingsDateEmptiedInItsGridCellIsRefusedOnceAndKept) 
          "stato accettato. Correggilo."},
     };
     w->cornice->MostraScheda(w->tbsLetture);
-    TZorvanGrid* grid = Griglia("grdLetture2");
+    TZorvanGrid* grid = Griglia("grdLetture");
     ASSERT_NE(grid, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -118,7 +118,7 @@ TEST_F(CampiObbligatori, AUnitsNameEmptiedInItsGridCellIsRefusedAndKept) {
 // Another reading chosen instead leaves it: it goes, with a word (before,
 // the check mark took the person back to it, and a save kept it).
 TEST_F(CampiObbligatori, ANewReadingLeftWithoutADateIsNotConfirmed) {
-    TZorvanGrid* grid = Griglia("grdLetture2");
+    TZorvanGrid* grid = Griglia("grdLetture");
     w->cornice->MostraScheda(w->tbsLetture);
     Clicca(w->Find<TControl>("cmdNew"));
     const int id = LetturaCorrente();
@@ -132,7 +132,7 @@ TEST_F(CampiObbligatori, ANewReadingLeftWithoutADateIsNotConfirmed) {
     script.shots.clear();
     EXPECT_EQ(script.messages, Rows{kDataVuota});
     EXPECT_EQ(LetturaCorrente(), id) << "on the new reading";
-    auto* picker = w->Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2");
+    auto* picker = w->Find<TZorvanDateTimePicker>("dtpDataLettura");
     EXPECT_TRUE(picker->Focused());
     EXPECT_EQ(Text("select UM from Letture where idLettura=" + std::to_string(id)), "mc");
 
@@ -165,7 +165,7 @@ TEST_F(CampiObbligatori, ANewReadingLeftWithoutADateIsNotConfirmed) {
 // a reading's date emptied by its key, refuses the paste naming the line.
 TEST_F(CampiObbligatori, APasteThatWouldLeaveAReadingWithoutItsDateIsRefused) {
     w->cornice->MostraScheda(w->tbsLetture);
-    ASSERT_NE(Fuoco<TZorvanGrid>(w->tbsLetture, "grdLetture2"), nullptr);
+    ASSERT_NE(Fuoco<TZorvanGrid>(w->tbsLetture, "grdLetture"), nullptr);
     const char* testi[] = {"Data\tUM\r\n\tmc\r\n", "idLettura\tData\r\n10\t\r\n"};
     for (const char* testo : testi) {
         SCOPED_TRACE(testo);

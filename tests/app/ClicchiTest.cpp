@@ -29,7 +29,7 @@ using apptest::Clicca;
 class Clicchi : public apptest::FinestraAttiva {
 protected:
     TZorvanDateTimePicker* Picker() {
-        return w->Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2");
+        return w->Find<TZorvanDateTimePicker>("dtpDataLettura");
     }
     // The Letture page shown, "+" clicked: a new reading, current.
     int NuovaLettura() {
@@ -56,7 +56,7 @@ TEST_F(Clicchi, ADateTypedIntoThePickerLandsWhereverThePersonClicksNext) {
              Clicca(w->Find<TControl>("cmdOk"));
          }},
         {"a click on the check mark", [this] { Clicca(w->Find<TControl>("cmdOk")); }},
-        {"a click on the readings' grid", [this] { Clicca(w->Find<TControl>("grdLetture2")); }},
+        {"a click on the readings' grid", [this] { Clicca(w->Find<TControl>("grdLetture")); }},
         {"a click on the notes", [this] { Clicca(w->Find<TControl>("memNoteLetture")); }},
         {"a click on another page's tab",
          [this] {
@@ -97,7 +97,7 @@ TEST_F(Clicchi, ADateTypedIntoThePickerLandsWhereverThePersonClicksNext) {
 // closes, at the check mark or when another row is clicked.
 TEST_F(Clicchi, ACellEditorOpenOnTheSameFieldKeepsTheDateThePickerWrote) {
     w->cornice->MostraScheda(w->tbsLetture);
-    auto* grid = w->Find<TZorvanGrid>("grdLetture2");
+    auto* grid = w->Find<TZorvanGrid>("grdLetture");
     ASSERT_NE(grid, nullptr);
     // Data is the grid's first column (the keys are hidden).
     CliccaCella(grid, grid->FixedCols(), grid->FixedRows());

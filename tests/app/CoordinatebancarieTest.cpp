@@ -56,9 +56,9 @@ TEST_F(CoordinateBancarie, AnIbanIsCheckedWhereverItIsTyped) {
         const char* table;
         const char* key;
     } fields[] = {
-        {w->tbsCondomini, "txtCondIBAN", "grdCondomini2", "tblCondomini", "Condomini",
+        {w->tbsCondomini, "txtCondIBAN", "grdCondomini", "tblCondomini", "Condomini",
          "idCondominio"},
-        {w->tbsPersone, "ZorvanEdit21", "grdPersone2", "tblPersone", "Persone", "idPersona"},
+        {w->tbsPersone, "txtPersonaIBAN", "grdPersone", "tblPersone", "Persone", "idPersona"},
     };
     const std::string rifiuto = "\": vi si scrive un IBAN valido, e questo ";
     const struct {

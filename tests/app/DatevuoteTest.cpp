@@ -69,13 +69,13 @@ TEST_F(DateVuote, AnEmptiedDateIsWrittenEmptyHoweverTheFocusLeaves) {
 TEST_F(DateVuote, AReadingsDateCannotBeEmptiedAndSaysSo) {
     w->cornice->MostraScheda(w->tbsLetture);
     script.Dimentica();
-    Svuota("ZorvanDateTimePicker2", Qt::Key_Delete);
+    Svuota("dtpDataLettura", Qt::Key_Delete);
     Tasto(Qt::Key_Tab);
     EXPECT_EQ(script.messages,
               std::vector<std::string>{"Il campo \"Data di riferimento\" non pu\xF2 restare vuoto: "
                                        "scrivi una data."});
     EXPECT_EQ(Text("select Data from Letture where idLettura=10"), "01/01/2025");
-    auto* picker = w->Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2");
+    auto* picker = w->Find<TZorvanDateTimePicker>("dtpDataLettura");
     EXPECT_FALSE(picker->Empty());
     EXPECT_EQ(picker->Text().Str(), "01/01/2025");
 }

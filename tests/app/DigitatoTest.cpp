@@ -65,7 +65,7 @@ TEST_F(Digitato, EveryActionTakesWhatIsBeingTypedBeforeItActs) {
     int n = 0;
     for (const char* action : kAzioni) {
         SCOPED_TRACE(action);
-        auto* campo = Fuoco<TZorvanEdit>(w->tbsPersone, "ZorvanEdit17");
+        auto* campo = Fuoco<TZorvanEdit>(w->tbsPersone, "txtPersonaTelefono");
         ASSERT_NE(campo, nullptr);
         Vai("tblPersone", "idPersona", 4);
         campo->SetFocus();
@@ -137,7 +137,7 @@ TEST_F(Calcolo, TheCalculationRunsOnWhatWasJustTypedFromTheToolButtonOrTheMenu) 
          "select Totale from Riparti where idRiparto=1"},
         {&TfrmMainNimbra::tbsRiparti, "tblRiparti", "idRiparto", 1, "txtDataFine", "28/02/2025",
          "select DataFine from Riparti where idRiparto=1"},
-        {&TfrmMainNimbra::tbsPersone, "tblPersone", "idPersona", 1, "ZorvanEdit17", "0382 5544",
+        {&TfrmMainNimbra::tbsPersone, "tblPersone", "idPersona", 1, "txtPersonaTelefono", "0382 5544",
          "select Telefono from Persone where idPersona=1"},
         {&TfrmMainNimbra::tbsLetture, "tblLetture", "idLettura", 11, "memNoteLetture",
          "contatori nuovi", "select Note from Letture where idLettura=11"},

@@ -111,7 +111,7 @@ const Caso kCasi[] = {
      {{"Cancello la persona Rossi, il suo interno e le sue 2 letture?", kSiNoNo}}},
     {"Ctrl+Canc in the people's grid, a person without a unit",
      [](Domande& d) {
-         auto* grid = d.Fuoco<TZorvanGrid>(d.w->tbsPersone, "grdPersone2");
+         auto* grid = d.Fuoco<TZorvanGrid>(d.w->tbsPersone, "grdPersone");
          ASSERT_NE(grid, nullptr);
          d.Vai("tblPersone", "idPersona", 4);
          d.Premi(Qt::Key_Delete, Qt::ControlModifier);

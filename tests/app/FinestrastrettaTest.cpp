@@ -181,12 +181,12 @@ TEST_F(Finestra, EveryFieldAndButtonOfEachPageCanBeReachedInASmallWindow) {
     } cases[] = {
         {&TfrmMainNimbra::tbsUsi, "pagDatiUsi", {"cmdAccorpaUsi"}},
         {&TfrmMainNimbra::tbsTariffe, "pagDatiTariffe", {"memNoteTariffa"}},
-        {&TfrmMainNimbra::tbsVoci, "pagDatiVoce", {"ZorvanEdit8"}},
+        {&TfrmMainNimbra::tbsVoci, "pagDatiVoce", {"txtVociMassimi"}},
         {&TfrmMainNimbra::tbsCondomini, "pagDatiCondomini", {"memNoteCondominio"}},
-        {&TfrmMainNimbra::tbsPersone, "pagDatiPersone", {"ZorvanMemo1"}},
+        {&TfrmMainNimbra::tbsPersone, "pagDatiPersone", {"memNotePersona"}},
         {&TfrmMainNimbra::tbsInterni, "pagDatiInterni", {"memNoteInterno", "grdParametri"}},
-        {&TfrmMainNimbra::tbsLetture, "pagDatiLetture", {"BitBtn1"}},
-        {&TfrmMainNimbra::tbsRiparti, "pagDatiRiparti", {"ZorvanRadioGroup1", "grdRate"}},
+        {&TfrmMainNimbra::tbsLetture, "pagDatiLetture", {"cmdCreaLetture"}},
+        {&TfrmMainNimbra::tbsRiparti, "pagDatiRiparti", {"optTipoResiduo", "grdRate"}},
         {&TfrmMainNimbra::tbsStampe, "pagStampe", {"ckConfiguraModulo"}},
     };
     for (const Misura& m : kMisure) {

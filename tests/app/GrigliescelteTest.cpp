@@ -111,7 +111,7 @@ TEST_F(GriglieScelte, ALookupCellTakesAnEntryOrRefusesNamingItsEntries) {
 // holds a text not taken, naming it, until it is put right.
 TEST_F(GriglieScelte, ACommandOverADateTheGridRefusedSaysWhyItStops) {
     TZorvanGrid* grid =
-        Scrivendo(w->tbsLetture, "grdLetture2", "Data", "31/06/2025");
+        Scrivendo(w->tbsLetture, "grdLetture", "Data", "31/06/2025");
     ASSERT_NE(grid, nullptr);
     const std::string before = Text("select Data from Letture where idLettura=1");
     script.Dimentica();

@@ -40,7 +40,7 @@ TEST_F(Finestra, UnitsFromPeopleAreMadeOnlyAfterYesAndTold) {
               (Rows{"4", "5", "6"}));
     // The data pane shows the unit made last, as the grid does.
     Application->ProcessMessages();
-    EXPECT_EQ(w->Find<TZorvanEdit>("ZorvanEdit2")->Text().Str(), "6");
+    EXPECT_EQ(w->Find<TZorvanEdit>("txtInterno")->Text().Str(), "6");
     EXPECT_EQ(w->Find<TZorvanEdit>("txtPersone")->Text().Str(), "1");
 
     script.messages.clear();

@@ -380,7 +380,7 @@ TEST_F(MainWindow, ANewUserTypesACondominiumAndFindsItAtTheNextStart) {
         TfrmMainNimbra w(nullptr);
         Start(w);
         ASSERT_EQ(w.pag->ActivePage(), w.tbsCondomini);
-        auto* grid = w.Find<TZorvanGrid>("grdCondomini2");
+        auto* grid = w.Find<TZorvanGrid>("grdCondomini");
         ASSERT_EQ(w.tblCondomini->GetRowCount(), 0);
         grid->SetCol(1); // the first shown column: Nome
         vcltest::SendKey(grid, 'A', "A", Qt::ShiftModifier);
@@ -511,7 +511,7 @@ TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
         {"optVociTipo",
          {"A fascia di consumo", "A lettura", "Importo fisso", "Variabile in parti uguali",
           "Variabile proporzionale al consumo", "Formula", "Per persona"}},
-        {"ZorvanRadioGroup1",
+        {"optTipoResiduo",
          {"Proporzionale al Consumo", "Proporzionale all'Importo del calcolo a fasce",
           "In base a Millesimi o altra Lettura"}},
         {"rdgSubKey", {"Riparto", "Bollettini generici", "Bollettini postali"}},
@@ -531,7 +531,7 @@ TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
     EXPECT_EQ(w.Find<TControl>("grdInterni")->Hint(),
               "Per cambiare l'ordine degli interni, anche nelle stampe, trascina la riga dalla "
               "casella grigia a sinistra");
-    EXPECT_EQ(w.BitBtn1->Caption(), "Crea letture") << "the button shows its action";
+    EXPECT_EQ(w.cmdCreaLetture->Caption(), "Crea letture") << "the button shows its action";
     EXPECT_EQ(w.cmdParametro->Caption(), "aggiungi parametro");
     EXPECT_EQ(w.cmdParametro->Parent()->Parent(), w.Find<TTabSheet>("tbsParametri"));
 
@@ -570,7 +570,7 @@ TEST_F(MainWindow, ThePrintPageHoldsThePreviewAndTheDesigner) {
     std::vector<std::string> captions;
     for (TToolButton* b : {w.Stampe().cmdPrimaPagina, w.Stampe().cmdPaginaPrecedente, w.Stampe().cmdPaginaSeguente,
                            w.Stampe().cmdUltimaPagina, w.Stampe().cmdRefresh, w.Stampe().cmdZoom}) {
-        EXPECT_EQ(b->Parent(), w.Stampe().ToolBar1);
+        EXPECT_EQ(b->Parent(), w.Stampe().tlbAnteprima);
         captions.push_back(b->Caption().Str());
     }
     EXPECT_EQ(captions, (std::vector<std::string>{"inizio", "indietro", "avanti", "ultima",
@@ -634,12 +634,12 @@ TEST_F(MainWindow, HeadingsToggleTheTariffPaneAndTheBarCycles) {
     auto* pane = w.Find<TPageControl>("pagDatiTariffe");
     ASSERT_TRUE(pane->Visible());
     // Any of the seven headings, always the pane of "Tariffe".
-    w.Find<TLabel>("Label23")->OnClick(w.Find<TLabel>("Label23"));
+    w.Find<TLabel>("lblUsi")->OnClick(w.Find<TLabel>("lblUsi"));
     EXPECT_FALSE(pane->Visible());
-    w.Find<TLabel>("Label9")->OnClick(w.Find<TLabel>("Label9"));
+    w.Find<TLabel>("lblStampe")->OnClick(w.Find<TLabel>("lblStampe"));
     EXPECT_TRUE(pane->Visible());
     EXPECT_FALSE(w.Find<TLabel>("lblVoci")->OnClick);
-    EXPECT_FALSE(w.Find<TLabel>("Label6")->OnClick);
+    EXPECT_FALSE(w.Find<TLabel>("lblLetture")->OnClick);
 
     std::vector<int> positions;
     w.barStato->SetPosition(98);

@@ -189,7 +189,7 @@ TEST_F(Cancella, ATariffTakesItsItemsAndApportionmentsAfterOneQuestionNamingIt) 
 
 TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsIsNamedAlone) {
     Dati();
-    auto* grid = Fuoco<TZorvanGrid>(w->tbsLetture, "grdLetture2");
+    auto* grid = Fuoco<TZorvanGrid>(w->tbsLetture, "grdLetture");
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(w->cornice->ControlloAttivo(), grid);
     grid->SetRow(grid->FixedRows()); // the date of 01/01/2025
@@ -218,7 +218,7 @@ TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsIsNamedAlon
 // went without a word, leaving a unit without its person.
 TEST_F(Cancella, CtrlCancInAGridAsksAsTheDeleteDoesAndNoKeepsEverything) {
     Dati();
-    auto* grid = Fuoco<TZorvanGrid>(w->tbsPersone, "grdPersone2");
+    auto* grid = Fuoco<TZorvanGrid>(w->tbsPersone, "grdPersone");
     ASSERT_NE(grid, nullptr);
     Vai("tblPersone", "idPersona", 3);
     ASSERT_EQ(grid->Row() - grid->FixedRows(), Data("tblPersone")->GetCurrentRow());

@@ -338,12 +338,12 @@ TEST_F(Finestra, PastingGoesToTheFocusedGridOnly) {
     w->cornice->MostraScheda(w->tbsPersone);
     QApplication::setActiveWindow(w->Widget());
     Clipboard()->SetAsText("Viola");
-    auto* edit = w->Find<TZorvanEdit>("ZorvanEdit5");
+    auto* edit = w->Find<TZorvanEdit>("txtPersonaNominativo");
     edit->SetFocus();
     ASSERT_TRUE(edit->Focused());
     Azione("actIncolla");
     EXPECT_EQ(Count("select * from Persone where Nominativo='Viola'"), 0) << "an edit: nothing";
-    auto* grid = w->Find<TZorvanGrid>("grdPersone2");
+    auto* grid = w->Find<TZorvanGrid>("grdPersone");
     grid->SetFocus();
     ASSERT_EQ(w->cornice->ControlloAttivo(), grid);
     Azione("actIncolla");

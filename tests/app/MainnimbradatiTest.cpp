@@ -159,7 +159,7 @@ TEST_F(Finestra, DetailsAreMadeOnceInTheUnitsOrderWithWholePersons) {
     Condominio();
     w->cornice->MostraScheda(w->tbsLetture);
     Vai("tblLetture", "idLettura", 10);
-    w->BitBtn1->Click();
+    w->cmdCreaLetture->Click();
     const char* byKey = ",idDettaglio from Dettagli where idLettura=10 order by idDettaglio";
     EXPECT_EQ(Column(std::string("select idInterno") + byKey), (Rows{"2", "3", "1"}));
     EXPECT_EQ(Column(std::string("select Ordine") + byKey), (Rows{"1", "2", "3"}));
@@ -375,9 +375,9 @@ TEST_F(Finestra, OkRefusesARowWithoutItsNameNamingTheField) {
     } cases[] = {
         {w->tbsCondomini, "txtCondNome", "",
          "Il condominio non ha un nome: scrivilo nel campo \"Nome del condominio\"."},
-        {w->tbsPersone, "ZorvanEdit5", "   ",
+        {w->tbsPersone, "txtPersonaNominativo", "   ",
          "La persona non ha un nome: scrivilo nel campo \"Nome della persona\"."},
-        {w->tbsInterni, "ZorvanEdit2", "", "L'interno non ha un nome: scrivilo nel campo \"Interno\"."},
+        {w->tbsInterni, "txtInterno", "", "L'interno non ha un nome: scrivilo nel campo \"Interno\"."},
     };
     for (const Case& c : cases) {
         auto* edit = Fuoco<TZorvanEdit>(c.page, c.edit);

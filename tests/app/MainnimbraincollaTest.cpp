@@ -110,7 +110,7 @@ TEST_F(Incolla, EveryWayOfPastingChangesTheRowAndSaysSo) {
     int n = 0;
     for (const Modo& m : modi) {
         SCOPED_TRACE(m.what);
-        TZorvanGrid* grid = Griglia(w->tbsCondomini, "grdCondomini2");
+        TZorvanGrid* grid = Griglia(w->tbsCondomini, "grdCondomini");
         ASSERT_NE(grid, nullptr);
         const std::string nuovo = "Aurora " + std::to_string(++n);
         Clipboard()->SetAsText(
@@ -128,7 +128,7 @@ TEST_F(Incolla, EveryWayOfPastingChangesTheRowAndSaysSo) {
         nome = nuovo;
     }
     // A single value into a cell being edited is the editor's own paste.
-    TZorvanGrid* grid = Griglia(w->tbsCondomini, "grdCondomini2");
+    TZorvanGrid* grid = Griglia(w->tbsCondomini, "grdCondomini");
     grid->ShowEditor();
     grid->InplaceEditor()->SetFocus();
     Clipboard()->SetAsText("Borgo");
@@ -184,7 +184,7 @@ TEST_F(Incolla, TheCondominiumsTakeKeyedRowsAndSayWhyNot) {
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.what);
-        Griglia(w->tbsCondomini, "grdCondomini2");
+        Griglia(w->tbsCondomini, "grdCondomini");
         script.messages.clear();
         if (c.text == "<none>") {
             Clipboard()->Clear();
@@ -202,7 +202,7 @@ TEST_F(Incolla, TheCondominiumsTakeKeyedRowsAndSayWhyNot) {
 
     // With the focus outside every grid.
     w->cornice->MostraScheda(w->tbsPersone);
-    auto* edit = w->Find<TZorvanEdit>("ZorvanEdit5");
+    auto* edit = w->Find<TZorvanEdit>("txtPersonaNominativo");
     edit->SetFocus();
     EXPECT_EQ(Incolla_(key + "1\tAltro"),
               "Non ho incollato nulla: fai clic sulla tabella in cui incollare i dati, poi "
@@ -236,7 +236,7 @@ TEST_F(Incolla, TheLinesOfALongTextAreCountedAsTheProgramCounts) {
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.what);
-        Griglia(w->tbsCondomini, "grdCondomini2");
+        Griglia(w->tbsCondomini, "grdCondomini");
         EXPECT_EQ(Incolla_(c.text), c.message);
         EXPECT_EQ(Column("select Nome from Condomini"), Rows{"Aurora"});
     }
@@ -260,7 +260,7 @@ TEST_F(Incolla, TheReadingsPageTakesItsOwnCopyAndTypedTables) {
     cambiata = Sostituisci(cambiata, "\t3\t3\t30\t", "\t3\t3\t32,5\t");
     ASSERT_NE(cambiata, copia);
 
-    Griglia(w->tbsLetture, "grdLetture2");
+    Griglia(w->tbsLetture, "grdLetture");
     const std::string rifiuto = Incolla_(cambiata);
     EXPECT_TRUE(Has(rifiuto, "Non ho incollato nulla: le colonne ")) << rifiuto;
     EXPECT_TRUE(Has(rifiuto, "\"idDettaglio\"")) << rifiuto;
@@ -273,7 +273,7 @@ TEST_F(Incolla, TheReadingsPageTakesItsOwnCopyAndTypedTables) {
               (Rows{"15", "20", "32.5"}));
     EXPECT_EQ(Column("select idInterno,idDettaglio from Dettagli order by idDettaglio"), (Rows{"1", "2", "3"}));
 
-    Griglia(w->tbsLetture, "grdLetture2");
+    Griglia(w->tbsLetture, "grdLetture");
     EXPECT_EQ(Incolla_("idLettura\tNote\r\n10\tControllata"),
               "Ho incollato i dati: 1 riga cambiata.");
     EXPECT_EQ(Text("select Note from Letture where idLettura=10"), "Controllata");
@@ -375,19 +375,19 @@ TEST_F(Incolla, AnEmptyCellEmptiesItsFieldAndEveryColumnIsChecked) {
         const char* sql; // what it reads afterwards
         const char* held;
     } const casi[] = {
-        {"a bad number under the hidden Ordine", &TfrmMainNimbra::tbsPersone, "grdPersone2",
+        {"a bad number under the hidden Ordine", &TfrmMainNimbra::tbsPersone, "grdPersone",
          "idPersona\tCAP\tOrdine\r\n1\t\tabc",
          "Non ho incollato nulla (riga 2 del testo). Il campo \"Ordine\" non accetta \"abc\": vi "
          "si scrive un numero intero da -2.147.483.648 a 2.147.483.647.",
          "select CAP from Persone where idPersona=1", "20100"},
-        {"the CAP emptied", &TfrmMainNimbra::tbsPersone, "grdPersone2",
+        {"the CAP emptied", &TfrmMainNimbra::tbsPersone, "grdPersone",
          "idPersona\tCAP\tComune\r\n1\t\tMilano", "Ho incollato i dati: 1 riga cambiata.",
          "select CAP from Persone where idPersona=1", ""},
-        {"the same again", &TfrmMainNimbra::tbsPersone, "grdPersone2",
+        {"the same again", &TfrmMainNimbra::tbsPersone, "grdPersone",
          "idPersona\tCAP\tComune\r\n1\t\tMilano", uguale,
          "select CAP from Persone where idPersona=1", ""},
         {"a line that ends before a column is not an empty cell", &TfrmMainNimbra::tbsPersone,
-         "grdPersone2", "idPersona\tCAP\tComune\r\n1\t20100",
+         "grdPersone", "idPersona\tCAP\tComune\r\n1\t20100",
          "Ho incollato i dati: 1 riga cambiata.", "select Comune from Persone where idPersona=1",
          "Milano"},
         {"a number emptied", &TfrmMainNimbra::tbsInterni, "grdInterni",
@@ -515,7 +515,7 @@ TEST_F(Incolla, ALookupColumnTakesTheShownTextAndTheKey) {
 
 // "Cancella riga" finds its grid from a cell being edited as well.
 TEST_F(Incolla, DeletingARowFromACellBeingEditedDeletesIt) {
-    TZorvanGrid* grid = Griglia(w->tbsPersone, "grdPersone2");
+    TZorvanGrid* grid = Griglia(w->tbsPersone, "grdPersone");
     Vai("tblPersone", "idPersona", 4);
     ASSERT_EQ(Data("tblPersone")->GetIntFieldByName("idPersona", grid->Row() - 1, kPlainField), 4);
     grid->ShowEditor();

@@ -114,7 +114,7 @@ TEST_F(Inserimento, OnAUnitNotYetMadeThePersonChosenAndTheNumberTypedAreKept) {
     ASSERT_EQ(Data("tblInterni")->GetRowCount(), 0);
 
     Scegli(w->tbsInterni, "lkcmbPersonaInterno", "Viola");
-    Fuoco<TZorvanEdit>(w->tbsInterni, "ZorvanEdit2");
+    Fuoco<TZorvanEdit>(w->tbsInterni, "txtInterno");
     Digita("7B");
     Tasto(Qt::Key_Tab, "\t");
 

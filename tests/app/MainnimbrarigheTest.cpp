@@ -103,7 +103,7 @@ TEST(MainWindowRows, ThePreviewButtonsTakeTheirPicturesInTheRowsOrder) {
         SCOPED_TRACE(#button);                                                                     \
         ASSERT_NE(w.Stampe().button, nullptr);                                                     \
         EXPECT_EQ(w.Stampe().button, w.Find<TToolButton>(#button));                                \
-        EXPECT_EQ(w.Stampe().button->Parent(), w.Stampe().ToolBar1);                               \
+        EXPECT_EQ(w.Stampe().button->Parent(), w.Stampe().tlbAnteprima);                               \
         EXPECT_EQ(w.Stampe().button->Caption(), caption);                                          \
         EXPECT_EQ(w.Stampe().button->ImageIndex(), n++);                                           \
         EXPECT_EQ(w.Stampe().button->Style() == tbsCheck, held);                                   \

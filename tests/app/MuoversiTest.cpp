@@ -159,7 +159,7 @@ TEST_F(Muoversi, EveryWayOnStopsOverARefusedGridCell) {
          }},
         {"a click on another reading",
          [&] {
-             auto* grid = w->Find<TZorvanGrid>("grdLetture2");
+             auto* grid = w->Find<TZorvanGrid>("grdLetture");
              CliccaCella(grid, grid->FixedCols(), RigaDi(grid, "tblLetture", "idLettura", 11));
          }},
         {"Salva archivio...", [&] { Azione("actSalva"); }},
@@ -245,7 +245,7 @@ TEST_F(Muoversi, AClickOverARefusedEntrySaysItOnceWithQtsOwnBox) {
             << said[0];
         EXPECT_EQ(w->pag->ActivePage(), w->tbsInterni) << "the page stays";
         EXPECT_EQ(w->Find<TPageControl>("pagDatiInterni")->ActivePage(),
-                  w->Find<TTabSheet>("tabInterni"));
+                  w->Find<TTabSheet>("tbsInterno"));
         EXPECT_EQ(Data("tblInterni")->GetIntFieldByName("idInterno", kCurrentRow, kPlainField), 1)
             << "the row stays";
         EXPECT_EQ(persone->Text().Str(), "x5") << "the text stays, for correction";
@@ -261,7 +261,7 @@ TEST_F(Muoversi, AClickOverARefusedEntrySaysItOnceWithQtsOwnBox) {
 TEST_F(Muoversi, AClickOverARefusedGridCellKeepsItWithQtsOwnBox) {
     const TModalHookScope qt(apptest::QtModalHook());
     auto* grid = w->Find<TZorvanGrid>("grdDettagli");
-    auto* letture = w->Find<TZorvanGrid>("grdLetture2");
+    auto* letture = w->Find<TZorvanGrid>("grdLetture");
     const std::string prima = Text("select Lettura from Dettagli where idDettaglio=101");
     ScriviInCella("Lettura", "qq");
     ASSERT_TRUE(grid->EditorMode());

@@ -95,7 +95,7 @@ TEST_F(Numeri, TheShownNumberReadsBackAsTheSameValue) {
     Data("tblInterni")->Refresh(nmCursorChanged);
     persone->SetFocus();
     Data("tblInterni")->SetModified(false);
-    w->Find<TWinControl>("ZorvanEdit2")->SetFocus();
+    w->Find<TWinControl>("txtInterno")->SetFocus();
     EXPECT_FALSE(Data("tblInterni")->GetModified()) << "shown and left: nothing written";
     EXPECT_EQ(Text("select NumPersone from Interni where idInterno=2"), "2.5");
 

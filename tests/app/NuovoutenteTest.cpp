@@ -74,7 +74,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     w->cornice->MostraScheda(w->tbsPersone);
     for (const char* nome : {"Rossi Mario", "Bianchi Anna"}) {
         Azione("actNew");
-        Scrivi("ZorvanEdit5", nome);
+        Scrivi("txtPersonaNominativo", nome);
     }
     EXPECT_EQ(Count("select * from Persone where idCondominio=1"), 2);
     foto("persone");
@@ -112,7 +112,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
         EXPECT_TRUE(letture->SetTextFieldByName("Data", r.data, kCurrentRow, kPlainField));
         EXPECT_TRUE(letture->SetTextFieldByName("UM", "mc", kCurrentRow, kPlainField));
         letture->Refresh(nmDataChanged);
-        w->BitBtn1->Click();
+        w->cmdCreaLetture->Click();
         ASSERT_EQ(dettagli->GetRowCount(), 2);
         for (int row = 0; row < 2; ++row) {
             EXPECT_TRUE(dettagli->SetDoubleFieldByName("Lettura", r.valori[row], row, kPlainField));
@@ -127,7 +127,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     // A tariff: a band without end at 1 per mc and a fixed 10 a unit.
     w->cornice->MostraScheda(w->tbsTariffe);
     Azione("actNew");
-    Scrivi("ZorvanEdit1", "Tariffa 2025");
+    Scrivi("txtTariffaNome", "Tariffa 2025");
     foto("tariffa");
     w->cornice->MostraScheda(w->tbsVoci);
     // The tariff named after it was made heads its items.

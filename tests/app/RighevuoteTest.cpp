@@ -72,7 +72,7 @@ TEST_F(RigheVuote, ANewCardLeftEmptyGoesAsThePersonLeavesIt) {
     EXPECT_EQ(Persone(), 5);
 
     // A card with a name stays.
-    auto* nome = Fuoco<TZorvanEdit>(w->tbsPersone, "ZorvanEdit5");
+    auto* nome = Fuoco<TZorvanEdit>(w->tbsPersone, "txtPersonaNominativo");
     ASSERT_NE(nome, nullptr);
     Azione("actNew");
     nome->SetFocus();
@@ -148,7 +148,7 @@ TEST_F(ArchivioNuovo, ARowThatWouldBelongToNoRowIsRefusedAndSaysSo) {
     ASSERT_NE(nome, nullptr);
     testsupport::Type(*nome, "Aurora");
     Azione("actOk");
-    auto* persona = Fuoco<TZorvanEdit>(w->tbsPersone, "ZorvanEdit5");
+    auto* persona = Fuoco<TZorvanEdit>(w->tbsPersone, "txtPersonaNominativo");
     ASSERT_NE(persona, nullptr);
     Azione("actNew");
     persona->SetFocus();

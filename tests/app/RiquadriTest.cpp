@@ -56,7 +56,7 @@ protected:
 // adds one: the pane shows the grid's row with the values pasted.
 TEST_F(Riquadri, APasteShowsInThePaneAtOnce) {
     TZorvanDataSet* condomini = Data("tblCondomini");
-    auto* grid = Griglia(w->tbsCondomini, "grdCondomini2", 0, "Nome");
+    auto* grid = Griglia(w->tbsCondomini, "grdCondomini", 0, "Nome");
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(Campo("txtCondNome"), "Aurora");
 
@@ -81,10 +81,10 @@ TEST_F(Riquadri, APasteShowsInThePaneAtOnce) {
 // items' page lists the copy's items.
 TEST_F(Riquadri, ADuplicatedTariffShowsInThePaneAndItsItemsOnTheirPage) {
     TZorvanDataSet* tariffe = Data("tblTariffe");
-    auto* grid = Griglia(w->tbsTariffe, "grdTariffe2", 0, "Nome");
+    auto* grid = Griglia(w->tbsTariffe, "grdTariffe", 0, "Nome");
     ASSERT_NE(grid, nullptr);
     Vai("tblTariffe", "idTariffa", 1);
-    ASSERT_EQ(Campo("ZorvanEdit1"), "Acqua");
+    ASSERT_EQ(Campo("txtTariffaNome"), "Acqua");
     script.answers = {IDYES};
     Azione("actDuplicaTariffa");
     const int copia = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
@@ -92,7 +92,7 @@ TEST_F(Riquadri, ADuplicatedTariffShowsInThePaneAndItsItemsOnTheirPage) {
     const std::string nome =
         Text("select Nome from Tariffe where idTariffa=" + std::to_string(copia));
     EXPECT_NE(nome, "Acqua");
-    EXPECT_EQ(Campo("ZorvanEdit1"), nome);
+    EXPECT_EQ(Campo("txtTariffaNome"), nome);
     StaSullaRiga(grid, tariffe);
     EXPECT_EQ(Data("tblVoci")->GetRowCount(),
               Count("select idVoce from Voci where idTariffa=" + std::to_string(copia)));
@@ -104,7 +104,7 @@ TEST_F(Riquadri, ADuplicatedTariffShowsInThePaneAndItsItemsOnTheirPage) {
 // value changed in an existing row too.
 TEST_F(Riquadri, ARowTypedIntoTheGridShowsInThePane) {
     TZorvanDataSet* condomini = Data("tblCondomini");
-    auto* grid = Griglia(w->tbsCondomini, "grdCondomini2", 0, "Comune");
+    auto* grid = Griglia(w->tbsCondomini, "grdCondomini", 0, "Comune");
     ASSERT_NE(grid, nullptr);
     Scrivi("Lodi");
     Tasto(Qt::Key_Return);
@@ -149,7 +149,7 @@ TEST_F(Riquadri, APageShownAgainHasItsGridOnThePanesRow) {
         if (altra == w->tbsLetture) {
             EXPECT_EQ(corrente(), ultimo);
         }
-        EXPECT_EQ(Campo("ZorvanEdit2"), corrente());
+        EXPECT_EQ(Campo("txtInterno"), corrente());
         StaSullaRiga(grid, interni);
     }
 }

@@ -44,7 +44,7 @@ TEST_F(RiquadriAggiornati, ADeletedTariffLeavesTheNextOneShownInItsFormAndItsIte
             Sql("delete from Tariffe");
             Sql("delete from Voci");
             Condominio();
-            Fuoco<TZorvanGrid>(w->tbsTariffe, "grdTariffe2");
+            Fuoco<TZorvanGrid>(w->tbsTariffe, "grdTariffe");
             Vai("tblTariffe", "idTariffa", id);
             script.answers = {IDYES};
             if (griglia) {
@@ -53,8 +53,8 @@ TEST_F(RiquadriAggiornati, ADeletedTariffLeavesTheNextOneShownInItsFormAndItsIte
                 Azione("actDelete");
             }
             EXPECT_EQ(Count("select idTariffa from Tariffe where idTariffa=" + std::to_string(id)), 0);
-            Coerenti("grdTariffe2", "tblTariffe", "ZorvanEdit1", "Nome");
-            EXPECT_FALSE(w->Find<TZorvanEdit>("ZorvanEdit1")->Text().IsEmpty());
+            Coerenti("grdTariffe", "tblTariffe", "txtTariffaNome", "Nome");
+            EXPECT_FALSE(w->Find<TZorvanEdit>("txtTariffaNome")->Text().IsEmpty());
             const int tariffa =
                 Data("tblTariffe")->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
             EXPECT_EQ(Data("tblVoci")->GetRowCount(),

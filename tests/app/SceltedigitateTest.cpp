@@ -40,7 +40,7 @@ protected:
 // any letter case, is that entry; "Domestico" is the use of that name, not
 // "Domestico non residente".
 TEST_F(Scelte, ANameTypedInALookupComboIsStoredAsThatEntry) {
-    auto* nome = Fuoco<TZorvanEdit>(w->tbsInterni, "ZorvanEdit2");
+    auto* nome = Fuoco<TZorvanEdit>(w->tbsInterni, "txtInterno");
     ASSERT_NE(nome, nullptr);
     Tasto(Qt::Key_Insert);
     ASSERT_TRUE(nome->Focused());

@@ -104,7 +104,7 @@ TEST_F(SchedeNuove, PlusMakesARecordOfThePagesOwnTableAlsoFromADetailsGrid) {
              ASSERT_TRUE(apptest::CliccaVoce(menu, "Nuovo record"));
          }},
     };
-    auto* picker = w->Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2");
+    auto* picker = w->Find<TZorvanDateTimePicker>("dtpDataLettura");
     int n = 0;
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
@@ -224,7 +224,7 @@ TEST_F(SchedeNuove, AReadingRefusedAtTheCheckMarkIsDroppedWhenItIsLeft) {
     } ways[] = {
         {"another row",
          [this] {
-             auto* grid = w->Find<TZorvanGrid>("grdLetture2");
+             auto* grid = w->Find<TZorvanGrid>("grdLetture");
              TZorvanDataSet* letture = Data("tblLetture");
              int r = 0;
              while (r < letture->GetRowCount() &&
@@ -257,7 +257,7 @@ TEST_F(SchedeNuove, AReadingRefusedAtTheCheckMarkIsDroppedWhenItIsLeft) {
         EXPECT_EQ(script.messages,
                   Rows{"Il campo \"Data di riferimento\" non pu\xF2 restare vuoto: scrivi una data."});
         EXPECT_EQ(Count("select idLettura from Letture"), letture + 1) << "still in its form";
-        EXPECT_TRUE(FuocoIn(w->Find<TWinControl>("ZorvanDateTimePicker2")));
+        EXPECT_TRUE(FuocoIn(w->Find<TWinControl>("dtpDataLettura")));
         script.Dimentica();
         way.lascia();
         EXPECT_NE(std::find(script.messages.begin(), script.messages.end(),
@@ -294,7 +294,7 @@ TEST_F(SchedeNuove, EveryConfirmedTableDropsANewRowLeftWithoutItsRequiredValue) 
     const Pagina pagine[] = {
         {"tblCondomini", &TfrmMainNimbra::tbsCondomini, "txtCondComune", "Pavia", "Condomini",
          "Il nuovo condominio senza nome non \xE8 stato salvato"},
-        {"tblPersone", &TfrmMainNimbra::tbsPersone, "ZorvanEdit11", "Pavia", "Persone",
+        {"tblPersone", &TfrmMainNimbra::tbsPersone, "txtPersonaComune", "Pavia", "Persone",
          "La nuova persona senza nome non \xE8 stata salvata"},
         {"tblInterni", &TfrmMainNimbra::tbsInterni, "txtPersone", "2", "Interni",
          "Il nuovo interno senza nome non \xE8 stato salvato"},

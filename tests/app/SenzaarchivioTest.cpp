@@ -28,13 +28,13 @@ struct Pagina {
 };
 
 const Pagina kPagine[] = {
-    {"Label23", "pagDatiUsi", "grdUsi", "Destinazioni d'uso"},
-    {"Label4", "pagDatiTariffe", "grdTariffe2", "Tariffe"},
-    {"lblCondomini", "pagDatiCondomini", "grdCondomini2", "Condom\xECni"},
-    {"Label12", "pagDatiPersone", "grdPersone2", "Persone"},
-    {"Label14", "pagDatiInterni", "grdInterni", "Interni"},
-    {"Label6", "pagDatiLetture", "grdLetture2", "Letture dei contatori"},
-    {"Label20", "pagDatiRiparti", "grdRiparti", "Riparti"},
+    {"lblUsi", "pagDatiUsi", "grdUsi", "Destinazioni d'uso"},
+    {"lblTariffe", "pagDatiTariffe", "grdTariffe", "Tariffe"},
+    {"lblCondomini", "pagDatiCondomini", "grdCondomini", "Condom\xECni"},
+    {"lblPersone", "pagDatiPersone", "grdPersone", "Persone"},
+    {"lblInterni", "pagDatiInterni", "grdInterni", "Interni"},
+    {"lblLetture", "pagDatiLetture", "grdLetture", "Letture dei contatori"},
+    {"lblRiparti", "pagDatiRiparti", "grdRiparti", "Riparti"},
 };
 
 TEST_F(Finestra, WithNoArchiveThePagesTakeNoTypingAndSayWhy) {

@@ -81,7 +81,7 @@ TEST_F(Tastiera, ADateTypedWholeIsTakenInEachFormAndAnImpossibleOneIsRefused) {
                 std::to_string(row.id));
             Rileggi();
             Vai("tblLetture", "idLettura", row.id);
-            auto* picker = Fuoco<TZorvanDateTimePicker>(w->tbsLetture, "ZorvanDateTimePicker2");
+            auto* picker = Fuoco<TZorvanDateTimePicker>(w->tbsLetture, "dtpDataLettura");
             ASSERT_NE(picker, nullptr);
             script.messages.clear();
             Scrivi(c.typed);
@@ -172,7 +172,7 @@ TEST_F(Tastiera, TabReachesThePageTabs) {
 // being typed went to the row it was typed on; Ctrl+Canc deletes the page's
 // row after its question, and in a grid still deletes that grid's row.
 TEST_F(Tastiera, InsAndCtrlCancRunNewAndDeleteFromTheWholeWindow) {
-    auto* nome = Fuoco<TZorvanEdit>(w->tbsPersone, "ZorvanEdit5");
+    auto* nome = Fuoco<TZorvanEdit>(w->tbsPersone, "txtPersonaNominativo");
     ASSERT_NE(nome, nullptr);
     Vai("tblPersone", "idPersona", 4);
     nome->SetFocus();
@@ -308,11 +308,11 @@ TEST_F(Tastiera, ANewRowPutsTheFocusInTheFirstFieldOfItsForm) {
         const char* first;
     } pages[] = {
         {&TfrmMainNimbra::tbsUsi, "txtUsoNome"},
-        {&TfrmMainNimbra::tbsTariffe, "ZorvanEdit1"},
+        {&TfrmMainNimbra::tbsTariffe, "txtTariffaNome"},
         {&TfrmMainNimbra::tbsVoci, "txtVociNome"},
         {&TfrmMainNimbra::tbsCondomini, "txtCondNome"},
-        {&TfrmMainNimbra::tbsInterni, "ZorvanEdit2"},
-        {&TfrmMainNimbra::tbsLetture, "ZorvanDateTimePicker2"},
+        {&TfrmMainNimbra::tbsInterni, "txtInterno"},
+        {&TfrmMainNimbra::tbsLetture, "dtpDataLettura"},
         {&TfrmMainNimbra::tbsRiparti, "cmbLetturaIniziale"},
     };
     for (const auto& p : pages) {
@@ -385,7 +385,7 @@ TEST_F(Tastiera, TheRecordBarWritesWhatIsBeingTypedBeforeItMoves) {
         Rileggi();
         w->cornice->MostraScheda(w->tbsPersone);
         Vai("tblPersone", "idPersona", 4);
-        ASSERT_NE(Fuoco<TZorvanEdit>(w->tbsPersone, "ZorvanEdit5"), nullptr);
+        ASSERT_NE(Fuoco<TZorvanEdit>(w->tbsPersone, "txtPersonaNominativo"), nullptr);
         script.messages.clear();
         Tasto(Qt::Key_A, Qt::ControlModifier);
         Scrivi("Neri Carlo");
@@ -424,7 +424,7 @@ TEST_F(Tastiera, TheRecordBarStaysOnTheLastOrFirstRowAtItsEnd) {
             interni->GetTextFieldByName("Interno", kCurrentRow, kPlainField).ToStd();
         apptest::Clicca(w->Find<TControl>(end.button));
         EXPECT_EQ(interni->GetCurrentRow(), end.row) << end.button;
-        EXPECT_EQ(w->Find<TZorvanEdit>("ZorvanEdit2")->Text().Str(), interno) << end.button;
+        EXPECT_EQ(w->Find<TZorvanEdit>("txtInterno")->Text().Str(), interno) << end.button;
     }
 }
 

@@ -21,7 +21,7 @@ class UnMessaggio : public apptest::FinestraAttiva {};
 TEST_F(UnMessaggio, ANameTheArchiveCannotHoldIsRefusedOnceAndTheFieldKeepsItsKeys) {
     w->cornice->MostraScheda(w->tbsPersone);
     Clicca(w->Find<TControl>("cmdNew"));
-    auto* nome = w->Find<TWinControl>("ZorvanEdit5");
+    auto* nome = w->Find<TWinControl>("txtPersonaNominativo");
     Clicca(nome);
     Scrivi("Bea ");
     vcltest::SendKey(nome, 0, QString::fromUtf8("\xF0\x9F\x98\x80"));
