@@ -114,6 +114,12 @@ constexpr int kBesideWidth = 26;
 // labels: the rows, a margin each side, the pane's frame and a scroll bar.
 constexpr int kPaneWidth = kMargin + kLabelWidth + kFieldWidth + kMargin + 4 + 20;
 
+// The panel left of a main page's data pane, which holds its heading and
+// grids: "panUsi" for "tbsUsi".
+std::string PannelloDi(std::string_view sheet) {
+    return "pan" + std::string(sheet.substr(3));
+}
+
 // The pieces of a '|'-separated list.
 std::vector<std::string> Pieces(const std::string& list) {
     std::vector<std::string> out;
@@ -393,8 +399,7 @@ void TfrmMainNimbra::BuildPages() {
         auto* s = NewComponent<TTabSheet>(this, page.sheet);
         s->SetCaption(page.caption);
         s->SetPageControl(pag);
-        const std::string panelName = stampe ? std::string("panStampe") : "pan" + sheet.substr(3);
-        auto* p = NewComponent<TPanel>(this, panelName.c_str());
+        auto* p = NewComponent<TPanel>(this, PannelloDi(page.sheet).c_str());
         p->SetParent(s);
         p->SetAlign(alLeft);
         p->SetWidth(stampe ? 200 : kListWidth);
@@ -468,21 +473,17 @@ void TfrmMainNimbra::BuildPages() {
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.
     for (const mainnimbra::GridRow& row : mainnimbra::kGrids) {
-        const std::string name = row.name, sheet = row.sheet;
         auto* g = NewComponent<TZorvanGrid>(this, row.name);
         auto* onPage = Find<TTabSheet>(row.sheet);
         TWinControl* host = onPage;
-        if (onPage->PageControl() == pag)
-            host = Find<TPanel>(sheet == "tbsStampe" ? "panStampe"
-                                                     : ("pan" + sheet.substr(3)).c_str());
+        if (onPage->PageControl() == pag) host = Find<TPanel>(PannelloDi(row.sheet).c_str());
         g->SetParent(host);
-        g->SetAlign(name == "grdDettagli" ? alBottom : alClient);
-        if (name == "grdDettagli") g->SetHeight(260);
+        g->SetAlign(row.heightAtBottom ? alBottom : alClient);
+        if (row.heightAtBottom) g->SetHeight(row.heightAtBottom);
         g->SetOptions(g->Options() + TGridOptions{goEditing, goRowSizing, goColSizing, goRowMoving,
                                                   goColMoving, goRangeSelect, goThumbTracking});
         g->RowMovingField = row.rowMoving;
-        // The instalments are typed along a row: Tab goes to the next cell.
-        if (name == "grdRate") g->SetOptions(g->Options() + TGridOptions{goTabs});
+        if (row.tabAlongRow) g->SetOptions(g->Options() + TGridOptions{goTabs});
         g->SetZorvanDataSource(Find<TZorvanDataSource>(row.source));
         g->SetHiddenColumns(row.hidden.Testo().c_str());
     }
@@ -1087,18 +1088,16 @@ void TfrmMainNimbra::DrawImages() {
     };
     for (const auto& [sheet, glyph] : tabs)
         sheet->SetImageIndex(AddGlyph(imgSchede, glyph));
-    // The data panes' tabs: a sheet of data, the parameters and the
-    // instalments a list, the preview a printer, the template cells a grid.
+    // The data panes' tabs, as their rows say: a sheet of a record's fields,
+    // a list, the print's preview.
     const int data = AddGlyph(imgVit, Glyph::Pane);
     const int list = AddGlyph(imgVit, Glyph::Copy);
     const int preview = AddGlyph(imgVit, Glyph::Printer);
     for (const mainnimbra::PaneSheetRow& row : mainnimbra::kPaneSheets) {
-        const std::string_view name = row.sheet;
-        Find<TTabSheet>(row.sheet)->SetImageIndex(
-            name == "tbsAnteprima" ? preview
-            : name == "tbsParametri" || name == "tbsRateazione" || name == "tbsPersonalizza"
-                ? list
-                : data);
+        using mainnimbra::Contenuto;
+        Find<TTabSheet>(row.sheet)->SetImageIndex(row.contenuto == Contenuto::Anteprima ? preview
+                                                  : row.contenuto == Contenuto::Elenco ? list
+                                                                                       : data);
     }
 }
 

@@ -10,7 +10,7 @@ using tabelle::Tabella;
 
 inline constexpr PaneSheetRow kFogliInterni[] = {
     {"tbsInterno", "Interno"},
-    {"tbsParametri", "Parametri"},
+    {"tbsParametri", "Parametri", Contenuto::Elenco},
 };
 inline constexpr DataSetRow kDataSetInterni[] = {
     {"tblInterni", "tbsInterni", Tabella::Interni,

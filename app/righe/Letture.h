@@ -25,7 +25,7 @@ inline constexpr GridRow kGriglieLetture[] = {
     {"grdDettagli", "tbsLetture", "datDettagli",
      Di(COLONNA(Dettagli, idLettura), COLONNA(Dettagli, idDettaglio),
         COLONNA(Dettagli, idCondominio), COLONNA(Dettagli, Ordine)),
-     CAMPO(Dettagli, Ordine)},
+     CAMPO(Dettagli, Ordine), 260},
 };
 inline constexpr FieldRow kCampiLetture[] = {
     Bound("tbsLettura", "dtpDataLettura", fkDate, "datLetture", COLONNA(Letture, Data)),

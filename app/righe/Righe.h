@@ -44,10 +44,15 @@ enum FieldKind {
 } // namespace tipi
 using namespace tipi;
 
+// What a pane sheet's tab pictures: a record's fields, a list (a grid of
+// details), the print's preview.
+enum class Contenuto { Scheda, Elenco, Anteprima };
+
 // A sheet of a page's data pane, in tab order.
 struct PaneSheetRow {
     const char* sheet;
     const char* caption;
+    Contenuto contenuto = Contenuto::Scheda;
 };
 
 // A few columns of one table, as a field list names them ("a,b"), or a list
@@ -114,13 +119,17 @@ struct DataSetRow {
 };
 
 // A grid: its sheet, data source, hidden columns, the field a row dragged to
-// another place rewrites ("" none).
+// another place rewrites ("" none); the height it takes at the bottom of its
+// place under a grid that fills the rest (0: it fills its place); whether Tab
+// goes to the next cell of the row (a row typed along, as the instalments).
 struct GridRow {
     const char* name;
     const char* sheet;
     const char* source;
     Colonne hidden;
     const char* rowMoving;
+    int heightAtBottom = 0;
+    bool tabAlongRow = false;
 };
 
 // A row of a data pane, top to bottom: a control bound to a column of the

@@ -11,7 +11,7 @@ using tabelle::Tabella;
 
 inline constexpr PaneSheetRow kFogliRiparti[] = {
     {"tbsDatiRiparti", "Riparto"},
-    {"tbsRateazione", "Rateazione"},
+    {"tbsRateazione", "Rateazione", Contenuto::Elenco},
 };
 inline constexpr DataSetRow kDataSetRiparti[] = {
     {"tblRiparti", "tbsRiparti", Tabella::Riparti,
@@ -29,7 +29,7 @@ inline constexpr GridRow kGriglieRiparti[] = {
      Di(COLONNA(Riparti, idCondominio), COLONNA(Riparti, idRiparto)), CAMPO(Riparti, Ordine)},
     {"grdRate", "tbsRateazione", "datRate",
      Di(COLONNA(Rate, idRiparto), COLONNA(Rate, idRata), COLONNA(Rate, Ordine)),
-     CAMPO(Rate, Ordine)},
+     CAMPO(Rate, Ordine), 0, true},
 };
 inline constexpr FieldRow kCampiRiparti[] = {
     Bound("tbsDatiRiparti", "cmbLetturaIniziale", fkCombo, "datRiparti",

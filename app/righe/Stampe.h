@@ -10,8 +10,8 @@ namespace mainnimbra::righe {
 using tabelle::Tabella;
 
 inline constexpr PaneSheetRow kFogliStampe[] = {
-    {"tbsAnteprima", "Anteprima"},
-    {"tbsPersonalizza", "Celle del Modulo"},
+    {"tbsAnteprima", "Anteprima", Contenuto::Anteprima},
+    {"tbsPersonalizza", "Celle del Modulo", Contenuto::Elenco},
 };
 inline constexpr DataSetRow kDataSetStampe[] = {
     {"tblModuli", "tbsStampe", std::nullopt, Sql("select * from ZSYSMODULI order by Nome"), "", "",
