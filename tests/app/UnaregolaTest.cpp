@@ -53,6 +53,30 @@ constexpr SoloGriglia kSoloGriglia[] = {
     {"tblDettagli", "idInterno"}, {"tblRate", "Data"},           {"tblRate", "Percentuale"},
 };
 
+// A rule given to a column that only a grid writes is walked by the test of
+// every path only when the list above names it: a column the list lacks is
+// named here.
+TEST(UnaRegolaElenco, EveryRuledColumnNoPaneShowsIsInTheListOfTheGrids) {
+    int ruled = 0;
+    for (const mainnimbra::DataSetRow& d : mainnimbra::kDataSets) {
+        if (!d.tabella) continue;
+        for (std::size_t i = 0; i < tabelle::NumeroCampi(*d.tabella); ++i) {
+            const std::string_view campo = tabelle::Campo(*d.tabella, i);
+            const tabelle::Regola r = tabelle::RegolaDi(*d.tabella, campo);
+            if (!r.obbligo && !r.intervallo && !r.scelta && !r.iban) continue;
+            ++ruled;
+            bool walked = false;
+            for (const mainnimbra::FieldRow& f : mainnimbra::kFields)
+                walked = walked || (d.source == std::string_view(f.source) && campo == f.field);
+            for (const SoloGriglia& g : kSoloGriglia)
+                walked = walked || (d.dataSet == std::string_view(g.dataSet) && campo == g.field);
+            EXPECT_TRUE(walked) << d.dataSet << "." << campo
+                                << " has a rule that no pane shows and kSoloGriglia does not list";
+        }
+    }
+    EXPECT_GT(ruled, 0);
+}
+
 // The title a grid shows over a field's column.
 AnsiString Titolo(const std::string& field) {
     return Trim(ToAnsi(TZorvanGrid::TitleOf(field.c_str())));
