@@ -410,7 +410,8 @@ void TfrmMainNimbra::BuildPages() {
         l->SetHeight(24);
         l->SetCaption(page.labelCaption);
         l->Font()->SetStyle(TFontStyles{fsBold});
-        if (std::string_view(page.label) != "lblVoci" && std::string_view(page.label) != "lblLetture")
+        const std::string_view label = page.label;
+        if (label != "lblVoci" && label != "lblLetture")
             l->OnClick = [this](TObject* sender) { IntestazioneClick(sender); };
         auto* split = NewComponent<TSplitter>(this, ("spl" + sheet.substr(3)).c_str());
         split->SetParent(s);
@@ -915,7 +916,7 @@ void TfrmMainNimbra::BuildPrintPage() {
         auto* button = NewComponent<TToolButton>(this, #button);                                   \
         button->SetCaption(caption);                                                               \
         button->SetImageIndex(image++);                                                            \
-        button->SetParent(tlbAnteprima);                                                               \
+        button->SetParent(tlbAnteprima);                                                           \
         if (held) button->SetStyle(tbsCheck);                                                      \
     }
 #include "app/righe/Stampeanteprima.def"

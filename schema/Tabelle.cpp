@@ -14,6 +14,10 @@ clsString NomeDi(Tabella t) {
 } // namespace
 
 clsString Campi(std::initializer_list<Colonna> campi) {
+    return Campi(std::span<const Colonna>(campi.begin(), campi.size()));
+}
+
+clsString Campi(std::span<const Colonna> campi) {
     clsString testo;
     const char* separatore = "";
     for (const Colonna& c : campi) {
@@ -62,6 +66,10 @@ clsString E(Colonna dove, int valore) {
 }
 
 clsString OrdinatoPer(std::initializer_list<Colonna> campi) {
+    return " order by " + Campi(campi);
+}
+
+clsString OrdinatoPer(std::span<const Colonna> campi) {
     return " order by " + Campi(campi);
 }
 

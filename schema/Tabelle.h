@@ -24,6 +24,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace tabelle {
@@ -272,6 +273,7 @@ consteval Colonna ColonnaDichiarata(Tabella t, const char* nome) {
 // "a,b...": the names of columns, apart by commas, as a field list or a
 // grid's hidden columns name them.
 quilbase::clsString Campi(std::initializer_list<Colonna> campi);
+quilbase::clsString Campi(std::span<const Colonna> campi);
 // "<table>.<column>", as a join names it.
 quilbase::clsString Qualificato(Colonna campo);
 
@@ -293,6 +295,7 @@ quilbase::clsString Dove(Colonna dove, int valore);
 quilbase::clsString E(Colonna dove, int valore);
 // " order by a,b..."
 quilbase::clsString OrdinatoPer(std::initializer_list<Colonna> campi);
+quilbase::clsString OrdinatoPer(std::span<const Colonna> campi);
 // " left join <table of chiave> on <table>.<campo>=<table of chiave>.<chiave>"
 quilbase::clsString UnisciA(Colonna campo, Colonna chiave);
 // "insert into <table>(a,b...)": columns of one table; the values follow.

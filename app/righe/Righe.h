@@ -62,14 +62,11 @@ struct Colonne {
     std::size_t quante = 0;
     const char* scritte = nullptr;
 
+    std::span<const tabelle::Colonna> Dichiarate() const {
+        return std::span(colonne).first(quante);
+    }
     quilbase::clsString Testo() const {
-        if (scritte) return scritte;
-        quilbase::clsString testo;
-        for (std::size_t i = 0; i < quante; ++i) {
-            if (i) testo += ",";
-            testo += colonne[i].nome;
-        }
-        return testo;
+        return scritte ? quilbase::clsString(scritte) : tabelle::Campi(Dichiarate());
     }
 };
 
@@ -91,7 +88,7 @@ struct Query {
     quilbase::clsString Testo() const {
         if (sql) return sql;
         quilbase::clsString testo = tabelle::SelezionaTutto(*tabella);
-        if (ordine.quante) testo += " order by " + ordine.Testo();
+        if (ordine.quante) testo += tabelle::OrdinatoPer(ordine.Dichiarate());
         return testo;
     }
 };
