@@ -3,6 +3,7 @@
 #include "QuilBase/Slotarray.h"
 #include "table/Cellheap.h"
 #include "table/Clsfield.h"
+#include "table/Compactcells.h"
 #include "table/Fieldtypes.h"
 
 #include <algorithm>
@@ -49,6 +50,34 @@ LayoutRegistry& Registry() {
     return *registry;
 }
 
+// Works out the compact form of a layout (Clsrowcells.h, invariant 8), when
+// every column is a single value: the values from the widest to the
+// narrowest (each then lies aligned to its width), columns of one width in
+// their order.
+void LayOutCompact(RowCellLayout& layout, std::string_view letters) {
+    const std::size_t n = letters.size();
+    if (n == 0) return;
+    for (const char letter : letters)
+        if (letter == kFormulaLetter || IsArrayLetter(letter)) return;
+    layout.compactAt.resize(n);
+    std::size_t at = 0;
+    for (const std::size_t width : {16, 8, 4, 2, 1})
+        for (std::size_t i = 0; i < n; ++i) {
+            if (CompactBytes(static_cast<FieldKind>(layout.classes[i])) != width) continue;
+            layout.compactAt[i] = static_cast<std::uint32_t>(at);
+            at += width;
+        }
+    layout.compactBytes = (at + kFieldAlign - 1) / kFieldAlign * kFieldAlign;
+    layout.compactEmpty.assign(layout.compactBytes, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        VisitValueType(static_cast<FieldKind>(layout.classes[i]), [&]<class T>() {
+            // A text's eight bytes 0 are the empty text.
+            if constexpr (!std::is_same_v<T, clsString>)
+                StoreCompact(layout.compactEmpty.data() + layout.compactAt[i], T{});
+        });
+    layout.compacts = true;
+}
+
 // Works out the layout of the letters: each letter's cell after the one
 // before, and where the clsField of each starts in its bytes (a cell is
 // built once in a scratch block to see it).
@@ -82,6 +111,7 @@ std::unique_ptr<LaidOutLetters> MakeLayout(std::string_view letters) {
     }
     // A row of formula letters alone still has a block of its own.
     layout->bytes = std::max(at, kFieldAlign);
+    LayOutCompact(*layout, letters);
     return layout;
 }
 
@@ -129,6 +159,59 @@ const LaidOutLetters& LayoutFor(std::string_view letters) {
 } // namespace
 
 const RowCellLayout* RowCellLayout::numbered[RowCellLayout::kNumbers];
+
+void clsRowCells::EndCompact(const RowCellLayout& layout, char* block) noexcept {
+    for (std::size_t i = 0; i < layout.classes.size(); ++i)
+        if (layout.classes[i] == static_cast<std::uint8_t>(FieldKind::Text))
+            CompactText::Release(block + layout.compactAt[i]);
+    cellheap::Release(block, layout.compactBytes);
+}
+
+void clsRowCells::Compact(const RowCellLayout& layout) {
+    Clear();
+    char* const block = static_cast<char*>(cellheap::Allocate(layout.compactBytes));
+    std::memcpy(block, layout.compactEmpty.data(), layout.compactBytes);
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    if (layout.number != 0 && (address & ~kAddressMask) == 0) {
+        cells_ = address | (std::uintptr_t{layout.number} << kAddressBits) | kCompactTag;
+        return;
+    }
+    // The word cannot name the block: the row keeps its cells, built.
+    cellheap::Release(block, layout.compactBytes);
+    BuildMade(layout, [](char*, std::size_t&) { return true; });
+}
+
+void clsRowCells::Expand() const {
+    if (!IsCompact()) return;
+    auto& self = const_cast<clsRowCells&>(*this);
+    const RowCellLayout& layout = *Layout();
+    const char* const compact = PlainBlock();
+    const std::uintptr_t word = cells_;
+    // Empty while the cells are built, so that BuildMade ends nothing; the
+    // compact block is the row's again should they not be had.
+    self.cells_ = 0;
+    try {
+        self.BuildMade(layout, [&](char* block, std::size_t& made) {
+            for (; made < layout.classes.size();) {
+                const char* at = compact + layout.compactAt[made];
+                char* where = block + layout.starts[made];
+                VisitValueType(static_cast<FieldKind>(layout.classes[made]), [&]<class T>() {
+                    auto* cell = ::new (static_cast<void*>(where)) clsTField<T>;
+                    ++made;
+                    if constexpr (std::is_same_v<T, clsString>)
+                        cell->AssignHeld(CompactText::View(at));
+                    else
+                        cell->AssignHeld(LoadCompact<T>(at));
+                });
+            }
+            return true;
+        });
+    } catch (...) {
+        self.cells_ = word;
+        throw;
+    }
+    EndCompact(layout, const_cast<char*>(compact));
+}
 
 void clsRowCells::EndBlock(const RowCellLayout& layout, char* block, std::size_t columns) {
     for (std::size_t i = 0; i < columns; ++i) {
@@ -206,6 +289,7 @@ void clsRowCells::NeedSlots() {
 }
 
 int clsRowCells::Add(clsField* cell) {
+    Expand();
     const int count = Count();
     const int capacity = Capacity();
     if (count >= capacity) {
@@ -220,6 +304,12 @@ int clsRowCells::Add(clsField* cell) {
 
 bool clsRowCells::Replace(int i, clsField* cell) {
     if (i < 0 || i >= Count()) return false;
+    try {
+        Expand();
+    } catch (...) {
+        End(cell);
+        throw;
+    }
     clsField* old = Get(i);
     if (old == cell) return true;
     if (!HasSlots() && !OwnSlots(std::max(Capacity(), 1))) {
@@ -232,6 +322,7 @@ bool clsRowCells::Replace(int i, clsField* cell) {
 }
 
 bool clsRowCells::Remove(int i) {
+    Expand();
     if (i < 0 || i >= Count()) return false;
     NeedSlots();
     SlotTable* table = Table();
@@ -248,6 +339,7 @@ bool clsRowCells::Remove(int i) {
 }
 
 bool clsRowCells::Swap(int i, int j) {
+    Expand();
     const int count = Count();
     if (i < 0 || j < 0 || i >= count || j >= count) return false;
     if (i == j) return true;
@@ -258,6 +350,7 @@ bool clsRowCells::Swap(int i, int j) {
 }
 
 bool clsRowCells::Move(int from, int to) {
+    Expand();
     const int count = Count();
     if (from < 0 || to < 0 || from >= count || to >= count || from == to) return false;
     NeedSlots();
@@ -266,6 +359,13 @@ bool clsRowCells::Move(int from, int to) {
 }
 
 void clsRowCells::Clear() {
+    if (IsCompact()) {
+        const RowCellLayout* layout = Layout();
+        char* const block = PlainBlock();
+        cells_ = 0;
+        EndCompact(*layout, block);
+        return;
+    }
     if (HasSlots()) {
         SlotTable* table = Table();
         for (int i = 0; i < table->count; ++i) {
@@ -286,6 +386,7 @@ void clsRowCells::Clear() {
 }
 
 bool clsRowCells::InBlock(const clsField* cell) const {
+    if (IsCompact()) return false;
     const std::less_equal<const void*> atOrBefore;
     const RowCellLayout* layout = BlockLayout();
     const char* const block = Block();

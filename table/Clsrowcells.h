@@ -46,13 +46,27 @@
 //      so any thread may read one while another makes a new one.
 //   7. The container is one word. Without slots it holds the block's
 //      address in its low kAddressBits bits (a user-space address of the
-//      64-bit systems takes no more; a block's lowest bit is 0) and the
-//      layout's number (RowCellLayout::Numbered) above them. With slots it
-//      is the slot table with its lowest bit set; the table carries the
+//      64-bit systems takes no more; a block's lowest three bits are 0) and
+//      the layout's number (RowCellLayout::Numbered) above them, with
+//      kCompactTag set for a compact block (invariant 8). With slots it is
+//      the slot table with its lowest bit set; the table carries the
 //      layout, the block, the count and the room in front of the slots, so
 //      a row without slots of its own keeps none of them. A block whose
 //      address does not fit, or a layout made when no number was left,
-//      gives the row slots of its own at once.
+//      gives the row slots of its own at once (and a compact block its
+//      cells, built).
+//   8. Compact form (Compactcells.h): Compact lays out a block of the
+//      values alone, without cell objects, for a layout that compacts
+//      (every column a single value, no formula). A compact row answers
+//      Count as its layout; Get, Add, Replace, Remove, Swap and Move first
+//      build the cells of its values in a block laid out as Build lays it
+//      (Expand), and the row keeps them from then on, so a clsField* taken
+//      from it stays good as before. Get builds them on a const container
+//      too: a row is never read by two threads at once without a lock (the
+//      server reads its archive under the component's lock). The readers
+//      and writers of the row (Clsrow.cpp) reach a compact value without
+//      building its cell. Expand raises std::bad_alloc, the row still
+//      compact, when the block or a longer text cannot be had.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -87,6 +101,14 @@ struct RowCellLayout {
     std::vector<std::uint32_t> starts;
     std::vector<FieldBuilder> builders;
     std::uint32_t number = 0;
+    // The compact form (invariant 8): whether the layout's rows are kept
+    // compact, the bytes of a compact block, where each column's value lies
+    // in it, and the block of empty values a row starts from (each value
+    // as its cell is built empty).
+    bool compacts = false;
+    std::size_t compactBytes = 0;
+    std::vector<std::uint32_t> compactAt;
+    std::vector<char> compactEmpty;
 
     // The layout of a number, null for 0 or one not given.
     static const RowCellLayout* Numbered(std::uint32_t n) { return numbered[n]; }
@@ -109,6 +131,10 @@ public:
         return layout ? static_cast<int>(layout->offsets.size()) : 0;
     }
     clsField* Get(int i) const {
+        if (IsCompact()) {
+            if (i < 0 || i >= Count()) return nullptr;
+            Expand();
+        }
         if (HasSlots()) {
             const SlotTable* table = Table();
             return i >= 0 && i < table->count ? table->Slots()[i] : nullptr;
@@ -124,6 +150,25 @@ public:
         return at == RowCellLayout::kNoCell ? nullptr
                                             : reinterpret_cast<clsField*>(PlainBlock() + at);
     }
+
+    // Ends every cell and lays out a compact block of the layout's empty
+    // values (invariant 8); layout.compacts. Raises std::bad_alloc as Build.
+    void Compact(const RowCellLayout& layout);
+    // A compact row's cells built, each holding its value (invariant 8);
+    // nothing for a row that is not compact.
+    void Expand() const;
+    // Compact: the block, its layout in layout (column i's value of the
+    // kind layout->classes[i] at layout->compactAt[i]). Null, layout
+    // untouched, for a row that is not compact.
+    const char* CompactBlock(const RowCellLayout*& layout) const {
+        if (!IsCompact()) return nullptr;
+        layout = Layout();
+        return PlainBlock();
+    }
+    char* CompactBlock(const RowCellLayout*& layout) {
+        return const_cast<char*>(std::as_const(*this).CompactBlock(layout));
+    }
+    bool IsCompact() const { return (cells_ & kCompactTag) != 0; }
 
     // Ends every cell and builds one empty cell per letter in a new block
     // laid out for the letters; a formula letter ('=') leaves its column
@@ -165,7 +210,7 @@ public:
     // cell is of class layout->classes[i] at layout->offsets[i] in it. Null,
     // layout untouched, with slots or without a block.
     const char* LaidOutBlock(const RowCellLayout*& layout) const {
-        if (HasSlots()) return nullptr;
+        if (HasSlots() || IsCompact()) return nullptr;
         const RowCellLayout* own = Layout();
         if (!own) return nullptr;
         layout = own;
@@ -200,8 +245,10 @@ private:
         clsField* const* Slots() const { return reinterpret_cast<clsField* const*>(this + 1); }
     };
     static constexpr std::uintptr_t kSlotTag = 1;
+    static constexpr std::uintptr_t kCompactTag = 2;
     static constexpr int kAddressBits = 48;
-    static constexpr std::uintptr_t kAddressMask = (std::uintptr_t{1} << kAddressBits) - 1;
+    static constexpr std::uintptr_t kAddressMask =
+        ((std::uintptr_t{1} << kAddressBits) - 1) & ~kCompactTag;
     static_assert(sizeof(std::uintptr_t) == 8 &&
                   (std::uintptr_t{RowCellLayout::kNumbers - 1} >> (64 - kAddressBits)) == 0);
 
@@ -216,6 +263,8 @@ private:
     char* Block() const { return HasSlots() ? Table()->block : PlainBlock(); }
     // The slots there is room for: the count without slots of its own.
     int Capacity() const { return HasSlots() ? Table()->capacity : Count(); }
+    // A compact block's texts given back, then the block.
+    static void EndCompact(const RowCellLayout& layout, char* block) noexcept;
 
     void End(clsField* cell);
     void FreeStorage();

@@ -5,6 +5,7 @@
 #include "QuilBase/Clsvariant.h"
 #include "QuilBase/Scrambler.h"
 #include "table/Clsfield.h"
+#include "table/Compactcells.h"
 #include "table/Fieldbytes.h"
 
 #include <bit>
@@ -279,13 +280,19 @@ int ReadTextBuffer(int keyA, int keyB, const char* src, int length, CellText& te
     });
 }
 
-bool ReadTextFile(int keyA, int keyB, clsFile& file, CellText& text) {
+namespace {
+
+// FieldValue<clsString>::ReadFile into a text's own bytes: resize(n) makes
+// the text n bytes long and answers where they go, assign(view) takes a
+// copy of a text.
+template <class Resize, class Assign>
+bool ReadTextFileInto(int keyA, int keyB, clsFile& file, Resize&& resize, Assign&& assign) {
     int n = 0;
     if (!file.ReadVarInt(n) || n < 0) return false;
     // Bytes the file's block holds go straight into the cell, turned back
     // there: the read cannot fall short.
     if (n > 0 && static_cast<std::size_t>(n) <= file.HeldAhead().size() && file.IsOk()) {
-        char* at = text.Resize(static_cast<std::size_t>(n));
+        char* at = resize(static_cast<std::size_t>(n));
         file.Read(at, n);
         UnscrambleBytes(KeyOf(keyA, keyB), at, n);
         return true;
@@ -298,14 +305,28 @@ bool ReadTextFile(int keyA, int keyB, clsFile& file, CellText& text) {
         clsString read;
         if (!read.ReadFrom(file, n)) return false;
         read.Unscramble(KeyOf(keyA, keyB));
-        text.Assign(read.View());
+        assign(read.View());
         return true;
     }
     char bytes[kStackBytes];
     if ((n > 0 && file.Read(bytes, n) != n) || !file.IsOk()) return false;
     UnscrambleBytes(KeyOf(keyA, keyB), bytes, n);
-    text.Assign({bytes, static_cast<std::size_t>(n)});
+    assign(std::string_view(bytes, static_cast<std::size_t>(n)));
     return true;
+}
+
+} // namespace
+
+bool ReadTextFile(int keyA, int keyB, clsFile& file, CellText& text) {
+    return ReadTextFileInto(
+        keyA, keyB, file, [&](std::size_t n) { return text.Resize(n); },
+        [&](std::string_view bytes) { text.Assign(bytes); });
+}
+
+bool ReadCompactTextFile(int keyA, int keyB, clsFile& file, char* text) {
+    return ReadTextFileInto(
+        keyA, keyB, file, [&](std::size_t n) { return CompactText::Resize(text, n); },
+        [&](std::string_view bytes) { CompactText::Assign(text, bytes); });
 }
 
 // --- Variants ----------------------------------------------------------------------

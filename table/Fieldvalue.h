@@ -143,6 +143,8 @@ int ReadTextBuffer(int keyA, int keyB, const char* src, int length, CellText& te
 // FieldValue<clsString>::ReadFile into a text cell's own bytes: a short text
 // makes no clsString on the way. False (text unchanged) as ReadFile.
 bool ReadTextFile(int keyA, int keyB, clsFile& file, CellText& text);
+// The same into the 8 bytes of a compact text at text (Compactcells.h).
+bool ReadCompactTextFile(int keyA, int keyB, clsFile& file, char* text);
 
 extern template struct FieldValue<clsString>;
 extern template struct FieldValue<bool>;

@@ -1,0 +1,117 @@
+#include "table/Compactcells.h"
+
+#include "table/Cellheap.h"
+
+#include <bit>
+#include <climits>
+#include <stdexcept>
+
+namespace zorvan {
+
+static_assert(std::endian::native == std::endian::little,
+              "a compact text's tag is the high byte of its block's address");
+
+char* CompactText::Resize(char* at, std::size_t length) {
+    if (length <= kInlineBytes) {
+        Release(at);
+        at[7] = static_cast<char>(length);
+        return at;
+    }
+    if (length > static_cast<std::size_t>(INT_MAX))
+        throw std::length_error("CompactText: text too long");
+    char* const block = NewBlock(length);
+    Release(at);
+    SetBlock(at, block);
+    return block + sizeof(std::uint32_t);
+}
+
+char* CompactText::NewBlock(std::size_t length) {
+    const auto counted = static_cast<std::uint32_t>(length);
+    char* const block = static_cast<char*>(cellheap::Allocate(sizeof counted + length));
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
+    if ((address & ~kAddressBits) != 0) {
+        // An address the 56 bits cannot name: none a 64-bit system gives
+        // user space today.
+        cellheap::Release(block, sizeof counted + length);
+        throw std::bad_alloc();
+    }
+    std::memcpy(block, &counted, sizeof counted);
+    return block;
+}
+
+void CompactText::SetBlock(char* at, const char* block) {
+    const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
+    const std::uint64_t word = address | (std::uint64_t{kHeapTag} << 56);
+    std::memcpy(at, &word, sizeof word);
+}
+
+void CompactText::Assign(char* at, std::string_view text) {
+    if (text.size() <= kInlineBytes) {
+        char fresh[8] = {};
+        if (!text.empty()) std::memcpy(fresh, text.data(), text.size());
+        fresh[7] = static_cast<char>(text.size());
+        Release(at);
+        std::memcpy(at, fresh, sizeof fresh);
+        return;
+    }
+    if (text.size() > static_cast<std::size_t>(INT_MAX))
+        throw std::length_error("CompactText: text too long");
+    char* const block = NewBlock(text.size());
+    std::memcpy(block + sizeof(std::uint32_t), text.data(), text.size());
+    Release(at);
+    SetBlock(at, block);
+}
+
+void CompactText::Release(char* at) noexcept {
+    if (static_cast<unsigned char>(at[7]) == kHeapTag) {
+        const std::string_view text = View(at);
+        cellheap::Release(const_cast<char*>(Block(at)), sizeof(std::uint32_t) + text.size());
+    }
+    std::memset(at, 0, 8);
+}
+
+namespace {
+
+template <class... T> constexpr std::size_t LargestCell() {
+    std::size_t largest = 0;
+    ((largest = sizeof(clsTField<T>) > largest ? sizeof(clsTField<T>) : largest), ...);
+    return largest;
+}
+
+} // namespace
+
+clsField* CompactCell::Load(FieldKind kind, const char* at) {
+    static_assert(LargestCell<clsString, bool, clsCurrency, clsDateTime, double, char, short, int,
+                              float, std::uint64_t>() <= kRoom);
+    End();
+    kind_ = kind;
+    cell_ = VisitValueType(kind, [&]<class T>() -> clsField* {
+        auto* cell = ::new (static_cast<void*>(room_)) clsTField<T>;
+        if constexpr (std::is_same_v<T, clsString>) {
+            try {
+                cell->AssignHeld(CompactText::View(at));
+            } catch (...) {
+                cell->~clsTField<T>();
+                throw;
+            }
+        } else {
+            cell->AssignHeld(LoadCompact<T>(at));
+        }
+        return cell;
+    });
+    return cell_;
+}
+
+void CompactCell::Store(char* at) const {
+    VisitValueType(kind_, [&]<class T>() {
+        const auto& cell = *static_cast<const clsTField<T>*>(cell_);
+        if constexpr (std::is_same_v<T, clsString>) {
+            const std::string_view text = cell.Held().View();
+            if (text != CompactText::View(at)) CompactText::Assign(at, text);
+        } else {
+            StoreCompact(at, cell.Held());
+        }
+    });
+}
+
+} // namespace zorvan
