@@ -140,19 +140,26 @@ bool SplitAssignments(const clsString& text, std::vector<Assignment>& out) {
     return open == 0 && depth == 0;
 }
 
-// The stored form of the cells an update wrote, put back when it fails.
+// The stored form of the cells an update wrote, put back when it fails:
+// each kept by its data row and that row's column, so that a row keeping
+// its values compact keeps them so.
 class CellUndo {
 public:
     void Save(clsRow* row, int col) {
-        clsField* cell = row ? row->GetField(col) : nullptr;
+        zorvan::clsRowData* data = row ? row->GetRowData() : nullptr;
+        if (!data) return;
+        const auto* reference = dynamic_cast<const zorvan::clsRowReference*>(row);
+        const int at = reference ? reference->MapColumn(col) : col;
+        zorvan::CompactCell view;
+        const clsField* cell = data->ViewField(at, view);
         if (!cell) return;
-        Saved s{cell, clsString(), row->GetDataOwner()};
+        Saved s{data, at, clsString(), row->GetDataOwner()};
         cell->WriteToBuffer(0, 0, s.bytes);
         saved_.push_back(std::move(s));
     }
     void Restore() {
         for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            it->cell->ReadFromBuffer(0, 0, it->bytes.c_str(), it->bytes.Length());
+            it->row->ReadCellBuffer(it->col, it->bytes.c_str(), it->bytes.Length());
             // Written past the row: the table's lookup maps must learn of it.
             if (it->owner) it->owner->NoteCellWrite();
         }
@@ -161,7 +168,8 @@ public:
 
 private:
     struct Saved {
-        clsField* cell;
+        zorvan::clsRowData* row;
+        int col;
         clsString bytes;
         clsRowSet* owner;
     };

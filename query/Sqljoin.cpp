@@ -142,13 +142,6 @@ bool PlainClassOf(char letter, PlainCell& plain) {
     return true;
 }
 
-// The cell as its class, which a joined row's column always builds.
-template <class Cell> Cell& ExactCell(clsField* cell) {
-    if (!cell || typeid(*cell) != typeid(Cell))
-        quilbase::ThrowError("join: a column changed class");
-    return *static_cast<Cell*>(cell);
-}
-
 // A text in two words: up to kInlineBytes bytes in the words themselves,
 // their count in the last byte; a longer one as the address and length of
 // its bytes in the cell it was read from (kLongText in the last byte).
@@ -239,24 +232,38 @@ struct JoinSide {
     }
 };
 
+// The value into the joined row's column, which always holds a cell, or a
+// compact value, of its class.
+void PutValue(clsRowData& row, int col, const clsField& value) {
+    if (!row.CopyValue(col, value)) quilbase::ThrowError("join: a column changed class");
+}
+
 // Writes row p's plain values (values) into the joined row's cells from
 // column firstCol on, as a copy of the cells they were read from would.
 void PutPlain(const JoinSide& side, clsRowData& row, int p, int firstCol) {
     const std::uint64_t* word = side.values.data() + static_cast<std::size_t>(p) * side.words;
     for (std::size_t c = 0; c < side.plain.size(); ++c) {
-        clsField* cell = row.GetField(firstCol + static_cast<int>(c));
+        const int col = firstCol + static_cast<int>(c);
         switch (side.plain[c]) {
-        case PlainCell::kInt:
-            ExactCell<clsTField<int>>(cell).AssignHeld(
-                static_cast<int>(static_cast<std::uint32_t>(*word++)));
+        case PlainCell::kInt: {
+            clsTField<int> value;
+            value.AssignHeld(static_cast<int>(static_cast<std::uint32_t>(*word++)));
+            PutValue(row, col, value);
             break;
-        case PlainCell::kDouble:
-            ExactCell<clsTField<double>>(cell).AssignHeld(std::bit_cast<double>(*word++));
+        }
+        case PlainCell::kDouble: {
+            clsTField<double> value;
+            value.AssignHeld(std::bit_cast<double>(*word++));
+            PutValue(row, col, value);
             break;
-        case PlainCell::kText:
-            ExactCell<clsTField<clsString>>(cell).AssignHeld(PlainText(word));
+        }
+        case PlainCell::kText: {
+            clsTField<clsString> value;
+            value.AssignHeld(PlainText(word));
+            PutValue(row, col, value);
             word += 2;
             break;
+        }
         }
     }
 }

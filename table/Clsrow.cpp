@@ -161,19 +161,25 @@ void clsRow::SetModified() {
     if (owner_) owner_->NoteCellWrite();
 }
 
+const clsField* clsRow::ViewField(int col, CompactCell& /*view*/) const {
+    return GetField(col);
+}
+
 int clsRow::GetValueCount(int col) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->GetCount() : -1;
 }
 
 bool clsRow::TestCondition(int colA, int colB, int flags, const FieldList* constants) const {
     if (flags & kNoTest) return true;
-    const auto operand = [&](int col) -> const clsField* {
-        if (col >= 0) return GetField(col);
+    const auto operand = [&](int col, CompactCell& view) -> const clsField* {
+        if (col >= 0) return ViewField(col, view);
         return constants ? constants->Get(-col - 1) : nullptr;
     };
-    const clsField* a = operand(colA);
-    const clsField* b = operand(colB);
+    CompactCell viewA, viewB;
+    const clsField* a = operand(colA, viewA);
+    const clsField* b = operand(colB, viewB);
     if (!a || !b) return false;
     bool holds = false;
     if (!(flags & kTextMode)) {
@@ -204,14 +210,16 @@ bool clsRow::TestCondition(int colA, int colB, int flags, const FieldList* const
 
 int clsRow::CompareField(int col, const clsRow* otherRow, int otherCol) const {
     if (!GetOwner()) return -1;
-    const clsField* a = GetField(col);
-    const clsField* b = otherRow ? otherRow->GetField(otherCol) : nullptr;
+    CompactCell viewA, viewB;
+    const clsField* a = ViewField(col, viewA);
+    const clsField* b = otherRow ? otherRow->ViewField(otherCol, viewB) : nullptr;
     if (!a) return b ? -1 : 0;
     return a->CompareSameType(b);
 }
 
 int clsRow::CompareFieldValue(int col, const clsField* value) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->CompareSameType(value) : -1;
 }
 
@@ -219,7 +227,8 @@ bool clsRow::MatchTexts(const clsCStrings& texts) const {
     for (int i = 0; i < texts.Count(); ++i) {
         const clsString* entry = texts.Get(i);
         if (!entry) continue;
-        const clsField* cell = GetField(i);
+        CompactCell view;
+        const clsField* cell = ViewField(i, view);
         if (!cell) return false;
         const clsString text = cell->GetString(0);
         if (text.Length() != entry->Length() || text.Compare(*entry, false) != 0) return false;
@@ -228,47 +237,56 @@ bool clsRow::MatchTexts(const clsCStrings& texts) const {
 }
 
 quilbase::clsVariant* clsRow::GetVariant(int col, int idx) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->GetVariant(idx) : nullptr;
 }
 
 clsString clsRow::GetString(int col, int idx) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->GetString(idx) : clsString();
 }
 
 int clsRow::GetInt(int col, int idx) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->GetInt(idx) : 0;
 }
 
 char clsRow::GetChar(int col, int idx) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->GetChar(idx) : '\0';
 }
 
 bool clsRow::GetBool(int col, int idx) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->GetBool(idx) : false;
 }
 
 std::uint64_t clsRow::GetUInt64(int col, int idx) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->GetUInt64(idx) : 0;
 }
 
 long double clsRow::GetDouble(int col, int idx) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->GetDouble(idx) : 0;
 }
 
 clsCurrency clsRow::GetCurrency(int col, int idx) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->GetCurrency(idx) : clsString().ToCurrency();
 }
 
 clsDateTime clsRow::GetDateTime(int col, int idx) const {
-    const clsField* cell = GetField(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? cell->GetDateTime(idx) : clsDateTime();
 }
 
@@ -315,12 +333,12 @@ bool clsRowData::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
         const int n = other->GetFieldCount();
         for (int i = 0; i < n; ++i) {
             const int col = firstCol + i;
-            clsField* mine = cells_.Get(col);
-            if (!mine) continue;
-            if (const clsField* theirs = other->GetField(i))
+            if (!HasCell(col)) continue;
+            CompactCell view;
+            if (const clsField* theirs = other->ViewField(i, view))
                 CopyCell(col, *theirs);
             else
-                mine->SetString(quilbase::EmptyString(), 0);
+                ChangeCell(col, [](clsField& mine) { mine.SetString(quilbase::EmptyString(), 0); });
         }
     }
     // Through SetId, so the archive's counter passes the id and no later row
@@ -337,8 +355,13 @@ void clsRowData::BuildJoined(const clsField* const* left, int leftCount,
     if (!right) rightCount = 0;
     const clsString& letters = owner_->GetDefinition().GetTypeLetters();
     const int n = letters.Length();
-    // Every cell in the row's one block; a copy lands in the cell there.
-    cells_.Build(letters);
+    // Every cell in the row's one block, or every value in its compact
+    // block; a copy lands in the cell or the value there.
+    const RowCellLayout& layout = clsRowCells::LayoutOf(letters);
+    if (layout.compacts)
+        cells_.Compact(layout);
+    else
+        cells_.Build(letters);
     for (int col = 0; col < n; ++col) {
         // The right side's copy comes last, so it wins where both reach.
         const clsField* theirs = nullptr;
@@ -350,17 +373,17 @@ void clsRowData::BuildJoined(const clsField* const* left, int leftCount,
             theirs = left[col];
             copied = true;
         }
-        clsField* cell = cells_.Get(col);
         if (theirs) {
-            if (!cell || !CopyFieldValue(*cell, *theirs)) cells_.Replace(col, theirs->Clone());
+            if (!CopyValue(col, *theirs)) cells_.Replace(col, theirs->Clone());
             continue;
         }
-        if (!cell) quilbase::ThrowError("clsPCollection: not enough memory");
+        if (!HasCell(col)) quilbase::ThrowError("clsPCollection: not enough memory");
         // The empty value CopyFrom gives a cell its side does not have: a
         // single value is built empty already, an array takes one empty
         // element.
         SetModified();
-        if (copied && IsArrayLetter(letters[col])) cell->SetString(quilbase::EmptyString(), 0);
+        if (copied && IsArrayLetter(letters[col]))
+            cells_.Get(col)->SetString(quilbase::EmptyString(), 0);
     }
     if (deleted) MarkDeleted();
 }
@@ -369,8 +392,8 @@ void clsRowData::BuildJoined(const clsField* const* left, int leftCount,
 // this row, so the copy computes and saves its formula; anything else is
 // copied as the value it holds.
 void clsRowData::CopyCell(int col, const clsField& theirs) {
+    if (!HasCell(col) || CopyValue(col, theirs)) return;
     clsField* mine = cells_.Get(col);
-    if (!mine || CopyFieldValue(*mine, theirs)) return;
     using FormulaCell = clsTFormulaField<clsString>;
     const auto* formula = dynamic_cast<const FormulaCell*>(&theirs);
     clsField* copy =
@@ -378,11 +401,35 @@ void clsRowData::CopyCell(int col, const clsField& theirs) {
     cells_.Replace(col, copy);
 }
 
+bool clsRowData::CopyValue(int col, const clsField& theirs) {
+    FieldKind kind{};
+    if (char* at = CompactValue(col, kind))
+        return VisitValueType(kind, [&]<class T>() {
+            if (typeid(theirs) != typeid(clsTField<T>)) return false;
+            const auto& cell = static_cast<const clsTField<T>&>(theirs);
+            if constexpr (std::is_same_v<T, clsString>)
+                CompactText::Assign(at, cell.Held().View());
+            else
+                StoreCompact(at, cell.Held());
+            return true;
+        });
+    clsField* mine = cells_.Get(col);
+    return mine && CopyFieldValue(*mine, theirs);
+}
+
+int clsRowData::ReadCellBuffer(int col, const char* src, int length) {
+    int used = -1;
+    ChangeCell(col, [&](clsField& cell) { used = cell.ReadFromBuffer(0, 0, src, length); });
+    return used;
+}
+
 int clsRowData::EvaluateField(clsTableHost* archive, clsRowSet* /*rowSet*/,
                               const clsString& /*name*/, char letter, const clsString& expression,
                               bool create, bool quote, int col) {
-    clsField* cell = create ? CreateField(letter, clsString()) : GetField(col);
-    if (!cell) return -1;
+    // A compact value is set through the cell of its value, once computed.
+    const bool compact = !create && cells_.IsCompact();
+    clsField* cell = create ? CreateField(letter, clsString()) : compact ? nullptr : GetField(col);
+    if (compact ? !HasCell(col) : !cell) return -1;
     clsString value;
     if (quote) {
         value = expression;
@@ -390,7 +437,10 @@ int clsRowData::EvaluateField(clsTableHost* archive, clsRowSet* /*rowSet*/,
         archive->GetCurrentUser()->Solve(expression, value, false, false);
     }
     SetModified();
-    cell->SetString(value, 0);
+    if (compact)
+        ChangeCell(col, [&](clsField& own) { own.SetString(value, 0); });
+    else
+        cell->SetString(value, 0);
     return col;
 }
 
@@ -443,11 +493,34 @@ struct FileSource {
     bool VarInt(int& value) { return file.ReadVarInt(value); }
 };
 
+// The compact value of kind at value read from the file as its cell's
+// ReadFromFile reads it: the same value and answer.
+bool ReadCompactFile(FieldKind kind, char* value, int keyA, int keyB, quilbase::clsFile& file) {
+    return VisitValueType(kind, [&]<class T>() {
+        if constexpr (std::is_same_v<T, clsString>) {
+            return ReadCompactTextFile(keyA, keyB, file, value);
+        } else {
+            T held = LoadCompact<T>(value);
+            if (!FieldValue<T>::ReadFile(keyA, keyB, file, held)) return false;
+            StoreCompact(value, held);
+            return true;
+        }
+    });
+}
+
 } // namespace
 
 bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) {
     FileSource source{file};
     return ReadRecord<true>(source, hasStatus, [&] {
+        const RowCellLayout* layout = nullptr;
+        if (char* values = cells_.CompactBlock(layout)) {
+            for (std::size_t i = 0; i < layout->classes.size(); ++i)
+                if (!ReadCompactFile(static_cast<FieldKind>(layout->classes[i]),
+                                     values + layout->compactAt[i], keyA, keyB, file))
+                    return false;
+            return true;
+        }
         // Reading or writing a cell's value changes no column: the count once.
         for (int i = 0, n = cells_.Count(); i < n; ++i) {
             clsField* cell = cells_.Get(i);
@@ -518,6 +591,28 @@ inline bool TakeHeldCell(clsTField<T>& cell, const unsigned char*& at, const uns
     }
 }
 
+// TakeHeldCell for the compact value of kind at value (Compactcells.h): the
+// same value, answer and bytes taken.
+inline bool TakeHeldCompact(FieldKind kind, char* value, const unsigned char*& at,
+                            const unsigned char* end) {
+    return VisitValueType(kind, [&]<class T>() {
+        if constexpr (std::is_same_v<T, clsString>) {
+            int n = 0;
+            if (!TakeHeldVarInt(at, end, n) || n < 0 || n > end - at) return false;
+            CompactText::Assign(value, std::string_view(reinterpret_cast<const char*>(at),
+                                                        static_cast<std::size_t>(n)));
+            at += n;
+            return true;
+        } else {
+            // A date's form sets the bytes it holds into the value held.
+            T held = LoadCompact<T>(value);
+            if (!TakeHeldValue(at, end, held)) return false;
+            StoreCompact(value, held);
+            return true;
+        }
+    });
+}
+
 // clsFieldCollection<T>::TakeFileForm, or (an array of texts or dates, whose
 // elements are no fixed bytes) the cell's ReadFromFile through the file.
 template <class T>
@@ -573,13 +668,21 @@ inline bool MakeHeldCell(char* where, std::uint8_t cls, const unsigned char*& at
 
 bool clsRowData::ReadHeldRecord(quilbase::clsFile& file, bool hasStatus,
                                 const RowCellLayout* unbuilt) {
+    // A row made without cells has its values kept compact where its
+    // layout allows it, else its cells built.
     const auto buildEmpty = [&] {
-        cells_.BuildMade(*unbuilt, [](char*, std::size_t&) { return true; });
+        if (unbuilt->compacts)
+            cells_.Compact(*unbuilt);
+        else
+            cells_.BuildMade(*unbuilt, [](char*, std::size_t&) { return true; });
     };
     const RowCellLayout* layout = unbuilt;
     char* const block = unbuilt ? nullptr : cells_.LaidOutBlock(layout);
+    const bool compact = unbuilt ? unbuilt->compacts : cells_.IsCompact();
+    if (!unbuilt && compact) cells_.CompactBlock(layout);
     // The older date form and a stream in error take the file's own reads.
-    if ((!unbuilt && !block) || file.OlderDateForm() || !file.IsOk() || file.HeldAhead().empty()) {
+    if ((!unbuilt && !block && !compact) || file.OlderDateForm() || !file.IsOk() ||
+        file.HeldAhead().empty()) {
         if (unbuilt) buildEmpty();
         return ReadFromFile(0, 0, file, hasStatus);
     }
@@ -596,7 +699,21 @@ bool clsRowData::ReadHeldRecord(quilbase::clsFile& file, bool hasStatus,
         const unsigned char* at = walk.at;
         bool taken = true;
         try {
-            if (unbuilt) {
+            if (compact) {
+                if (unbuilt) buildEmpty();
+                const RowCellLayout* own = nullptr;
+                if (char* values = cells_.CompactBlock(own)) {
+                    const std::uint32_t* const places = own->compactAt.data();
+                    for (std::size_t i = 0; taken && i < n; ++i)
+                        taken = TakeHeldCompact(static_cast<FieldKind>(classes[i]),
+                                                values + places[i], at, walk.end);
+                } else {
+                    // Its values could not be kept compact: its cells, built.
+                    for (std::size_t i = 0; taken && i < n; ++i)
+                        taken = ReadHeldCell(cells_.Get(static_cast<int>(i)), classes[i], at, walk,
+                                             file);
+                }
+            } else if (unbuilt) {
                 taken = cells_.BuildMade(*unbuilt, [&](char* cells, std::size_t& made) {
                     while (made < n) {
                         if (classes[made] == CellClass::kNoCell)
@@ -672,6 +789,24 @@ bool WriteLaidOutCells(const char* block, const RowCellLayout& layout, std::uint
     return true;
 }
 
+// The values of a compact block laid out by layout, each written as its
+// cell's WriteToFile writes it.
+bool WriteCompactValues(const char* block, const RowCellLayout& layout, std::uint32_t low,
+                        std::uint32_t high, quilbase::clsFile& file) {
+    const std::size_t n = layout.classes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char* at = block + layout.compactAt[i];
+        if (!VisitValueType(static_cast<FieldKind>(layout.classes[i]), [&]<class T>() {
+                if constexpr (std::is_same_v<T, clsString>)
+                    return WriteValueFile(low, high, file, CompactText::View(at));
+                else
+                    return WriteValueFile(low, high, file, LoadCompact<T>(at));
+            }))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool writeDeleted) const {
@@ -682,7 +817,11 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
     // The file and the cells answer failures, they raise none.
     if (!file.PutChar(kTagLive) || file.WriteVarInt(id_) == 0) return false;
     const RowCellLayout* layout = nullptr;
-    if (const char* block = cells_.LaidOutBlock(layout)) {
+    if (const char* values = cells_.CompactBlock(layout)) {
+        if (!WriteCompactValues(values, *layout, static_cast<std::uint32_t>(keyA),
+                                static_cast<std::uint32_t>(keyB), file))
+            return false;
+    } else if (const char* block = cells_.LaidOutBlock(layout)) {
         if (!WriteLaidOutCells(block, *layout, static_cast<std::uint32_t>(keyA),
                                static_cast<std::uint32_t>(keyB), file))
             return false;
@@ -700,8 +839,10 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
 bool clsRowData::WriteToBuffer(clsString& out, int keyA, int keyB) const {
     out += kTagLive;
     out.AppendVarUInt32(static_cast<std::uint32_t>(id_));
-    for (int i = 0, n = cells_.Count(); i < n; ++i)
-        if (const clsField* cell = cells_.Get(i)) cell->WriteToBuffer(keyA, keyB, out);
+    for (int i = 0, n = cells_.Count(); i < n; ++i) {
+        CompactCell view;
+        if (const clsField* cell = ViewField(i, view)) cell->WriteToBuffer(keyA, keyB, out);
+    }
     if (const int height = Height(); height > 0) {
         out += static_cast<char>(kHeightMark);
         out.AppendVarUInt32(static_cast<std::uint32_t>(height));
@@ -715,9 +856,10 @@ bool clsRowData::ReadFromBuffer(int keyA, int keyB, const clsString& src) {
     StoreHeight(0);
     int pos = 0;
     for (int i = 0, n = cells_.Count(); i < n; ++i) {
-        clsField* cell = cells_.Get(i);
-        if (!cell) continue;
-        const int used = cell->ReadFromBuffer(keyA, keyB, src.c_str() + pos, src.Length() - pos);
+        int used = 0;
+        ChangeCell(i, [&](clsField& cell) {
+            used = cell.ReadFromBuffer(keyA, keyB, src.c_str() + pos, src.Length() - pos);
+        });
         if (used < 0) return false;
         pos += used;
     }
@@ -743,9 +885,12 @@ bool clsRowData::ReadPacked(const clsString& buffer) {
         const int start = GetPackedOffset(buffer, i, count);
         const int end = GetPackedOffset(buffer, i + 1, count);
         if (start < 2 * count || end < start || end > buffer.Length()) return false;
-        clsField* cell = cells_.Get(i);
-        if (!cell || end == start) continue;
-        if (cell->ReadFromBuffer(0, 0, buffer.c_str() + start, end - start) < 0) return false;
+        if (!HasCell(i) || end == start) continue;
+        int used = 0;
+        ChangeCell(i, [&](clsField& cell) {
+            used = cell.ReadFromBuffer(0, 0, buffer.c_str() + start, end - start);
+        });
+        if (used < 0) return false;
     }
     return true;
 }
@@ -755,7 +900,8 @@ bool clsRowData::GetLine(clsString& out, bool trim, int mode, const clsString& l
     // Getters raise nothing (a formula that fails reads as empty text); only
     // memory running out can stop the line.
     for (int i = 0; i < cells_.Count(); ++i) {
-        const clsField* cell = cells_.Get(i);
+        CompactCell view;
+        const clsField* cell = ViewField(i, view);
         clsString text = cell ? cell->GetText(lineBreak) : clsString();
         if (trim) text.Trim(' ');
         if (mode != 0 && mode != 1) continue;
@@ -776,51 +922,110 @@ bool clsRowData::SetFromLine(const clsString& line, bool trim, const clsString& 
     for (int i = 0; i < pieces; ++i) {
         clsString piece = quilbase::GetToken(line, '\t', pos);
         const int col = mapped ? colMap->ValueAt(i) : i;
-        clsField* cell = cells_.Get(col);
-        if (!cell) continue;
+        if (!HasCell(col)) continue;
         if (trim) piece.Trim(' ');
         if (col == autoIncCol && piece.ToInt() < 1) continue;
-        cell->SetText(piece, lineBreak);
+        ChangeCell(col, [&](clsField& cell) { cell.SetText(piece, lineBreak); });
     }
     return true;
 }
 
-clsField* clsRowData::CellToSet(int col) {
+char* clsRowData::CompactValue(int col, FieldKind& kind) const {
+    const RowCellLayout* layout = nullptr;
+    const char* block = cells_.CompactBlock(layout);
+    if (!block || col < 0 || static_cast<std::size_t>(col) >= layout->classes.size())
+        return nullptr;
+    const auto at = static_cast<std::size_t>(col);
+    kind = static_cast<FieldKind>(layout->classes[at]);
+    return const_cast<char*>(block) + layout->compactAt[at];
+}
+
+template <class Change> bool clsRowData::ChangeCell(int col, Change&& change) {
+    FieldKind kind{};
+    if (char* at = CompactValue(col, kind)) {
+        CompactCell cell;
+        change(*cell.Load(kind, at));
+        cell.Store(at);
+        return true;
+    }
+    if (cells_.IsCompact()) return false;
     clsField* cell = cells_.Get(col);
-    if (cell) SetModified();
-    return cell;
+    if (!cell) return false;
+    change(*cell);
+    return true;
+}
+
+template <class Change> void clsRowData::SetCell(int col, Change&& change) {
+    if (!HasCell(col)) return;
+    SetModified();
+    ChangeCell(col, change);
+}
+
+const clsField* clsRowData::ViewField(int col, CompactCell& view) const {
+    FieldKind kind{};
+    if (const char* at = CompactValue(col, kind)) return view.Load(kind, at);
+    return cells_.Get(col);
+}
+
+// A text column's compact text, and an integer column's compact value, are
+// what their cells' getters would answer.
+clsString clsRowData::GetString(int col, int idx) const {
+    FieldKind kind{};
+    if (const char* at = CompactValue(col, kind); at && kind == FieldKind::Text)
+        return clsString(CompactText::View(at));
+    return clsRow::GetString(col, idx);
+}
+
+int clsRowData::GetInt(int col, int idx) const {
+    FieldKind kind{};
+    if (const char* at = CompactValue(col, kind); at && kind == FieldKind::Int)
+        return LoadCompact<int>(at);
+    return clsRow::GetInt(col, idx);
 }
 
 void clsRowData::SetString(int col, const clsString& text, int idx) {
-    if (clsField* cell = CellToSet(col)) cell->SetString(text, idx);
+    // A text column takes the text as its cell's SetString takes it.
+    FieldKind kind{};
+    if (char* at = CompactValue(col, kind); at && kind == FieldKind::Text) {
+        SetModified();
+        CompactText::Assign(at, text.View());
+        return;
+    }
+    SetCell(col, [&](clsField& cell) { cell.SetString(text, idx); });
 }
 
 void clsRowData::SetInt(int col, int value, int idx) {
-    if (clsField* cell = CellToSet(col)) cell->SetInt(value, idx);
+    FieldKind kind{};
+    if (char* at = CompactValue(col, kind); at && kind == FieldKind::Int) {
+        SetModified();
+        StoreCompact(at, FieldValue<int>::FromInt(value));
+        return;
+    }
+    SetCell(col, [&](clsField& cell) { cell.SetInt(value, idx); });
 }
 
 void clsRowData::SetChar(int col, char value, int idx) {
-    if (clsField* cell = CellToSet(col)) cell->SetChar(value, idx);
+    SetCell(col, [&](clsField& cell) { cell.SetChar(value, idx); });
 }
 
 void clsRowData::SetBool(int col, bool value, int idx) {
-    if (clsField* cell = CellToSet(col)) cell->SetBool(value, idx);
+    SetCell(col, [&](clsField& cell) { cell.SetBool(value, idx); });
 }
 
 void clsRowData::SetInt64(int col, std::uint64_t value, int idx) {
-    if (clsField* cell = CellToSet(col)) cell->SetInt64(value, idx);
+    SetCell(col, [&](clsField& cell) { cell.SetInt64(value, idx); });
 }
 
 void clsRowData::SetDouble(int col, double value, int idx) {
-    if (clsField* cell = CellToSet(col)) cell->SetDouble(value, idx);
+    SetCell(col, [&](clsField& cell) { cell.SetDouble(value, idx); });
 }
 
 void clsRowData::SetCurrency(int col, const clsCurrency& value, int idx) {
-    if (clsField* cell = CellToSet(col)) cell->SetCurrency(value, idx);
+    SetCell(col, [&](clsField& cell) { cell.SetCurrency(value, idx); });
 }
 
 void clsRowData::SetDateTime(int col, const clsDateTime& value, int idx) {
-    if (clsField* cell = CellToSet(col)) cell->SetDateTime(value, idx);
+    SetCell(col, [&](clsField& cell) { cell.SetDateTime(value, idx); });
 }
 
 int clsRowData::AddField(clsField* field) {
@@ -837,15 +1042,16 @@ bool clsRowData::RemoveField(int col) {
 void clsRowData::SetValues(const clsCStrings& texts, const quilbase::clsCInts& skipCols) {
     if (owner_) owner_->NoteCellWrite();
     for (int col = 0; col < cells_.Count(); ++col) {
-        clsField* cell = cells_.Get(col);
-        if (!cell || skipCols.IndexOf(col) >= 0) continue;
-        cell->SetString(texts.ValueAt(col), 0);
+        if (!HasCell(col) || skipCols.IndexOf(col) >= 0) continue;
+        ChangeCell(col, [&](clsField& cell) { cell.SetString(texts.ValueAt(col), 0); });
     }
 }
 
 int clsRowData::GetValues(clsCStrings& texts) const {
-    for (int col = 0; col < cells_.Count(); ++col)
-        if (const clsField* cell = cells_.Get(col)) texts.AddValue(cell->GetString(0), 1);
+    for (int col = 0; col < cells_.Count(); ++col) {
+        CompactCell view;
+        if (const clsField* cell = ViewField(col, view)) texts.AddValue(cell->GetString(0), 1);
+    }
     return cells_.Count();
 }
 
@@ -863,7 +1069,12 @@ int clsRowData::BuildFields(const clsTableInfo& definition) {
     const clsString& letters = definition.GetTypeLetters();
     const int n = letters.Length();
     // Every cell but a formula's in the row's one block, each built empty
-    // (a single value holds what SetString of the empty text leaves).
+    // (a single value holds what SetString of the empty text leaves); or,
+    // where every column is a single value, the values alone, compact.
+    if (const RowCellLayout& layout = clsRowCells::LayoutOf(letters); layout.compacts) {
+        cells_.Compact(layout);
+        return cells_.Count();
+    }
     cells_.Build(letters);
     for (int i = 0; i < n; ++i) {
         if (letters[i] != kFormulaLetter) continue;
@@ -877,6 +1088,16 @@ int clsRowData::BuildFields(const clsTableInfo& definition) {
 bool clsRowData::TrimTexts() {
     SetModified();
     for (int i = 0; i < cells_.Count(); ++i) {
+        FieldKind kind{};
+        if (CompactValue(i, kind)) {
+            if (kind == FieldKind::Text)
+                ChangeCell(i, [](clsField& text) {
+                    clsString value = text.GetString(0);
+                    value.TrimRight(' ');
+                    text.SetString(value, 0);
+                });
+            continue;
+        }
         auto* text = dynamic_cast<clsTField<clsString>*>(cells_.Get(i));
         if (!text) continue;
         clsString value = text->GetString(0);
@@ -897,7 +1118,8 @@ bool clsRowData::MoveField(int from, int to) {
 }
 
 std::uint32_t clsRowData::GetWordMask(int col) const {
-    const clsField* cell = cells_.Get(col);
+    CompactCell view;
+    const clsField* cell = ViewField(col, view);
     return cell ? TrimmedBlanks(cell->GetString(0)).WordMask() : 0;
 }
 
@@ -924,6 +1146,10 @@ int clsRowReference::MapColumn(int col) const {
 
 clsField* clsRowReference::GetField(int col) const {
     return data_ ? data_->GetField(MapColumn(col)) : nullptr;
+}
+
+const clsField* clsRowReference::ViewField(int col, CompactCell& view) const {
+    return data_ ? data_->ViewField(MapColumn(col), view) : nullptr;
 }
 
 clsField* clsRowReference::GetFieldEx(std::intptr_t x) const {

@@ -65,7 +65,7 @@
 //   49 GetColCount  50 GetFieldCount  51 GetColWidth  52 SetColWidth
 //   53 GetHeight  54 SetHeight  55 GetPackedOffset  56 ReadPacked
 //   57 BuildFields  58 TrimTexts  59 ExchangeFields  60 MoveField
-//   61 GetWordMask
+//   61 GetWordMask  62 ViewField
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
@@ -77,6 +77,7 @@
 #include "table/Clsblobid.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowcells.h"
+#include "table/Compactcells.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -235,6 +236,12 @@ public:
     virtual bool ExchangeFields(int i, int j) = 0;
     virtual bool MoveField(int from, int to) = 0;
     virtual std::uint32_t GetWordMask(int col) const = 0;
+    // The cell of column col, to read while view lives: GetField's cell, or
+    // for a value a data row keeps compact (Clsrowcells.h, invariant 8) the
+    // cell of that value built in view, which leaves the row as it is. Null
+    // for a missing cell. A write to the cell of a compact value reaches
+    // nothing.
+    virtual const clsField* ViewField(int col, CompactCell& view) const;
 
     std::int32_t GetId() const { return id_; }
     void SetId(std::int32_t id);
@@ -350,6 +357,14 @@ public:
     bool PlainIntAt(int col, int& value) const {
         const RowCellLayout* layout = nullptr;
         const clsField* cell = nullptr;
+        if (const char* compact = cells_.CompactBlock(layout)) {
+            const auto at = static_cast<std::size_t>(col);
+            if (col < 0 || at >= layout->classes.size() ||
+                layout->classes[at] != static_cast<std::uint8_t>(FieldKind::Int))
+                return false;
+            value = LoadCompact<int>(compact + layout->compactAt[at]);
+            return true;
+        }
         if (const char* block = cells_.LaidOutBlock(layout)) {
             // A block's cell is of the class its layout names.
             const auto at = static_cast<std::size_t>(col);
@@ -381,6 +396,9 @@ public:
     void SetDouble(int col, double value, int idx) override;
     void SetCurrency(int col, const quilbase::clsCurrency& value, int idx) override;
     void SetDateTime(int col, const quilbase::clsDateTime& value, int idx) override;
+    // A compact text or integer read without its cell.
+    quilbase::clsString GetString(int col, int idx) const override;
+    int GetInt(int col, int idx) const override;
 
     int AddField(clsField* field) override;
     bool RemoveField(int col) override;
@@ -397,11 +415,35 @@ public:
     bool ExchangeFields(int i, int j) override;
     bool MoveField(int from, int to) override;
     std::uint32_t GetWordMask(int col) const override;
+    const clsField* ViewField(int col, CompactCell& view) const override;
+    // Whether the row keeps its values compact (Clsrowcells.h, invariant 8)
+    // rather than in cells; for tests and measurements.
+    bool KeepsValuesCompact() const { return cells_.IsCompact(); }
+    // theirs' value into column col's cell, or its compact value, when both
+    // are of one plain class (CopyFieldValue); false, nothing copied,
+    // otherwise or for a missing cell. The row's flags stay as they are.
+    bool CopyValue(int col, const clsField& theirs);
+    // Column col's cell, or its compact value, reads its buffer form from
+    // the length bytes at src as its ReadFromBuffer reads it: the bytes
+    // used, -1 for a damaged form or a missing cell. The row's flags stay
+    // as they are.
+    int ReadCellBuffer(int col, const char* src, int length);
 
 private:
-    // The cell at col for a setter, after marking the row modified; null
-    // (row untouched) when it is missing.
-    clsField* CellToSet(int col);
+    // Whether column col has a cell (a compact value too).
+    bool HasCell(int col) const {
+        return cells_.IsCompact() ? col >= 0 && col < cells_.Count() : cells_.Get(col) != nullptr;
+    }
+    // Runs change(clsField&) on column col's cell, or on the cell of its
+    // compact value, which is then stored back (Compactcells.h); nothing,
+    // and false, for a missing cell. The row's flags are the caller's.
+    template <class Change> bool ChangeCell(int col, Change&& change);
+    // A setter's ChangeCell, after marking the row modified (nothing for a
+    // missing cell, row untouched).
+    template <class Change> void SetCell(int col, Change&& change);
+    // Compact: the place of column col's value in the block, its kind in
+    // kind; null for a row that is not compact or a column it has not.
+    char* CompactValue(int col, FieldKind& kind) const;
     // Column col takes theirs: its value copied into the cell there when both
     // are of one plain class, else a new cell in its place.
     void CopyCell(int col, const clsField& theirs);
@@ -484,6 +526,7 @@ public:
     bool ExchangeFields(int i, int j) override;
     bool MoveField(int from, int to) override;
     std::uint32_t GetWordMask(int col) const override;
+    const clsField* ViewField(int col, CompactCell& view) const override;
 
 private:
     clsRowData* data_;

@@ -112,7 +112,8 @@ const std::vector<int>* clsRowSet::FindEqualSlots(int col, const clsField& value
                 column.usable = false;
                 break;
             }
-            const clsField* cell = row->GetField(col);
+            CompactCell view;
+            const clsField* cell = row->ViewField(col, view);
             const CellKey kind = text ? TextKeyOf(cell, textKey) : IntKeyOf(cell, intKey);
             if (kind == CellKey::Opaque) column.usable = false;
             if (kind != CellKey::Keyed) continue;

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+#include <typeinfo>
 #include <vector>
 
 namespace zorvan {
@@ -62,17 +63,49 @@ void clsRowSet::SortOwnRows(std::vector<clsRow*>& order) const {
         const int key = orderList_.ValueAt(k);
         columns[static_cast<std::size_t>(k)] = key > 0 ? key - 1 : -key - 1;
     }
-    std::vector<const clsField*> cells(static_cast<std::size_t>(count) * keys);
-    for (int i = 0; i < count; ++i) {
-        const clsField** at = cells.data() + static_cast<std::size_t>(i) * keys;
-        for (int k = 0; k < keys; ++k)
-            at[k] = orderList_.ValueAt(k) == 0 ? nullptr
-                                               : order[static_cast<std::size_t>(i)]->GetField(
-                                                     columns[static_cast<std::size_t>(k)]);
-    }
+    const std::size_t entries = static_cast<std::size_t>(count) * keys;
     std::vector<int> slots(static_cast<std::size_t>(count));
     std::iota(slots.begin(), slots.end(), 0);
-    SortByKeyCells(orderList_, cells, slots);
+    // Keys all held in plain integer cells, or compact integers, order by
+    // their values alone, as SortByKeyCells orders such cells.
+    std::vector<int> values(entries);
+    bool integers = true;
+    for (int i = 0; i < count && integers; ++i) {
+        clsRow* row = order[static_cast<std::size_t>(i)];
+        // A data row answers its own integers without a cell.
+        clsRowData* data = row->GetRowData() == row ? static_cast<clsRowData*>(row) : nullptr;
+        for (int k = 0; k < keys && integers; ++k) {
+            if (orderList_.ValueAt(k) == 0) continue;
+            const int col = columns[static_cast<std::size_t>(k)];
+            int& value = values[static_cast<std::size_t>(i) * keys + k];
+            if (data) {
+                integers = data->PlainIntAt(col, value);
+                continue;
+            }
+            CompactCell view;
+            const clsField* cell = row->ViewField(col, view);
+            integers = cell && typeid(*cell) == typeid(clsTField<int>);
+            if (integers) value = static_cast<const clsTField<int>*>(cell)->Held();
+        }
+    }
+    if (integers) {
+        SortByIntValues(orderList_, values, slots);
+    } else {
+        // A value a row keeps compact is seen through its cell, built in
+        // views for as long as the sort.
+        std::vector<const clsField*> cells(entries);
+        const std::unique_ptr<CompactCell[]> views(new CompactCell[entries]);
+        for (int i = 0; i < count; ++i) {
+            const std::size_t first = static_cast<std::size_t>(i) * keys;
+            for (int k = 0; k < keys; ++k)
+                cells[first + k] =
+                    orderList_.ValueAt(k) == 0
+                        ? nullptr
+                        : order[static_cast<std::size_t>(i)]->ViewField(
+                              columns[static_cast<std::size_t>(k)], views[first + k]);
+        }
+        SortByKeyCells(orderList_, cells, slots);
+    }
     std::vector<clsRow*> sorted(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
         sorted[static_cast<std::size_t>(i)] =
@@ -188,7 +221,8 @@ bool clsRowSet::SearchRows(const clsString& name, const clsCStrings& texts, clsC
         const auto matches = [&](const clsRow& row) {
             if (col >= 0) return text.Match(row.GetString(col, 0), flags, false) != 0;
             for (int c = 0; c < row.GetColCount(); ++c) {
-                const clsField* cell = row.GetField(c);
+                CompactCell view;
+                const clsField* cell = row.ViewField(c, view);
                 if (cell && cell->GetString(0).Match(text, flags, false) != 0) return true;
             }
             return false;

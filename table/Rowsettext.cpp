@@ -61,7 +61,8 @@ clsString RowLine(const clsRowSet& rs, const clsRow& row, bool trim, int mode,
     clsString line;
     if (mode != 0 && mode != 1) return line;
     for (int col = 0; col < rs.GetColCount(); ++col) {
-        const clsField* cell = row.GetField(col);
+        CompactCell view;
+        const clsField* cell = row.ViewField(col, view);
         clsString text = cell ? cell->GetText(lineBreak) : clsString();
         if (trim) text.Trim(' ');
         if (col > 0) line += mode == 0 ? '\t' : ';';
@@ -119,7 +120,8 @@ public:
         }
         const clsRow* row = rs.GetRow(slot);
         int value = 0;
-        const CellKey kind = IntKeyOf(row ? row->GetField(col_) : nullptr, value);
+        CompactCell view;
+        const CellKey kind = IntKeyOf(row ? row->ViewField(col_, view) : nullptr, value);
         if (kind == CellKey::Opaque) return false;
         if (kind == CellKey::Keyed) {
             std::vector<int>& list = slots_[value];

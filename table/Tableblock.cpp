@@ -123,8 +123,10 @@ bool ReadsBack(const clsTableInfo& def, const clsString& names) {
 // which a batch does not expect.
 bool HasEveryCell(const clsRow& row, int columns) {
     if (row.GetFieldCount() != columns) return false;
-    for (int col = 0; col < columns; ++col)
-        if (!row.GetField(col)) return false;
+    for (int col = 0; col < columns; ++col) {
+        CompactCell view;
+        if (!row.ViewField(col, view)) return false;
+    }
     return true;
 }
 
@@ -133,7 +135,8 @@ bool HasEveryCell(const clsRow& row, int columns) {
 // any other cell's through GetInt.
 int AutoIncValue(const clsRow& row, int col) {
     int value = 0;
-    if (IntKeyOf(row.GetField(col), value) == CellKey::Keyed) return value;
+    CompactCell view;
+    if (IntKeyOf(row.ViewField(col, view), value) == CellKey::Keyed) return value;
     return row.GetInt(col, 0);
 }
 
@@ -469,8 +472,8 @@ namespace {
 void EmptyArrayCells(const clsRowSet& rs, clsRow& row) {
     static const char kNoElements[] = {0};
     for (int col = 0; col < rs.GetColCount(); ++col) {
-        clsField* cell = row.GetField(col);
-        if (cell && IsArrayLetter(rs.GetFieldType(col))) cell->ReadFromBuffer(0, 0, kNoElements, 1);
+        if (!IsArrayLetter(rs.GetFieldType(col))) continue;
+        if (clsField* cell = row.GetField(col)) cell->ReadFromBuffer(0, 0, kNoElements, 1);
     }
 }
 

@@ -1,0 +1,300 @@
+// A row whose values are kept compact (Clsrowcells.h, invariant 8) holds
+// every value its cells would hold: each kind of cell and size of text, set
+// on a compact row and on a cell of its class, reads alike, writes the same
+// stored forms, and keeps its value through a table's file, the cells the
+// row builds when a caller asks for one, and copies between rows of either
+// form.
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsstring.h"
+#include "table/Clsfield.h"
+#include "table/Clsrow.h"
+#include "table/Clsrowset.h"
+#include "table/Fieldtypes.h"
+#include "tests/support/Hex.h"
+#include "tests/support/Rowsets.h"
+#include "tests/support/Tablecells.h"
+#include "tests/support/Tablehost.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdint>
+#include <functional>
+#include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+using quilbase::clsCurrency;
+using quilbase::clsDateTime;
+using quilbase::clsFile;
+using quilbase::clsString;
+using testsupport::HexOf;
+using testsupport::Str;
+using zorvan::clsField;
+using zorvan::clsRow;
+using zorvan::clsRowData;
+using zorvan::clsRowSet;
+using zorvan::CompactCell;
+
+namespace {
+
+// One column of each single kind, then a second text column that stays
+// empty beside the others.
+const char* const kLetters = "TBCDFHILSUT";
+const char* const kFields = "t,b,c,d,f,h,i,l,s,u,e";
+
+clsString Text(const std::string& bytes) {
+    return clsString(std::string_view(bytes));
+}
+
+// A value given to a row's column and to a cell of its class alike.
+struct Case {
+    const char* what;
+    char letter;
+    std::function<void(clsRow&, int)> onRow;
+    std::function<void(clsField&)> onCell;
+};
+
+Case ByText(const char* what, char letter, const std::string& bytes) {
+    return {what, letter, [=](clsRow& row, int col) { row.SetString(col, Text(bytes), 0); },
+            [=](clsField& cell) { cell.SetString(Text(bytes), 0); }};
+}
+
+Case ByDouble(const char* what, char letter, double value) {
+    return {what, letter, [=](clsRow& row, int col) { row.SetDouble(col, value, 0); },
+            [=](clsField& cell) { cell.SetDouble(value, 0); }};
+}
+
+Case ByInt(const char* what, char letter, int value) {
+    return {what, letter, [=](clsRow& row, int col) { row.SetInt(col, value, 0); },
+            [=](clsField& cell) { cell.SetInt(value, 0); }};
+}
+
+Case ByInt64(const char* what, char letter, std::uint64_t value) {
+    return {what, letter, [=](clsRow& row, int col) { row.SetInt64(col, value, 0); },
+            [=](clsField& cell) { cell.SetInt64(value, 0); }};
+}
+
+Case ByDate(const char* what, char letter, const clsDateTime& value) {
+    return {what, letter, [=](clsRow& row, int col) { row.SetDateTime(col, value, 0); },
+            [=](clsField& cell) { cell.SetDateTime(value, 0); }};
+}
+
+Case ByMoney(const char* what, char letter, const clsCurrency& value) {
+    return {what, letter, [=](clsRow& row, int col) { row.SetCurrency(col, value, 0); },
+            [=](clsField& cell) { cell.SetCurrency(value, 0); }};
+}
+
+Case Untouched(char letter) {
+    return {"empty", letter, [](clsRow&, int) {}, [](clsField&) {}};
+}
+
+std::vector<Case> Cases() {
+    const std::string inlineLimit(zorvan::CompactText::kInlineBytes, 'c');
+    std::vector<Case> cases;
+    for (const char* letter = kLetters; *letter; ++letter)
+        cases.push_back(Untouched(*letter));
+    cases.insert(
+        cases.end(),
+        {
+            ByText("empty text", 'T', ""),
+            ByText("one byte", 'T', "a"),
+            ByText("at the inline limit", 'T', inlineLimit),
+            ByText("one past the inline limit", 'T', inlineLimit + "d"),
+            ByText("a cell's inline limit", 'T', std::string(15, 'e')),
+            ByText("past a cell's inline limit", 'T', std::string(16, 'f')),
+            ByText("long text", 'T', std::string(3000, 'g')),
+            ByText("short text with a nul", 'T', std::string("a\0b", 3)),
+            ByText("long text with a nul", 'T', std::string("past the limit\0with a nul", 25)),
+            ByText("bytes above ASCII", 'T', "\xE8 gi\xE0 \x80"),
+            ByText("bool from text", 'B', "1"),
+            ByInt("bool from a number", 'B', 5),
+            ByText("money", 'C', "12,50"),
+            ByText("negative money", 'C', "-0,01"),
+            ByMoney("money of five decimals", 'C', clsCurrency::FromMantissa(123456789, 5)),
+            ByDouble("money from a double", 'C', 1234.5678),
+            ByDate("date and time", 'D', testsupport::TheDate()),
+            ByText("no date", 'D', ""),
+            ByText("date from text", 'D', "31/12/2024"),
+            ByDouble("double", 'F', 12.5),
+            ByDouble("negative zero", 'F', -0.0),
+            ByDouble("not a number", 'F', std::numeric_limits<double>::quiet_NaN()),
+            ByDouble("largest double", 'F', std::numeric_limits<double>::max()),
+            ByInt("char", 'H', 65),
+            ByInt("negative char", 'H', -1),
+            ByText("short", 'I', "-32768"),
+            ByInt("short out of range", 'I', 70000),
+            ByText("int", 'L', "2147483647"),
+            ByInt("smallest int", 'L', std::numeric_limits<int>::min()),
+            ByText("int from text that is no number", 'L', "12abc"),
+            ByDouble("int from a double", 'L', 3.99),
+            ByText("float", 'S', "1.5"),
+            ByDouble("float out of range", 'S', 1e40),
+            ByText("largest unsigned", 'U', "18446744073709551615"),
+            ByInt64("blob id", 'U', 0x0123456789ABCDEFull),
+        });
+    return cases;
+}
+
+int ColumnOf(char letter) {
+    return static_cast<int>(std::string(kLetters).find(letter));
+}
+
+// The buffer form of a cell, the bytes every value of it lands in.
+std::string BufferOf(const clsField& cell) {
+    clsString bytes;
+    cell.WriteToBuffer(0, 0, bytes);
+    return HexOf(bytes.ToStd());
+}
+
+// What a row's column shows: its buffer form and its texts.
+std::string Shown(const clsRow& row, int col) {
+    CompactCell view;
+    const clsField* cell = row.ViewField(col, view);
+    if (!cell) return "(none)";
+    return BufferOf(*cell) + " | " + Str(cell->GetString(0)) + " | " + Str(cell->GetText("|"));
+}
+
+std::string Shown(const clsField& cell) {
+    return BufferOf(cell) + " | " + Str(cell.GetString(0)) + " | " + Str(cell.GetText("|"));
+}
+
+class CompactRowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(testsupport::Define(rs, "Kinds", kFields, kLetters)); }
+
+    clsRowData& NewRow(clsRowSet& in) {
+        clsRowData* row = in.GetRow(in.NewRow(false))->GetRowData();
+        EXPECT_TRUE(row->KeepsValuesCompact());
+        return *row;
+    }
+
+    // rs written to a file with key, then read back into a new row set.
+    std::unique_ptr<clsRowSet> ThroughFile(int key) {
+        const std::string path = dir.File("kinds.bin");
+        {
+            clsFile file(clsString(path.c_str()), "wb");
+            EXPECT_TRUE(rs.WriteTable(file, key, false, false));
+        }
+        auto back = std::make_unique<clsRowSet>(&host, clsRowSet::kKindTable);
+        clsFile file(clsString(path.c_str()), "rb");
+        back->ReadTable(file, key, 0, 27, false);
+        return back;
+    }
+
+    testsupport::TempDir dir;
+    testsupport::TableHost host;
+    clsRowSet rs{&host, clsRowSet::kKindTable};
+};
+
+TEST_F(CompactRowTest, EveryKindAndSizeOfValueKeepsItsValue) {
+    const std::vector<Case> cases = Cases();
+    // One row per case, each with its column set and the others empty.
+    std::vector<std::string> expected;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.letter);
+        const int col = ColumnOf(c.letter);
+        clsRowData& row = NewRow(rs);
+        c.onRow(row, col);
+        const auto cell = testsupport::Cell(c.letter);
+        c.onCell(*cell);
+        expected.push_back(Shown(*cell));
+        EXPECT_EQ(Shown(row, col), expected.back());
+        EXPECT_TRUE(row.KeepsValuesCompact()) << "reading and writing build no cells";
+        EXPECT_EQ(Str(row.GetString(col, 0)), Str(cell->GetString(0)));
+        EXPECT_EQ(row.GetInt(col, 0), cell->GetInt(0));
+        EXPECT_EQ(Str(row.GetDateTime(col, 0).PackedText()),
+                  Str(cell->GetDateTime(0).PackedText()));
+    }
+    const auto check = [&](const clsRowSet& in, bool compact) {
+        ASSERT_EQ(in.GetRowCount(), static_cast<int>(cases.size()));
+        for (std::size_t r = 0; r < cases.size(); ++r) {
+            SCOPED_TRACE(std::string(cases[r].what) + " " + cases[r].letter);
+            clsRow& row = *in.GetRow(static_cast<int>(r));
+            EXPECT_EQ(row.GetRowData()->KeepsValuesCompact(), compact);
+            const int set = ColumnOf(cases[r].letter);
+            for (int col = 0; col < in.GetColCount(); ++col)
+                EXPECT_EQ(Shown(row, col),
+                          col == set ? expected[r] : Shown(*testsupport::Cell(kLetters[col])))
+                    << col;
+        }
+    };
+    check(rs, true);
+    // Through the table's file, plain and keyed: the rows read are compact.
+    for (const int key : {0, 0x5A17}) {
+        SCOPED_TRACE(key);
+        const auto back = ThroughFile(key);
+        check(*back, true);
+    }
+    // A cell asked for builds every cell of its row, each holding its value.
+    for (int r = 0; r < rs.GetRowCount(); ++r) {
+        const clsField* cell = rs.GetRow(r)->GetField(ColumnOf(cases[r].letter));
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(typeid(*cell), typeid(*testsupport::Cell(cases[r].letter)));
+    }
+    check(rs, false);
+    // Copied from cells into compact values, then from those into others.
+    clsRowSet copies(&host, clsRowSet::kKindTable);
+    clsRowSet again(&host, clsRowSet::kKindTable);
+    ASSERT_TRUE(testsupport::Define(copies, "Copies", kFields, kLetters));
+    ASSERT_TRUE(testsupport::Define(again, "Again", kFields, kLetters));
+    for (int r = 0; r < rs.GetRowCount(); ++r) {
+        ASSERT_TRUE(NewRow(copies).CopyFrom(rs.GetRow(r), 0, false));
+        ASSERT_TRUE(NewRow(again).CopyFrom(copies.GetRow(r), 0, false));
+    }
+    check(copies, true);
+    check(again, true);
+}
+
+// The forms a row is written in and read from, kept compact: its buffer
+// form and its line form come back as its cells would give them.
+TEST_F(CompactRowTest, BufferAndLineFormsReadBackIntoCompactValues) {
+    clsRowData& row = NewRow(rs);
+    for (const Case& c : Cases())
+        c.onRow(row, ColumnOf(c.letter));
+    clsString buffer;
+    ASSERT_TRUE(row.WriteToBuffer(buffer, 0, 0));
+    clsString line;
+    ASSERT_TRUE(row.GetLine(line, false, 0, "|"));
+
+    clsRowData& fromBuffer = NewRow(rs);
+    // The buffer form without its tag, its id (a varint) and its end: the
+    // cells alone.
+    const std::string bytes = buffer.ToStd();
+    std::size_t cells = 1;
+    while (static_cast<unsigned char>(bytes[cells]) & 0x80)
+        ++cells;
+    ++cells;
+    ASSERT_TRUE(
+        fromBuffer.ReadFromBuffer(0, 0, Text(bytes.substr(cells, bytes.size() - cells - 1))));
+    for (int col = 0; col < rs.GetColCount(); ++col)
+        EXPECT_EQ(Shown(fromBuffer, col), Shown(row, col)) << col;
+    // Each piece of the line as the cell of its column reads it.
+    clsRowData& fromLine = NewRow(rs);
+    ASSERT_TRUE(fromLine.SetFromLine(line, false, "|", false, nullptr, -1));
+    const std::string pieces = Str(line) + "\t";
+    std::size_t start = 0;
+    for (int col = 0; col < rs.GetColCount(); ++col) {
+        const std::size_t tab = pieces.find('\t', start);
+        ASSERT_NE(tab, std::string::npos);
+        const auto cell = testsupport::Cell(kLetters[col]);
+        cell->SetText(Text(pieces.substr(start, tab - start)), "|");
+        EXPECT_EQ(Shown(fromLine, col), Shown(*cell)) << col;
+        start = tab + 1;
+    }
+    EXPECT_TRUE(fromBuffer.KeepsValuesCompact());
+    EXPECT_TRUE(fromLine.KeepsValuesCompact());
+    // A column the row has not: no cell, the empty value, nothing set.
+    const int none = rs.GetColCount();
+    CompactCell view;
+    EXPECT_EQ(row.ViewField(none, view), nullptr);
+    EXPECT_EQ(row.GetValueCount(none), -1);
+    EXPECT_EQ(Str(row.GetString(none, 0)), "");
+    row.SetString(none, "x", 0);
+    EXPECT_EQ(row.GetFieldCount(), none);
+}
+
+} // namespace
