@@ -220,10 +220,12 @@ public:
         return const_cast<char*>(std::as_const(*this).LaidOutBlock(layout));
     }
     // LaidOutBlock where the caller knows the layout it expects: the block
-    // when the cells sit where that layout puts them, else null. The
-    // layout's number is compared with the container's, no layout looked up.
+    // when the cells sit where that layout puts them, else null (a compact
+    // block too, which holds no cells). The layout's number is compared with
+    // the container's, no layout looked up.
     const char* BlockLaidOutBy(const RowCellLayout& layout) const {
-        return !HasSlots() && layout.number != 0 && (cells_ >> kAddressBits) == layout.number
+        return !HasSlots() && !IsCompact() && layout.number != 0 &&
+                       (cells_ >> kAddressBits) == layout.number
                    ? PlainBlock()
                    : nullptr;
     }

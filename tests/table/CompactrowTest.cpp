@@ -209,12 +209,15 @@ TEST_F(CompactRowTest, EveryKindAndSizeOfValueKeepsItsValue) {
         EXPECT_EQ(Str(row.GetDateTime(col, 0).PackedText()),
                   Str(cell->GetDateTime(0).PackedText()));
     }
+    const zorvan::RowCellLayout& layout = zorvan::clsRowCells::LayoutOf(kLetters);
     const auto check = [&](const clsRowSet& in, bool compact) {
         ASSERT_EQ(in.GetRowCount(), static_cast<int>(cases.size()));
         for (std::size_t r = 0; r < cases.size(); ++r) {
             SCOPED_TRACE(std::string(cases[r].what) + " " + cases[r].letter);
             clsRow& row = *in.GetRow(static_cast<int>(r));
             EXPECT_EQ(row.GetRowData()->KeepsValuesCompact(), compact);
+            // Only built cells sit where the layout of the letters puts them.
+            EXPECT_EQ(row.GetRowData()->BlockLaidOutBy(layout) != nullptr, !compact);
             const int set = ColumnOf(cases[r].letter);
             for (int col = 0; col < in.GetColCount(); ++col)
                 EXPECT_EQ(Shown(row, col),
