@@ -41,6 +41,43 @@ enum ConditionFlags : int {
     kNoTest = 0x400,
 };
 
+// Whether the answer c of a comparison passes a test's flags (not in text
+// mode).
+bool ComparisonHolds(int c, int flags) {
+    const bool holds = ((flags & kLess) && c < 0) || ((flags & kEqual) && c == 0) ||
+                       ((flags & kGreater) && c > 0);
+    return (flags & kNegate) ? !holds : holds;
+}
+
+// Whether two texts pass a test's flags in text mode.
+bool TextsHold(const clsString& firstText, const clsString& secondText, int flags) {
+    const clsString* first = &firstText;
+    const clsString* second = &secondText;
+    if (flags & kExchange) std::swap(first, second);
+    // Text tests ignore letter case (ASCII), as the where clauses expect:
+    // Nome#'ab' finds "AB" too.
+    constexpr int kTrailing = clsString::kMatchIgnoreTrailingBlanks;
+    bool holds = false;
+    if (flags & kLess)
+        holds = first->Match(*second, kTrailing | clsString::kMatchStarts, false) != 0;
+    else if (flags & kGreater)
+        holds = first->Match(*second, kTrailing | clsString::kMatchEnds, false) != 0;
+    else if (flags & kPattern)
+        holds = second->Match(*first, kTrailing | clsString::kMatchLike, false) != 0;
+    else
+        holds = first->Match(*second, kTrailing | clsString::kMatchContains, false) != 0;
+    return (flags & kNegate) ? !holds : holds;
+}
+
+// Whether two cells, either missing (false), pass a test's flags.
+bool CellsHold(const clsField* a, const clsField* b, int flags) {
+    if (!a || !b) return false;
+    if (!(flags & kTextMode)) return ComparisonHolds(a->CompareSameType(b), flags);
+    // Each cell as its text, copied: a text cell then keeps no clsString of
+    // its own for a search (CellText's String()).
+    return TextsHold(a->GetString(0), b->GetString(0), flags);
+}
+
 clsString TrimmedBlanks(clsString text) {
     text.Trim(' ');
     return text;
@@ -178,34 +215,7 @@ bool clsRow::TestCondition(int colA, int colB, int flags, const FieldList* const
         return constants ? constants->Get(-col - 1) : nullptr;
     };
     CompactCell viewA, viewB;
-    const clsField* a = operand(colA, viewA);
-    const clsField* b = operand(colB, viewB);
-    if (!a || !b) return false;
-    bool holds = false;
-    if (!(flags & kTextMode)) {
-        const int c = a->CompareSameType(b);
-        holds = ((flags & kLess) && c < 0) || ((flags & kEqual) && c == 0) ||
-                ((flags & kGreater) && c > 0);
-    } else {
-        // Each cell as its text, copied: a text cell then keeps no clsString
-        // of its own for a search (CellText's String()).
-        const clsString firstText = a->GetString(0), secondText = b->GetString(0);
-        const clsString* first = &firstText;
-        const clsString* second = &secondText;
-        if (flags & kExchange) std::swap(first, second);
-        // Text tests ignore letter case (ASCII), as the where clauses expect:
-        // Nome#'ab' finds "AB" too.
-        constexpr int kTrailing = clsString::kMatchIgnoreTrailingBlanks;
-        if (flags & kLess)
-            holds = first->Match(*second, kTrailing | clsString::kMatchStarts, false) != 0;
-        else if (flags & kGreater)
-            holds = first->Match(*second, kTrailing | clsString::kMatchEnds, false) != 0;
-        else if (flags & kPattern)
-            holds = second->Match(*first, kTrailing | clsString::kMatchLike, false) != 0;
-        else
-            holds = first->Match(*second, kTrailing | clsString::kMatchContains, false) != 0;
-    }
-    return (flags & kNegate) ? !holds : holds;
+    return CellsHold(operand(colA, viewA), operand(colB, viewB), flags);
 }
 
 int clsRow::CompareField(int col, const clsRow* otherRow, int otherCol) const {
@@ -930,16 +940,6 @@ bool clsRowData::SetFromLine(const clsString& line, bool trim, const clsString& 
     return true;
 }
 
-char* clsRowData::CompactValue(int col, FieldKind& kind) const {
-    const RowCellLayout* layout = nullptr;
-    const char* block = cells_.CompactBlock(layout);
-    if (!block || col < 0 || static_cast<std::size_t>(col) >= layout->classes.size())
-        return nullptr;
-    const auto at = static_cast<std::size_t>(col);
-    kind = static_cast<FieldKind>(layout->classes[at]);
-    return const_cast<char*>(block) + layout->compactAt[at];
-}
-
 template <class Change> bool clsRowData::ChangeCell(int col, Change&& change) {
     FieldKind kind{};
     if (char* at = CompactValue(col, kind)) {
@@ -965,6 +965,51 @@ const clsField* clsRowData::ViewField(int col, CompactCell& view) const {
     FieldKind kind{};
     if (const char* at = CompactValue(col, kind)) return view.Load(kind, at);
     return cells_.Get(col);
+}
+
+// The row's cells read in place, without views; a compact value compares
+// as the cell of its value would, without that cell.
+bool clsRowData::TestCondition(int colA, int colB, int flags, const FieldList* constants) const {
+    if (flags & kNoTest) return true;
+    const auto constant = [&](int col) -> const clsField* {
+        return constants ? constants->Get(-col - 1) : nullptr;
+    };
+    if (!cells_.IsCompact())
+        return CellsHold(colA >= 0 ? cells_.Get(colA) : constant(colA),
+                         colB >= 0 ? cells_.Get(colB) : constant(colB), flags);
+    FieldKind kind{};
+    const char* at = colB < 0 ? CompactValue(colA, kind) : nullptr;
+    if (at && !(flags & kTextMode)) {
+        const clsField* b = constant(colB);
+        return b && ComparisonHolds(CompareCompact(kind, at, b), flags);
+    }
+    if (at && kind == FieldKind::Text) {
+        const clsField* b = constant(colB);
+        return b && TextsHold(clsString(CompactText::View(at)), b->GetString(0), flags);
+    }
+    return clsRow::TestCondition(colA, colB, flags, constants);
+}
+
+int clsRowData::CompareField(int col, const clsRow* otherRow, int otherCol) const {
+    FieldKind kind{};
+    const char* at = GetOwner() ? CompactValue(col, kind) : nullptr;
+    if (!at || !otherRow) return clsRow::CompareField(col, otherRow, otherCol);
+    // A data row's compact value is read in place; any other row's through
+    // its cell.
+    const clsRowData* otherData = const_cast<clsRow*>(otherRow)->GetRowData() == otherRow
+                                      ? static_cast<const clsRowData*>(otherRow)
+                                      : nullptr;
+    FieldKind otherKind{};
+    if (const char* otherAt = otherData ? otherData->CompactValue(otherCol, otherKind) : nullptr)
+        return CompareCompacts(kind, at, otherKind, otherAt);
+    CompactCell view;
+    return CompareCompact(kind, at, otherRow->ViewField(otherCol, view));
+}
+
+int clsRowData::CompareFieldValue(int col, const clsField* value) const {
+    FieldKind kind{};
+    if (const char* at = CompactValue(col, kind)) return CompareCompact(kind, at, value);
+    return clsRow::CompareFieldValue(col, value);
 }
 
 // A text column's compact text, and an integer column's compact value, are

@@ -416,6 +416,9 @@ public:
     bool MoveField(int from, int to) override;
     std::uint32_t GetWordMask(int col) const override;
     const clsField* ViewField(int col, CompactCell& view) const override;
+    bool TestCondition(int colA, int colB, int flags, const FieldList* constants) const override;
+    int CompareField(int col, const clsRow* otherRow, int otherCol) const override;
+    int CompareFieldValue(int col, const clsField* value) const override;
     // Whether the row keeps its values compact (Clsrowcells.h, invariant 8)
     // rather than in cells; for tests and measurements.
     bool KeepsValuesCompact() const { return cells_.IsCompact(); }
@@ -443,7 +446,16 @@ private:
     template <class Change> void SetCell(int col, Change&& change);
     // Compact: the place of column col's value in the block, its kind in
     // kind; null for a row that is not compact or a column it has not.
-    char* CompactValue(int col, FieldKind& kind) const;
+    // Inline: the scans and joins ask it of every row.
+    char* CompactValue(int col, FieldKind& kind) const {
+        const RowCellLayout* layout = nullptr;
+        const char* block = cells_.CompactBlock(layout);
+        if (!block || col < 0 || static_cast<std::size_t>(col) >= layout->classes.size())
+            return nullptr;
+        const auto at = static_cast<std::size_t>(col);
+        kind = static_cast<FieldKind>(layout->classes[at]);
+        return const_cast<char*>(block) + layout->compactAt[at];
+    }
     // Column col takes theirs: its value copied into the cell there when both
     // are of one plain class, else a new cell in its place.
     void CopyCell(int col, const clsField& theirs);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <stdexcept>
+#include <typeinfo>
 
 namespace zorvan {
 
@@ -100,6 +101,31 @@ clsField* CompactCell::Load(FieldKind kind, const char* at) {
         return cell;
     });
     return cell_;
+}
+
+int CompareCompactValue(FieldKind kind, const char* at, const clsField* other) {
+    return VisitValueType(kind, [&]<class T>() {
+        // As clsTField<T>::CompareSameType finds its partner.
+        const auto* same = other && typeid(*other) == typeid(clsTField<T>)
+                               ? static_cast<const clsTField<T>*>(other)
+                               : dynamic_cast<const clsTField<T>*>(other);
+        if (!same) return 1;
+        if constexpr (std::is_same_v<T, clsString>)
+            return CompareCellTexts(CompactText::View(at), same->ShownText());
+        else
+            return FieldValue<T>::Compare(LoadCompact<T>(at), *same->GetValueAddress(), 0);
+    });
+}
+
+int CompareCompacts(FieldKind kind, const char* at, FieldKind otherKind, const char* otherAt) {
+    // Cells of two kinds are of two classes.
+    if (kind != otherKind) return 1;
+    return VisitValueType(kind, [&]<class T>() {
+        if constexpr (std::is_same_v<T, clsString>)
+            return CompareCellTexts(CompactText::View(at), CompactText::View(otherAt));
+        else
+            return FieldValue<T>::Compare(LoadCompact<T>(at), LoadCompact<T>(otherAt), 0);
+    });
 }
 
 void CompactCell::Store(char* at) const {

@@ -24,7 +24,9 @@
 // write it: CompactCell builds that cell (clsTField<T>) on the stack holding
 // the value, the caller asks it what it asks a cell, and a write is stored
 // back from the cell's held value. So every conversion, comparison and
-// stored form stays the cells' own.
+// stored form stays the cells' own. The comparisons a scan or a sort makes
+// of every row (CompareCompact) read the value in place instead, as the
+// cell's CompareSameType would compare it.
 //
 // CompactText, 8 bytes:
 //
@@ -52,6 +54,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "table/Clsfield.h"
 #include "table/Fieldtypes.h"
+#include "table/Fieldvalue.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +62,7 @@
 #include <new>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 namespace zorvan {
 
@@ -145,6 +149,21 @@ template <class T> void StoreCompact(char* at, const T& value) {
     else
         std::memcpy(at, static_cast<const void*>(&value), sizeof value);
 }
+
+// What the cell of the compact value of kind at at (CompactCell's) answers
+// to CompareSameType(other), without building it: 1 for a null other or one
+// of another class.
+int CompareCompactValue(FieldKind kind, const char* at, const clsField* other);
+// The same, the usual partner of an integer, a plain integer cell, compared
+// here. Inline: a scan asks it of every row.
+inline int CompareCompact(FieldKind kind, const char* at, const clsField* other) {
+    if (kind == FieldKind::Int && other && typeid(*other) == typeid(clsTField<int>))
+        return FieldValue<int>::Compare(LoadCompact<int>(at),
+                                        static_cast<const clsTField<int>*>(other)->Held(), 0);
+    return CompareCompactValue(kind, at, other);
+}
+// The same where other is the compact value of otherKind at otherAt.
+int CompareCompacts(FieldKind kind, const char* at, FieldKind otherKind, const char* otherAt);
 
 // The cell of one compact value, built on the stack: clsTField<T> of the
 // value's kind, holding what the compact bytes hold.

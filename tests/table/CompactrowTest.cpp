@@ -252,6 +252,65 @@ TEST_F(CompactRowTest, EveryKindAndSizeOfValueKeepsItsValue) {
     check(again, true);
 }
 
+// A compact value compares as the cell of its value would: in a where
+// clause's test against a constant of any class, against a cell's value,
+// and against another row's column, kept compact or in cells.
+TEST_F(CompactRowTest, CompactValuesCompareAsTheirCells) {
+    const std::vector<Case> cases = Cases();
+    clsRowSet cells(&host, clsRowSet::kKindTable);
+    ASSERT_TRUE(testsupport::Define(cells, "Cells", kFields, kLetters));
+    // Each case on a compact row, and on a row of the same value whose
+    // cells are built; each also as a constant.
+    zorvan::FieldList constants{1};
+    for (const Case& c : cases) {
+        const int col = ColumnOf(c.letter);
+        c.onRow(NewRow(rs), col);
+        clsRowData& built = NewRow(cells);
+        c.onRow(built, col);
+        ASSERT_NE(built.GetField(col), nullptr);
+        auto constant = testsupport::Cell(c.letter);
+        c.onCell(*constant);
+        constants.Add(constant.release());
+    }
+    // Compare, less, greater, their mixes and negations; texts contained,
+    // starting, ending, and a pattern; no test.
+    const int flags[] = {0x010, 0x020, 0x040, 0x030, 0x050, 0x011, 0x021,
+                         0x080, 0x0A0, 0x0C0, 0x180, 0x081, 0x280, 0x400};
+    for (std::size_t r = 0; r < cases.size(); ++r) {
+        SCOPED_TRACE(std::string(cases[r].what) + " " + cases[r].letter);
+        const clsRowData& compact = *rs.GetRow(static_cast<int>(r))->GetRowData();
+        const clsRowData& built = *cells.GetRow(static_cast<int>(r))->GetRowData();
+        const int col = ColumnOf(cases[r].letter);
+        const clsField* cell = built.GetField(col);
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            SCOPED_TRACE(std::string("against ") + cases[k].what + " " + cases[k].letter);
+            const clsField* other = constants.Get(static_cast<int>(k));
+            for (const int f : flags)
+                EXPECT_EQ(compact.TestCondition(col, -static_cast<int>(k) - 1, f, &constants),
+                          built.TestCondition(col, -static_cast<int>(k) - 1, f, &constants))
+                    << f;
+            EXPECT_EQ(compact.CompareFieldValue(col, other), cell->CompareSameType(other));
+            const int otherCol = ColumnOf(cases[k].letter);
+            const int expected =
+                cell->CompareSameType(cells.GetRow(static_cast<int>(k))->GetField(otherCol));
+            EXPECT_EQ(compact.CompareField(col, rs.GetRow(static_cast<int>(k)), otherCol), expected);
+            EXPECT_EQ(compact.CompareField(col, cells.GetRow(static_cast<int>(k)), otherCol),
+                      expected);
+        }
+        EXPECT_EQ(compact.CompareFieldValue(col, nullptr), cell->CompareSameType(nullptr));
+        EXPECT_EQ(compact.CompareField(col, nullptr, 0), cell->CompareSameType(nullptr));
+        // Two columns of the row itself; a constant that is not there.
+        EXPECT_EQ(compact.TestCondition(col, 0, 0x010, &constants),
+                  built.TestCondition(col, 0, 0x010, &constants));
+        EXPECT_FALSE(compact.TestCondition(col, -static_cast<int>(cases.size()) - 1, 0x010,
+                                           &constants));
+        EXPECT_FALSE(compact.TestCondition(col, -1, 0x010, nullptr));
+        EXPECT_TRUE(compact.KeepsValuesCompact()) << "comparing builds no cells";
+    }
+    for (int r = 0; r < rs.GetRowCount(); ++r)
+        EXPECT_TRUE(rs.GetRow(r)->GetRowData()->KeepsValuesCompact());
+}
+
 // The forms a row is written in and read from, kept compact: its buffer
 // form and its line form come back as its cells would give them.
 TEST_F(CompactRowTest, BufferAndLineFormsReadBackIntoCompactValues) {
