@@ -234,8 +234,8 @@ struct JoinSide {
 
 // The value into the joined row's column, which always holds a cell, or a
 // compact value, of its class.
-void PutValue(clsRowData& row, int col, const clsField& value) {
-    if (!row.CopyValue(col, value)) quilbase::ThrowError("join: a column changed class");
+template <class T, class Value> void PutValue(clsRowData& row, int col, const Value& value) {
+    if (!row.PutHeld<T>(col, value)) quilbase::ThrowError("join: a column changed class");
 }
 
 // Writes row p's plain values (values) into the joined row's cells from
@@ -245,25 +245,16 @@ void PutPlain(const JoinSide& side, clsRowData& row, int p, int firstCol) {
     for (std::size_t c = 0; c < side.plain.size(); ++c) {
         const int col = firstCol + static_cast<int>(c);
         switch (side.plain[c]) {
-        case PlainCell::kInt: {
-            clsTField<int> value;
-            value.AssignHeld(static_cast<int>(static_cast<std::uint32_t>(*word++)));
-            PutValue(row, col, value);
+        case PlainCell::kInt:
+            PutValue<int>(row, col, static_cast<int>(static_cast<std::uint32_t>(*word++)));
             break;
-        }
-        case PlainCell::kDouble: {
-            clsTField<double> value;
-            value.AssignHeld(std::bit_cast<double>(*word++));
-            PutValue(row, col, value);
+        case PlainCell::kDouble:
+            PutValue<double>(row, col, std::bit_cast<double>(*word++));
             break;
-        }
-        case PlainCell::kText: {
-            clsTField<clsString> value;
-            value.AssignHeld(PlainText(word));
-            PutValue(row, col, value);
+        case PlainCell::kText:
+            PutValue<clsString>(row, col, PlainText(word));
             word += 2;
             break;
-        }
         }
     }
 }

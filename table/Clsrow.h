@@ -78,6 +78,7 @@
 #include "table/Clsfield.h"
 #include "table/Clsrowcells.h"
 #include "table/Compactcells.h"
+#include "table/Fieldvalue.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -422,10 +423,26 @@ public:
     // Whether the row keeps its values compact (Clsrowcells.h, invariant 8)
     // rather than in cells; for tests and measurements.
     bool KeepsValuesCompact() const { return cells_.IsCompact(); }
-    // theirs' value into column col's cell, or its compact value, when both
-    // are of one plain class (CopyFieldValue); false, nothing copied,
-    // otherwise or for a missing cell. The row's flags stay as they are.
-    bool CopyValue(int col, const clsField& theirs);
+    // Column col takes value as a cell of exactly clsTField<T> takes it
+    // (AssignHeld), or as its compact value of T's kind (a text as a
+    // std::string_view); false, nothing taken, for a column of another class
+    // or a missing cell. The row's flags stay as they are. Inline: a join
+    // puts every value of its rows so.
+    template <class T, class Value> bool PutHeld(int col, const Value& value) {
+        FieldKind kind{};
+        if (char* at = CompactValue(col, kind)) {
+            if (kind != kKindOf<T>) return false;
+            if constexpr (std::is_same_v<T, quilbase::clsString>)
+                CompactText::Assign(at, value);
+            else
+                StoreCompact<T>(at, value);
+            return true;
+        }
+        clsField* cell = cells_.IsCompact() ? nullptr : cells_.Get(col);
+        if (!cell || typeid(*cell) != typeid(clsTField<T>)) return false;
+        static_cast<clsTField<T>*>(cell)->AssignHeld(value);
+        return true;
+    }
     // Column col's cell, or its compact value, reads its buffer form from
     // the length bytes at src as its ReadFromBuffer reads it: the bytes
     // used, -1 for a damaged form or a missing cell. The row's flags stay
@@ -456,6 +473,10 @@ private:
         kind = static_cast<FieldKind>(layout->classes[at]);
         return const_cast<char*>(block) + layout->compactAt[at];
     }
+    // theirs' value into column col's cell, or its compact value, when both
+    // are of one plain class (CopyFieldValue); false, nothing copied,
+    // otherwise or for a missing cell. The row's flags stay as they are.
+    bool CopyValue(int col, const clsField& theirs);
     // Column col takes theirs: its value copied into the cell there when both
     // are of one plain class, else a new cell in its place.
     void CopyCell(int col, const clsField& theirs);

@@ -311,6 +311,42 @@ TEST_F(CompactRowTest, CompactValuesCompareAsTheirCells) {
         EXPECT_TRUE(rs.GetRow(r)->GetRowData()->KeepsValuesCompact());
 }
 
+// A value put as held, as a join puts it, lands as a cell of its class
+// would take it, compact or in a built cell; a column of another class
+// takes nothing.
+TEST_F(CompactRowTest, HeldValuesPutAsTheirCellsTakeThem) {
+    const std::string longText(40, 'x');
+    for (const bool built : {false, true}) {
+        SCOPED_TRACE(built ? "built cells" : "compact");
+        clsRowData& row = NewRow(rs);
+        if (built) {
+            ASSERT_NE(row.GetField(0), nullptr);
+        }
+        const int t = ColumnOf('T'), l = ColumnOf('L'), f = ColumnOf('F');
+        EXPECT_TRUE(row.PutHeld<int>(l, -7));
+        EXPECT_TRUE(row.PutHeld<double>(f, 2.25));
+        EXPECT_TRUE(row.PutHeld<clsString>(t, std::string_view("short")));
+        zorvan::clsTField<int> intCell;
+        intCell.AssignHeld(-7);
+        zorvan::clsTField<double> doubleCell;
+        doubleCell.AssignHeld(2.25);
+        EXPECT_EQ(Shown(row, l), Shown(intCell));
+        EXPECT_EQ(Shown(row, f), Shown(doubleCell));
+        EXPECT_EQ(Str(row.GetString(t, 0)), "short");
+        EXPECT_TRUE(row.PutHeld<clsString>(t, std::string_view(longText)));
+        EXPECT_EQ(Str(row.GetString(t, 0)), longText);
+        // Another class, or a column the row has not: nothing taken.
+        const std::string before = Shown(row, ColumnOf('S'));
+        EXPECT_FALSE(row.PutHeld<int>(ColumnOf('S'), 5));
+        EXPECT_FALSE(row.PutHeld<double>(l, 1.0));
+        EXPECT_FALSE(row.PutHeld<clsString>(ColumnOf('D'), std::string_view("x")));
+        EXPECT_FALSE(row.PutHeld<int>(rs.GetColCount(), 5));
+        EXPECT_EQ(Shown(row, ColumnOf('S')), before);
+        EXPECT_EQ(row.GetInt(l, 0), -7);
+        EXPECT_EQ(row.KeepsValuesCompact(), !built);
+    }
+}
+
 // The forms a row is written in and read from, kept compact: its buffer
 // form and its line form come back as its cells would give them.
 TEST_F(CompactRowTest, BufferAndLineFormsReadBackIntoCompactValues) {
