@@ -3,7 +3,7 @@
 // C-string and byte comparison (ASCII-only case folding), the byte-order flag,
 // 32-bit words stored least significant byte first,
 // powers of ten, the library's one way of raising an error, a sleep wrapper,
-// a binary search over sorted integers and the snapping of a value to a grid.
+// a binary search over sorted integers, a prefetch and the snapping of a value to a grid.
 //
 // Invariants:
 //   1. Case folding maps a-z to A-Z only; bytes 128..255 compare exactly.
@@ -28,6 +28,15 @@ int CompareTextNoCase(const char* a, const char* b, int length);
 int CompareTextViews(std::string_view a, std::string_view b, bool caseSensitive);
 int CompareBytes(const void* a, const void* b, int n, bool caseSensitive);
 int FindInSortedInts(int key, const int* values, int lo, int hi);
+// Asks for the memory at p to be brought into the cache ahead of its use,
+// for a loop that reads things lying anywhere in memory (nothing is read).
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
 void* ReverseBytes(void* buffer, int n);
 bool IsLittleEndian();
 void SleepMilliseconds(int ms);

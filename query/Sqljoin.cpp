@@ -19,6 +19,7 @@
 //      key; a row of the kept side that meets none is emitted alone, with
 //      empty cells on the other side.
 //   3. A failed step leaves an empty row set and the select answers -1.
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
@@ -85,16 +86,9 @@ void ReadPairs(const clsString& condition, clsString& lefts, clsString& rights) 
     }
 }
 
-// Asks for the memory at p to be brought into the cache ahead of its use.
 // The rows of a join are read in key order, which is no order in memory:
-// without this every row read waits for memory.
-inline void Prefetch(const void* p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
+// without a prefetch every row read waits for memory.
+using quilbase::Prefetch;
 
 // How many rows ahead of the one being read a prefetch asks for its memory.
 constexpr int kAhead = 8;

@@ -380,6 +380,18 @@ public:
         value = static_cast<const clsTField<int>*>(cell)->Held();
         return true;
     }
+    // Where PlainIntAt(col) reads its value when the row's cells lie in a
+    // block, compact or laid out; null otherwise. A caller reading the
+    // values of many rows asks for that memory a few rows ahead.
+    const void* PlainIntPlace(int col) const {
+        const RowCellLayout* layout = nullptr;
+        const auto at = static_cast<std::size_t>(col);
+        if (const char* compact = cells_.CompactBlock(layout))
+            return at < layout->compactAt.size() ? compact + layout->compactAt[at] : nullptr;
+        if (const char* block = cells_.LaidOutBlock(layout))
+            return at < layout->offsets.size() ? block + layout->offsets[at] : nullptr;
+        return nullptr;
+    }
     bool ReadFromBuffer(int keyA, int keyB, const quilbase::clsString& src) override;
     bool SetFromLine(const quilbase::clsString& line, bool trim,
                      const quilbase::clsString& lineBreak, bool useMap,

@@ -5,6 +5,7 @@
 // order (a NaN equals everything), which std::sort may not be given. A row
 // set's own rows go by their key cells (Rowsort.h), integer keys in linear
 // time.
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Tolerantsort.h"
 #include "expr/Clsparser.h"
 #include "table/Clsfield.h"
@@ -23,6 +24,7 @@ namespace zorvan {
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
+using quilbase::Prefetch;
 
 bool clsRowSet::Sort(const clsString& orderText) {
     if (!orderText.IsEmpty() && rows_.Count() > 1 && !ReadOrderList(*this, orderText, orderList_))
@@ -69,11 +71,24 @@ void clsRowSet::SortOwnRows(std::vector<clsRow*>& order) const {
     // Keys all held in plain integer cells, or compact integers, order by
     // their values alone, as SortByKeyCells orders such cells.
     std::vector<int> values(entries);
+    // A data row answers its own integers without a cell.
+    const auto dataRow = [&order](int i) -> clsRowData* {
+        clsRow* row = order[static_cast<std::size_t>(i)];
+        return row->GetRowData() == row ? static_cast<clsRowData*>(row) : nullptr;
+    };
+    // The rows lie anywhere in memory: each is asked for kAhead * 2 rows
+    // ahead, and its first key's value kAhead rows ahead, so that reading
+    // them does not wait for memory row after row.
+    constexpr int kAhead = 8;
+    const int firstCol = keys > 0 && orderList_.ValueAt(0) != 0 ? columns[0] : -1;
     bool integers = true;
     for (int i = 0; i < count && integers; ++i) {
+        if (i + 2 * kAhead < count) Prefetch(order[static_cast<std::size_t>(i + 2 * kAhead)]);
+        if (firstCol >= 0 && i + kAhead < count)
+            if (const clsRowData* next = dataRow(i + kAhead))
+                Prefetch(next->PlainIntPlace(firstCol));
         clsRow* row = order[static_cast<std::size_t>(i)];
-        // A data row answers its own integers without a cell.
-        clsRowData* data = row->GetRowData() == row ? static_cast<clsRowData*>(row) : nullptr;
+        clsRowData* data = dataRow(i);
         for (int k = 0; k < keys && integers; ++k) {
             if (orderList_.ValueAt(k) == 0) continue;
             const int col = columns[static_cast<std::size_t>(k)];
