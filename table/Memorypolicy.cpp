@@ -23,4 +23,12 @@ bool KeepFreedMemory() {
     return taken;
 }
 
+bool GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+    return malloc_trim(0) == 1;
+#else
+    return false;
+#endif
+}
+
 } // namespace zorvan

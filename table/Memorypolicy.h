@@ -19,6 +19,12 @@
 //   3. Memory is still given back: a freed top beyond kTrimBytes is trimmed,
 //      and blocks of kMmapBytes and more are mapped and unmapped on their
 //      own, so the largest buffers of a load do not stay with the process.
+//   4. GiveBackFreedMemory hands every whole free page of the heap back at
+//      once, whatever the thresholds: for the end of a large piece of work
+//      whose products are freed before another as large, which would
+//      otherwise stand on top of them in the process's peak. It changes no
+//      setting; under an allocator without the call it answers false and
+//      does nothing.
 #pragma once
 
 #include <cstddef>
@@ -31,5 +37,8 @@ inline constexpr std::size_t kTopPadBytes = std::size_t{8} << 20;
 inline constexpr std::size_t kMmapBytes = std::size_t{32} << 20;
 
 bool KeepFreedMemory();
+
+// Whether the heap gave any memory back (invariant 4).
+bool GiveBackFreedMemory();
 
 } // namespace zorvan

@@ -14,6 +14,7 @@
 #include "components/controls/Zorvaninput.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "table/Memorypolicy.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
@@ -540,6 +541,12 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
         };
         written(archive->SqlExecute("delete from ZSYST_CELLS where idSheet=" + sheet +
                                     " and Row>1") == 1);
+        // What the reading made and no longer needs (the document, its
+        // values) goes back to the system before the cells are made: they
+        // take as much again from the cell heap's own pages, and the two
+        // would stand one on top of the other in the process's peak.
+        instance.values = {};
+        zorvan::GiveBackFreedMemory();
         // Quote TAB: no piece holds one, so a fact's quotes stay as they came.
         // Facts that did not reach their cells are no import.
         if (!MergeSheetFromCSV(2, 1, instance.lines, '\t', '\t')) return false;
