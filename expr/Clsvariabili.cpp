@@ -3,18 +3,20 @@
 #include "QuilBase/Clscollection.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <stdexcept>
 #include <string_view>
 
 using quilbase::clsString;
-using quilbase::CompareKeys;
+using quilbase::CompareKeyBytes;
 
 namespace zorvan {
 
 std::vector<clsVariabili::Variable>::const_iterator
-clsVariabili::LowerBound(const clsString& name) const {
+clsVariabili::LowerBound(std::string_view name) const {
     return std::lower_bound(variables_.begin(), variables_.end(), name,
-                            [](const Variable& v, const clsString& key) {
-                                return CompareKeys<clsString>(v.name, key) < 0;
+                            [this](const Variable& v, std::string_view key) {
+                                return CompareKeyBytes(NameOf(v), key) < 0;
                             });
 }
 
@@ -23,7 +25,7 @@ int clsVariabili::Set(const clsString& name, const clsOperando& value) {
     // unique whatever their case; any other spelling takes the search.
     const std::string_view key = name.View();
     for (std::size_t slot = next_; slot < next_ + 2 && slot < variables_.size(); ++slot) {
-        if (variables_[slot].name.View() == key) {
+        if (NameOf(variables_[slot]) == key) {
             variables_[slot].value.Assign(value);
             next_ = slot + 1;
             return static_cast<int>(slot);
@@ -33,18 +35,32 @@ int clsVariabili::Set(const clsString& name, const clsOperando& value) {
     // right after the one set before: the place is found there, by two
     // comparisons, instead of by a search.
     const std::size_t after = std::min(next_, variables_.size());
-    auto at = (after == 0 || CompareKeys<clsString>(variables_[after - 1].name, name) < 0) &&
-                      (after == variables_.size() ||
-                       CompareKeys<clsString>(variables_[after].name, name) >= 0)
-                  ? variables_.cbegin() + static_cast<std::ptrdiff_t>(after)
-                  : LowerBound(name);
+    auto at =
+        (after == 0 || CompareKeyBytes(NameOf(variables_[after - 1]), key) < 0) &&
+                (after == variables_.size() || CompareKeyBytes(NameOf(variables_[after]), key) >= 0)
+            ? variables_.cbegin() + static_cast<std::ptrdiff_t>(after)
+            : LowerBound(key);
     const int index = static_cast<int>(at - variables_.begin());
-    next_ = static_cast<std::size_t>(index) + 1;
-    if (at != variables_.end() && CompareKeys<clsString>(at->name, name) == 0) {
+    if (at != variables_.end() && CompareKeyBytes(NameOf(*at), key) == 0) {
+        next_ = static_cast<std::size_t>(index) + 1;
         variables_[index].value.Assign(value);
         return index;
     }
-    variables_.insert(at, Variable{name, value});
+    // The new name's bytes go after those given before (invariant 3); a
+    // refused allocation leaves the scope as it was.
+    if (key.size() > UINT32_MAX - names_.size())
+        throw std::length_error("clsVariabili: too many bytes of names");
+    Variable made{static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(key.size()),
+                  value};
+    const std::size_t before = names_.size();
+    names_.append(key);
+    try {
+        variables_.insert(at, std::move(made));
+    } catch (...) {
+        names_.resize(before);
+        throw;
+    }
+    next_ = static_cast<std::size_t>(index) + 1;
     return index;
 }
 
@@ -62,6 +78,7 @@ void clsVariabili::Bind(clsScopeColumns* rowSet, int row) {
 
 void clsVariabili::Clear() {
     variables_.clear();
+    names_.clear();
     next_ = 0;
     rowSet_ = nullptr;
     row_ = -1;
@@ -79,8 +96,9 @@ int clsVariabili::IndexOf(const clsString& name) const {
         const int col = rowSet_->ScopeFindColumn(quilbase::Rest(name, length));
         if (col >= 0) return MapCount() + col;
     }
-    auto at = LowerBound(name);
-    if (at == variables_.end() || CompareKeys<clsString>(at->name, name) != 0) return -1;
+    const std::string_view key = name.View();
+    auto at = LowerBound(key);
+    if (at == variables_.end() || CompareKeyBytes(NameOf(*at), key) != 0) return -1;
     return static_cast<int>(at - variables_.begin());
 }
 
@@ -93,7 +111,7 @@ clsOperando clsVariabili::GetValue(int index) const {
 clsString clsVariabili::GetName(int index) const {
     if (index < 0 || index >= GetCount()) return clsString();
     if (index >= MapCount()) return rowSet_->ScopeColumnName(index - MapCount());
-    return variables_[index].name;
+    return clsString(NameOf(variables_[index]));
 }
 
 clsString clsVariabili::List(const clsString& separator, const clsString& filter, bool withValues,

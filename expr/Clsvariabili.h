@@ -9,7 +9,10 @@
 //      and TOTAL are one variable, stored under the spelling first given.
 //   2. Variables stay in name order (the library's case-insensitive order);
 //      a variable's index is its position in that order, 0 to count - 1.
-//   3. The scope owns copies of its operands.
+//   3. The scope owns copies of its operands. The names' bytes lie one after
+//      the other in one text of the scope's own (a scope of an imported
+//      document holds 10^5 of them), each variable holding where its name
+//      begins and its length; a name once given stays there until Clear.
 //   4. A scope may be bound to a row set (through clsScopeColumns, which the
 //      table store's row set implements): its columns follow the variables
 //      in the index space (index count + c is column c) and read as
@@ -21,6 +24,9 @@
 #include "expr/Clsoperando.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zorvan {
@@ -76,16 +82,22 @@ public:
 
 private:
     struct Variable {
-        quilbase::clsString name;
+        // The name's place in names_ (invariant 3).
+        std::uint32_t nameAt = 0;
+        std::uint32_t nameLength = 0;
         clsOperando value;
     };
 
+    std::string_view NameOf(const Variable& variable) const {
+        return std::string_view(names_).substr(variable.nameAt, variable.nameLength);
+    }
     // The first position whose name does not sort before name.
-    std::vector<Variable>::const_iterator LowerBound(const quilbase::clsString& name) const;
+    std::vector<Variable>::const_iterator LowerBound(std::string_view name) const;
 
     int MapCount() const { return static_cast<int>(variables_.size()); }
 
     std::vector<Variable> variables_;
+    std::string names_;
     // The slot after the one last set: a caller that sets the same names in
     // the same order, row after row, finds each there or one slot on (past
     // a name of its own sorted between), without a search.

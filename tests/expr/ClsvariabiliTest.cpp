@@ -51,6 +51,13 @@ TEST(ClsVariabili, OutsideTheScopeReadsEmpty) {
     scope.Clear();
     EXPECT_EQ(scope.GetCount(), 0);
     EXPECT_EQ(scope.IndexOf("a"), -1);
+    // A cleared scope takes names as a new one does.
+    const std::string longName(70, 'x');
+    EXPECT_EQ(scope.Set(longName.c_str(), clsOperando(2.0)), 0);
+    EXPECT_EQ(scope.Set("b", clsOperando(3.0)), 0);
+    EXPECT_EQ(scope.GetName(1).ToStd(), longName);
+    EXPECT_EQ(scope.IndexOf(longName.c_str()), 1);
+    EXPECT_EQ(scope.IndexOf("a"), -1);
 }
 
 TEST(ClsVariabili, TheScopeKeepsItsOwnCopy) {
