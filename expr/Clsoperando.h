@@ -115,11 +115,13 @@ private:
         return kind_ == okInteger && right.kind_ == okInteger;
     }
 
+    // The two 4-byte members side by side: an operand takes 88 bytes, not
+    // 96 (a scope keeps one per variable).
     OperandKind kind_ = okText;
+    std::int32_t errorPosition_ = 0;
     quilbase::clsString text_;
     double number_ = 0;
     std::uint64_t integer_ = 0;
-    std::int32_t errorPosition_ = 0;
 };
 
 } // namespace zorvan
