@@ -413,15 +413,14 @@ void clsRowData::CopyCell(int col, const clsField& theirs) {
 
 bool clsRowData::CopyValue(int col, const clsField& theirs) {
     FieldKind kind{};
-    if (char* at = CompactValue(col, kind))
+    if (CompactValue(col, kind))
         return VisitValueType(kind, [&]<class T>() {
             if (typeid(theirs) != typeid(clsTField<T>)) return false;
             const auto& cell = static_cast<const clsTField<T>&>(theirs);
             if constexpr (std::is_same_v<T, clsString>)
-                CompactText::Assign(at, cell.Held().View());
+                return PutHeld<T>(col, cell.Held().View());
             else
-                StoreCompact(at, cell.Held());
-            return true;
+                return PutHeld<T>(col, cell.Held());
         });
     clsField* mine = cells_.Get(col);
     return mine && CopyFieldValue(*mine, theirs);
@@ -523,14 +522,14 @@ bool ReadCompactFile(FieldKind kind, char* value, int keyA, int keyB, quilbase::
 bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) {
     FileSource source{file};
     return ReadRecord<true>(source, hasStatus, [&] {
-        const RowCellLayout* layout = nullptr;
-        if (char* values = cells_.CompactBlock(layout)) {
-            for (std::size_t i = 0; i < layout->classes.size(); ++i)
-                if (!ReadCompactFile(static_cast<FieldKind>(layout->classes[i]),
-                                     values + layout->compactAt[i], keyA, keyB, file))
-                    return false;
-            return true;
-        }
+        if (const RowCellLayout* layout = cells_.CompactLayout())
+            return cells_.FillCompact(*layout, [&](char* values) {
+                for (std::size_t i = 0; i < layout->classes.size(); ++i)
+                    if (!ReadCompactFile(static_cast<FieldKind>(layout->classes[i]),
+                                         values + layout->compactAt[i], keyA, keyB, file))
+                        return false;
+                return true;
+            });
         // Reading or writing a cell's value changes no column: the count once.
         for (int i = 0, n = cells_.Count(); i < n; ++i) {
             clsField* cell = cells_.Get(i);
@@ -689,7 +688,7 @@ bool clsRowData::ReadHeldRecord(quilbase::clsFile& file, bool hasStatus,
     const RowCellLayout* layout = unbuilt;
     char* const block = unbuilt ? nullptr : cells_.LaidOutBlock(layout);
     const bool compact = unbuilt ? unbuilt->compacts : cells_.IsCompact();
-    if (!unbuilt && compact) cells_.CompactBlock(layout);
+    if (!unbuilt && compact) layout = cells_.CompactLayout();
     // The older date form and a stream in error take the file's own reads.
     if ((!unbuilt && !block && !compact) || file.OlderDateForm() || !file.IsOk() ||
         file.HeldAhead().empty()) {
@@ -710,19 +709,16 @@ bool clsRowData::ReadHeldRecord(quilbase::clsFile& file, bool hasStatus,
         bool taken = true;
         try {
             if (compact) {
-                if (unbuilt) buildEmpty();
-                const RowCellLayout* own = nullptr;
-                if (char* values = cells_.CompactBlock(own)) {
-                    const std::uint32_t* const places = own->compactAt.data();
-                    for (std::size_t i = 0; taken && i < n; ++i)
-                        taken = TakeHeldCompact(static_cast<FieldKind>(classes[i]),
-                                                values + places[i], at, walk.end);
-                } else {
-                    // Its values could not be kept compact: its cells, built.
-                    for (std::size_t i = 0; taken && i < n; ++i)
-                        taken = ReadHeldCell(cells_.Get(static_cast<int>(i)), classes[i], at, walk,
-                                             file);
-                }
+                // The values read into the image of them all, the row then
+                // keeping those that are not empty.
+                const std::uint32_t* const places = layout->compactAt.data();
+                taken = cells_.FillCompact(*layout, [&](char* values) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        if (!TakeHeldCompact(static_cast<FieldKind>(classes[i]), values + places[i],
+                                             at, walk.end))
+                            return false;
+                    return true;
+                });
             } else if (unbuilt) {
                 taken = cells_.BuildMade(*unbuilt, [&](char* cells, std::size_t& made) {
                     while (made < n) {
@@ -799,22 +795,21 @@ bool WriteLaidOutCells(const char* block, const RowCellLayout& layout, std::uint
     return true;
 }
 
-// The values of a compact block laid out by layout, each written as its
+// The values of a compact row laid out by layout, each written as its
 // cell's WriteToFile writes it.
-bool WriteCompactValues(const char* block, const RowCellLayout& layout, std::uint32_t low,
+bool WriteCompactValues(const clsRowCells& cells, const RowCellLayout& layout, std::uint32_t low,
                         std::uint32_t high, quilbase::clsFile& file) {
-    const std::size_t n = layout.classes.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char* at = block + layout.compactAt[i];
-        if (!VisitValueType(static_cast<FieldKind>(layout.classes[i]), [&]<class T>() {
+    bool written = true;
+    cells.VisitCompact([&](std::size_t i, const char* at) {
+        written =
+            written && VisitValueType(static_cast<FieldKind>(layout.classes[i]), [&]<class T>() {
                 if constexpr (std::is_same_v<T, clsString>)
                     return WriteValueFile(low, high, file, CompactText::View(at));
                 else
                     return WriteValueFile(low, high, file, LoadCompact<T>(at));
-            }))
-            return false;
-    }
-    return true;
+            });
+    });
+    return written;
 }
 
 } // namespace
@@ -827,8 +822,8 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
     // The file and the cells answer failures, they raise none.
     if (!file.PutChar(kTagLive) || file.WriteVarInt(id_) == 0) return false;
     const RowCellLayout* layout = nullptr;
-    if (const char* values = cells_.CompactBlock(layout)) {
-        if (!WriteCompactValues(values, *layout, static_cast<std::uint32_t>(keyA),
+    if ((layout = cells_.CompactLayout())) {
+        if (!WriteCompactValues(cells_, *layout, static_cast<std::uint32_t>(keyA),
                                 static_cast<std::uint32_t>(keyB), file))
             return false;
     } else if (const char* block = cells_.LaidOutBlock(layout)) {
@@ -942,10 +937,12 @@ bool clsRowData::SetFromLine(const clsString& line, bool trim, const clsString& 
 
 template <class Change> bool clsRowData::ChangeCell(int col, Change&& change) {
     FieldKind kind{};
-    if (char* at = CompactValue(col, kind)) {
+    if (const char* at = CompactValue(col, kind)) {
         CompactCell cell;
         change(*cell.Load(kind, at));
-        cell.Store(at);
+        // A value the row holds already is not written: an empty one then
+        // takes no room (Clsrowcells.h, invariant 9).
+        if (!cell.Holds(at)) cell.Store(cells_.CompactWrite(static_cast<std::size_t>(col)));
         return true;
     }
     if (cells_.IsCompact()) return false;
@@ -1031,9 +1028,9 @@ int clsRowData::GetInt(int col, int idx) const {
 void clsRowData::SetString(int col, const clsString& text, int idx) {
     // A text column takes the text as its cell's SetString takes it.
     FieldKind kind{};
-    if (char* at = CompactValue(col, kind); at && kind == FieldKind::Text) {
+    if (const char* at = CompactValue(col, kind); at && kind == FieldKind::Text) {
         SetModified();
-        CompactText::Assign(at, text.View());
+        PutHeld<clsString>(col, text.View());
         return;
     }
     SetCell(col, [&](clsField& cell) { cell.SetString(text, idx); });
@@ -1041,9 +1038,9 @@ void clsRowData::SetString(int col, const clsString& text, int idx) {
 
 void clsRowData::SetInt(int col, int value, int idx) {
     FieldKind kind{};
-    if (char* at = CompactValue(col, kind); at && kind == FieldKind::Int) {
+    if (const char* at = CompactValue(col, kind); at && kind == FieldKind::Int) {
         SetModified();
-        StoreCompact(at, FieldValue<int>::FromInt(value));
+        PutHeld<int>(col, FieldValue<int>::FromInt(value));
         return;
     }
     SetCell(col, [&](clsField& cell) { cell.SetInt(value, idx); });

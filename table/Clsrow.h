@@ -358,12 +358,12 @@ public:
     bool PlainIntAt(int col, int& value) const {
         const RowCellLayout* layout = nullptr;
         const clsField* cell = nullptr;
-        if (const char* compact = cells_.CompactBlock(layout)) {
+        if ((layout = cells_.CompactLayout())) {
             const auto at = static_cast<std::size_t>(col);
             if (col < 0 || at >= layout->classes.size() ||
                 layout->classes[at] != static_cast<std::uint8_t>(FieldKind::Int))
                 return false;
-            value = LoadCompact<int>(compact + layout->compactAt[at]);
+            value = LoadCompact<int>(cells_.CompactRead(at));
             return true;
         }
         if (const char* block = cells_.LaidOutBlock(layout)) {
@@ -386,8 +386,8 @@ public:
     const void* PlainIntPlace(int col) const {
         const RowCellLayout* layout = nullptr;
         const auto at = static_cast<std::size_t>(col);
-        if (const char* compact = cells_.CompactBlock(layout))
-            return at < layout->compactAt.size() ? compact + layout->compactAt[at] : nullptr;
+        if ((layout = cells_.CompactLayout()))
+            return at < layout->compactAt.size() ? cells_.CompactRead(at) : nullptr;
         if (const char* block = cells_.LaidOutBlock(layout))
             return at < layout->offsets.size() ? block + layout->offsets[at] : nullptr;
         return nullptr;
@@ -442,12 +442,17 @@ public:
     // puts every value of its rows so.
     template <class T, class Value> bool PutHeld(int col, const Value& value) {
         FieldKind kind{};
-        if (char* at = CompactValue(col, kind)) {
+        if (const char* at = CompactValue(col, kind)) {
             if (kind != kKindOf<T>) return false;
-            if constexpr (std::is_same_v<T, quilbase::clsString>)
-                CompactText::Assign(at, value);
-            else
-                StoreCompact<T>(at, value);
+            // A value the row holds already is not written: an empty one
+            // then takes no room (Clsrowcells.h, invariant 9).
+            const auto place = static_cast<std::size_t>(col);
+            if constexpr (std::is_same_v<T, quilbase::clsString>) {
+                if (CompactText::View(at) != std::string_view(value))
+                    CompactText::Assign(cells_.CompactWrite(place), value);
+            } else if (!HoldsCompact<T>(at, value)) {
+                StoreCompact<T>(cells_.CompactWrite(place), value);
+            }
             return true;
         }
         clsField* cell = cells_.IsCompact() ? nullptr : cells_.Get(col);
@@ -473,17 +478,17 @@ private:
     // A setter's ChangeCell, after marking the row modified (nothing for a
     // missing cell, row untouched).
     template <class Change> void SetCell(int col, Change&& change);
-    // Compact: the place of column col's value in the block, its kind in
-    // kind; null for a row that is not compact or a column it has not.
-    // Inline: the scans and joins ask it of every row.
-    char* CompactValue(int col, FieldKind& kind) const {
-        const RowCellLayout* layout = nullptr;
-        const char* block = cells_.CompactBlock(layout);
-        if (!block || col < 0 || static_cast<std::size_t>(col) >= layout->classes.size())
+    // Compact: column col's value (clsRowCells::CompactRead), its kind in
+    // kind; null for a row that is not compact or a column it has not. A
+    // write goes through cells_.CompactWrite. Inline: the scans and joins
+    // ask it of every row.
+    const char* CompactValue(int col, FieldKind& kind) const {
+        const RowCellLayout* layout = cells_.CompactLayout();
+        if (!layout || col < 0 || static_cast<std::size_t>(col) >= layout->classes.size())
             return nullptr;
         const auto at = static_cast<std::size_t>(col);
         kind = static_cast<FieldKind>(layout->classes[at]);
-        return const_cast<char*>(block) + layout->compactAt[at];
+        return cells_.CompactRead(at);
     }
     // theirs' value into column col's cell, or its compact value, when both
     // are of one plain class (CopyFieldValue); false, nothing copied,

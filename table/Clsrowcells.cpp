@@ -50,23 +50,26 @@ LayoutRegistry& Registry() {
     return *registry;
 }
 
-// Works out the compact form of a layout (Clsrowcells.h, invariant 8), when
-// every column is a single value: the values from the widest to the
-// narrowest (each then lies aligned to its width), columns of one width in
-// their order.
+// Works out the compact form of a layout (Clsrowcells.h, invariants 8 and
+// 9), when every column is a single value: the image of the values from the
+// widest to the narrowest (each then lies aligned to its width), columns of
+// one width in their order; a block's mask of one bit per column.
 void LayOutCompact(RowCellLayout& layout, std::string_view letters) {
     const std::size_t n = letters.size();
-    if (n == 0) return;
+    if (n == 0 || n > RowCellLayout::kCompactColumns) return;
     for (const char letter : letters)
         if (letter == kFormulaLetter || IsArrayLetter(letter)) return;
     layout.compactAt.resize(n);
+    layout.compactWidth.resize(n);
     std::size_t at = 0;
     for (const std::size_t width : {16, 8, 4, 2, 1})
         for (std::size_t i = 0; i < n; ++i) {
             if (CompactBytes(static_cast<FieldKind>(layout.classes[i])) != width) continue;
             layout.compactAt[i] = static_cast<std::uint32_t>(at);
+            layout.compactWidth[i] = static_cast<std::uint8_t>(width);
             at += width;
         }
+    layout.maskBytes = n <= 8 ? 1 : n <= 16 ? 2 : n <= 32 ? 4 : 8;
     layout.compactBytes = (at + kFieldAlign - 1) / kFieldAlign * kFieldAlign;
     layout.compactEmpty.assign(layout.compactBytes, 0);
     for (std::size_t i = 0; i < n; ++i)
@@ -160,57 +163,196 @@ const LaidOutLetters& LayoutFor(std::string_view letters) {
 
 const RowCellLayout* RowCellLayout::numbered[RowCellLayout::kNumbers];
 
+namespace {
+
+// Whether the value of width bytes at at is the empty one at empty.
+bool IsEmptyValue(const char* at, const char* empty, std::size_t width) {
+    switch (width) {
+    case 1:
+        return *at == *empty;
+    case 2:
+        return std::memcmp(at, empty, 2) == 0;
+    case 4:
+        return std::memcmp(at, empty, 4) == 0;
+    case 8:
+        return std::memcmp(at, empty, 8) == 0;
+    default:
+        return std::memcmp(at, empty, width) == 0;
+    }
+}
+
+bool IsText(std::uint8_t cls) {
+    return cls == static_cast<std::uint8_t>(FieldKind::Text);
+}
+
+} // namespace
+
 void clsRowCells::EndCompact(const RowCellLayout& layout, char* block) noexcept {
+    const std::uint64_t mask = MaskOf(layout, block);
+    char* at = block + 1 + layout.maskBytes;
+    for (std::size_t i = 0; i < layout.classes.size(); ++i) {
+        if (!((mask >> i) & 1)) continue;
+        if (IsText(layout.classes[i])) CompactText::Release(at);
+        at += layout.compactWidth[i];
+    }
+    cellheap::Release(block, RoomOf(block));
+}
+
+void clsRowCells::EndImage(const RowCellLayout& layout, char* image) noexcept {
     for (std::size_t i = 0; i < layout.classes.size(); ++i)
-        if (layout.classes[i] == static_cast<std::uint8_t>(FieldKind::Text))
-            CompactText::Release(block + layout.compactAt[i]);
-    cellheap::Release(block, layout.compactBytes);
+        if (IsText(layout.classes[i])) CompactText::Release(image + layout.compactAt[i]);
+}
+
+char* clsRowCells::NewCompact(const RowCellLayout& layout, std::size_t bytes) {
+    const std::size_t room = std::max<std::size_t>(
+        (std::max<std::size_t>(bytes, 1 + layout.maskBytes) + kRoomUnit - 1) / kRoomUnit, 1);
+    char* const block = static_cast<char*>(cellheap::Allocate(room * kRoomUnit));
+    block[0] = static_cast<char>(room);
+    SetMask(layout, block, 0);
+    return block;
+}
+
+bool clsRowCells::NameCompact(const RowCellLayout& layout, char* block) {
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    if (layout.number == 0 || (address & ~kAddressMask) != 0) return false;
+    cells_ = address | (std::uintptr_t{layout.number} << kAddressBits) | kCompactTag;
+    return true;
+}
+
+template <class Value> void clsRowCells::BuildValues(const RowCellLayout& layout, Value&& value) {
+    BuildMade(layout, [&](char* block, std::size_t& made) {
+        for (; made < layout.classes.size();) {
+            const char* at = value(made);
+            char* where = block + layout.starts[made];
+            VisitValueType(static_cast<FieldKind>(layout.classes[made]), [&]<class T>() {
+                auto* cell = ::new (static_cast<void*>(where)) clsTField<T>;
+                ++made;
+                if constexpr (std::is_same_v<T, clsString>)
+                    cell->AssignHeld(CompactText::View(at));
+                else
+                    cell->AssignHeld(LoadCompact<T>(at));
+            });
+        }
+        return true;
+    });
 }
 
 void clsRowCells::Compact(const RowCellLayout& layout) {
     Clear();
-    char* const block = static_cast<char*>(cellheap::Allocate(layout.compactBytes));
-    std::memcpy(block, layout.compactEmpty.data(), layout.compactBytes);
-    const auto address = reinterpret_cast<std::uintptr_t>(block);
-    if (layout.number != 0 && (address & ~kAddressMask) == 0) {
-        cells_ = address | (std::uintptr_t{layout.number} << kAddressBits) | kCompactTag;
+    char* const block =
+        NewCompact(layout, layout.startRoom.load(std::memory_order_relaxed) * kRoomUnit);
+    if (NameCompact(layout, block)) return;
+    // The word cannot name the block: the row keeps its cells, built.
+    cellheap::Release(block, RoomOf(block));
+    BuildMade(layout, [](char*, std::size_t&) { return true; });
+}
+
+char* clsRowCells::CompactWrite(std::size_t col) {
+    const RowCellLayout& layout = *Layout();
+    char* const block = PlainBlock();
+    const std::uint64_t mask = MaskOf(layout, block);
+    const std::size_t at = OffsetOf(layout, mask, col);
+    if ((mask >> col) & 1) return block + at;
+    const std::size_t width = layout.compactWidth[col];
+    const std::size_t used = UsedBytes(layout, mask);
+    const std::uint64_t grown = mask | std::uint64_t{1} << col;
+    char* target = block;
+    if (used + width > RoomOf(block)) {
+        // A third more than it needs, so that a row written a value at a
+        // time grows now and then, not at every value.
+        target = NewCompact(layout, used + width + (used + width) / 3);
+        if (!NameCompact(layout, target)) {
+            cellheap::Release(target, RoomOf(target));
+            throw std::bad_alloc();
+        }
+        std::memcpy(target + 1 + layout.maskBytes, block + 1 + layout.maskBytes,
+                    at - 1 - layout.maskBytes);
+        std::memcpy(target + at + width, block + at, used - at);
+        cellheap::Release(block, RoomOf(block));
+        layout.startRoom.store(static_cast<std::uint8_t>(target[0]), std::memory_order_relaxed);
+    } else {
+        std::memmove(block + at + width, block + at, used - at);
+    }
+    std::memcpy(target + at, layout.compactEmpty.data() + layout.compactAt[col], width);
+    SetMask(layout, target, grown);
+    return target + at;
+}
+
+void clsRowCells::TakeImage(const RowCellLayout& layout, char* image) {
+    std::memcpy(image, layout.compactEmpty.data(), layout.compactBytes);
+    if (!IsCompact() || Layout() != &layout) {
+        Clear();
         return;
     }
-    // The word cannot name the block: the row keeps its cells, built.
-    cellheap::Release(block, layout.compactBytes);
-    BuildMade(layout, [](char*, std::size_t&) { return true; });
+    char* const block = PlainBlock();
+    VisitCompact([&](std::size_t i, const char* value) {
+        std::memcpy(image + layout.compactAt[i], value, layout.compactWidth[i]);
+    });
+    // The texts are the image's now.
+    SetMask(layout, block, 0);
+}
+
+void clsRowCells::KeepImage(const RowCellLayout& layout, char* image) {
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < layout.classes.size(); ++i)
+        if (!IsEmptyValue(image + layout.compactAt[i],
+                          layout.compactEmpty.data() + layout.compactAt[i], layout.compactWidth[i]))
+            mask |= std::uint64_t{1} << i;
+    const std::size_t used = UsedBytes(layout, mask);
+    char* block = IsCompact() ? PlainBlock() : nullptr;
+    if (!block || used > RoomOf(block)) {
+        char* fresh = nullptr;
+        try {
+            fresh = NewCompact(layout, used);
+        } catch (...) {
+            EndImage(layout, image);
+            throw;
+        }
+        if (block) cellheap::Release(block, RoomOf(block));
+        cells_ = 0;
+        block = fresh;
+        if (!NameCompact(layout, block)) {
+            // The word cannot name the block: the row keeps its cells,
+            // built holding the image's values.
+            cellheap::Release(block, RoomOf(block));
+            try {
+                BuildValues(layout, [&](std::size_t i) { return image + layout.compactAt[i]; });
+            } catch (...) {
+                EndImage(layout, image);
+                throw;
+            }
+            EndImage(layout, image);
+            return;
+        }
+    }
+    char* at = block + 1 + layout.maskBytes;
+    for (std::size_t i = 0; i < layout.classes.size(); ++i) {
+        if (!((mask >> i) & 1)) continue;
+        std::memcpy(at, image + layout.compactAt[i], layout.compactWidth[i]);
+        at += layout.compactWidth[i];
+    }
+    SetMask(layout, block, mask);
 }
 
 void clsRowCells::Expand() const {
     if (!IsCompact()) return;
     auto& self = const_cast<clsRowCells&>(*this);
     const RowCellLayout& layout = *Layout();
-    const char* const compact = PlainBlock();
+    char* const compact = PlainBlock();
     const std::uintptr_t word = cells_;
+    // Each column's value, read before the container lets the block go.
+    const char* values[RowCellLayout::kCompactColumns];
+    VisitCompact([&](std::size_t i, const char* value) { values[i] = value; });
     // Empty while the cells are built, so that BuildMade ends nothing; the
     // compact block is the row's again should they not be had.
     self.cells_ = 0;
     try {
-        self.BuildMade(layout, [&](char* block, std::size_t& made) {
-            for (; made < layout.classes.size();) {
-                const char* at = compact + layout.compactAt[made];
-                char* where = block + layout.starts[made];
-                VisitValueType(static_cast<FieldKind>(layout.classes[made]), [&]<class T>() {
-                    auto* cell = ::new (static_cast<void*>(where)) clsTField<T>;
-                    ++made;
-                    if constexpr (std::is_same_v<T, clsString>)
-                        cell->AssignHeld(CompactText::View(at));
-                    else
-                        cell->AssignHeld(LoadCompact<T>(at));
-                });
-            }
-            return true;
-        });
+        self.BuildValues(layout, [&](std::size_t i) { return values[i]; });
     } catch (...) {
         self.cells_ = word;
         throw;
     }
-    EndCompact(layout, const_cast<char*>(compact));
+    EndCompact(layout, compact);
 }
 
 void clsRowCells::EndBlock(const RowCellLayout& layout, char* block, std::size_t columns) {

@@ -57,23 +57,45 @@
 //      cells, built).
 //   8. Compact form (Compactcells.h): Compact lays out a block of the
 //      values alone, without cell objects, for a layout that compacts
-//      (every column a single value, no formula). A compact row answers
-//      Count as its layout; Get, Add, Replace, Remove, Swap and Move first
-//      build the cells of its values in a block laid out as Build lays it
-//      (Expand), and the row keeps them from then on, so a clsField* taken
-//      from it stays good as before. Get builds them on a const container
-//      too: a row is never read by two threads at once without a lock (the
-//      server reads its archive under the component's lock). The readers
-//      and writers of the row (Clsrow.cpp) reach a compact value without
-//      building its cell. Expand raises std::bad_alloc, the row still
-//      compact, when the block or a longer text cannot be had.
+//      (every column a single value, no formula, at most kCompactColumns
+//      columns). A compact row answers Count as its layout; Get, Add,
+//      Replace, Remove, Swap and Move first build the cells of its values
+//      in a block laid out as Build lays it (Expand), and the row keeps
+//      them from then on, so a clsField* taken from it stays good as
+//      before. Get builds them on a const container too: a row is never
+//      read by two threads at once without a lock (the server reads its
+//      archive under the component's lock). The readers and writers of the
+//      row (Clsrow.cpp) reach a compact value without building its cell.
+//      Expand raises std::bad_alloc, the row still compact, when the block
+//      or a longer text cannot be had.
+//   9. A compact block keeps only the values that are not empty (most of a
+//      loaded or imported row's are: a sheet's cell fills 5 of its 15
+//      columns):
+//
+//        offset          size                  content
+//        0               1                     its room, in kRoomUnit bytes
+//        1               maskBytes (1, 2, 4    bit i set: column i's value kept
+//                        or 8)
+//        1 + maskBytes   each kept value's     the kept values, in column
+//                        CompactBytes          order
+//
+//      A column whose bit is clear holds its layout's empty value. Reading
+//      one (CompactRead) answers that value in the layout; writing one
+//      (CompactWrite) first makes room for it, the block grown when it
+//      must be. A value written back to empty stays kept, as empty; a
+//      whole row's values read at once (FillCompact) keep only those that
+//      are not. A compact block's texts are the row's (Compactcells.h,
+//      invariant 1), each kept one released once when the block goes.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
 #include "table/Fieldtypes.h"
 
+#include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -101,14 +123,25 @@ struct RowCellLayout {
     std::vector<std::uint32_t> starts;
     std::vector<FieldBuilder> builders;
     std::uint32_t number = 0;
-    // The compact form (invariant 8): whether the layout's rows are kept
-    // compact, the bytes of a compact block, where each column's value lies
-    // in it, and the block of empty values a row starts from (each value
-    // as its cell is built empty).
+    // The compact form (invariants 8 and 9): whether the layout's rows are
+    // kept compact; the image of a row's values laid out whole (each
+    // column's at compactAt, from the widest to the narrowest), which
+    // FillCompact fills, and that image holding every value empty (each as
+    // its cell is built empty); per column the bytes of its value; the
+    // bytes of a block's mask.
+    static constexpr std::size_t kCompactColumns = 64;
     bool compacts = false;
     std::size_t compactBytes = 0;
     std::vector<std::uint32_t> compactAt;
     std::vector<char> compactEmpty;
+    std::vector<std::uint8_t> compactWidth;
+    std::uint32_t maskBytes = 0;
+    // The room, in kRoomUnit bytes, a new compact row of the layout starts
+    // with: the room the last row of it that grew grew to, so that rows
+    // made and written one after the other (a merge, a join) grow once.
+    // The one member that changes after the layout is made (invariant 6):
+    // a hint, read and written by any thread.
+    mutable std::atomic<std::uint8_t> startRoom{0};
 
     // The layout of a number, null for 0 or one not given.
     static const RowCellLayout* Numbered(std::uint32_t n) { return numbered[n]; }
@@ -157,18 +190,36 @@ public:
     // A compact row's cells built, each holding its value (invariant 8);
     // nothing for a row that is not compact.
     void Expand() const;
-    // Compact: the block, its layout in layout (column i's value of the
-    // kind layout->classes[i] at layout->compactAt[i]). Null, layout
-    // untouched, for a row that is not compact.
-    const char* CompactBlock(const RowCellLayout*& layout) const {
-        if (!IsCompact()) return nullptr;
-        layout = Layout();
-        return PlainBlock();
-    }
-    char* CompactBlock(const RowCellLayout*& layout) {
-        return const_cast<char*>(std::as_const(*this).CompactBlock(layout));
-    }
     bool IsCompact() const { return (cells_ & kCompactTag) != 0; }
+    // Compact: the layout; null for a row that is not compact.
+    const RowCellLayout* CompactLayout() const { return IsCompact() ? Layout() : nullptr; }
+    // Compact, col a column of the layout: column col's value (of the kind
+    // layout->classes[col], CompactBytes of it), the layout's empty value
+    // where the row keeps none (invariant 9). Good until the row's next
+    // write.
+    const char* CompactRead(std::size_t col) const {
+        const RowCellLayout& layout = *Layout();
+        const char* const block = PlainBlock();
+        const std::uint64_t mask = MaskOf(layout, block);
+        if (!((mask >> col) & 1)) return layout.compactEmpty.data() + layout.compactAt[col];
+        return block + OffsetOf(layout, mask, col);
+    }
+    // Compact, col a column of the layout: where column col's value is
+    // written, kept by the row from then on (empty at first when it kept
+    // none). Raises std::bad_alloc, the row as it was, when the grown block
+    // cannot be had. Good until the row's next write.
+    char* CompactWrite(std::size_t col);
+    // visit(col, value) for each column of a compact row in order, value as
+    // CompactRead answers it.
+    template <class Visit> void VisitCompact(Visit&& visit) const;
+    // Makes the row a compact row of layout (a compact layout) holding the
+    // values fill(image) leaves in the image of them all (column i's at
+    // layout.compactAt[i]): the image holds the row's values first, when it
+    // is a compact row of layout, else every value empty. The row then
+    // keeps those that are not empty; the answer is fill's. When fill
+    // raises, or the block cannot be had, the image's texts are given back,
+    // the row keeps no value, and the exception goes on.
+    template <class Fill> bool FillCompact(const RowCellLayout& layout, Fill&& fill);
 
     // Ends every cell and builds one empty cell per letter in a new block
     // laid out for the letters; a formula letter ('=') leaves its column
@@ -267,6 +318,80 @@ private:
     int Capacity() const { return HasSlots() ? Table()->capacity : Count(); }
     // A compact block's texts given back, then the block.
     static void EndCompact(const RowCellLayout& layout, char* block) noexcept;
+    // A compact block's room, mask, the offset of a kept column's value,
+    // and the bytes in use (invariant 9).
+    static constexpr std::size_t kRoomUnit = 8;
+    static std::size_t RoomOf(const char* block) {
+        return static_cast<unsigned char>(block[0]) * kRoomUnit;
+    }
+    // (A read or write of 1, 2, 4 or 8 bytes each: one move, where a copy
+    // of a length the compiler does not know would be a call.)
+    static std::uint64_t MaskOf(const RowCellLayout& layout, const char* block) {
+        return Word(block + 1, layout.maskBytes);
+    }
+    static void SetMask(const RowCellLayout& layout, char* block, std::uint64_t mask) {
+        switch (layout.maskBytes) {
+        case 1:
+            block[1] = static_cast<char>(mask);
+            return;
+        case 2:
+            return Put<std::uint16_t>(block + 1, mask);
+        case 4:
+            return Put<std::uint32_t>(block + 1, mask);
+        default:
+            return Put<std::uint64_t>(block + 1, mask);
+        }
+    }
+    static std::uint64_t Word(const char* at, std::size_t bytes) {
+        switch (bytes) {
+        case 1:
+            return static_cast<unsigned char>(*at);
+        case 2:
+            return Get<std::uint16_t>(at);
+        case 4:
+            return Get<std::uint32_t>(at);
+        default:
+            return Get<std::uint64_t>(at);
+        }
+    }
+    template <class T> static T Get(const char* at) {
+        T value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    template <class T> static void Put(char* at, std::uint64_t value) {
+        const auto word = static_cast<T>(value);
+        std::memcpy(at, &word, sizeof word);
+    }
+    static std::size_t OffsetOf(const RowCellLayout& layout, std::uint64_t mask, std::size_t col) {
+        return UsedBytes(layout, mask & ((std::uint64_t{1} << col) - 1));
+    }
+    static std::size_t UsedBytes(const RowCellLayout& layout, std::uint64_t mask) {
+        // A bit at a time: a row keeps a few values, and a population count
+        // is no instruction of the processors the build is made for.
+        std::size_t used = 1 + layout.maskBytes;
+        const std::uint8_t* const widths = layout.compactWidth.data();
+        for (; mask != 0; mask &= mask - 1)
+            used += widths[std::countr_zero(mask)];
+        return used;
+    }
+    // A compact block of layout with room for bytes, keeping no value.
+    static char* NewCompact(const RowCellLayout& layout, std::size_t bytes);
+    // FillCompact's steps: the image of the row's values, which the row
+    // then keeps none of (its texts now the image's); the container
+    // keeping the image's values that are not empty (the image's texts
+    // given back, and std::bad_alloc raised, when the block cannot be had);
+    // the texts of an image given back.
+    void TakeImage(const RowCellLayout& layout, char* image);
+    void KeepImage(const RowCellLayout& layout, char* image);
+    static void EndImage(const RowCellLayout& layout, char* image) noexcept;
+    // The container naming compact block of layout; false when the word
+    // cannot (invariant 7).
+    bool NameCompact(const RowCellLayout& layout, char* block);
+    // The cells of layout built in a block of their own, each holding the
+    // value value(i) answers (of the kind of column i, its compact bytes);
+    // the container then holds them. Raises std::bad_alloc as BuildMade.
+    template <class Value> void BuildValues(const RowCellLayout& layout, Value&& value);
 
     void End(clsField* cell);
     void FreeStorage();
@@ -292,6 +417,35 @@ private:
     // set (invariant 7); 0 when empty.
     std::uintptr_t cells_ = 0;
 };
+
+template <class Visit> void clsRowCells::VisitCompact(Visit&& visit) const {
+    const RowCellLayout& layout = *Layout();
+    const char* const block = PlainBlock();
+    const std::uint64_t mask = MaskOf(layout, block);
+    const char* at = block + 1 + layout.maskBytes;
+    for (std::size_t i = 0; i < layout.classes.size(); ++i) {
+        if ((mask >> i) & 1) {
+            visit(i, static_cast<const char*>(at));
+            at += layout.compactWidth[i];
+        } else {
+            visit(i, static_cast<const char*>(layout.compactEmpty.data() + layout.compactAt[i]));
+        }
+    }
+}
+
+template <class Fill> bool clsRowCells::FillCompact(const RowCellLayout& layout, Fill&& fill) {
+    alignas(8) char image[RowCellLayout::kCompactColumns * 16];
+    TakeImage(layout, image);
+    bool answer = false;
+    try {
+        answer = fill(static_cast<char*>(image));
+    } catch (...) {
+        EndImage(layout, image);
+        throw;
+    }
+    KeepImage(layout, image);
+    return answer;
+}
 
 template <class Make> bool clsRowCells::BuildMade(const RowCellLayout& layout, Make&& make) {
     Clear();

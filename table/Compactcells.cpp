@@ -103,6 +103,16 @@ clsField* CompactCell::Load(FieldKind kind, const char* at) {
     return cell_;
 }
 
+bool CompactCell::Holds(const char* at) const {
+    return VisitValueType(kind_, [&]<class T>() {
+        const auto& cell = *static_cast<const clsTField<T>*>(cell_);
+        if constexpr (std::is_same_v<T, clsString>)
+            return cell.Held().View() == CompactText::View(at);
+        else
+            return HoldsCompact(at, cell.Held());
+    });
+}
+
 int CompareCompactValue(FieldKind kind, const char* at, const clsField* other) {
     return VisitValueType(kind, [&]<class T>() {
         // As clsTField<T>::CompareSameType finds its partner.

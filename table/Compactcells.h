@@ -150,6 +150,14 @@ template <class T> void StoreCompact(char* at, const T& value) {
         std::memcpy(at, static_cast<const void*>(&value), sizeof value);
 }
 
+// Whether the compact value at at holds value, byte for byte: storing it
+// there would change nothing.
+template <class T> bool HoldsCompact(const char* at, const T& value) {
+    char bytes[sizeof(clsCurrency)];
+    StoreCompact(bytes, value);
+    return std::memcmp(bytes, at, CompactBytes(kKindOf<T>)) == 0;
+}
+
 // What the cell of the compact value of kind at at (CompactCell's) answers
 // to CompareSameType(other), without building it: 1 for a null other or one
 // of another class.
@@ -180,6 +188,9 @@ public:
     // loaded as. Raises std::bad_alloc (the bytes as they were) when a
     // longer text's block cannot be had.
     void Store(char* at) const;
+    // Whether the cell holds the value at at, so that Store would change
+    // no byte there.
+    bool Holds(const char* at) const;
     clsField* Cell() const { return cell_; }
 
 private:

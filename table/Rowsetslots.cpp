@@ -7,6 +7,7 @@
 #include "table/Clsrowset.h"
 #include "table/Fieldtypes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -40,14 +41,17 @@ bool clsRowSetSlots::ReserveRows(clsRowSet& rowSet, int count) {
     if (count <= 0) return true;
     const std::int64_t slots = std::int64_t(rowSet.rows_.Count()) + count;
     if (slots > INT_MAX || !TryReserve(rowSet, static_cast<int>(slots))) return false;
-    // A row's block holds a cell per letter, one after the other, or its
-    // values alone where they are kept compact (Clsrowcells.h); one above
-    // the heap's largest class is not its.
+    // A row's block holds a cell per letter, one after the other, or the
+    // values it keeps where they are kept compact, in the room a new row of
+    // its table starts with (Clsrowcells.h); one above the heap's largest
+    // class is not its.
     const clsString& letters = rowSet.GetDefinition().GetTypeLetters();
     std::size_t block = 0;
     if (!letters.IsEmpty()) {
         const RowCellLayout& layout = clsRowCells::LayoutOf(letters);
-        block = layout.compacts ? layout.compactBytes : layout.bytes;
+        block = layout.compacts
+                    ? std::max<std::size_t>(layout.startRoom.load(std::memory_order_relaxed), 1) * 8
+                    : layout.bytes;
     }
     if (block > cellheap::kLargest) block = 0;
     cellheap::Expect(static_cast<std::size_t>(count) * (sizeof(clsRowData) + block));

@@ -1,9 +1,10 @@
-// A row whose values are kept compact (Clsrowcells.h, invariant 8) holds
-// every value its cells would hold: each kind of cell and size of text, set
-// on a compact row and on a cell of its class, reads alike, writes the same
-// stored forms, and keeps its value through a table's file, the cells the
-// row builds when a caller asks for one, and copies between rows of either
-// form.
+// A row whose values are kept compact (Clsrowcells.h, invariants 8 and 9)
+// holds every value its cells would hold: each kind of cell and size of
+// text, set on a compact row and on a cell of its class, reads alike,
+// writes the same stored forms, and keeps its value through a table's file,
+// the cells the row builds when a caller asks for one, and copies between
+// rows of either form; a row keeping some of its values and not others
+// reads the others empty, whichever order they were set in.
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsfile.h"
@@ -252,6 +253,110 @@ TEST_F(CompactRowTest, EveryKindAndSizeOfValueKeepsItsValue) {
     check(again, true);
 }
 
+// The buffer form of a row without its tag, its id (a varint) and its end:
+// the cells' forms alone.
+std::string CellsOf(const clsRow& row) {
+    clsString buffer;
+    row.WriteToBuffer(buffer, 0, 0);
+    const std::string bytes = buffer.ToStd();
+    std::size_t cells = 1;
+    while (static_cast<unsigned char>(bytes[cells]) & 0x80)
+        ++cells;
+    ++cells;
+    return bytes.substr(cells, bytes.size() - cells - 1);
+}
+
+// A compact row keeps only the values that are not empty: a value of every
+// column set one after the other, first to last and last to first (each
+// then lands before the others), grows the row value by value; each value
+// changed again, to a text of another length too, and each set back to
+// empty, reads as the cell of its class; and the row keeps them through
+// the table's file and the cells it builds.
+TEST_F(CompactRowTest, ValuesSetInAnyOrderAndBackToEmptyKeepTheirValues) {
+    // Per column but the last, the first case that sets it to a value that
+    // is not empty, and a second one.
+    std::vector<Case> first, second;
+    for (const Case& c : Cases()) {
+        if (std::string(c.what) == "empty" || std::string(c.what) == "empty text" ||
+            std::string(c.what) == "no date")
+            continue;
+        const auto taken = [&](const std::vector<Case>& in) {
+            for (const Case& s : in)
+                if (s.letter == c.letter) return true;
+            return false;
+        };
+        if (!taken(first))
+            first.push_back(c);
+        else if (!taken(second))
+            second.push_back(c);
+    }
+    ASSERT_EQ(first.size(), std::string(kLetters).size() - 1) << "every letter but the last";
+    const auto expectShown = [&](const clsRow& row, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            const auto cell = testsupport::Cell(c.letter);
+            c.onCell(*cell);
+            EXPECT_EQ(Shown(row, ColumnOf(c.letter)), Shown(*cell)) << c.what;
+        }
+    };
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "last to first" : "first to last");
+        clsRowData& row = NewRow(rs);
+        clsRowData& untouched = NewRow(rs);
+        for (std::size_t k = 0; k < first.size(); ++k) {
+            const Case& c = first[reverse ? first.size() - 1 - k : k];
+            c.onRow(row, ColumnOf(c.letter));
+            // Those set so far keep their values, the others stay empty.
+            for (std::size_t j = 0; j <= k; ++j) {
+                const Case& set = first[reverse ? first.size() - 1 - j : j];
+                const auto cell = testsupport::Cell(set.letter);
+                set.onCell(*cell);
+                EXPECT_EQ(Shown(row, ColumnOf(set.letter)), Shown(*cell)) << set.what;
+            }
+            const int last = static_cast<int>(std::string(kLetters).size()) - 1;
+            EXPECT_EQ(Shown(row, last), Shown(untouched, last));
+        }
+        expectShown(row, first);
+        for (const Case& c : second)
+            c.onRow(row, ColumnOf(c.letter));
+        expectShown(row, second);
+        EXPECT_TRUE(row.KeepsValuesCompact());
+
+        // Through the file, plain and keyed, the row read keeps them all.
+        for (const int key : {0, 0x5A17}) {
+            const auto back = ThroughFile(key);
+            const int r = rs.GetRowCount() - 2;
+            ASSERT_GT(back->GetRowCount(), r);
+            EXPECT_TRUE(back->GetRow(r)->GetRowData()->KeepsValuesCompact());
+            expectShown(*back->GetRow(r), second);
+            EXPECT_EQ(HexOf(CellsOf(*back->GetRow(r))), HexOf(CellsOf(row)));
+        }
+
+        // Back to empty, one column after the other, through each path that
+        // writes a value: the empty text, an empty cell's buffer form.
+        for (std::size_t k = 0; k < first.size(); ++k) {
+            const int col = ColumnOf(first[k].letter);
+            if (first[k].letter == 'T') {
+                row.SetString(col, clsString(), 0);
+            } else {
+                clsString bytes;
+                testsupport::Cell(first[k].letter)->WriteToBuffer(0, 0, bytes);
+                ASSERT_GE(row.ReadCellBuffer(col, bytes.c_str(), bytes.Length()), 0);
+            }
+            EXPECT_EQ(Shown(row, col), Shown(untouched, col)) << first[k].what;
+        }
+        EXPECT_EQ(HexOf(CellsOf(row)), HexOf(CellsOf(untouched)));
+        EXPECT_TRUE(row.KeepsValuesCompact());
+    }
+    // The cells a row builds hold its values, kept and empty.
+    clsRowData& row = NewRow(rs);
+    for (std::size_t k = 0; k < first.size(); k += 2)
+        first[k].onRow(row, ColumnOf(first[k].letter));
+    const std::string before = HexOf(CellsOf(row));
+    ASSERT_NE(row.GetField(0), nullptr);
+    EXPECT_FALSE(row.KeepsValuesCompact());
+    EXPECT_EQ(HexOf(CellsOf(row)), before);
+}
+
 // A compact value compares as the cell of its value would: in a where
 // clause's test against a constant of any class, against a cell's value,
 // and against another row's column, kept compact or in cells.
@@ -353,21 +458,11 @@ TEST_F(CompactRowTest, BufferAndLineFormsReadBackIntoCompactValues) {
     clsRowData& row = NewRow(rs);
     for (const Case& c : Cases())
         c.onRow(row, ColumnOf(c.letter));
-    clsString buffer;
-    ASSERT_TRUE(row.WriteToBuffer(buffer, 0, 0));
     clsString line;
     ASSERT_TRUE(row.GetLine(line, false, 0, "|"));
 
     clsRowData& fromBuffer = NewRow(rs);
-    // The buffer form without its tag, its id (a varint) and its end: the
-    // cells alone.
-    const std::string bytes = buffer.ToStd();
-    std::size_t cells = 1;
-    while (static_cast<unsigned char>(bytes[cells]) & 0x80)
-        ++cells;
-    ++cells;
-    ASSERT_TRUE(
-        fromBuffer.ReadFromBuffer(0, 0, Text(bytes.substr(cells, bytes.size() - cells - 1))));
+    ASSERT_TRUE(fromBuffer.ReadFromBuffer(0, 0, Text(CellsOf(row))));
     for (int col = 0; col < rs.GetColCount(); ++col)
         EXPECT_EQ(Shown(fromBuffer, col), Shown(row, col)) << col;
     // Each piece of the line as the cell of its column reads it.
