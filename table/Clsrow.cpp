@@ -942,7 +942,7 @@ template <class Change> bool clsRowData::ChangeCell(int col, Change&& change) {
         change(*cell.Load(kind, at));
         // A value the row holds already is not written: an empty one then
         // takes no room (Clsrowcells.h, invariant 9).
-        if (!cell.Holds(at)) cell.Store(cells_.CompactWrite(static_cast<std::size_t>(col)));
+        if (!cell.Holds(at)) cell.Store(cells_.CompactWrite(static_cast<std::size_t>(col), at));
         return true;
     }
     if (cells_.IsCompact()) return false;
@@ -1027,20 +1027,16 @@ int clsRowData::GetInt(int col, int idx) const {
 
 void clsRowData::SetString(int col, const clsString& text, int idx) {
     // A text column takes the text as its cell's SetString takes it.
-    FieldKind kind{};
-    if (const char* at = CompactValue(col, kind); at && kind == FieldKind::Text) {
+    if (cells_.IsCompact() && PutHeld<clsString>(col, text.View())) {
         SetModified();
-        PutHeld<clsString>(col, text.View());
         return;
     }
     SetCell(col, [&](clsField& cell) { cell.SetString(text, idx); });
 }
 
 void clsRowData::SetInt(int col, int value, int idx) {
-    FieldKind kind{};
-    if (const char* at = CompactValue(col, kind); at && kind == FieldKind::Int) {
+    if (cells_.IsCompact() && PutHeld<int>(col, FieldValue<int>::FromInt(value))) {
         SetModified();
-        PutHeld<int>(col, FieldValue<int>::FromInt(value));
         return;
     }
     SetCell(col, [&](clsField& cell) { cell.SetInt(value, idx); });

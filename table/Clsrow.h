@@ -449,9 +449,9 @@ public:
             const auto place = static_cast<std::size_t>(col);
             if constexpr (std::is_same_v<T, quilbase::clsString>) {
                 if (CompactText::View(at) != std::string_view(value))
-                    CompactText::Assign(cells_.CompactWrite(place), value);
+                    CompactText::Assign(cells_.CompactWrite(place, at), value);
             } else if (!HoldsCompact<T>(at, value)) {
-                StoreCompact<T>(cells_.CompactWrite(place), value);
+                StoreCompact<T>(cells_.CompactWrite(place, at), value);
             }
             return true;
         }

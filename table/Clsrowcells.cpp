@@ -181,6 +181,29 @@ bool IsEmptyValue(const char* at, const char* empty, std::size_t width) {
     }
 }
 
+// The width bytes of a value at from copied to to, in one move each for
+// the widths a value has (a copy of a length the compiler does not know
+// would be a call, or a string move that takes longer to start).
+void CopyValue(char* to, const char* from, std::size_t width) {
+    switch (width) {
+    case 1:
+        *to = *from;
+        return;
+    case 2:
+        std::memcpy(to, from, 2);
+        return;
+    case 4:
+        std::memcpy(to, from, 4);
+        return;
+    case 8:
+        std::memcpy(to, from, 8);
+        return;
+    default:
+        std::memcpy(to, from, width);
+        return;
+    }
+}
+
 bool IsText(std::uint8_t cls) {
     return cls == static_cast<std::uint8_t>(FieldKind::Text);
 }
@@ -247,12 +270,11 @@ void clsRowCells::Compact(const RowCellLayout& layout) {
     BuildMade(layout, [](char*, std::size_t&) { return true; });
 }
 
-char* clsRowCells::CompactWrite(std::size_t col) {
+char* clsRowCells::KeepValue(std::size_t col) {
     const RowCellLayout& layout = *Layout();
     char* const block = PlainBlock();
     const std::uint64_t mask = MaskOf(layout, block);
     const std::size_t at = OffsetOf(layout, mask, col);
-    if ((mask >> col) & 1) return block + at;
     const std::size_t width = layout.compactWidth[col];
     const std::size_t used = UsedBytes(layout, mask);
     const std::uint64_t grown = mask | std::uint64_t{1} << col;
@@ -270,10 +292,10 @@ char* clsRowCells::CompactWrite(std::size_t col) {
         std::memcpy(target + at + width, block + at, used - at);
         cellheap::Release(block, RoomOf(block));
         layout.startRoom.store(static_cast<std::uint8_t>(target[0]), std::memory_order_relaxed);
-    } else {
+    } else if (used > at) {
         std::memmove(block + at + width, block + at, used - at);
     }
-    std::memcpy(target + at, layout.compactEmpty.data() + layout.compactAt[col], width);
+    CopyValue(target + at, layout.compactEmpty.data() + layout.compactAt[col], width);
     SetMask(layout, target, grown);
     return target + at;
 }
@@ -286,7 +308,7 @@ void clsRowCells::TakeImage(const RowCellLayout& layout, char* image) {
     }
     char* const block = PlainBlock();
     VisitCompact([&](std::size_t i, const char* value) {
-        std::memcpy(image + layout.compactAt[i], value, layout.compactWidth[i]);
+        CopyValue(image + layout.compactAt[i], value, layout.compactWidth[i]);
     });
     // The texts are the image's now.
     SetMask(layout, block, 0);
@@ -328,7 +350,7 @@ void clsRowCells::KeepImage(const RowCellLayout& layout, char* image) {
     char* at = block + 1 + layout.maskBytes;
     for (std::size_t i = 0; i < layout.classes.size(); ++i) {
         if (!((mask >> i) & 1)) continue;
-        std::memcpy(at, image + layout.compactAt[i], layout.compactWidth[i]);
+        CopyValue(at, image + layout.compactAt[i], layout.compactWidth[i]);
         at += layout.compactWidth[i];
     }
     SetMask(layout, block, mask);

@@ -204,11 +204,19 @@ public:
         if (!((mask >> col) & 1)) return layout.compactEmpty.data() + layout.compactAt[col];
         return block + OffsetOf(layout, mask, col);
     }
-    // Compact, col a column of the layout: where column col's value is
+    // Compact, col a column of the layout, read what CompactRead(col)
+    // answered since the row's last write: where column col's value is
     // written, kept by the row from then on (empty at first when it kept
     // none). Raises std::bad_alloc, the row as it was, when the grown block
     // cannot be had. Good until the row's next write.
-    char* CompactWrite(std::size_t col);
+    char* CompactWrite(std::size_t col, const char* read) {
+        const std::vector<char>& empty = Layout()->compactEmpty;
+        // A kept value is read in the block, where it is written.
+        const auto at = reinterpret_cast<std::uintptr_t>(read);
+        const auto from = reinterpret_cast<std::uintptr_t>(empty.data());
+        if (at - from >= empty.size()) return const_cast<char*>(read);
+        return KeepValue(col);
+    }
     // visit(col, value) for each column of a compact row in order, value as
     // CompactRead answers it.
     template <class Visit> void VisitCompact(Visit&& visit) const;
@@ -375,6 +383,8 @@ private:
             used += widths[std::countr_zero(mask)];
         return used;
     }
+    // CompactWrite for a column the row keeps no value of.
+    char* KeepValue(std::size_t col);
     // A compact block of layout with room for bytes, keeping no value.
     static char* NewCompact(const RowCellLayout& layout, std::size_t bytes);
     // FillCompact's steps: the image of the row's values, which the row
