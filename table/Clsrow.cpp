@@ -844,9 +844,16 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
 bool clsRowData::WriteToBuffer(clsString& out, int keyA, int keyB) const {
     out += kTagLive;
     out.AppendVarUInt32(static_cast<std::uint32_t>(id_));
-    for (int i = 0, n = cells_.Count(); i < n; ++i) {
-        CompactCell view;
-        if (const clsField* cell = ViewField(i, view)) cell->WriteToBuffer(keyA, keyB, out);
+    if (const RowCellLayout* layout = cells_.CompactLayout()) {
+        // Each value in its cell's form, the values walked in one pass.
+        cells_.VisitCompact([&](std::size_t i, const char* at) {
+            CompactCell view;
+            view.Load(static_cast<FieldKind>(layout->classes[i]), at)
+                ->WriteToBuffer(keyA, keyB, out);
+        });
+    } else {
+        for (int i = 0, n = cells_.Count(); i < n; ++i)
+            if (const clsField* cell = cells_.Get(i)) cell->WriteToBuffer(keyA, keyB, out);
     }
     if (const int height = Height(); height > 0) {
         out += static_cast<char>(kHeightMark);

@@ -386,8 +386,10 @@ public:
     const void* PlainIntPlace(int col) const {
         const RowCellLayout* layout = nullptr;
         const auto at = static_cast<std::size_t>(col);
+        // A compact row's value lies where its block's mask says: the block,
+        // whose first bytes hold the mask and the first values.
         if ((layout = cells_.CompactLayout()))
-            return at < layout->compactAt.size() ? cells_.CompactRead(at) : nullptr;
+            return at < layout->compactAt.size() ? cells_.CompactBlockStart() : nullptr;
         if (const char* block = cells_.LaidOutBlock(layout))
             return at < layout->offsets.size() ? block + layout->offsets[at] : nullptr;
         return nullptr;

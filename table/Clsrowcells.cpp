@@ -70,6 +70,12 @@ void LayOutCompact(RowCellLayout& layout, std::string_view letters) {
             at += width;
         }
     layout.maskBytes = n <= 8 ? 1 : n <= 16 ? 2 : n <= 32 ? 4 : 8;
+    layout.keptBytes.assign((n + 7) / 8 * 256, 0);
+    for (std::size_t k = 0; k < layout.keptBytes.size(); ++k) {
+        const std::size_t first = k / 256 * 8;
+        for (std::size_t bit = 0; bit < 8 && first + bit < n; ++bit)
+            if ((k % 256) >> bit & 1) layout.keptBytes[k] += layout.compactWidth[first + bit];
+    }
     layout.compactBytes = (at + kFieldAlign - 1) / kFieldAlign * kFieldAlign;
     layout.compactEmpty.assign(layout.compactBytes, 0);
     for (std::size_t i = 0; i < n; ++i)

@@ -92,7 +92,6 @@
 #include "table/Fieldtypes.h"
 
 #include <atomic>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -128,7 +127,8 @@ struct RowCellLayout {
     // column's at compactAt, from the widest to the narrowest), which
     // FillCompact fills, and that image holding every value empty (each as
     // its cell is built empty); per column the bytes of its value; the
-    // bytes of a block's mask.
+    // bytes of a block's mask; per byte of a mask (columns 8k to 8k + 7),
+    // per value of that byte, the bytes of the values whose bits it sets.
     static constexpr std::size_t kCompactColumns = 64;
     bool compacts = false;
     std::size_t compactBytes = 0;
@@ -136,6 +136,7 @@ struct RowCellLayout {
     std::vector<char> compactEmpty;
     std::vector<std::uint8_t> compactWidth;
     std::uint32_t maskBytes = 0;
+    std::vector<std::uint16_t> keptBytes;
     // The room, in kRoomUnit bytes, a new compact row of the layout starts
     // with: the room the last row of it that grew grew to, so that rows
     // made and written one after the other (a merge, a join) grow once.
@@ -217,6 +218,9 @@ public:
         if (at - from >= empty.size()) return const_cast<char*>(read);
         return KeepValue(col);
     }
+    // Compact: where its block begins (for a caller that asks for its
+    // memory ahead of reading it).
+    const char* CompactBlockStart() const { return PlainBlock(); }
     // visit(col, value) for each column of a compact row in order, value as
     // CompactRead answers it.
     template <class Visit> void VisitCompact(Visit&& visit) const;
@@ -375,12 +379,11 @@ private:
         return UsedBytes(layout, mask & ((std::uint64_t{1} << col) - 1));
     }
     static std::size_t UsedBytes(const RowCellLayout& layout, std::uint64_t mask) {
-        // A bit at a time: a row keeps a few values, and a population count
-        // is no instruction of the processors the build is made for.
+        // A byte of the mask at a time, its values' bytes looked up.
         std::size_t used = 1 + layout.maskBytes;
-        const std::uint8_t* const widths = layout.compactWidth.data();
-        for (; mask != 0; mask &= mask - 1)
-            used += widths[std::countr_zero(mask)];
+        const std::uint16_t* sums = layout.keptBytes.data();
+        for (; mask != 0; mask >>= 8, sums += 256)
+            used += sums[mask & 0xFF];
         return used;
     }
     // CompactWrite for a column the row keeps no value of.
