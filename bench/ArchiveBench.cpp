@@ -15,6 +15,9 @@
 //   BM_ArchiveLoadVsRead         speed_vs_read    reading the file's bytes, both
 //                                load_MBps, read_MBps  warm: each ran once before
 //                                speed_vs_read_cpu  the same in processor seconds
+//   BM_ArchiveLoadCompactVsRead  the same, for tables whose rows keep their
+//                                values compact (no array column: the
+//                                program's own tables are so)
 //   BM_ArchiveSaveVsWrite        speed_vs_write   writing as many bytes + fsync
 //                                (*_cpu_ms: processor time, *_user_ms: its
 //                                part in the program itself, *_queue_ms: the
@@ -58,6 +61,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using quilbase::clsString;
@@ -70,8 +74,14 @@ constexpr int kTables = 50;
 // Bytes a row of the mixed table takes in the file, roughly.
 constexpr int kRowBytes = 110;
 
-std::string PathFor(int megabytes, const char* what) {
-    return benchsupport::ScratchFolder() + "/" + what + std::to_string(megabytes) + ".qvx";
+// The tables' rows: mixed, with an array column, whose rows keep their
+// values in cells; or compact, the array's two values in two integer
+// columns of their own.
+enum class Rows { kMixed, kCompact };
+
+std::string PathFor(int megabytes, const char* what, Rows rows = Rows::kMixed) {
+    return benchsupport::ScratchFolder() + "/" + what + std::to_string(megabytes) +
+           (rows == Rows::kCompact ? "c" : "") + ".qvx";
 }
 
 int Key() {
@@ -95,7 +105,12 @@ const std::vector<clsString>& TableNames() {
     return names;
 }
 
-void FillArchive(clsArchivio& archive, int megabytes) {
+void FillArchive(clsArchivio& archive, int megabytes, Rows rows) {
+    const bool compact = rows == Rows::kCompact;
+    const char* const fields =
+        compact ? "id,Codice,Nome,Importo,Prezzo,Giorno,Attivo,Grande,Valori,Secondo"
+                : "id,Codice,Nome,Importo,Prezzo,Giorno,Attivo,Grande,Valori";
+    const char* const letters = compact ? "LTTFCDBULL" : "LTTFCDBUl";
     const int rowsPerTable = megabytes * 1024 * 1024 / kRowBytes / kTables;
     const quilbase::clsDateTime day(clsString("15/06/2024 08:00:00"));
     unsigned seed = 4321;
@@ -104,8 +119,8 @@ void FillArchive(clsArchivio& archive, int megabytes) {
         auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
         zorvan::clsTableInfo def;
         def.Set(nullptr, {.name = name.c_str(),
-                          .fields = "id,Codice,Nome,Importo,Prezzo,Giorno,Attivo,Grande,Valori",
-                          .letters = "LTTFCDBUl",
+                          .fields = fields,
+                          .letters = letters,
                           .folder = 1,
                           .autoIncColumn = 0});
         table->SetTableInfo(def);
@@ -121,8 +136,13 @@ void FillArchive(clsArchivio& archive, int megabytes) {
             table->SetDateField(5, day, at);
             table->SetTextField(6, (seed & 1) ? "1" : "0", at);
             table->SetU64Field(7, 1234567890123ull + seed, at);
-            table->SetIntField(8, static_cast<int>(seed & 0xFFFF), at, 0);
-            table->SetIntField(8, r, at, 1);
+            if (compact) {
+                table->SetIntField(8, static_cast<int>(seed & 0xFFFF), at);
+                table->SetIntField(9, r, at);
+            } else {
+                table->SetIntField(8, static_cast<int>(seed & 0xFFFF), at, 0);
+                table->SetIntField(8, r, at, 1);
+            }
         }
         archive.AddNamedRowSet(name, table);
     }
@@ -145,13 +165,13 @@ struct Synthetic {
     benchsupport::TableCount loaded;
 };
 
-Synthetic& Archive(int megabytes) {
-    static std::map<int, Synthetic> built;
-    Synthetic& entry = built[megabytes];
+Synthetic& Archive(int megabytes, Rows rows = Rows::kMixed) {
+    static std::map<std::pair<int, Rows>, Synthetic> built;
+    Synthetic& entry = built[{megabytes, rows}];
     if (!entry.archive) {
         entry.archive = std::make_unique<clsArchivio>();
-        FillArchive(*entry.archive, megabytes);
-        entry.path = PathFor(megabytes, "source");
+        FillArchive(*entry.archive, megabytes, rows);
+        entry.path = PathFor(megabytes, "source", rows);
         entry.archive->SaveAs(clsString(entry.path.c_str()), 1, Key(), {}, "");
         struct stat st {};
         stat(entry.path.c_str(), &st);
@@ -367,9 +387,9 @@ BENCHMARK(BM_PlainRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond
 // Each side runs once before the timing, at every size alike: the file is in
 // the page cache and the heap has its pages, so the ratio compares the same
 // thing at 1, 10 and 100 MB.
-void BM_ArchiveLoadVsRead(benchmark::State& state) {
+void LoadVsRead(benchmark::State& state, Rows rows) {
     const int mb = static_cast<int>(state.range(0));
-    const Synthetic& source = Archive(mb);
+    const Synthetic& source = Archive(mb, rows);
     const clsArchivio::clsLoadArchive options = LoadOptions();
     const clsString path(source.path.c_str());
     bool done = true;
@@ -419,7 +439,15 @@ void BM_ArchiveLoadVsRead(benchmark::State& state) {
     state.counters["read_cpu_MBps"] = readCpu > 0 ? megabytes / readCpu : 0;
     state.counters["speed_vs_read_cpu"] = loadCpu > 0 ? readCpu / loadCpu : 0;
 }
+void BM_ArchiveLoadVsRead(benchmark::State& state) {
+    LoadVsRead(state, Rows::kMixed);
+}
 BENCHMARK(BM_ArchiveLoadVsRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveLoadCompactVsRead(benchmark::State& state) {
+    LoadVsRead(state, Rows::kCompact);
+}
+BENCHMARK(BM_ArchiveLoadCompactVsRead)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // What the calling thread has spent so far, in seconds: running on a
 // processor, and ready to run but waiting for one (0 where the system does

@@ -503,16 +503,21 @@ struct FileSource {
 };
 
 // The compact value of kind at value read from the file as its cell's
-// ReadFromFile reads it: the same value and answer.
-bool ReadCompactFile(FieldKind kind, char* value, int keyA, int keyB, quilbase::clsFile& file) {
-    return VisitValueType(kind, [&]<class T>() {
+// ReadFromFile reads it, the same value, answered as FillCompact's read
+// answers (read over what value holds, or, fresh, over the empty one).
+int ReadCompactFile(FieldKind kind, char* value, bool fresh, int keyA, int keyB,
+                    quilbase::clsFile& file) {
+    return VisitValueType(kind, [&]<class T>() -> int {
         if constexpr (std::is_same_v<T, clsString>) {
-            return ReadCompactTextFile(keyA, keyB, file, value);
+            // A text refused leaves the bytes as they were.
+            if (fresh) std::memset(value, 0, 8);
+            if (!ReadCompactTextFile(keyA, keyB, file, value)) return -1;
+            return IsEmptyCompactText(value) ? 0 : 1;
         } else {
-            T held = LoadCompact<T>(value);
-            if (!FieldValue<T>::ReadFile(keyA, keyB, file, held)) return false;
+            T held = fresh ? T{} : LoadCompact<T>(value);
+            if (!FieldValue<T>::ReadFile(keyA, keyB, file, held)) return -1;
             StoreCompact(value, held);
-            return true;
+            return IsEmptyCompact(held) ? 0 : 1;
         }
     });
 }
@@ -523,12 +528,9 @@ bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool 
     FileSource source{file};
     return ReadRecord<true>(source, hasStatus, [&] {
         if (const RowCellLayout* layout = cells_.CompactLayout())
-            return cells_.FillCompact(*layout, [&](char* values) {
-                for (std::size_t i = 0; i < layout->classes.size(); ++i)
-                    if (!ReadCompactFile(static_cast<FieldKind>(layout->classes[i]),
-                                         values + layout->compactAt[i], keyA, keyB, file))
-                        return false;
-                return true;
+            return cells_.FillCompact(*layout, [&](std::size_t i, char* value, bool fresh) {
+                return ReadCompactFile(static_cast<FieldKind>(layout->classes[i]), value, fresh,
+                                       keyA, keyB, file);
             });
         // Reading or writing a cell's value changes no column: the count once.
         for (int i = 0, n = cells_.Count(); i < n; ++i) {
@@ -601,23 +603,25 @@ inline bool TakeHeldCell(clsTField<T>& cell, const unsigned char*& at, const uns
 }
 
 // TakeHeldCell for the compact value of kind at value (Compactcells.h): the
-// same value, answer and bytes taken.
-inline bool TakeHeldCompact(FieldKind kind, char* value, const unsigned char*& at,
-                            const unsigned char* end) {
-    return VisitValueType(kind, [&]<class T>() {
+// same value and bytes taken, answered as FillCompact's read answers (the
+// value read over what value holds, or, fresh, over the empty one).
+inline int TakeHeldCompact(FieldKind kind, char* value, bool fresh, const unsigned char*& at,
+                           const unsigned char* end) {
+    return VisitValueType(kind, [&]<class T>() -> int {
         if constexpr (std::is_same_v<T, clsString>) {
             int n = 0;
-            if (!TakeHeldVarInt(at, end, n) || n < 0 || n > end - at) return false;
+            if (!TakeHeldVarInt(at, end, n) || n < 0 || n > end - at) return -1;
+            if (fresh) std::memset(value, 0, 8);
             CompactText::Assign(value, std::string_view(reinterpret_cast<const char*>(at),
                                                         static_cast<std::size_t>(n)));
             at += n;
-            return true;
+            return n > 0 ? 1 : 0;
         } else {
             // A date's form sets the bytes it holds into the value held.
-            T held = LoadCompact<T>(value);
-            if (!TakeHeldValue(at, end, held)) return false;
+            T held = fresh ? T{} : LoadCompact<T>(value);
+            if (!TakeHeldValue(at, end, held)) return -1;
             StoreCompact(value, held);
-            return true;
+            return IsEmptyCompact(held) ? 0 : 1;
         }
     });
 }
@@ -709,15 +713,10 @@ bool clsRowData::ReadHeldRecord(quilbase::clsFile& file, bool hasStatus,
         bool taken = true;
         try {
             if (compact) {
-                // The values read into the image of them all, the row then
-                // keeping those that are not empty.
-                const std::uint32_t* const places = layout->compactAt.data();
-                taken = cells_.FillCompact(*layout, [&](char* values) {
-                    for (std::size_t i = 0; i < n; ++i)
-                        if (!TakeHeldCompact(static_cast<FieldKind>(classes[i]), values + places[i],
-                                             at, walk.end))
-                            return false;
-                    return true;
+                // The row keeps those of the values that are not empty.
+                taken = cells_.FillCompact(*layout, [&](std::size_t i, char* value, bool fresh) {
+                    return TakeHeldCompact(static_cast<FieldKind>(classes[i]), value, fresh, at,
+                                           walk.end);
                 });
             } else if (unbuilt) {
                 taken = cells_.BuildMade(*unbuilt, [&](char* cells, std::size_t& made) {

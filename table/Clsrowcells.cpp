@@ -77,6 +77,7 @@ void LayOutCompact(RowCellLayout& layout, std::string_view letters) {
             if ((k % 256) >> bit & 1) layout.keptBytes[k] += layout.compactWidth[first + bit];
     }
     layout.compactBytes = (at + kFieldAlign - 1) / kFieldAlign * kFieldAlign;
+    layout.compactFull = 1 + layout.maskBytes + at;
     layout.compactEmpty.assign(layout.compactBytes, 0);
     for (std::size_t i = 0; i < n; ++i)
         VisitValueType(static_cast<FieldKind>(layout.classes[i]), [&]<class T>() {
@@ -182,6 +183,8 @@ bool IsEmptyValue(const char* at, const char* empty, std::size_t width) {
         return std::memcmp(at, empty, 4) == 0;
     case 8:
         return std::memcmp(at, empty, 8) == 0;
+    case 16:
+        return std::memcmp(at, empty, 16) == 0;
     default:
         return std::memcmp(at, empty, width) == 0;
     }
@@ -203,6 +206,9 @@ void CopyValue(char* to, const char* from, std::size_t width) {
         return;
     case 8:
         std::memcpy(to, from, 8);
+        return;
+    case 16:
+        std::memcpy(to, from, 16);
         return;
     default:
         std::memcpy(to, from, width);
@@ -318,6 +324,51 @@ void clsRowCells::TakeImage(const RowCellLayout& layout, char* image) {
     });
     // The texts are the image's now.
     SetMask(layout, block, 0);
+}
+
+char* clsRowCells::FreshBlock(const RowCellLayout& layout) {
+    const std::size_t full = layout.compactFull;
+    if (IsCompact()) {
+        if (Layout() != &layout) return nullptr;
+        char* const block = PlainBlock();
+        if (MaskOf(layout, block) != 0) return nullptr;
+        if (RoomOf(block) >= full) return block;
+        // Too small for every value, and keeping none.
+        cells_ = 0;
+        cellheap::Release(block, RoomOf(block));
+    } else if (cells_ != 0) {
+        return nullptr;
+    }
+    char* const block = NewCompact(layout, full);
+    if (NameCompact(layout, block)) return block;
+    cellheap::Release(block, RoomOf(block));
+    return nullptr;
+}
+
+void clsRowCells::FitBlock(const RowCellLayout& layout, std::size_t used) {
+    char* const block = PlainBlock();
+    const std::size_t room =
+        std::max<std::size_t>((used + kRoomUnit - 1) / kRoomUnit, 1) * kRoomUnit;
+    if (room >= RoomOf(block)) return;
+    char* fresh = nullptr;
+    try {
+        fresh = NewCompact(layout, used);
+    } catch (const std::bad_alloc&) {
+        return; // the block it has holds every value as well
+    }
+    std::memcpy(fresh + 1, block + 1, used - 1);
+    if (!NameCompact(layout, fresh)) {
+        cellheap::Release(fresh, RoomOf(fresh));
+        return;
+    }
+    // The texts moved with their bytes: the old block goes without them.
+    cellheap::Release(block, RoomOf(block));
+}
+
+void clsRowCells::DropFresh(const RowCellLayout& layout, char* block, std::uint64_t mask) noexcept {
+    SetMask(layout, block, mask);
+    cells_ = 0;
+    EndCompact(layout, block);
 }
 
 void clsRowCells::KeepImage(const RowCellLayout& layout, char* image) {

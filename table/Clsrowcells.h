@@ -132,6 +132,8 @@ struct RowCellLayout {
     static constexpr std::size_t kCompactColumns = 64;
     bool compacts = false;
     std::size_t compactBytes = 0;
+    // The bytes of a block that keeps every value.
+    std::size_t compactFull = 0;
     std::vector<std::uint32_t> compactAt;
     std::vector<char> compactEmpty;
     std::vector<std::uint8_t> compactWidth;
@@ -225,13 +227,20 @@ public:
     // CompactRead answers it.
     template <class Visit> void VisitCompact(Visit&& visit) const;
     // Makes the row a compact row of layout (a compact layout) holding the
-    // values fill(image) leaves in the image of them all (column i's at
-    // layout.compactAt[i]): the image holds the row's values first, when it
-    // is a compact row of layout, else every value empty. The row then
-    // keeps those that are not empty; the answer is fill's. When fill
-    // raises, or the block cannot be had, the image's texts are given back,
-    // the row keeps no value, and the exception goes on.
-    template <class Fill> bool FillCompact(const RowCellLayout& layout, Fill&& fill);
+    // values read(i, value, fresh) reads, column by column from the first
+    // until one is refused, into the compact bytes at value: they hold
+    // column i's value so far (the row's, when it is a compact row of
+    // layout, else the empty one), or, fresh, nothing yet, and the value is
+    // read then over the empty one. read answers -1 when it refuses the
+    // value (a fresh value then keeps nothing), 0 when it read the empty
+    // one, 1 for another. The row keeps the values that are not empty; the
+    // answer is false when one was refused. A row that keeps no value yet
+    // has them read fresh in the block it keeps them in, one after the
+    // other; one that does into an image of them all (column i's at
+    // layout.compactAt[i]). When read raises, or a block cannot be had, the
+    // texts read are given back, the row keeps no value, and the exception
+    // goes on.
+    template <class Read> bool FillCompact(const RowCellLayout& layout, Read&& read);
 
     // Ends every cell and builds one empty cell per letter in a new block
     // laid out for the letters; a formula letter ('=') leaves its column
@@ -398,6 +407,18 @@ private:
     void TakeImage(const RowCellLayout& layout, char* image);
     void KeepImage(const RowCellLayout& layout, char* image);
     static void EndImage(const RowCellLayout& layout, char* image) noexcept;
+    // FillCompact in place: the block of layout the row names, keeping no
+    // value, with room for every value; null when the row keeps a value or
+    // the word cannot name the block (the image is read then). Raises
+    // std::bad_alloc when it cannot be had.
+    char* FreshBlock(const RowCellLayout& layout);
+    // The row's block (named by it) moved to one with room for its used
+    // bytes alone, when that is less room; left as it is when one cannot
+    // be had.
+    void FitBlock(const RowCellLayout& layout, std::size_t used);
+    // The block read in place given back, keeping the values of mask, and
+    // the row keeping none.
+    void DropFresh(const RowCellLayout& layout, char* block, std::uint64_t mask) noexcept;
     // The container naming compact block of layout; false when the word
     // cannot (invariant 7).
     bool NameCompact(const RowCellLayout& layout, char* block);
@@ -446,18 +467,40 @@ template <class Visit> void clsRowCells::VisitCompact(Visit&& visit) const {
     }
 }
 
-template <class Fill> bool clsRowCells::FillCompact(const RowCellLayout& layout, Fill&& fill) {
+template <class Read> bool clsRowCells::FillCompact(const RowCellLayout& layout, Read&& read) {
+    const std::size_t n = layout.classes.size();
+    int got = 1;
+    if (char* const block = FreshBlock(layout)) {
+        // Each value read where the row keeps it, after those kept before
+        // it; an empty one is left there for the next to cover.
+        char* at = block + 1 + layout.maskBytes;
+        std::uint64_t mask = 0;
+        try {
+            for (std::size_t i = 0; i < n && got >= 0; ++i) {
+                got = read(i, at, true);
+                if (got <= 0) continue;
+                mask |= std::uint64_t{1} << i;
+                at += layout.compactWidth[i];
+            }
+        } catch (...) {
+            DropFresh(layout, block, mask);
+            throw;
+        }
+        SetMask(layout, block, mask);
+        FitBlock(layout, static_cast<std::size_t>(at - block));
+        return got >= 0;
+    }
     alignas(8) char image[RowCellLayout::kCompactColumns * 16];
     TakeImage(layout, image);
-    bool answer = false;
     try {
-        answer = fill(static_cast<char*>(image));
+        for (std::size_t i = 0; i < n && got >= 0; ++i)
+            got = read(i, image + layout.compactAt[i], false);
     } catch (...) {
         EndImage(layout, image);
         throw;
     }
     KeepImage(layout, image);
-    return answer;
+    return got >= 0;
 }
 
 template <class Make> bool clsRowCells::BuildMade(const RowCellLayout& layout, Make&& make) {

@@ -158,6 +158,21 @@ template <class T> bool HoldsCompact(const char* at, const T& value) {
     return std::memcmp(bytes, at, CompactBytes(kKindOf<T>)) == 0;
 }
 
+// Whether value is its kind's empty one (T{}), byte for byte, as a
+// compact layout's empty image holds it.
+template <class T> bool IsEmptyCompact(const T& value) {
+    char none[sizeof(clsCurrency)];
+    StoreCompact(none, T{});
+    return HoldsCompact(none, value);
+}
+
+// Whether the compact text at at is the empty one (its 8 bytes 0).
+inline bool IsEmptyCompactText(const char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word == 0;
+}
+
 // What the cell of the compact value of kind at at (CompactCell's) answers
 // to CompareSameType(other), without building it: 1 for a null other or one
 // of another class.

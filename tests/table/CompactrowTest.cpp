@@ -173,8 +173,10 @@ protected:
         return *row;
     }
 
-    // rs written to a file with key, then read back into a new row set.
-    std::unique_ptr<clsRowSet> ThroughFile(int key) {
+    // rs written to a file with key, then read back into a new row set:
+    // value by value from the file, or (blocks) a batch of records at a
+    // time from the bytes read ahead, as an archive loads its tables.
+    std::unique_ptr<clsRowSet> ThroughFile(int key, bool blocks = false) {
         const std::string path = dir.File("kinds.bin");
         {
             clsFile file(clsString(path.c_str()), "wb");
@@ -182,6 +184,9 @@ protected:
         }
         auto back = std::make_unique<clsRowSet>(&host, clsRowSet::kKindTable);
         clsFile file(clsString(path.c_str()), "rb");
+        if (blocks) {
+            EXPECT_TRUE(file.UseBlocks(64 * 1024));
+        }
         back->ReadTable(file, key, 0, 27, false);
         return back;
     }
@@ -227,12 +232,14 @@ TEST_F(CompactRowTest, EveryKindAndSizeOfValueKeepsItsValue) {
         }
     };
     check(rs, true);
-    // Through the table's file, plain and keyed: the rows read are compact.
-    for (const int key : {0, 0x5A17}) {
-        SCOPED_TRACE(key);
-        const auto back = ThroughFile(key);
-        check(*back, true);
-    }
+    // Through the table's file, plain and keyed, read value by value and a
+    // batch at a time: the rows read are compact.
+    for (const int key : {0, 0x5A17})
+        for (const bool blocks : {false, true}) {
+            SCOPED_TRACE(std::to_string(key) + (blocks ? " in blocks" : ""));
+            const auto back = ThroughFile(key, blocks);
+            check(*back, true);
+        }
     // A cell asked for builds every cell of its row, each holding its value.
     for (int r = 0; r < rs.GetRowCount(); ++r) {
         const clsField* cell = rs.GetRow(r)->GetField(ColumnOf(cases[r].letter));
@@ -323,7 +330,7 @@ TEST_F(CompactRowTest, ValuesSetInAnyOrderAndBackToEmptyKeepTheirValues) {
 
         // Through the file, plain and keyed, the row read keeps them all.
         for (const int key : {0, 0x5A17}) {
-            const auto back = ThroughFile(key);
+            const auto back = ThroughFile(key, key != 0);
             const int r = rs.GetRowCount() - 2;
             ASSERT_GT(back->GetRowCount(), r);
             EXPECT_TRUE(back->GetRow(r)->GetRowData()->KeepsValuesCompact());
@@ -355,6 +362,47 @@ TEST_F(CompactRowTest, ValuesSetInAnyOrderAndBackToEmptyKeepTheirValues) {
     ASSERT_NE(row.GetField(0), nullptr);
     EXPECT_FALSE(row.KeepsValuesCompact());
     EXPECT_EQ(HexOf(CellsOf(row)), before);
+}
+
+// A table whose file ends inside a row's values is refused wherever it
+// ends, read value by value or a batch at a time, and the values read of
+// the row cut short are given back (the sanitizers' leak check watches):
+// a long and a short text, a row with empty values between kept ones.
+TEST_F(CompactRowTest, AFileCutInsideARowsValuesIsRefused) {
+    clsRowData& full = NewRow(rs);
+    full.SetString(ColumnOf('T'), Text(std::string(40, 'g')), 0);
+    full.SetString(ColumnOf('C'), Text("12,50"), 0);
+    full.SetDateTime(ColumnOf('D'), testsupport::TheDate(), 0);
+    full.SetInt(ColumnOf('L'), 7, 0);
+    full.SetString(10, Text("short"), 0);
+    clsRowData& gaps = NewRow(rs);
+    gaps.SetString(ColumnOf('T'), Text(std::string(20, 'h')), 0);
+    gaps.SetInt64(ColumnOf('U'), 42, 0);
+    const std::string path = dir.File("kinds.bin");
+    {
+        clsFile file(clsString(path.c_str()), "wb");
+        ASSERT_TRUE(rs.WriteTable(file, 0x5A17, false, false));
+    }
+    const std::string bytes = testsupport::ReadWholeFile(path);
+    ASSERT_FALSE(bytes.empty());
+    const std::string cutPath = dir.File("cut.bin");
+    for (const bool blocks : {false, true})
+        for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+            SCOPED_TRACE(std::to_string(cut) + (blocks ? " in blocks" : ""));
+            testsupport::WriteWholeFile(cutPath, bytes.substr(0, cut));
+            clsRowSet back(&host, clsRowSet::kKindTable);
+            clsFile file(clsString(cutPath.c_str()), "rb");
+            if (blocks) {
+                ASSERT_TRUE(file.UseBlocks(64 * 1024));
+            }
+            int read = 0;
+            try {
+                read = back.ReadTable(file, 0x5A17, 0, 27, false);
+            } catch (const std::exception&) {
+                read = -1;
+            }
+            EXPECT_NE(read, clsRowSet::kBeginMarker);
+        }
 }
 
 // A compact value compares as the cell of its value would: in a where
