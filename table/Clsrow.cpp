@@ -611,9 +611,12 @@ inline int TakeHeldCompact(FieldKind kind, char* value, bool fresh, const unsign
         if constexpr (std::is_same_v<T, clsString>) {
             int n = 0;
             if (!TakeHeldVarInt(at, end, n) || n < 0 || n > end - at) return -1;
-            if (fresh) std::memset(value, 0, 8);
-            CompactText::Assign(value, std::string_view(reinterpret_cast<const char*>(at),
-                                                        static_cast<std::size_t>(n)));
+            const std::string_view text(reinterpret_cast<const char*>(at),
+                                        static_cast<std::size_t>(n));
+            if (fresh)
+                CompactText::Place(value, text);
+            else
+                CompactText::Assign(value, text);
             at += n;
             return n > 0 ? 1 : 0;
         } else {

@@ -83,6 +83,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <typeinfo>
+#include <utility>
 
 namespace quilbase {
 class clsFile;
@@ -437,6 +438,13 @@ public:
     // Whether the row keeps its values compact (Clsrowcells.h, invariant 8)
     // rather than in cells; for tests and measurements.
     bool KeepsValuesCompact() const { return cells_.IsCompact(); }
+    // The layout of the row's compact values; null when it keeps cells.
+    const RowCellLayout* CompactLayout() const { return cells_.CompactLayout(); }
+    // A compact row: visit(col, value) for each column in order, value as
+    // clsRowCells::CompactRead answers it (clsRowCells::VisitCompact).
+    template <class Visit> void VisitCompact(Visit&& visit) const {
+        cells_.VisitCompact(std::forward<Visit>(visit));
+    }
     // Column col takes value as a cell of exactly clsTField<T> takes it
     // (AssignHeld), or as its compact value of T's kind (a text as a
     // std::string_view); false, nothing taken, for a column of another class

@@ -47,11 +47,18 @@ void CompactText::SetBlock(char* at, const char* block) {
 }
 
 void CompactText::Assign(char* at, std::string_view text) {
+    // The copy is made before the text held goes: text may lie in it.
+    char placed[8];
+    Place(placed, text);
+    Release(at);
+    std::memcpy(at, placed, sizeof placed);
+}
+
+void CompactText::Place(char* at, std::string_view text) {
     if (text.size() <= kInlineBytes) {
         char fresh[8] = {};
         if (!text.empty()) std::memcpy(fresh, text.data(), text.size());
         fresh[7] = static_cast<char>(text.size());
-        Release(at);
         std::memcpy(at, fresh, sizeof fresh);
         return;
     }
@@ -59,7 +66,6 @@ void CompactText::Assign(char* at, std::string_view text) {
         throw std::length_error("CompactText: text too long");
     char* const block = NewBlock(text.size());
     std::memcpy(block + sizeof(std::uint32_t), text.data(), text.size());
-    Release(at);
     SetBlock(at, block);
 }
 

@@ -82,6 +82,9 @@ public:
     // Makes the 8 bytes at at, which hold a text, hold a copy of text (which
     // may lie in them or in their block).
     static void Assign(char* at, std::string_view text);
+    // Makes the 8 bytes at at, which hold no text (whatever their bytes),
+    // hold a copy of text; raises as Assign, at then untouched.
+    static void Place(char* at, std::string_view text);
     // Makes the text at at length bytes long, of bytes not yet set, and
     // answers where the caller writes them; raises as Assign, the text then
     // as it was.

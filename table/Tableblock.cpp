@@ -58,6 +58,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -170,6 +171,20 @@ public:
                 column.largest =
                     std::max(column.largest, static_cast<const clsTField<int>*>(cell)->Held());
             }
+            return;
+        }
+        if (laidOut_ && row.CompactLayout() == laidOut_) {
+            // Each column a plain integer value of the layout: the row's
+            // values walked once, the columns met in their order.
+            auto column = columns_.begin();
+            row.VisitCompact([&](std::size_t col, const char* value) {
+                if (column == columns_.end() || static_cast<std::size_t>(column->col) != col)
+                    return;
+                int held;
+                std::memcpy(&held, value, sizeof held);
+                column->largest = std::max(column->largest, held);
+                ++column;
+            });
             return;
         }
         for (Column& column : columns_) {
