@@ -148,8 +148,8 @@ int AutoIncValue(const clsRow& row, int col) {
 class LargestInts {
 public:
     // laidOut, when not null, is the layout of the letters, which most rows
-    // of the block have: their values are read at its offsets, without a
-    // look at each cell's class.
+    // of the block have: their values are read at its offsets, or in their
+    // compact block, without a look at each cell's class.
     LargestInts(const clsString& letters, const RowCellLayout* laidOut) : laidOut_(laidOut) {
         constexpr auto kInt = static_cast<std::uint8_t>(FieldKind::Int);
         for (int col = 0; col < letters.Length(); ++col) {
