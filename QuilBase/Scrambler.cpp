@@ -269,8 +269,8 @@ template <bool kScrambling>
 // TransformSpans do lane by lane in scalar steps is done for all of them at
 // once: the spans are sorted into a queue sixteen at a time, the free
 // lanes take the next ones by an expanding load from it, the lanes' words
-// are gathered and their whole words scattered back, and a rest shorter
-// than a word is written under a mask of its bytes. A round's words are
+// are gathered and stored back lane by lane, and a rest shorter than a
+// word is written under a mask of its bytes. A round's words are
 // gathered before the round before it is written back, so the rounds'
 // chains of steps overlap the memory's work: a lane reads only bytes of its
 // own span that no lane has written yet, and throws away those it reads
@@ -508,22 +508,22 @@ SpansAvx512(unsigned char* base, std::size_t size, const ScrambleSpan* spans, in
         const __m512i out0to7 = _mm512_permutex2var_epi32(out[0], wholeLow, out[1]);
         const __m512i out8to15 = _mm512_permutex2var_epi32(out[0], wholeHigh, out[1]);
 
-        // Whole words scattered back; a rest under a mask of its bytes.
-        const __mmask16 whole = _mm512_mask_cmpge_epi32_mask(busy, lanes.left, eight);
-        _mm512_mask_i32scatter_epi64(base, static_cast<__mmask8>(whole),
-                                     _mm512_maskz_extracti64x4_epi64(0xFF, lanes.offset, 0),
-                                     out0to7, 1);
-        _mm512_mask_i32scatter_epi64(base, static_cast<__mmask8>(whole >> 8),
-                                     _mm512_maskz_extracti64x4_epi64(0xFF, lanes.offset, 1),
-                                     out8to15, 1);
-        if (const unsigned rests = busy & static_cast<__mmask16>(~whole); rests != 0) {
+        // Each busy lane's word stored back: whole, or a rest under a mask
+        // of its bytes. (Lane by lane: a scatter of eight words costs more
+        // than the eight stores.)
+        {
             alignas(64) std::uint32_t at[kLanes], bytes[kLanes];
             alignas(64) std::uint64_t outWords[kLanes];
             _mm512_store_si512(at, lanes.offset);
             _mm512_store_si512(bytes, lanes.left);
             _mm512_store_si512(outWords, out0to7);
             _mm512_store_si512(outWords + 8, out8to15);
-            for (unsigned rest = rests; rest != 0; rest &= rest - 1) {
+            const unsigned whole = _mm512_mask_cmpge_epi32_mask(busy, lanes.left, eight);
+            for (unsigned rest = whole; rest != 0; rest &= rest - 1) {
+                const int k = std::countr_zero(rest);
+                std::memcpy(base + at[k], &outWords[k], kRoundBytes);
+            }
+            for (unsigned rest = busy & ~whole; rest != 0; rest &= rest - 1) {
                 const int k = std::countr_zero(rest);
                 _mm_mask_storeu_epi8(base + at[k], static_cast<__mmask16>((1u << bytes[k]) - 1),
                                      _mm_cvtsi64_si128(static_cast<long long>(outWords[k])));
