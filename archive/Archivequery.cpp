@@ -112,8 +112,24 @@ int clsArchivio::CloseResult(int handle) {
         for (int at = names->IndexOfValue(rowSet); at >= 0; at = names->IndexOfValue(rowSet))
             names->DeleteAt(at, {.pack = true});
     }
+    const std::vector<clsRowSet*> reached = rowSet->ReachedTables();
     DestroyRowSet(handle);
+    for (clsRowSet* table : reached)
+        DropUnreachedDeleted(table);
     return 1;
+}
+
+void clsArchivio::DropUnreachedDeleted(clsRowSet* table) {
+    // The table may have gone while the result was open; a result still
+    // open may show its deleted rows (the archive's own tables never hold
+    // references).
+    bool live = false;
+    for (int i = 0; i < rowSets_.Count(); ++i) {
+        const clsRowSet* other = rowSets_.Get(i);
+        if (other == table) live = true;
+        if (other && other != table && other->ReachesRowsOf(table)) return;
+    }
+    if (live && table->HasUnwrittenDeleted()) table->DropUnwrittenDeleted();
 }
 
 int clsArchivio::SqlReload(int handle) {

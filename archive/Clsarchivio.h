@@ -868,6 +868,11 @@ private:
     clsRowSet* HandleForWrite(int handle);
     // SqlClose of a result whatever session opened it.
     int CloseResult(int handle);
+    // Once no result reaches the rows of the table, the rows deleted there
+    // that no file was ever written with go (clsRowSet::DropUnwrittenDeleted):
+    // a table where rows are replaced over and over stays the size of its
+    // live rows.
+    void DropUnreachedDeleted(clsRowSet* table);
     // Runs the statement into result in a variable scope of the current
     // session; true for an empty statement, which runs nothing.
     bool RunQuery(clsRowSet& result, const quilbase::clsString& statement, QueryRows rows);

@@ -6,6 +6,7 @@
 #include "table/Rowsetindex.h"
 #include "table/Tablehost.h"
 
+#include <algorithm>
 #include <atomic>
 #include <unordered_map>
 #include <vector>
@@ -39,6 +40,7 @@ clsRowSet::~clsRowSet() {
 
 void clsRowSet::Clear() {
     rows_.Clear({.deleteItems = true});
+    reached_.clear();
     NoteRowsChanged();
     source_ = nullptr;
     columnMap_.Clear({.deleteItems = true});
@@ -354,6 +356,7 @@ int clsRowSet::AppendRow(clsRow* row) {
 
 clsRowData* clsRowSet::CreateRow(bool build) {
     auto* row = new clsRowData(this, build);
+    row->NoteUnwritten();
     const int at = AppendRow(row);
     if (at < 0) return nullptr;
     ApplyAutoInc(at, true);
@@ -368,6 +371,12 @@ clsRowData* clsRowSet::NewRowData() {
 
 int clsRowSet::AddRowReference(clsRowData* dataRow) {
     if (!dataRow) return -1;
+    // A select's references are all into one table: the last one reached
+    // answers almost every time.
+    clsRowSet* table = dataRow->GetOwner();
+    if (reached_.empty() || reached_.back() != table) {
+        if (!ReachesRowsOf(table)) reached_.push_back(table);
+    }
     return AppendRow(new clsRowReference(this, dataRow));
 }
 
@@ -420,7 +429,10 @@ bool clsRowSet::DeleteRow(int row, bool force) {
         return true;
     }
     if (at < 0) return false;
-    rows_.Get(at)->MarkDeleted();
+    clsRow* deleted = rows_.Get(at);
+    deleted->MarkDeleted();
+    if (clsRowData* data = deleted->GetRowData(); data && data->IsUnwritten())
+        if (clsRowSet* table = data->GetOwner()) ++table->unwrittenDeleted_;
     return true;
 }
 
@@ -434,6 +446,35 @@ void clsRowSet::RemoveRow(int row) {
     if (at < 0) return;
     rows_.SetItem(at, nullptr, false);
     NoteRowsChanged();
+}
+
+bool clsRowSet::ReachesRowsOf(const clsRowSet* table) const {
+    return std::find(reached_.begin(), reached_.end(), table) != reached_.end();
+}
+
+int clsRowSet::DropUnwrittenDeleted() {
+    if (kind_ != kKindTable) return 0;
+    int dropped = 0;
+    for (int i = 0; i < rows_.Count(); ++i) {
+        const clsRow* row = rows_.Get(i);
+        if (!row || !row->IsDeleted() || !row->IsUnwritten()) continue;
+        rows_.SetItem(i, nullptr, false);
+        ++dropped;
+    }
+    unwrittenDeleted_ = 0;
+    if (dropped == 0) return 0;
+    // The cursor stays on its row, counted among the slots that stay; on a
+    // row that went it goes before the first.
+    int cursor = cursor_ < 0 ? cursor_ : kBeforeFirst;
+    if (cursor_ >= 0 && rows_.Get(cursor_)) {
+        cursor = 0;
+        for (int i = 0; i < cursor_; ++i)
+            if (rows_.Get(i)) ++cursor;
+    }
+    rows_.Pack();
+    NoteRowsChanged();
+    cursor_ = cursor;
+    return dropped;
 }
 
 bool clsRowSet::IsRowDeleted(int row) const {
@@ -499,6 +540,8 @@ bool clsRowSet::MergeRows(clsRowSet& other, bool copyIds, const std::function<bo
 
 void clsRowSet::ClearRows() {
     rows_.Clear({.deleteItems = true});
+    reached_.clear();
+    unwrittenDeleted_ = 0;
     NoteRowsChanged();
     definition_.SetRowCount(0);
     cursor_ = kBeforeFirst;

@@ -191,6 +191,18 @@ public:
     bool DeleteRow(int row, bool force);
     void DeleteRows(const quilbase::clsCInts& rows);
     void RemoveRow(int row);
+    // The tables whose data rows this row set's references reach: each one
+    // it took a reference into since its rows were last cleared.
+    bool ReachesRowsOf(const clsRowSet* table) const;
+    const std::vector<clsRowSet*>& ReachedTables() const { return reached_; }
+    // Whether rows were deleted here that no file was ever written with
+    // (clsRow::IsUnwritten): rows no file is owed.
+    bool HasUnwrittenDeleted() const { return unwrittenDeleted_ > 0; }
+    // Drops those rows of this table: their slots go, the rows after them
+    // move up (the slot stamp moves) and the cursor stays on its row. Only
+    // for a table no other row set reaches, as a reference to a dropped row
+    // would dangle: the archive sees to it. The count dropped.
+    int DropUnwrittenDeleted();
     bool IsRowDeleted(int row) const;
     bool IsRowMarked(int row) const;
     int CopyRow(int fromRow, int toRow);
@@ -438,6 +450,8 @@ private:
     clsTableInfo definition_{this};
     std::int32_t kind_;
     std::uint64_t rowsStamp_ = 0;
+    std::vector<clsRowSet*> reached_;
+    int unwrittenDeleted_ = 0;
     std::uint64_t cellStamp_ = 0;
     bool lookupMaps_ = true;
     mutable std::unique_ptr<RowSetLookupMaps> maps_;

@@ -229,8 +229,13 @@ bool clsRowSet::WriteTable(clsFile& file, int key, bool definitionOnly, bool mod
     };
     int count = 0;
     if (!definitionOnly)
-        for (int i = 0; i < rows_.Count(); ++i)
-            if (writes(rows_.Get(i))) ++count;
+        for (int i = 0; i < rows_.Count(); ++i) {
+            clsRow* row = rows_.Get(i);
+            if (!writes(row)) continue;
+            ++count;
+            // Whether or not the file is finished, it may hold the row now.
+            row->NoteWritten();
+        }
     try {
         if (modifiedOnly && count == 0) return file.WriteVarInt(kPlaceholder) > 0;
         const clsTableInfo& def = definition_;
@@ -379,6 +384,7 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
                     return 0;
                 }
                 row->ClearModified();
+                row->NoteWritten();
                 largest.Take(*row);
             }
             batch.Taken();
@@ -520,6 +526,7 @@ bool clsRowSet::ReadDelta(clsFile& file, int keyA, int keyB) {
             if (row && at >= 0) EmptyArrayCells(*this, *row);
             if (!row || !row->ReadFromFile(keyA, keyB, file, false)) return false;
             row->ClearModified();
+            row->NoteWritten();
             if (at >= 0)
                 indexed = row->GetId() == idBefore;
             else if (rows_.Count() == count + 1 && rows_.Last() == row)

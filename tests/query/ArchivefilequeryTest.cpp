@@ -1,4 +1,5 @@
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
@@ -20,6 +21,7 @@
 
 #include <barrier>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
@@ -204,4 +206,135 @@ TEST_F(ArchiveFileSql, FieldNamesTheFileCannotCarryAreRefusedWhereverTheyEnter) 
         ASSERT_NE(AddVoci(target), nullptr);
         EXPECT_FALSE(entry.refuses(target, "Nota bene")) << entry.what;
     }
+}
+
+// --- Deleted rows that no file holds ---------------------------------------------
+
+namespace {
+
+// Righe (n): the rows 1 to 4. A select deletes the rows of n <= 2 and is
+// closed; what the table keeps of them depends on whether a file may hold
+// them.
+class DeletedRows : public ArchiveFileSql {
+protected:
+    static clsRowSet* Fill(clsArchivio& a) {
+        clsRowSet* righe = AddTable(a, "Righe", "n", "L");
+        for (const char* n : {"1", "2", "3", "4"})
+            AddValues(*righe, {n});
+        return righe;
+    }
+
+    // The select that deletes the first two rows, left open.
+    static int DeleteFirstTwo(clsArchivio& a) {
+        const int h = a.SqlQuery("select * from Righe where n <= 2", zorvan::QueryRows::All);
+        EXPECT_EQ(a.SqlGetRowCount(h), 2);
+        quilbase::clsCInts rows;
+        rows.AddValue(0, 1);
+        rows.AddValue(1, 1);
+        EXPECT_TRUE(a.SqlDeleteRows(h, rows));
+        return h;
+    }
+
+    // The values of the table's rows, deleted ones in brackets.
+    static std::string Rows(const clsRowSet& table) {
+        std::string out;
+        for (int r = 0; r < table.GetRowCount(); ++r) {
+            const std::string n = table.GetTextField(0, r).c_str();
+            out += table.IsRowDeleted(r) ? "[" + n + "]" : n;
+        }
+        return out;
+    }
+};
+
+struct DeletedRowCase {
+    const char* state;
+    // Brings the rows of own to the state; the archive that holds them then
+    // (own, or reread from own's file).
+    std::function<clsArchivio&(clsArchivio& own, clsArchivio& reread, const clsString& file)> make;
+    // The table once the select that deleted them is closed.
+    const char* after;
+};
+
+} // namespace
+
+TEST_F(DeletedRows, RowsNoFileWasWrittenWithGoOnceNoSelectReachesThem) {
+    const std::vector<DeletedRowCase> cases = {
+        {"made in memory", [](clsArchivio& own, clsArchivio&, const clsString&) -> clsArchivio& {
+             return own;
+         },
+         "34"},
+        {"read from the file",
+         [](clsArchivio& own, clsArchivio& reread, const clsString& file) -> clsArchivio& {
+             EXPECT_TRUE(own.SaveAs(file, 0, 0, {}, ""));
+             EXPECT_EQ(reread.LoadArchive(file, Options()), clsArchivio::kLoadOk);
+             return reread;
+         },
+         "[1][2]34"},
+        {"written by a whole save",
+         [](clsArchivio& own, clsArchivio&, const clsString& file) -> clsArchivio& {
+             EXPECT_TRUE(own.SaveAs(file, 0, 0, {}, ""));
+             return own;
+         },
+         "[1][2]34"},
+        {"written by a changes-only save",
+         [](clsArchivio& own, clsArchivio&, const clsString& file) -> clsArchivio& {
+             EXPECT_TRUE(own.SaveAs(file, 0, 0, {.changesOnly = true}, ""));
+             return own;
+         },
+         "[1][2]34"},
+    };
+    for (const DeletedRowCase& c : cases) {
+        SCOPED_TRACE(c.state);
+        clsArchivio own;
+        clsArchivio reread;
+        Fill(own);
+        own.SetModified();
+        clsArchivio& a = c.make(own, reread, Path("a.qvx"));
+        clsRowSet* table = a.FindRowSet("Righe");
+        ASSERT_NE(table, nullptr);
+        a.SqlClose(DeleteFirstTwo(a));
+        EXPECT_EQ(Rows(*table), c.after);
+
+        // A changes-only save names the deleted rows a file may hold, and no
+        // other.
+        ASSERT_TRUE(a.SaveAs(Path("d.qvx"), 0, 0, {.changesOnly = true}, ""));
+        clsArchivio delta;
+        ASSERT_EQ(delta.LoadArchive(Path("d.qvx"), Options()), clsArchivio::kLoadOk);
+        const clsRowSet* changes = delta.FindRowSet("Righe");
+        int deleted = 0;
+        for (int r = 0; changes && r < changes->GetRowCount(); ++r)
+            deleted += changes->IsRowDeleted(r) ? 1 : 0;
+        EXPECT_EQ(deleted, std::string(c.after).find('[') == std::string::npos ? 0 : 2);
+    }
+}
+
+TEST_F(DeletedRows, AnotherOpenSelectKeepsThemUntilItIsClosed) {
+    clsRowSet* table = Fill(archive);
+    const int all = archive.SqlQuery("select * from Righe", zorvan::QueryRows::All);
+    ASSERT_EQ(archive.SqlGetRowCount(all), 4);
+    // The table's cursor on the row of 4.
+    table->SetCurrentRow(3);
+    archive.SqlClose(DeleteFirstTwo(archive));
+    EXPECT_EQ(Rows(*table), "[1][2]34");
+    // The open select still shows them as deleted rows.
+    EXPECT_EQ(archive.SqlGetDeleted(all, 0), 1);
+    EXPECT_EQ(archive.SqlGetTextFieldByNameRow(all, 1, "n"), "2");
+
+    archive.SqlClose(all);
+    EXPECT_EQ(Rows(*table), "34");
+    EXPECT_EQ(table->GetCurrentRow(), 1);
+    EXPECT_EQ(table->GetTextField(0, zorvan::kCurrentRow), "4");
+    // New rows come after the rows that stayed, with ids of their own.
+    const int added = AddValues(*table, {"5"});
+    EXPECT_EQ(Rows(*table), "345");
+    EXPECT_EQ(table->FindRowById(table->GetRowId(added)), added);
+}
+
+TEST_F(DeletedRows, ATableRemovedWhileTheSelectIsOpenIsNotTouched) {
+    Fill(archive);
+    const int h = DeleteFirstTwo(archive);
+    // The select's references are left to their select: the table goes.
+    EXPECT_EQ(archive.RemoveTable("Righe", false), 1);
+    EXPECT_EQ(archive.FindRowSet("Righe"), nullptr);
+    EXPECT_EQ(archive.SqlClose(h), 1);
 }
