@@ -23,6 +23,7 @@
 #include "QuilBase/Clsstring.h"
 #include "schema/Tabelle.h"
 #include "schema/Tipivoce.h"
+#include "table/Cellheap.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -224,8 +225,11 @@ public:
 };
 
 // The cells of a row, held in one block (a row's are allocated once, not
-// one by one). Get answers null for an index that is no cell; a cell's
-// address holds until the next AddValue or Clear.
+// one by one) of the cell heap: the first calculation of a process makes
+// those of every unit at once, and the heap makes its pages present a page
+// of 64 KiB at a time instead of one fault per 4 KiB (Cellheap.h). Get
+// answers null for an index that is no cell; a cell's address holds until
+// the next AddValue or Clear.
 class clsCelle {
 public:
     int Count() const { return static_cast<int>(celle_.size()); }
@@ -248,7 +252,7 @@ public:
     void Clear() { celle_.clear(); }
 
 private:
-    std::vector<clsImporto> celle_;
+    std::vector<clsImporto, zorvan::cellheap::Allocator<clsImporto>> celle_;
 };
 
 struct clsRata {

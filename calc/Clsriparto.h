@@ -75,6 +75,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "calc/Calcrecords.h"
 #include "calc/Esatto.h"
+#include "table/Cellheap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +92,9 @@ class clsRisposte;
 
 class clsCalcolo {
 public:
+    // A row for each unit, made by the ten thousand at once (Calcrecords.h).
+    ZORVAN_CELLHEAP_OPERATORS
+
     clsCalcolo(clsRiparto* riparto, int idInterno, double letturaIniziale, double letturaFinale,
                const quilbase::clsDateTime& dataIniziale, const quilbase::clsDateTime& dataFinale,
                double numPersone, bool isTotale);
@@ -275,7 +279,8 @@ public:
     // idInterno=<id>", in its order, Valore as the calculation writes numbers
     // (TestoNumero); read for all units in one select, at the first call of a
     // calculation.
-    using Parametri = std::vector<std::pair<quilbase::clsString, quilbase::clsString>>;
+    using Parametro = std::pair<quilbase::clsString, quilbase::clsString>;
+    using Parametri = std::vector<Parametro, zorvan::cellheap::Allocator<Parametro>>;
     const Parametri& ParametriDi(int idInterno);
     // The spreadsheet name of a column counted from 1 ("A", … "Z", "AA"),
     // the name a formula reads a cell by; made once per apportionment.

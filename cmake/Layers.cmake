@@ -110,7 +110,7 @@ nimbra_layer(remote              FOLDERS remote                   QT core
 # calculation over them.
 nimbra_layer(schema              FOLDERS schema                   QT none ON quilbase)
 nimbra_layer(calc                FOLDERS calc                     QT core
-  ON schema quilbase USES components_data expr utilities_core vcl_core)
+  ON schema quilbase table USES components_data expr utilities_core vcl_core)
 nimbra_layer(frame_core          FOLDERS frame/core               QT core
   ON quilbase win USES components_data utilities_core vcl_core)
 nimbra_layer(frame_controls      FOLDERS frame/controls           QT gui

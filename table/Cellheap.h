@@ -139,6 +139,18 @@ void CapMappedSlabs(std::size_t cap) noexcept;
 
 } // namespace slabs
 
+// A standard container's allocator over Allocate and Release, for arrays
+// of the same few sizes made by the thousand at once (a container whose
+// arrays outgrow kLargest has them from the general heap, invariant 2).
+template <class T> struct Allocator {
+    using value_type = T;
+    Allocator() = default;
+    template <class U> Allocator(const Allocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(Allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { Release(p, n * sizeof(T)); }
+    template <class U> bool operator==(const Allocator<U>&) const noexcept { return true; }
+};
+
 } // namespace zorvan::cellheap
 
 // The class-scope operators that send a class and its subclasses here.
