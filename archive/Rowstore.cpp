@@ -29,6 +29,8 @@ bool clsRow::WriteToStore(quildase::clsDase& store) {
     quilbase::clsString buffer;
     if (!data->WriteToBuffer(buffer, 0, 0)) return false;
     record.data += buffer;
+    // Whether or not the store took it, its file may hold the row now.
+    data->NoteWritten();
     return store.Write(record);
 }
 
@@ -49,6 +51,7 @@ bool clsRow::ReadFromStore(quildase::clsDase& store) {
     ++pos;
     if (!record.data.ReadVarUInt64(pos, id)) return false;
     // The cells are binary: the rest is taken whole, NUL bytes included.
+    data->NoteWritten();
     return data->ReadFromBuffer(0, 0, quilbase::SubString(record.data, pos));
 }
 

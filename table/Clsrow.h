@@ -10,10 +10,9 @@
 //   1. Flags: bit 0 deleted, bit 1 modified, bit 2 marked. Every change of a
 //      cell's value or of the set of cells sets "modified" first (SetValues
 //      and SetHeight do not). A deleted row keeps its cells. Bit 3, never
-//      shown nor stored, says that no file was ever written with the row:
-//      clsRowSet::CreateRow sets it; the row read from a file, or a file
-//      written with it, clears it for good. Such a row, once deleted, is
-//      owed to no file.
+//      shown nor stored, says that a file holds the row: it was read from
+//      one, or one was written with it; set, it stays. A row without it,
+//      once deleted, is owed to no file.
 //   2. A missing cell is a null entry: getters answer the type's empty value,
 //      setters do nothing, the stored forms skip it.
 //   3. Readers never read beyond the bytes given or the file's end: a tag,
@@ -126,7 +125,7 @@ public:
         kDeleted = 0x1,
         kModified = 0x2,
         kMarked = 0x4,
-        kUnwritten = 0x8,
+        kOnFile = 0x8,
     };
     // Record bytes.
     static constexpr char kTagLive = 'T';
@@ -163,10 +162,13 @@ public:
     virtual bool IsMarked() const { return (flags_ & kMarked) != 0; }
     virtual void SetMarked() { flags_ |= kMarked | kModified; }
     virtual void ClearMarked() { flags_ = (flags_ & ~kMarked) | kModified; }
-    // Whether no file was ever written with the row (invariant 1).
-    bool IsUnwritten() const { return (flags_ & kUnwritten) != 0; }
-    void NoteUnwritten() { flags_ |= kUnwritten; }
-    void NoteWritten() { flags_ &= ~kUnwritten; }
+    // Whether no file holds the row (invariant 1).
+    bool IsUnwritten() const { return (flags_ & kOnFile) == 0; }
+    // A file holds it now.
+    void NoteWritten() { flags_ |= kOnFile; }
+    // The row as the file it was just read from holds it: ClearModified
+    // and NoteWritten in one.
+    void NoteRead() { flags_ = static_cast<std::uint16_t>((flags_ & ~kModified) | kOnFile); }
 
     // The where test of a select: a negative operand c is constant -c-1.
     virtual bool TestCondition(int colA, int colB, int flags, const FieldList* constants) const;

@@ -356,7 +356,6 @@ int clsRowSet::AppendRow(clsRow* row) {
 
 clsRowData* clsRowSet::CreateRow(bool build) {
     auto* row = new clsRowData(this, build);
-    row->NoteUnwritten();
     const int at = AppendRow(row);
     if (at < 0) return nullptr;
     ApplyAutoInc(at, true);

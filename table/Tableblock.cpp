@@ -383,8 +383,7 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
                     definition_.SetRowCount(0);
                     return 0;
                 }
-                row->ClearModified();
-                row->NoteWritten();
+                row->NoteRead();
                 largest.Take(*row);
             }
             batch.Taken();
@@ -525,8 +524,7 @@ bool clsRowSet::ReadDelta(clsFile& file, int keyA, int keyB) {
             const std::int32_t idBefore = row ? row->GetId() : 0;
             if (row && at >= 0) EmptyArrayCells(*this, *row);
             if (!row || !row->ReadFromFile(keyA, keyB, file, false)) return false;
-            row->ClearModified();
-            row->NoteWritten();
+            row->NoteRead();
             if (at >= 0)
                 indexed = row->GetId() == idBefore;
             else if (rows_.Count() == count + 1 && rows_.Last() == row)
