@@ -112,24 +112,24 @@ int clsArchivio::CloseResult(int handle) {
         for (int at = names->IndexOfValue(rowSet); at >= 0; at = names->IndexOfValue(rowSet))
             names->DeleteAt(at, {.pack = true});
     }
-    const std::vector<clsRowSet*> reached = rowSet->ReachedTables();
+    // Only a result that rows no file holds were deleted through lets them
+    // go: a select made while a statement walks the table (a lookup in its
+    // where) deletes nothing, so the walk never sees its slots move.
+    const std::vector<clsRowSet*> owing = rowSet->TablesOfUnwrittenDeleted();
     DestroyRowSet(handle);
-    for (clsRowSet* table : reached)
+    for (clsRowSet* table : owing)
         DropUnreachedDeleted(table);
     return 1;
 }
 
 void clsArchivio::DropUnreachedDeleted(clsRowSet* table) {
-    // The table may have gone while the result was open; a result still
-    // open may show its deleted rows (the archive's own tables never hold
-    // references).
-    bool live = false;
+    // A result still open may show its deleted rows (the archive's own
+    // tables never hold references).
     for (int i = 0; i < rowSets_.Count(); ++i) {
         const clsRowSet* other = rowSets_.Get(i);
-        if (other == table) live = true;
         if (other && other != table && other->ReachesRowsOf(table)) return;
     }
-    if (live && table->HasUnwrittenDeleted()) table->DropUnwrittenDeleted();
+    table->DropUnwrittenDeleted();
 }
 
 int clsArchivio::SqlReload(int handle) {

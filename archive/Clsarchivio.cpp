@@ -249,6 +249,12 @@ int clsArchivio::NewAutoincValue(const clsString& table) {
 }
 
 void clsArchivio::DestroyRowSet(int slot) {
+    // The results over a table that goes must not read its rows again.
+    if (const clsRowSet* going = rowSets_.Get(slot);
+        going && going->GetKind() != clsRowSet::kKindQuery)
+        for (int i = 0; i < rowSets_.Count(); ++i)
+            if (clsRowSet* other = rowSets_.Get(i); other && other != going)
+                other->NoteTableGone(going);
     // The slot may be handed out again: a session that still listed it would
     // reach the next result there as its own.
     for (int i = 0; i < sessions_.Count(); ++i)

@@ -868,10 +868,10 @@ private:
     clsRowSet* HandleForWrite(int handle);
     // SqlClose of a result whatever session opened it.
     int CloseResult(int handle);
-    // Once no result reaches the rows of the table, the rows deleted there
-    // that no file was ever written with go (clsRowSet::DropUnwrittenDeleted):
-    // a table where rows are replaced over and over stays the size of its
-    // live rows.
+    // When a result that rows of the table were deleted through closes and
+    // no other reaches the table, its deleted rows that no file holds go
+    // (clsRowSet::DropUnwrittenDeleted): a table whose rows are replaced over
+    // and over stays the size of its live rows.
     void DropUnreachedDeleted(clsRowSet* table);
     // Runs the statement into result in a variable scope of the current
     // session; true for an empty statement, which runs nothing.

@@ -428,10 +428,7 @@ bool clsRowSet::DeleteRow(int row, bool force) {
         return true;
     }
     if (at < 0) return false;
-    clsRow* deleted = rows_.Get(at);
-    deleted->MarkDeleted();
-    if (clsRowData* data = deleted->GetRowData(); data && data->IsUnwritten())
-        if (clsRowSet* table = data->GetOwner()) ++table->unwrittenDeleted_;
+    rows_.Get(at)->MarkDeleted();
     return true;
 }
 
@@ -451,6 +448,20 @@ bool clsRowSet::ReachesRowsOf(const clsRowSet* table) const {
     return std::find(reached_.begin(), reached_.end(), table) != reached_.end();
 }
 
+std::vector<clsRowSet*> clsRowSet::TablesOfUnwrittenDeleted() {
+    std::vector<clsRowSet*> tables;
+    for (int i = 0; !reachesGone_ && i < rows_.Count(); ++i) {
+        clsRow* row = rows_.Get(i);
+        if (!row || !row->IsDeleted()) continue;
+        const clsRowData* data = row->GetRowData();
+        clsRowSet* table = data && data->IsUnwritten() ? data->GetOwner() : nullptr;
+        if (table && table != this &&
+            std::find(tables.begin(), tables.end(), table) == tables.end())
+            tables.push_back(table);
+    }
+    return tables;
+}
+
 int clsRowSet::DropUnwrittenDeleted() {
     if (kind_ != kKindTable) return 0;
     int dropped = 0;
@@ -460,7 +471,6 @@ int clsRowSet::DropUnwrittenDeleted() {
         rows_.SetItem(i, nullptr, false);
         ++dropped;
     }
-    unwrittenDeleted_ = 0;
     if (dropped == 0) return 0;
     // The cursor stays on its row, counted among the slots that stay; on a
     // row that went it goes before the first.
@@ -540,7 +550,6 @@ bool clsRowSet::MergeRows(clsRowSet& other, bool copyIds, const std::function<bo
 void clsRowSet::ClearRows() {
     rows_.Clear({.deleteItems = true});
     reached_.clear();
-    unwrittenDeleted_ = 0;
     NoteRowsChanged();
     definition_.SetRowCount(0);
     cursor_ = kBeforeFirst;

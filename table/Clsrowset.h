@@ -194,14 +194,20 @@ public:
     // The tables whose data rows this row set's references reach: each one
     // it took a reference into since its rows were last cleared.
     bool ReachesRowsOf(const clsRowSet* table) const;
-    const std::vector<clsRowSet*>& ReachedTables() const { return reached_; }
-    // Whether rows were deleted here that no file was ever written with
-    // (clsRow::IsUnwritten): rows no file is owed.
-    bool HasUnwrittenDeleted() const { return unwrittenDeleted_ > 0; }
-    // Drops those rows of this table: their slots go, the rows after them
+    // The table goes while this row set's references may reach its rows:
+    // they are never read again to let rows go (TablesOfUnwrittenDeleted).
+    void NoteTableGone(const clsRowSet* table) {
+        if (ReachesRowsOf(table)) reachesGone_ = true;
+    }
+    // The tables of the rows deleted through this row set that no file
+    // holds (clsRow::IsUnwritten), each once: rows no file is owed. None
+    // once a table it reached has gone.
+    std::vector<clsRowSet*> TablesOfUnwrittenDeleted();
+    // Drops such rows of this table: their slots go, the rows after them
     // move up (the slot stamp moves) and the cursor stays on its row. Only
     // for a table no other row set reaches, as a reference to a dropped row
-    // would dangle: the archive sees to it. The count dropped.
+    // would dangle, and never while the table is walked: the archive sees
+    // to it. The count dropped.
     int DropUnwrittenDeleted();
     bool IsRowDeleted(int row) const;
     bool IsRowMarked(int row) const;
@@ -451,7 +457,7 @@ private:
     std::int32_t kind_;
     std::uint64_t rowsStamp_ = 0;
     std::vector<clsRowSet*> reached_;
-    int unwrittenDeleted_ = 0;
+    bool reachesGone_ = false;
     std::uint64_t cellStamp_ = 0;
     bool lookupMaps_ = true;
     mutable std::unique_ptr<RowSetLookupMaps> maps_;

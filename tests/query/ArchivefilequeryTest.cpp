@@ -330,6 +330,23 @@ TEST_F(DeletedRows, AnotherOpenSelectKeepsThemUntilItIsClosed) {
     EXPECT_EQ(table->FindRowById(table->GetRowId(added)), added);
 }
 
+TEST_F(DeletedRows, OnlyASelectTheyWereDeletedThroughLetsThemGo) {
+    clsRowSet* table = Fill(archive);
+    // A statement deletes them on the table itself; a select that only
+    // reads, as one made while a statement walks the table would, closes.
+    ASSERT_TRUE(archive.SqlExecute("delete from Righe where n <= 2", zorvan::QueryRows::All));
+    const int reader = archive.SqlQuery("select * from Righe where n > 2", zorvan::QueryRows::All);
+    ASSERT_EQ(archive.SqlGetRowCount(reader), 2);
+    archive.SqlClose(reader);
+    EXPECT_EQ(Rows(*table), "[1][2]34");
+
+    // A select that deletes a row through itself lets every such row go.
+    const int h = archive.SqlQuery("select * from Righe where n = 3", zorvan::QueryRows::All);
+    ASSERT_TRUE(archive.SqlDeleteRow(h, 0));
+    archive.SqlClose(h);
+    EXPECT_EQ(Rows(*table), "4");
+}
+
 TEST_F(DeletedRows, ATableRemovedWhileTheSelectIsOpenIsNotTouched) {
     Fill(archive);
     const int h = DeleteFirstTwo(archive);
