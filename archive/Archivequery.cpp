@@ -124,12 +124,15 @@ int clsArchivio::CloseResult(int handle) {
 
 void clsArchivio::DropUnreachedDeleted(clsRowSet* table) {
     // A result still open may show its deleted rows (the archive's own
-    // tables never hold references).
+    // tables never hold references): the last of them to close lets them go.
+    bool reached = false;
     for (int i = 0; i < rowSets_.Count(); ++i) {
-        const clsRowSet* other = rowSets_.Get(i);
-        if (other && other != table && other->ReachesRowsOf(table)) return;
+        clsRowSet* other = rowSets_.Get(i);
+        if (!other || other == table || !other->ReachesRowsOf(table)) continue;
+        other->NoteOwing(table);
+        reached = true;
     }
-    table->DropUnwrittenDeleted();
+    if (!reached) table->DropUnwrittenDeleted();
 }
 
 int clsArchivio::SqlReload(int handle) {

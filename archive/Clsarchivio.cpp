@@ -249,7 +249,8 @@ int clsArchivio::NewAutoincValue(const clsString& table) {
 }
 
 void clsArchivio::DestroyRowSet(int slot) {
-    // The results over a table that goes must not read its rows again.
+    // The results that rows of a table that goes were deleted through must
+    // not ask it to drop them.
     if (const clsRowSet* going = rowSets_.Get(slot);
         going && going->GetKind() != clsRowSet::kKindQuery)
         for (int i = 0; i < rowSets_.Count(); ++i)

@@ -870,8 +870,9 @@ private:
     int CloseResult(int handle);
     // When a result that rows of the table were deleted through closes and
     // no other reaches the table, its deleted rows that no file holds go
-    // (clsRowSet::DropUnwrittenDeleted): a table whose rows are replaced over
-    // and over stays the size of its live rows.
+    // (clsRowSet::DropUnwrittenDeleted); while others do, the last of them
+    // to close lets them go. A table whose rows are replaced over and over
+    // stays the size of its live rows.
     void DropUnreachedDeleted(clsRowSet* table);
     // Runs the statement into result in a variable scope of the current
     // session; true for an empty statement, which runs nothing.

@@ -41,6 +41,7 @@ clsRowSet::~clsRowSet() {
 void clsRowSet::Clear() {
     rows_.Clear({.deleteItems = true});
     reached_.clear();
+    owing_.clear();
     NoteRowsChanged();
     source_ = nullptr;
     columnMap_.Clear({.deleteItems = true});
@@ -428,7 +429,13 @@ bool clsRowSet::DeleteRow(int row, bool force) {
         return true;
     }
     if (at < 0) return false;
-    rows_.Get(at)->MarkDeleted();
+    clsRow* deleted = rows_.Get(at);
+    deleted->MarkDeleted();
+    // A table's row deleted through a result that no file holds: the result
+    // lets the table drop it when it closes (clsArchivio::CloseResult).
+    const clsRowData* data = deleted->GetRowData();
+    clsRowSet* table = data && data->IsUnwritten() ? data->GetOwner() : nullptr;
+    if (table && table != this) NoteOwing(table);
     return true;
 }
 
@@ -446,20 +453,6 @@ void clsRowSet::RemoveRow(int row) {
 
 bool clsRowSet::ReachesRowsOf(const clsRowSet* table) const {
     return std::find(reached_.begin(), reached_.end(), table) != reached_.end();
-}
-
-std::vector<clsRowSet*> clsRowSet::TablesOfUnwrittenDeleted() {
-    std::vector<clsRowSet*> tables;
-    for (int i = 0; !reachesGone_ && i < rows_.Count(); ++i) {
-        clsRow* row = rows_.Get(i);
-        if (!row || !row->IsDeleted()) continue;
-        const clsRowData* data = row->GetRowData();
-        clsRowSet* table = data && data->IsUnwritten() ? data->GetOwner() : nullptr;
-        if (table && table != this &&
-            std::find(tables.begin(), tables.end(), table) == tables.end())
-            tables.push_back(table);
-    }
-    return tables;
 }
 
 int clsRowSet::DropUnwrittenDeleted() {
@@ -550,6 +543,7 @@ bool clsRowSet::MergeRows(clsRowSet& other, bool copyIds, const std::function<bo
 void clsRowSet::ClearRows() {
     rows_.Clear({.deleteItems = true});
     reached_.clear();
+    owing_.clear();
     NoteRowsChanged();
     definition_.SetRowCount(0);
     cursor_ = kBeforeFirst;

@@ -37,6 +37,7 @@
 #include "table/Clstableinfo.h"
 #include "table/Rowarguments.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -191,18 +192,21 @@ public:
     bool DeleteRow(int row, bool force);
     void DeleteRows(const quilbase::clsCInts& rows);
     void RemoveRow(int row);
-    // The tables whose data rows this row set's references reach: each one
-    // it took a reference into since its rows were last cleared.
+    // Whether this row set's references may reach rows of the table: it
+    // took a reference into it since its rows were last cleared.
     bool ReachesRowsOf(const clsRowSet* table) const;
-    // The table goes while this row set's references may reach its rows:
-    // they are never read again to let rows go (TablesOfUnwrittenDeleted).
-    void NoteTableGone(const clsRowSet* table) {
-        if (ReachesRowsOf(table)) reachesGone_ = true;
-    }
     // The tables of the rows deleted through this row set that no file
-    // holds (clsRow::IsUnwritten), each once: rows no file is owed. None
-    // once a table it reached has gone.
-    std::vector<clsRowSet*> TablesOfUnwrittenDeleted();
+    // held then (clsRow::IsUnwritten), each once: rows no file is owed.
+    // Noted as they are deleted, so that they are found without reading
+    // the rows again.
+    const std::vector<clsRowSet*>& TablesOfUnwrittenDeleted() const { return owing_; }
+    // The table is among them (from a result closed while this one still
+    // reached the table: the last to close lets the rows go).
+    void NoteOwing(clsRowSet* table) {
+        if (std::find(owing_.begin(), owing_.end(), table) == owing_.end()) owing_.push_back(table);
+    }
+    // The table goes: it is no longer among them.
+    void NoteTableGone(const clsRowSet* table) { std::erase(owing_, table); }
     // Drops such rows of this table: their slots go, the rows after them
     // move up (the slot stamp moves) and the cursor stays on its row. Only
     // for a table no other row set reaches, as a reference to a dropped row
@@ -457,7 +461,7 @@ private:
     std::int32_t kind_;
     std::uint64_t rowsStamp_ = 0;
     std::vector<clsRowSet*> reached_;
-    bool reachesGone_ = false;
+    std::vector<clsRowSet*> owing_;
     std::uint64_t cellStamp_ = 0;
     bool lookupMaps_ = true;
     mutable std::unique_ptr<RowSetLookupMaps> maps_;
