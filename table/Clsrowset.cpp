@@ -26,6 +26,11 @@ constexpr const char* kRowIdName = "DummyROWID";
 // Query row sets are made and freed on whichever thread runs a session.
 std::atomic<int> liveQueryRowSets{0};
 
+// Adds the table to the list unless it is there already.
+void NoteOnce(std::vector<clsRowSet*>& tables, clsRowSet* table) {
+    if (std::find(tables.begin(), tables.end(), table) == tables.end()) tables.push_back(table);
+}
+
 } // namespace
 
 clsRowSet::clsRowSet(clsTableHost* archive, int kind) : archive_(archive), kind_(kind) {
@@ -374,9 +379,7 @@ int clsRowSet::AddRowReference(clsRowData* dataRow) {
     // A select's references are all into one table: the last one reached
     // answers almost every time.
     clsRowSet* table = dataRow->GetOwner();
-    if (reached_.empty() || reached_.back() != table) {
-        if (!ReachesRowsOf(table)) reached_.push_back(table);
-    }
+    if (reached_.empty() || reached_.back() != table) NoteOnce(reached_, table);
     return AppendRow(new clsRowReference(this, dataRow));
 }
 
@@ -453,6 +456,15 @@ void clsRowSet::RemoveRow(int row) {
 
 bool clsRowSet::ReachesRowsOf(const clsRowSet* table) const {
     return std::find(reached_.begin(), reached_.end(), table) != reached_.end();
+}
+
+void clsRowSet::NoteOwing(clsRowSet* table) {
+    NoteOnce(owing_, table);
+}
+
+void clsRowSet::NoteTableGone(const clsRowSet* table) {
+    std::erase(reached_, table);
+    std::erase(owing_, table);
 }
 
 int clsRowSet::DropUnwrittenDeleted() {

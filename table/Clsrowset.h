@@ -37,7 +37,6 @@
 #include "table/Clstableinfo.h"
 #include "table/Rowarguments.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -202,11 +201,9 @@ public:
     const std::vector<clsRowSet*>& TablesOfUnwrittenDeleted() const { return owing_; }
     // The table is among them (from a result closed while this one still
     // reached the table: the last to close lets the rows go).
-    void NoteOwing(clsRowSet* table) {
-        if (std::find(owing_.begin(), owing_.end(), table) == owing_.end()) owing_.push_back(table);
-    }
-    // The table goes: it is no longer among them.
-    void NoteTableGone(const clsRowSet* table) { std::erase(owing_, table); }
+    void NoteOwing(clsRowSet* table);
+    // The table goes: this row set no longer reaches it nor owes it.
+    void NoteTableGone(const clsRowSet* table);
     // Drops such rows of this table: their slots go, the rows after them
     // move up (the slot stamp moves) and the cursor stays on its row. Only
     // for a table no other row set reaches, as a reference to a dropped row
