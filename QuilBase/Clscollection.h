@@ -11,9 +11,11 @@
 //   1. Positions 0..count-1 hold nodes or null (a deletion without packing
 //      leaves a null); slots from count to capacity-1 are null; after every
 //      addition count < capacity.
-//   2. The array starts at 2 slots and doubles; it never shrinks, except that
-//      Clear frees it.
-//   3. A node destroys its key copy, and its value when it owns it.
+//   2. The array starts at 2 slots, or at the room Reserve asks for, and
+//      doubles; it never shrinks, except that Clear frees it.
+//   3. A node destroys its key copy, and its value when it owns it. A node
+//      the collection makes with a key holds the copy inside itself (one
+//      allocation, not two), and a new key for it is assigned there.
 //   4. Find scans linearly while the collection is unsorted or holds at most
 //      five positions. Beyond that, after a default ascending Sort, it searches
 //      by halves, probing around empty slots, so a present key is always
@@ -41,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <type_traits>
 
@@ -85,13 +88,48 @@ public:
     clsNodo(const clsNodo&) = delete;
     clsNodo& operator=(const clsNodo&) = delete;
     virtual ~clsNodo() {
-        delete key;
+        DropKey();
         if (owns) delete value;
+    }
+
+    // The key becomes a copy of copied: assigned over the one the node has,
+    // else made.
+    void TakeKey(const K& copied) {
+        if (key)
+            *key = copied;
+        else
+            key = new K(copied);
+    }
+    // The node without a key, its copy destroyed.
+    void DropKey() {
+        if (keyInside_)
+            key->~K();
+        else
+            delete key;
+        key = nullptr;
+        keyInside_ = false;
     }
 
     K* key = nullptr;
     V* value = nullptr;
     bool owns = false;
+
+protected:
+    bool keyInside_ = false; // key points at the node's own copy
+};
+
+// A node made with its key, the copy held in the node itself (invariant 3);
+// a key put in its place later is made apart.
+template <class V, class K> class clsKeyedNodo final : public clsNodo<V, K> {
+public:
+    explicit clsKeyedNodo(const K& copied) {
+        this->key = ::new (static_cast<void*>(held_)) K(copied);
+        this->keyInside_ = true;
+    }
+    ~clsKeyedNodo() override { this->DropKey(); }
+
+private:
+    alignas(K) unsigned char held_[sizeof(K)];
 };
 
 // What a deletion from a clsCollection does beside freeing its node: pack
@@ -146,17 +184,9 @@ public:
             capacity_ = 2;
         }
         if (count_ + 1 >= capacity_ && !Grow()) return -1;
-        // Node and key are made before the node is placed, so an exhausted
-        // heap leaves the nodes as they were.
-        Node* node = new Node;
-        if (key) {
-            try {
-                node->key = new K(*key);
-            } catch (...) {
-                delete node;
-                throw;
-            }
-        }
+        // The node and its key are made before the node is placed, so an
+        // exhausted heap leaves the nodes as they were.
+        Node* node = key ? new clsKeyedNodo<V, K>(*key) : new Node;
         node->value = value;
         node->owns = (flags_ & kOwns) != 0;
         delete nodes_[count_]; // by the invariant, null
@@ -165,6 +195,22 @@ public:
         return count_++;
     }
     virtual int Add(const K& key, V* value) { return Add(&key, value); }
+    // Room for room nodes in all before the array grows again; false, the
+    // nodes as they were, when the heap refuses it.
+    bool Reserve(int room) {
+        if (room < 1 || room == INT_MAX) return room < 1;
+        const int want = room + 1; // an addition leaves count below capacity
+        if (nodes_ && want <= capacity_) return true;
+        Node** fresh = AllocateSlots<Node*>(want);
+        if (!fresh) return false;
+        if (nodes_) {
+            std::memcpy(fresh, nodes_, sizeof(Node*) * count_);
+            FreeSlots(nodes_);
+        }
+        nodes_ = fresh;
+        capacity_ = want;
+        return true;
+    }
     // When the key is present its index is answered and value stays the
     // caller's.
     virtual int AddUnique(const K& key, V* value) {
@@ -175,9 +221,7 @@ public:
         int at = Find(key);
         if (at < 0) return Add(key, value);
         Node* node = nodes_[at];
-        K* copy = new K(key);
-        delete node->key;
-        node->key = copy;
+        node->TakeKey(key);
         // Storing the value the node already holds must not destroy it.
         if (node->owns && node->value != value) delete node->value;
         node->value = value;
@@ -252,8 +296,7 @@ public:
         for (int i = 0; i < count_; ++i) {
             Node* node = nodes_[i];
             if (!node) continue;
-            delete node->key;
-            node->key = nullptr;
+            node->DropKey();
             if (node->owns) delete node->value;
             node->value = nullptr;
         }
@@ -348,9 +391,7 @@ public:
     bool SetKey(int index, const K& key) {
         Node* node = NodeAt(index);
         if (!node) return false;
-        K* copy = new K(key);
-        delete node->key;
-        node->key = copy;
+        node->TakeKey(key);
         flags_ &= ~(kSorted | kKeyOrder);
         return true;
     }

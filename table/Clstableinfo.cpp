@@ -245,6 +245,7 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
     // an archive loads.
     std::vector<std::string_view> pieces;
     SplitFieldList(OrEmpty(from.fields), pieces);
+    fieldNames_.Reserve(static_cast<int>(pieces.size()));
     for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
         const std::string_view piece = pieces[static_cast<std::size_t>(i)];
         clsString fieldName(piece);

@@ -67,6 +67,91 @@ TEST(Clscollection, ArrayDoublesAndKeepsASpareSlot) {
     EXPECT_EQ(list.Count(), 9);
 }
 
+TEST(Clscollection, ReserveMakesTheRoomOnce) {
+    Names list(true);
+    EXPECT_TRUE(list.Reserve(9));
+    EXPECT_EQ(list.Capacity(), 10);
+    AddNumbered(list, 9);
+    EXPECT_EQ(list.Capacity(), 10); // nine additions, no growth
+    EXPECT_TRUE(list.Reserve(4));   // never shrinks
+    EXPECT_EQ(list.Capacity(), 10);
+    EXPECT_TRUE(list.Reserve(0));
+    EXPECT_TRUE(list.Reserve(20));
+    EXPECT_EQ(list.Capacity(), 21);
+    EXPECT_EQ(list.Count(), 9);
+    EXPECT_EQ(list.Find("k08"), 8);
+    {
+        FailingHeap heap(0, 1);
+        EXPECT_FALSE(list.Reserve(40));
+    }
+    EXPECT_EQ(list.Capacity(), 21);
+    EXPECT_EQ(Keys(list), "k00,k01,k02,k03,k04,k05,k06,k07,k08");
+    list.Add("more", new int(9));
+    EXPECT_EQ(list.Count(), 10);
+}
+
+// A node made with a key holds its copy itself: every way a key is put in
+// its place, taken away or goes with its node leaves one live copy per key
+// held, and none once the nodes are gone.
+TEST(Clscollection, EveryKeyLivesAsLongAsItsNode) {
+    using Keyed = clsCollection<int, Counted>;
+    struct Case {
+        const char* what;
+        void (*change)(Keyed&);
+        int keys; // copies alive after the change
+    };
+    const Case cases[] = {
+        {"added", [](Keyed&) {}, 3},
+        {"set on a present key", [](Keyed& l) { l.Set(Counted(2), new int(20)); }, 3},
+        {"set on a new key", [](Keyed& l) { l.Set(Counted(7), new int(70)); }, 4},
+        {"key replaced", [](Keyed& l) { EXPECT_TRUE(l.SetKey(0, Counted(5))); }, 3},
+        {"keys replaced", [](Keyed& l) { EXPECT_EQ(l.SetKeys(Counted(3), Counted(6)), 1); }, 3},
+        {"contents freed", [](Keyed& l) { l.FreeContents(); }, 0},
+        {"contents freed, then keyed again",
+         [](Keyed& l) {
+             l.FreeContents();
+             EXPECT_TRUE(l.SetKey(1, Counted(8)));
+         },
+         1},
+        {"deleted", [](Keyed& l) { l.DeleteAt(1, {.pack = true}); }, 2},
+        {"nodes taken by the caller",
+         [](Keyed& l) {
+             std::vector<Keyed::Node*> nodes;
+             for (int i = 0; i < l.Count(); ++i)
+                 nodes.push_back(l.NodeAt(i));
+             l.Clear(false);
+             for (Keyed::Node* node : nodes)
+                 delete node;
+         },
+         0},
+        {"copied node by node",
+         [](Keyed& l) {
+             Keyed copy(false);
+             for (int i = 0; i < l.Count(); ++i)
+                 copy.AddNode(l.NodeAt(i));
+             EXPECT_EQ(*copy.GetKey(2), Counted(3));
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveCount live;
+        {
+            Keyed list(true);
+            for (int k = 1; k <= 3; ++k)
+                list.Add(Counted(k), new int(k));
+            c.change(list);
+            EXPECT_EQ(live(), c.keys);
+            for (int i = 0; i < list.Count(); ++i) {
+                if (const Counted* key = list.GetKey(i)) {
+                    EXPECT_GT(key->value, 0);
+                }
+            }
+        }
+        EXPECT_EQ(live(), 0);
+    }
+}
+
 TEST(Clscollection, EmptyCollection) {
     Names list(true);
     EXPECT_EQ(list.Find("a"), -1);
