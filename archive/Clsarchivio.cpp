@@ -160,7 +160,18 @@ int clsArchivio::Login() {
     }
     ++nextSession_;
     current_ = user;
-    InitUserVariables();
+    // A session whose variables could not be given it (the heap refused)
+    // is not left behind half made: it goes before the refusal goes on.
+    try {
+        InitUserVariables();
+    } catch (...) {
+        if (const int place = PlaceOfSession(index); place >= 0) {
+            current_ = nullptr;
+            DestroySession(place);
+            sessions_.Pack();
+        }
+        throw;
+    }
     return index;
 }
 

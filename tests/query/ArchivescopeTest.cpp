@@ -2,15 +2,18 @@
 
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Slotarray.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "expr/Clsparser.h"
 #include "query/Clsscriptquery.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
+#include "tests/support/FailingHeap.h"
 #include "tests/support/Raisingcell.h"
 #include "tests/support/Sessionmarks.h"
 
+#include <climits>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -245,6 +248,63 @@ TEST(ArchiveScopeThrough, ExceptionsLeaveNoHandleScopeOrLevelBehind) {
         EXPECT_EQ(c.run(archive), c.raises);
         EXPECT_EQ(MarksOf(archive), before);
     }
+}
+
+// A login whose session cannot be given the archive's variables, for the
+// heap refuses (each pass refuses its slot arrays from one more on) or a
+// stored variable raises when read: a login that does not end whole (an
+// error raised, or no index) leaves the sessions as they were, and a login
+// after it reads the variables.
+TEST(ArchiveScopeThrough, ALoginThatDoesNotEndWholeLeavesNoSessionBehind) {
+    const auto withVariable = [](clsArchivio& archive) {
+        ASSERT_TRUE(archive.SqlExecute("insert into ZSYSVARS(Name,Value) values('Anno','2024')",
+                                       zorvan::QueryRows::All));
+    };
+    // Runs a login as run makes it; whether it ended whole.
+    const auto check = [](clsArchivio& archive, const std::function<int()>& run) {
+        const int before = archive.GetUserCount();
+        int index = -1;
+        bool raised = false;
+        try {
+            index = run();
+        } catch (const std::exception&) {
+            raised = true;
+        }
+        if (raised || index < 0) {
+            EXPECT_EQ(archive.GetUserCount(), before);
+        } else {
+            EXPECT_EQ(archive.GetUserCount(), before + 1);
+            EXPECT_EQ(archive.GetUser(index), archive.GetCurrentUser());
+        }
+        return !raised && index >= 0;
+    };
+    const auto worksOn = [](clsArchivio& archive) {
+        const int again = archive.Login();
+        ASSERT_GE(again, 0);
+        clsString value;
+        EXPECT_EQ(archive.GetUser(again)->Compute("Anno", value, false), 0);
+        EXPECT_EQ(value, "2024");
+    };
+    bool whole = false;
+    for (int skip = 0; skip < 2000 && !whole; ++skip) {
+        SCOPED_TRACE("slot arrays refused after " + std::to_string(skip));
+        clsArchivio archive;
+        ASSERT_NO_FATAL_FAILURE(withVariable(archive));
+        const std::uint64_t refused = quilbase::RefusedAllocations();
+        const bool ended = check(archive, [&] {
+            const testsupport::FailingHeap heap(skip, INT_MAX);
+            return archive.Login();
+        });
+        whole = quilbase::RefusedAllocations() == refused;
+        EXPECT_TRUE(ended || !whole);
+        worksOn(archive);
+    }
+    EXPECT_TRUE(whole);
+
+    clsArchivio archive;
+    ASSERT_NO_FATAL_FAILURE(withVariable(archive));
+    ASSERT_TRUE(MakeColumnRaise(*archive.FindRowSet("ZSYSVARS"), "Value"));
+    EXPECT_FALSE(check(archive, [&] { return archive.Login(); }));
 }
 
 } // namespace
