@@ -165,11 +165,7 @@ int clsArchivio::Login() {
     try {
         InitUserVariables();
     } catch (...) {
-        if (const int place = PlaceOfSession(index); place >= 0) {
-            current_ = nullptr;
-            DestroySession(place);
-            sessions_.Pack();
-        }
+        RemoveUser(index);
         throw;
     }
     return index;
