@@ -92,13 +92,15 @@ public:
         if (owns) delete value;
     }
 
-    // The key becomes a copy of copied: assigned over the one the node has,
-    // else made.
+    // The key becomes a copy of copied: assigned over the one the node has
+    // (a text's flag too, as a copy takes it), else made.
     void TakeKey(const K& copied) {
-        if (key)
-            *key = copied;
-        else
+        if (!key) {
             key = new K(copied);
+            return;
+        }
+        *key = copied;
+        if constexpr (std::is_same_v<K, clsString>) key->SetFlag(copied.Flag());
     }
     // The node without a key, its copy destroyed.
     void DropKey() {

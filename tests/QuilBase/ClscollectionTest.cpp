@@ -568,6 +568,14 @@ TEST(Clscollection, KeysAreReplacedByCopies) {
     EXPECT_EQ(list.KeyAt(40, "default"), "default");
     list.Add(new int(1));
     EXPECT_EQ(list.KeyAt(list.Count() - 1, "none"), "none");
+    // A key put in place is a copy of the one given, its flag too.
+    clsString flagged("f");
+    flagged.SetFlag(7);
+    EXPECT_TRUE(list.SetKey(1, flagged));
+    EXPECT_EQ(list.GetKey(1)->Flag(), 7);
+    EXPECT_EQ(list.Set("F", new int(3)), 1);
+    EXPECT_EQ(list.GetKey(1)->Flag(), 0);
+    EXPECT_EQ(list.KeyAt(1), "F");
 }
 
 TEST(Clscollection, RefusedArrayLeavesTheCollectionAsItWas) {
