@@ -82,26 +82,6 @@ void clsDateTime::SetMsInMinute(int ms) {
     bytes_[7] = static_cast<unsigned char>(ms);
 }
 
-bool clsDateTime::IsValid() const {
-    const int year = Year();
-    const int month = Month();
-    const int day = Day();
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
-    // IsLeapYear and DaysInMonth, here without their calls, and only for the
-    // days every month has not: a load validates every date it reads.
-    if (day > 28) {
-        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        if (day > kDaysInMonth[leap ? 1 : 0][month - 1]) return false;
-    }
-    return Hour() <= 23 && Minute() <= 59 && MsInMinute() <= 59999;
-}
-
-bool clsDateTime::Validate() {
-    if (IsValid()) return true;
-    Clear();
-    return false;
-}
-
 clsDateTime& clsDateTime::Clear() {
     std::memset(bytes_, 0, sizeof bytes_);
     return *this;
@@ -125,13 +105,6 @@ bool clsDateTime::Set(int year, int month, int day, int hour, int minute, int ms
     SetMinute(minute);
     SetMsInMinute(msInMinute);
     return true;
-}
-
-clsDateTime& clsDateTime::SetPacked(const unsigned char* packed) {
-    if (!packed) return Clear();
-    if (packed != bytes_) std::memmove(bytes_, packed, sizeof bytes_);
-    Validate();
-    return *this;
 }
 
 bool clsDateTime::SetPacked64(std::int64_t packed) {

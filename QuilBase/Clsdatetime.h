@@ -42,6 +42,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 
 namespace quilbase {
@@ -65,7 +66,13 @@ public:
 
     // --- Setting the whole value (true when the result is valid) ---------
     bool Set(int year, int month, int day, int hour = 0, int minute = 0, int msInMinute = 0);
-    clsDateTime& SetPacked(const unsigned char* packed);
+    // Inline with IsValid and Validate: a load sets every date it reads so.
+    clsDateTime& SetPacked(const unsigned char* packed) {
+        if (!packed) return Clear();
+        if (packed != bytes_) std::memmove(bytes_, packed, sizeof bytes_);
+        Validate();
+        return *this;
+    }
     bool SetPacked64(std::int64_t packed);
     bool SetPackedText(const clsString& text);
     bool SetYYYYMMDD(int n);
@@ -99,8 +106,20 @@ public:
     bool HasNoTime() const { return bytes_[4] == 0 && bytes_[5] == 0 && MsInMinute() == 0; }
     // Zero year, month or day: no date to write (PackedText is empty).
     bool HasNoDate() const { return Year() == 0 || Month() == 0 || Day() == 0; }
-    bool IsValid() const;
-    bool Validate();
+    bool IsValid() const {
+        const int year = Year();
+        const int month = Month();
+        const int day = Day();
+        if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return false;
+        // Only the days every month has not take the calendar's call.
+        if (day > 28 && day > DaysInMonth(year, month)) return false;
+        return Hour() <= 23 && Minute() <= 59 && MsInMinute() <= 59999;
+    }
+    bool Validate() {
+        if (IsValid()) return true;
+        Clear();
+        return false;
+    }
 
     // --- Packed forms -----------------------------------------------------
     std::int64_t Packed() const;

@@ -105,10 +105,15 @@ inline bool TakeHeldValue(const unsigned char*& p, const unsigned char* end, T& 
     if constexpr (std::is_same_v<T, clsDateTime>) {
         int n = 0;
         if (!TakeHeldVarInt(p, end, n) || n < 0 || n > end - p) return false;
-        unsigned char packed[8] = {};
-        std::memcpy(packed, p, static_cast<std::size_t>(n < 8 ? n : 8));
+        if (n >= 8) {
+            // The form every save writes: its eight bytes taken where they lie.
+            v.SetPacked(p);
+        } else {
+            unsigned char packed[8] = {};
+            std::memcpy(packed, p, static_cast<std::size_t>(n));
+            v.SetPacked(packed);
+        }
         p += n;
-        v.SetPacked(packed);
         return true;
     } else {
         constexpr int n = kFixedWidth<T>;
