@@ -8,6 +8,7 @@
 #include "QuilBase/Scrambler.h"
 #include "table/Clsfield.h"
 #include "table/Clsfieldcollection.h"
+#include "table/Fieldbytes.h"
 #include "tests/support/Hex.h"
 #include "tests/support/Tablecells.h"
 #include "tests/support/TempDir.h"
@@ -440,6 +441,55 @@ TEST(FieldForms, StoredBytesAreTakenAsTheyAre) {
     // A date record shorter than 8 bytes is padded with zeros, then validated.
     EXPECT_EQ(ReadFile(*date, BytesOfHex("04 07 E5 03 05"), 0, 0), 1);
     EXPECT_EQ(date->GetString(0).ToStd(), "05/03/2021");
+}
+
+TEST(FieldForms, ADateTakenFromHeldBytesIsTheDateTheFileReads) {
+    // The row reader takes a date from the bytes a batch holds: the same
+    // value and the same bytes taken as the cell's read through the file,
+    // in every counted form, valid or not.
+    struct Case {
+        const char* what;
+        const char* hex;
+        const char* text; // the date read; null: refused
+    };
+    const Case cases[] = {
+        {"no date", "00", ""},
+        {"eight bytes", "08 07 E8 06 0F 08 00 00 00", "15/06/2024 08:00:00"},
+        {"shorter, padded with zeros", "04 07 E5 03 05", "05/03/2021"},
+        {"longer, the first eight taken", "0A 07 E8 06 0F 08 1E 75 2F 41 42",
+         "15/06/2024 08:30:29.999"},
+        {"month 13", "08 07 E5 0D 05 0E 07 24 22", ""},
+        {"29 February of a leap year", "08 07 E8 02 1D 00 00 00 00", "29/02/2024"},
+        {"29 February of another year", "08 07 E7 02 1D 00 00 00 00", ""},
+        {"31 April", "08 07 E8 04 1F 00 00 00 00", ""},
+        {"31 December", "08 07 E8 0C 1F 17 3B EA 5F", "31/12/2024 23:59:59.999"},
+        {"hour 24", "08 07 E8 06 0F 18 00 00 00", ""},
+        {"60 seconds", "08 07 E8 06 0F 08 00 EA 60", ""},
+        {"year 0", "08 00 00 06 0F 08 00 00 00", ""},
+        {"year 10000", "08 27 10 06 0F 08 00 00 00", ""},
+        {"cut short", "08 07 E8 06 0F", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = BytesOfHex(c.hex);
+        auto read = Cell('D');
+        read->SetDateTime(TheDate(), 0);
+        const int readAnswer = ReadFile(*read, bytes, 0, 0);
+        auto taken = Cell('D');
+        taken->SetDateTime(TheDate(), 0);
+        // Exactly the bytes, in a block of their own: a read past them is caught.
+        std::unique_ptr<unsigned char[]> held(new unsigned char[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), held.get());
+        const unsigned char* at = held.get();
+        const bool took = static_cast<clsTField<quilbase::clsDateTime>&>(*taken).TakeFileForm(
+            at, held.get() + bytes.size());
+        EXPECT_EQ(took, readAnswer >= 0) << c.what;
+        EXPECT_EQ(took, c.text != nullptr) << c.what;
+        if (!took || !c.text) continue;
+        EXPECT_EQ(taken->GetString(0).ToStd(), c.text) << c.what;
+        EXPECT_EQ(at, held.get() + bytes.size()) << c.what;
+        EXPECT_EQ(taken->GetString(0).ToStd(), read->GetString(0).ToStd()) << c.what;
+        EXPECT_EQ(HexOf(FileForm(*taken, 0, 0)), HexOf(FileForm(*read, 0, 0))) << c.what;
+    }
 }
 
 TEST(FieldForms, ArrayFileReadAppendsBufferReadReplaces) {
