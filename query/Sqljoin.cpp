@@ -41,6 +41,7 @@
 #include <new>
 #include <numeric>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -309,11 +310,23 @@ public:
         return picked_ ? Data(row)->clsRowData::GetField(Column(col)) : row->GetField(col);
     }
     bool Owned(const clsRow* row) const { return picked_ || row->GetOwner() != nullptr; }
+    // The data row whose plain values row shows, read there without a cell
+    // (clsRowData::PlainAt, PlainIntAt), and col made the column there: a
+    // picked row or a data row of its own. Null for a reference, which
+    // answers through its cells.
+    const clsRowData* Plain(const clsRow* row, int& col) const {
+        if (picked_) {
+            col = Column(col);
+            return Data(row);
+        }
+        return typeid(*row) == typeid(clsRowData) ? Data(row) : nullptr;
+    }
     // What a row reads its cells through: a reference's data row, a data
-    // row's cells.
+    // row's cells (the block of its values, for one that keeps them
+    // compact: its cells are not built for this).
     const void* Behind(clsRow* row) const {
-        if (picked_) return Cell(row, 0);
-        return row->GetRowData();
+        if (!picked_) return row->GetRowData();
+        return Data(row)->KeepsValuesCompact() ? Data(row)->PlainIntPlace(Column(0)) : Cell(row, 0);
     }
 
 private:
@@ -365,32 +378,72 @@ std::size_t PlainWords(const std::vector<PlainCell>& plain) {
     return words;
 }
 
-// Writes the values of one row's cells (cellOf(c) for column c) from word
-// on; false when a cell is not of its column's plain class.
-template <class CellOf>
-bool StorePlainRow(const std::vector<PlainCell>& plain, CellOf cellOf, std::uint64_t* word) {
+// The value a plain class holds, as PlainAt gives it.
+template <class Value> struct PlainOf;
+template <> struct PlainOf<int> { using Type = int; };
+template <> struct PlainOf<double> { using Type = double; };
+template <> struct PlainOf<std::string_view> { using Type = clsString; };
+
+// Writes the plain values of one row from word on, value(c, v) reading
+// column c's into v (an int, a double or a text's view); false when a
+// column holds no plain value of its class.
+template <class ValueOf>
+bool StorePlainRow(const std::vector<PlainCell>& plain, ValueOf value, std::uint64_t* word) {
     for (std::size_t c = 0; c < plain.size(); ++c) {
-        const clsField* cell = cellOf(static_cast<int>(c));
-        if (!cell) return false;
-        const std::type_info& type = typeid(*cell);
+        const int col = static_cast<int>(c);
         switch (plain[c]) {
-        case PlainCell::kInt:
-            if (type != typeid(clsTField<int>)) return false;
-            *word++ = static_cast<std::uint32_t>(static_cast<const clsTField<int>*>(cell)->Held());
+        case PlainCell::kInt: {
+            int v = 0;
+            if (!value(col, v)) return false;
+            *word++ = static_cast<std::uint32_t>(v);
             break;
-        case PlainCell::kDouble:
-            if (type != typeid(clsTField<double>)) return false;
-            *word++ =
-                std::bit_cast<std::uint64_t>(static_cast<const clsTField<double>*>(cell)->Held());
+        }
+        case PlainCell::kDouble: {
+            double v = 0;
+            if (!value(col, v)) return false;
+            *word++ = std::bit_cast<std::uint64_t>(v);
             break;
-        case PlainCell::kText:
-            if (type != typeid(clsTField<clsString>)) return false;
-            StoreText(static_cast<const clsTField<clsString>*>(cell)->Held().View(), word);
+        }
+        case PlainCell::kText: {
+            std::string_view v;
+            if (!value(col, v)) return false;
+            StoreText(v, word);
             word += 2;
             break;
         }
+        }
     }
     return true;
+}
+
+// Row at's plain values from word on (StorePlainRow): read from its data
+// row where it has one, which leaves a row of compact values without
+// cells; else from its cells.
+bool StorePlainRow(const std::vector<PlainCell>& plain, const SideRows& source, const clsRow* at,
+                   std::uint64_t* word) {
+    return StorePlainRow(
+        plain,
+        [&]<class Value>(int col, Value& v) {
+            using T = typename PlainOf<Value>::Type;
+            if (const clsRowData* data = source.Plain(at, col)) return data->PlainAt<T>(col, v);
+            const clsField* cell = source.Cell(at, col);
+            if (!cell || typeid(*cell) != typeid(clsTField<T>)) return false;
+            if constexpr (std::is_same_v<T, clsString>)
+                v = static_cast<const clsTField<T>*>(cell)->Held().View();
+            else
+                v = static_cast<const clsTField<T>*>(cell)->Held();
+            return true;
+        },
+        word);
+}
+
+// Column col's integer key of row at, as IntKeyOf finds it in the cell:
+// read from the row's data row where it holds a plain integer there.
+CellKey IntKeyAt(const SideRows& source, const clsRow* at, int col, int& key) {
+    int dataCol = col;
+    if (const clsRowData* data = source.Plain(at, dataCol))
+        if (data->PlainIntAt(dataCol, key)) return CellKey::Keyed;
+    return IntKeyOf(source.Cell(at, col), key);
 }
 
 // Reads slots 0..count-1 of the source into side: the first cols cells of
@@ -441,8 +494,11 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
         if (r + kAhead < count)
             if (clsRow* next = source.Row(r + kAhead)) Prefetch(source.Behind(next));
         if (r + kAhead / 2 < count && keys > 0)
-            if (const clsRow* next = source.Row(r + kAhead / 2))
-                Prefetch(source.Cell(next, keyCols[0]));
+            if (const clsRow* next = source.Row(r + kAhead / 2)) {
+                int col = keyCols[0];
+                const clsRowData* data = source.Plain(next, col);
+                Prefetch(data ? data->PlainIntPlace(col) : source.Cell(next, keyCols[0]));
+            }
         const clsRow* at = source.Row(r);
         const std::size_t i = static_cast<std::size_t>(r);
         if (!at && values) return withoutValues();
@@ -468,9 +524,7 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
         side.counts[i] = n;
         if (values) {
             if (side.deleted[i] || n != side.cols ||
-                !StorePlainRow(
-                    side.plain, [&](int c) { return source.Cell(at, c); },
-                    side.values.data() + i * side.words))
+                !StorePlainRow(side.plain, source, at, side.values.data() + i * side.words))
                 return withoutValues();
         } else {
             for (int c = 0; c < n; ++c)
@@ -478,8 +532,7 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
             std::fill(cellsOf + n, cellsOf + side.cols, nullptr);
         }
         for (std::size_t k = 0; k < keys && side.integers; ++k)
-            if (IntKeyOf(source.Cell(at, keyCols[k]), side.keyValues[i * keys + k]) !=
-                CellKey::Keyed)
+            if (IntKeyAt(source, at, keyCols[k], side.keyValues[i * keys + k]) != CellKey::Keyed)
                 keepCells(r);
         if (!side.integers)
             for (std::size_t k = 0; k < keys; ++k)

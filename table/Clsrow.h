@@ -392,6 +392,29 @@ public:
         value = static_cast<const clsTField<int>*>(cell)->Held();
         return true;
     }
+    // The value of column col when it is a plain value of T (int, double,
+    // or clsString, given as a view of the row's own bytes, which lasts
+    // until the row changes): a compact value of T's kind or a cell of
+    // exactly clsTField<T>; false otherwise. A compact row builds no cells
+    // for it. Inline: a join reads every value of its sides' rows so.
+    template <class T, class Value> bool PlainAt(int col, Value& value) const {
+        FieldKind kind{};
+        if (const char* at = CompactValue(col, kind)) {
+            if (kind != kKindOf<T>) return false;
+            if constexpr (std::is_same_v<T, quilbase::clsString>)
+                value = CompactText::View(at);
+            else
+                value = LoadCompact<T>(at);
+            return true;
+        }
+        const clsField* cell = cells_.IsCompact() ? nullptr : cells_.Get(col);
+        if (!cell || typeid(*cell) != typeid(clsTField<T>)) return false;
+        if constexpr (std::is_same_v<T, quilbase::clsString>)
+            value = static_cast<const clsTField<T>*>(cell)->Held().View();
+        else
+            value = static_cast<const clsTField<T>*>(cell)->Held();
+        return true;
+    }
     // Where PlainIntAt(col) reads its value when the row's cells lie in a
     // block, compact or laid out; null otherwise. A caller reading the
     // values of many rows asks for that memory a few rows ahead.

@@ -161,6 +161,32 @@ TEST_P(SqlJoinManyRowsTest, ASecondStepJoinsTheRowsOfTheFirst) {
     }
 }
 
+TEST_P(SqlJoinManyRowsTest, AJoinOnIntegerKeysLeavesTheRowsOfItsTablesCompact) {
+    // The tables' rows keep their values compact; a join reads them without
+    // building their cells, where its keys are integers and its columns
+    // plain values (text keys are compared as cells, which are built).
+    const bool integerKeys = std::string(GetParam().letter) == "L";
+    const auto compactRows = [](const clsRowSet& rs) {
+        int compact = 0;
+        for (int i = 0; i < rs.GetRowCount(); ++i)
+            compact += rs.GetRow(i)->GetRowData()->KeepsValuesCompact() ? 1 : 0;
+        return compact;
+    };
+    ASSERT_EQ(compactRows(l), l.GetRowCount());
+    ASSERT_EQ(compactRows(r), r.GetRowCount());
+    for (const char* kind : {"left", "right", "inner"}) {
+        const Rows expected = Joined(kind, tables[0], 0, tables[1], 0, Empty(), Empty());
+        clsSqlRowSet rs(&archive);
+        const std::string statement = std::string("select * from L ") + kind + " join R on L.k=R.k";
+        ASSERT_EQ(rs.Execute(statement.c_str()), static_cast<int>(expected.size())) << statement;
+        EXPECT_EQ(Sorted(RowsOf(rs)), Sorted(expected)) << statement;
+        if (integerKeys) {
+            EXPECT_EQ(compactRows(l), l.GetRowCount()) << statement;
+            EXPECT_EQ(compactRows(r), r.GetRowCount()) << statement;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, SqlJoinManyRowsTest,
                          ::testing::Values(KeyKind{"L", "0", ""}, KeyKind{"T", "", "k"}),
                          [](const ::testing::TestParamInfo<KeyKind>& info) {

@@ -326,6 +326,11 @@ TEST_F(SqlJoinTest, PlainValuesAtTheirEdgesJoinExactly) {
         for (int row = 0; row < rs.GetRowCount(); ++row)
             joined.push_back(cellsOf(rs, row, 0) + "|" + cellsOf(rs, row, 4));
         EXPECT_EQ(joined, expected) << statement;
+        // The sides' values were read where their rows keep them compact.
+        for (const clsRowSet* side : {&p, &q})
+            for (int row = 0; row < side->GetRowCount(); ++row)
+                EXPECT_TRUE(side->GetRow(row)->GetRowData()->KeepsValuesCompact())
+                    << statement << ", row " << row;
     }
     // Beside a side of another class of cell (a date), as the merge puts
     // the rows of P: keys 1, 1, 2, 3, 4.
