@@ -256,23 +256,6 @@ template <class T> int clsFieldCollection<T>::ReadFromFile(int keyA, int keyB, c
 }
 
 template <class T>
-bool clsFieldCollection<T>::TakeFileForm(const unsigned char*& at, const unsigned char* end)
-    requires(FieldValue<T>::kType.fileWidth > 0)
-{
-    int count = 0;
-    if (!TakeHeldVarInt(at, end, count) || count < 0 || count > kMaxElements) return false;
-    if (end - at < std::int64_t{count} * FieldValue<T>::kMinFileBytes) return false;
-    if (count > capacity_ - count_ && !Resize(count_ + count)) return false;
-    for (int i = 0; i < count; ++i) {
-        T value{};
-        if (!TakeHeldValue(at, end, value)) return false;
-        ::new (static_cast<void*>(Data() + count_)) T(std::move(value));
-        ++count_;
-    }
-    return true;
-}
-
-template <class T>
 int clsFieldCollection<T>::ReadFromBuffer(int keyA, int keyB, const char* src, int length) {
     int count = 0, pos = 0;
     if (!ReadBufferCount(src, length, count, pos) || count > kMaxElements) return -1;

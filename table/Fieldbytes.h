@@ -13,6 +13,7 @@
 
 #include "QuilBase/Clsfile.h"
 #include "table/Clsfield.h"
+#include "table/Clsfieldcollection.h"
 #include "table/Fieldvalue.h"
 
 #include <bit>
@@ -140,6 +141,26 @@ inline bool clsTField<T>::TakeFileForm(const unsigned char*& at, const unsigned 
     } else {
         return TakeHeldValue(at, end, value_);
     }
+}
+
+// Here rather than with the class: a load reads every array cell of its
+// rows so, and the call would cost as much as most of their values.
+template <class T>
+bool clsFieldCollection<T>::TakeFileForm(
+    const unsigned char*& at,
+    const unsigned char* end) requires(FieldValue<T>::kType.fileWidth > 0) {
+    int count = 0;
+    if (!TakeHeldVarInt(at, end, count) || count < 0 || count > kMaxElements) return false;
+    if (end - at < std::int64_t{count} * FieldValue<T>::kMinFileBytes) return false;
+    if (count > capacity_ - count_ && !Resize(count_ + count)) return false;
+    T* const data = Data();
+    for (int i = 0; i < count; ++i) {
+        T value{};
+        if (!TakeHeldValue(at, end, value)) return false;
+        ::new (static_cast<void*>(data + count_)) T(std::move(value));
+        ++count_;
+    }
+    return true;
 }
 
 // The file form of a value at the file's position, as FieldValue<T>::WriteFile
