@@ -258,6 +258,31 @@ void SpansPlain(unsigned char* base, std::size_t size, const ScrambleSpan* spans
     TransformSpans<kScrambling>(base, size, spans, count);
 }
 
+// The single bytes of runs, either way: each meets the state the key
+// starts at, and no other.
+void TransformSingles(unsigned char* base, const ScrambleRunList& runs) {
+    if (!runs.singles) return;
+    const auto state = static_cast<unsigned char>(runs.key);
+    for (int i = 0; i < runs.singleCount; ++i)
+        base[runs.singles[i]] ^= state;
+}
+
+// Runs through a form of the spans: a stretch of them at a time as spans.
+void RunsBySpans(SpansFunction run, unsigned char* base, std::size_t size,
+                 const ScrambleRunList& runs) {
+    if (!base || runs.key == 0) return;
+    TransformSingles(base, runs);
+    if (!runs.offsets || !runs.lengths || runs.count < 1) return;
+    constexpr int kStretch = 256;
+    ScrambleSpan spans[kStretch];
+    for (int first = 0; first < runs.count; first += kStretch) {
+        const int n = std::min(kStretch, runs.count - first);
+        for (int i = 0; i < n; ++i)
+            spans[i] = {runs.offsets[first + i], runs.lengths[first + i], runs.key};
+        run(base, size, spans, n);
+    }
+}
+
 #if defined(__x86_64__)
 template <bool kScrambling>
 [[gnu::target("avx2")]] void SpansAvx2(unsigned char* base, std::size_t size,
@@ -267,8 +292,9 @@ template <bool kScrambling>
 
 // With AVX-512 the sixteen lanes are one register, and what the rounds of
 // TransformSpans do lane by lane in scalar steps is done for all of them at
-// once: the spans are sorted into a queue sixteen at a time, the free
-// lanes take the next ones by an expanding load from it, the lanes' words
+// once: the spans are sorted into a queue sixteen at a time (runs of one
+// key come sorted so, in lists of their own), the free lanes take the next
+// ones by an expanding load from it, the lanes' words
 // are gathered and stored back lane by lane, and a rest shorter than a
 // word is written under a mask of its bytes. A round's words are
 // gathered before the round before it is written back, so the rounds'
@@ -372,19 +398,53 @@ struct Avx512Lanes {
     __m512i low;    // the key's low half
 };
 
-// The next queued spans into the lanes of free, in lane order (a lane left
-// without one takes an empty span and is idle).
-[[gnu::target("avx512f,avx512bw,avx512vl")]] inline void
-TakeSpans(SpanQueue& queue, unsigned char* base, const ScrambleSpan* spans, int count, int& taken,
-          __mmask16 free, Avx512Lanes& lanes) {
-    if (queue.end - queue.next < kLanes && taken < count)
-        FillQueue(queue, base, spans, count, taken);
-    const int at = queue.next;
-    lanes.offset = _mm512_mask_expandloadu_epi32(lanes.offset, free, queue.offset + at);
-    lanes.left = _mm512_mask_expandloadu_epi32(lanes.left, free, queue.length + at);
-    lanes.low = _mm512_mask_expandloadu_epi32(lanes.low, free, queue.low + at);
-    queue.next = std::min(at + std::popcount(static_cast<unsigned>(free)), queue.end);
-}
+// Where the rounds take their next spans from: the spans sorted into a
+// queue (SpanFeed), or runs of one key given as lists of their own
+// (RunFeed). Take puts the next ones into the lanes of free, in lane order;
+// a lane left without one is idle (no bytes left).
+struct SpanFeed {
+    SpanFeed(unsigned char* base, const ScrambleSpan* spans, int count)
+        : base(base), spans(spans), count(count) {}
+
+    SpanQueue queue; // filled as the lanes take its spans
+    unsigned char* base;
+    const ScrambleSpan* spans;
+    int count;
+    int taken = 0;
+
+    [[gnu::target("avx512f,avx512bw,avx512vl")]] void Take(__mmask16 free, Avx512Lanes& lanes) {
+        if (queue.end - queue.next < kLanes && taken < count)
+            FillQueue(queue, base, spans, count, taken);
+        const int at = queue.next;
+        lanes.offset = _mm512_mask_expandloadu_epi32(lanes.offset, free, queue.offset + at);
+        lanes.left = _mm512_mask_expandloadu_epi32(lanes.left, free, queue.length + at);
+        lanes.low = _mm512_mask_expandloadu_epi32(lanes.low, free, queue.low + at);
+        queue.next = std::min(at + std::popcount(static_cast<unsigned>(free)), queue.end);
+    }
+};
+
+struct RunFeed {
+    const std::uint32_t* offsets;
+    const std::uint32_t* lengths;
+    int count;
+    std::uint32_t low;
+    int next = 0;
+
+    [[gnu::target("avx512f,avx512bw,avx512vl")]] void Take(__mmask16 free, Avx512Lanes& lanes) {
+        // The free lanes past the last run stay idle.
+        unsigned got = free;
+        while (std::popcount(got) > count - next)
+            got &= ~(1u << (31 - std::countl_zero(got)));
+        const auto taking = static_cast<__mmask16>(got);
+        lanes.offset = _mm512_mask_expandloadu_epi32(lanes.offset, taking, offsets + next);
+        lanes.left = _mm512_mask_expandloadu_epi32(
+            _mm512_mask_mov_epi32(lanes.left, free, _mm512_setzero_si512()), taking,
+            lengths + next);
+        lanes.low =
+            _mm512_mask_mov_epi32(lanes.low, free, _mm512_set1_epi32(static_cast<int>(low)));
+        next += std::popcount(got);
+    }
+};
 
 // A round's eight bytes of every busy lane from base + offset, as two
 // vectors of eight little-endian words (lanes 0-7, 8-15). A lane whose
@@ -418,14 +478,10 @@ GatherRound(const unsigned char* base, std::size_t size, const Avx512Lanes& lane
     in1 = _mm512_mask_load_epi64(in1, static_cast<__mmask8>(cut >> 8), words + 8);
 }
 
-template <bool kScrambling>
-[[gnu::target("avx512f,avx512bw,avx512vl")]] void
-SpansAvx512(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {
-    if (!base || !spans || count < 1) return;
-    if (count < kSpansSideBySide || size > std::size_t{INT32_MAX}) {
-        SpansAvx2<kScrambling>(base, size, spans, count);
-        return;
-    }
+// The rounds over every span the feed gives, until none is left.
+template <bool kScrambling, class Feed>
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void LanesAvx512(unsigned char* base, std::size_t size,
+                                                              Feed& feed) {
     const __m512i addend = _mm512_set1_epi32(static_cast<int>(GetScramblerSettings().byteAddend));
     const __m512i lowByte = _mm512_set1_epi32(0xFF);
     const __m512i zero = _mm512_setzero_si512();
@@ -455,10 +511,8 @@ SpansAvx512(unsigned char* base, std::size_t size, const ScrambleSpan* spans, in
     const __m512i wholeHigh =
         _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
 
-    SpanQueue queue;
-    int taken = 0;
     Avx512Lanes lanes{zero, zero, zero};
-    TakeSpans(queue, base, spans, count, taken, 0xFFFF, lanes);
+    feed.Take(0xFFFF, lanes);
     __m512i state = lanes.low;
     __mmask16 busy = _mm512_cmpgt_epi32_mask(lanes.left, zero);
     __m512i in0, in1;
@@ -471,7 +525,7 @@ SpansAvx512(unsigned char* base, std::size_t size, const ScrambleSpan* spans, in
         next.offset = _mm512_add_epi32(lanes.offset, eight);
         next.left = _mm512_sub_epi32(lanes.left, eight);
         const __mmask16 ending = _mm512_cmple_epi32_mask(next.left, zero);
-        if (ending != 0) TakeSpans(queue, base, spans, count, taken, ending, next);
+        if (ending != 0) feed.Take(ending, next);
         const __mmask16 busyNext = _mm512_cmpgt_epi32_mask(next.left, zero);
         __m512i next0, next1;
         GatherRound(base, size, next, busyNext, next0, next1);
@@ -538,6 +592,35 @@ SpansAvx512(unsigned char* base, std::size_t size, const ScrambleSpan* spans, in
         in1 = next1;
     }
 }
+
+template <bool kScrambling>
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void
+SpansAvx512(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {
+    if (!base || !spans || count < 1) return;
+    if (count < kSpansSideBySide || size > std::size_t{INT32_MAX}) {
+        SpansAvx2<kScrambling>(base, size, spans, count);
+        return;
+    }
+    SpanFeed feed(base, spans, count);
+    LanesAvx512<kScrambling>(base, size, feed);
+}
+
+template <bool kScrambling>
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void RunsAvx512(unsigned char* base, std::size_t size,
+                                                             const ScrambleRunList& runs) {
+    if (!base || runs.key == 0) return;
+    if (runs.count < kSpansSideBySide || !runs.offsets || !runs.lengths ||
+        size > std::size_t{INT32_MAX}) {
+        RunsBySpans(SpansAvx2<kScrambling>, base, size, runs);
+        return;
+    }
+    TransformSingles(base, runs);
+    RunFeed feed{.offsets = runs.offsets,
+                 .lengths = runs.lengths,
+                 .count = runs.count,
+                 .low = static_cast<std::uint32_t>(runs.key)};
+    LanesAvx512<kScrambling>(base, size, feed);
+}
 #endif
 
 template <bool kScrambling> SpansFunction PickSpans() {
@@ -546,6 +629,28 @@ template <bool kScrambling> SpansFunction PickSpans() {
     if (SpansFormRuns(SpansForm::kAvx2)) return &SpansAvx2<kScrambling>;
 #endif
     return &SpansPlain<kScrambling>;
+}
+
+using RunsFunction = void (*)(unsigned char*, std::size_t, const ScrambleRunList&);
+
+template <bool kScrambling>
+void RunsPlain(unsigned char* base, std::size_t size, const ScrambleRunList& runs) {
+    RunsBySpans(SpansPlain<kScrambling>, base, size, runs);
+}
+
+#if defined(__x86_64__)
+template <bool kScrambling>
+void RunsAvx2(unsigned char* base, std::size_t size, const ScrambleRunList& runs) {
+    RunsBySpans(SpansAvx2<kScrambling>, base, size, runs);
+}
+#endif
+
+template <bool kScrambling> RunsFunction PickRuns() {
+#if defined(__x86_64__)
+    if (SpansFormRuns(SpansForm::kAvx512)) return &RunsAvx512<kScrambling>;
+    if (SpansFormRuns(SpansForm::kAvx2)) return &RunsAvx2<kScrambling>;
+#endif
+    return &RunsPlain<kScrambling>;
 }
 
 } // namespace
@@ -577,6 +682,26 @@ void TransformSpansIn(SpansForm form, bool scrambling, unsigned char* base, std:
     if (form == SpansForm::kAvx512) run = scrambling ? &SpansAvx512<true> : &SpansAvx512<false>;
 #endif
     run(base, size, spans, count);
+}
+
+void TransformRunsIn(SpansForm form, bool scrambling, unsigned char* base, std::size_t size,
+                     const ScrambleRunList& runs) {
+    RunsFunction run = scrambling ? &RunsPlain<true> : &RunsPlain<false>;
+#if defined(__x86_64__)
+    if (form == SpansForm::kAvx2) run = scrambling ? &RunsAvx2<true> : &RunsAvx2<false>;
+    if (form == SpansForm::kAvx512) run = scrambling ? &RunsAvx512<true> : &RunsAvx512<false>;
+#endif
+    run(base, size, runs);
+}
+
+void ScrambleRuns(unsigned char* base, std::size_t size, const ScrambleRunList& runs) {
+    static const RunsFunction run = PickRuns<true>();
+    run(base, size, runs);
+}
+
+void UnscrambleRuns(unsigned char* base, std::size_t size, const ScrambleRunList& runs) {
+    static const RunsFunction run = PickRuns<false>();
+    run(base, size, runs);
 }
 
 void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {

@@ -71,6 +71,25 @@ void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* sp
 // loader finds them from the counts that stand unscrambled beside them.
 void UnscrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count);
 
+// Stretches of one buffer under one key, as two lists of count items:
+// where each begins and how many bytes it has; and the places of the
+// stretches of a single byte, which meet only the state the key starts at,
+// in a list of their own (singles items). A reader notes them so as it
+// walks its records, and the rounds take them from the lists themselves.
+struct ScrambleRunList {
+    const std::uint32_t* offsets;
+    const std::uint32_t* lengths;
+    int count;
+    const std::uint32_t* singles;
+    int singleCount;
+    std::uint64_t key;
+};
+// ScrambleSpans and UnscrambleSpans, told the size, of the spans {offsets[i],
+// lengths[i], key} and {singles[i], 1, key}: the same bytes, under the same
+// rules.
+void ScrambleRuns(unsigned char* base, std::size_t size, const ScrambleRunList& runs);
+void UnscrambleRuns(unsigned char* base, std::size_t size, const ScrambleRunList& runs);
+
 // The forms ScrambleSpans and UnscrambleSpans are built in: plain, and for
 // the processors that have them with AVX2 and with AVX-512. The first call
 // picks the widest form the processor runs; every form gives the same bytes,
@@ -83,6 +102,9 @@ bool SpansFormRuns(SpansForm form);
 // given, which the processor must run.
 void TransformSpansIn(SpansForm form, bool scrambling, unsigned char* base, std::size_t size,
                       const ScrambleSpan* spans, int count);
+// ScrambleRuns (scrambling) or UnscrambleRuns in the form given.
+void TransformRunsIn(SpansForm form, bool scrambling, unsigned char* base, std::size_t size,
+                     const ScrambleRunList& runs);
 
 std::uint32_t PasswordKey(int dataLength, const clsString& password);
 

@@ -28,6 +28,10 @@ clsRowBatch::clsRowBatch(const quilbase::clsString& letters, int keyA, int keyB,
 bool clsRowBatch::Lay(const unsigned char*& at, const unsigned char* end) {
     const unsigned char* p = at;
     std::size_t noted = noted_;
+    std::size_t singles = singles_;
+    std::uint32_t* const offsets = runs_.get();
+    std::uint32_t* const lengths = offsets + kMostSpans;
+    std::uint32_t* const singlesAt = lengths + kMostSpans;
     // A varint, its usual one byte without a call.
     const auto varint = [&](int& value) {
         if (p != end && *p < 0x80) {
@@ -43,10 +47,13 @@ bool clsRowBatch::Lay(const unsigned char*& at, const unsigned char* end) {
         int n = width;
         if (n == 0 && (!varint(n) || n < 0)) return false;
         if (n > end - p) return false;
-        if (n > 0) {
+        if (n == 1) {
+            if (singles == kMostSpans) return false;
+            singlesAt[singles++] = static_cast<std::uint32_t>(p - base_);
+        } else if (n > 0) {
             if (noted == kMostSpans) return false;
-            spans_[noted++] = {static_cast<std::uint32_t>(p - base_), static_cast<std::uint32_t>(n),
-                               key_};
+            offsets[noted] = static_cast<std::uint32_t>(p - base_);
+            lengths[noted++] = static_cast<std::uint32_t>(n);
         }
         p += n;
         return true;
@@ -85,6 +92,7 @@ bool clsRowBatch::Lay(const unsigned char*& at, const unsigned char* end) {
     if (last != clsRow::kEndMark) return false;
     at = p;
     noted_ = noted;
+    singles_ = singles;
     return true;
 }
 
@@ -95,23 +103,22 @@ int clsRowBatch::Prepare(quilbase::clsFile& file, int most) {
     if (held.empty()) return 0;
     base_ = held.data();
     size_ = held.size();
-    if (!spans_) spans_ = std::make_unique_for_overwrite<quilbase::ScrambleSpan[]>(kMostSpans);
+    if (!runs_) runs_ = std::make_unique_for_overwrite<std::uint32_t[]>(3 * kMostSpans);
     const unsigned char* p = base_;
     const unsigned char* const end = base_ + size_;
     int records = 0;
-    while (records < most && noted_ < kSpansPerBatch && Lay(p, end))
+    while (records < most && noted_ + singles_ < kSpansPerBatch && Lay(p, end))
         ++records;
     if (records == 0) {
         Taken();
         return 0;
     }
-    quilbase::UnscrambleSpans(base_, size_, spans_.get(), static_cast<int>(noted_));
+    quilbase::UnscrambleRuns(base_, size_, Runs());
     return records;
 }
 
 void clsRowBatch::Restore() {
-    if (base_ && noted_ > 0)
-        quilbase::ScrambleSpans(base_, size_, spans_.get(), static_cast<int>(noted_));
+    if (base_ && noted_ + singles_ > 0) quilbase::ScrambleRuns(base_, size_, Runs());
     Taken();
 }
 

@@ -3,8 +3,10 @@
 //
 // Each keyed value of a record is one chain of dependent steps
 // (UnscrambleBytes, the state fed byte by byte). The values of many records
-// are independent chains, each under a fresh state, which UnscrambleSpans
-// steps side by side as the save's ScrambleSpans does. Their lengths are
+// are independent chains, each under a fresh state, which UnscrambleRuns
+// steps side by side as the save's ScrambleSpans does (the batch notes
+// where each value lies and how long it is in lists the rounds read as they
+// stand). Their lengths are
 // known before any of them is unscrambled: counts, lengths, tags and marks
 // stand in the record unkeyed, so a walk over the records the file holds
 // read ahead (the row record of Clsrow.h, the cell forms of Fieldtypes.h)
@@ -66,6 +68,7 @@ public:
     // The rows have read the whole batch: its bytes are the file's no more.
     void Taken() {
         noted_ = 0;
+        singles_ = 0;
         base_ = nullptr;
     }
     // The batch's values scrambled back, as the file holds them (invariant 3).
@@ -75,8 +78,9 @@ public:
     // enough that the lanes seldom stand idle, few enough that the records'
     // bytes are still at hand when the rows read them.
     static constexpr std::size_t kSpansPerBatch = 2048;
-    // The values one batch notes at most: a record that would bring more
-    // (a long array) is not laid out.
+    // The values of more than one byte one batch notes at most, and the
+    // values of one byte: a record that would bring more of either (a long
+    // array) is not laid out.
     static constexpr std::size_t kMostSpans = 2 * kSpansPerBatch;
 
 private:
@@ -93,12 +97,24 @@ private:
     std::vector<Column> columns_;
     std::uint64_t key_;
     bool hasStatus_;
-    // The batch's values: where the file holds them and the spans from there
-    // (room for kMostSpans, made at the first batch).
+    // The values noted, as the transform takes them.
+    quilbase::ScrambleRunList Runs() const {
+        return {runs_.get(),
+                runs_.get() + kMostSpans,
+                static_cast<int>(noted_),
+                runs_.get() + 2 * kMostSpans,
+                static_cast<int>(singles_),
+                key_};
+    }
+
+    // The batch's values: where the file holds them and their runs from
+    // there, kMostSpans offsets, as many lengths, and as many places of
+    // single bytes (made at the first batch).
     unsigned char* base_ = nullptr;
     std::size_t size_ = 0;
-    std::unique_ptr<quilbase::ScrambleSpan[]> spans_;
+    std::unique_ptr<std::uint32_t[]> runs_;
     std::size_t noted_ = 0;
+    std::size_t singles_ = 0;
 };
 
 } // namespace zorvan

@@ -7,7 +7,8 @@
 // from which the lanes are used, and for keys that start the state
 // anywhere, told the buffer's size or not. And the bytes scramble back, one
 // span at a time and side by side (UnscrambleSpans, which on any bytes gives
-// those of one UnscrambleBytes per span).
+// those of one UnscrambleBytes per span). Spans under one key give the same
+// bytes as runs (ScrambleRuns, UnscrambleRuns).
 #include "QuilBase/Scrambler.h"
 #include "tests/QuilBase/Laidspans.h"
 
@@ -93,6 +94,26 @@ void CheckEveryForm(const quilbasetest::LaidSpans& laid, std::size_t size) {
         quilbase::UnscrambleBytes(span.key, back.data() + span.offset,
                                   static_cast<int>(span.length));
     const auto count = static_cast<int>(laid.spans.size());
+    // Spans under one key are also given as runs, their single bytes in a
+    // list of their own (ScrambleRunList).
+    const bool oneKey = std::all_of(laid.spans.begin(), laid.spans.end(), [&](const auto& span) {
+        return span.key == laid.spans.front().key;
+    });
+    std::vector<std::uint32_t> offsets, lengths, singles;
+    for (const ScrambleSpan& span : laid.spans) {
+        if (span.length == 1) {
+            singles.push_back(span.offset);
+        } else {
+            offsets.push_back(span.offset);
+            lengths.push_back(span.length);
+        }
+    }
+    const quilbase::ScrambleRunList runs{offsets.data(),
+                                         lengths.data(),
+                                         static_cast<int>(offsets.size()),
+                                         singles.data(),
+                                         static_cast<int>(singles.size()),
+                                         laid.spans.empty() ? 0 : laid.spans.front().key};
     for (const auto& [name, form] : FormsThatRun()) {
         SCOPED_TRACE(name);
         std::vector<unsigned char> bytes = laid.bytes;
@@ -101,6 +122,13 @@ void CheckEveryForm(const quilbasetest::LaidSpans& laid, std::size_t size) {
         bytes = laid.bytes;
         quilbase::TransformSpansIn(form, false, bytes.data(), size, laid.spans.data(), count);
         ASSERT_EQ(bytes, back);
+        if (!oneKey) continue;
+        bytes = laid.bytes;
+        quilbase::TransformRunsIn(form, true, bytes.data(), size, runs);
+        ASSERT_EQ(bytes, expected) << "as runs";
+        bytes = laid.bytes;
+        quilbase::TransformRunsIn(form, false, bytes.data(), size, runs);
+        ASSERT_EQ(bytes, back) << "as runs";
     }
 }
 
@@ -162,7 +190,11 @@ TEST(ScrambleLanes, EveryFormOverRandomSpansFromEveryPlaceInAWord) {
         for (int i = 0; i < count; ++i) {
             at += rng() % 4 == 0 ? rng() % 4 : 0;
             const auto length = static_cast<std::uint32_t>(rng() % (rng() % 8 == 0 ? 70 : 12));
-            laid.spans.push_back({at, length, rng() % 9 == 0 ? 0 : kKeys[rng() % std::size(kKeys)]});
+            // A third of the trials under one key, which are also given as runs.
+            const std::uint64_t key = trial % 3 == 1   ? kKeys[0]
+                                      : rng() % 9 == 0 ? 0
+                                                       : kKeys[rng() % std::size(kKeys)];
+            laid.spans.push_back({at, length, key});
             at += length;
         }
         const std::size_t size = at + rng() % 3;
@@ -177,13 +209,14 @@ TEST(ScrambleLanes, EveryFormOverRandomSpansFromEveryPlaceInAWord) {
 // The spans need not lie in order: a lane may read past its span into one
 // that another lane has already written, and must leave those bytes alone.
 TEST(ScrambleLanes, SpansOutOfOrder) {
-    for (unsigned seed = 1; seed <= 5; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        quilbasetest::LaidSpans laid = Lay(kCases[2], kKeys[0], true, seed);
-        std::mt19937 rng(seed);
-        std::shuffle(laid.spans.begin(), laid.spans.end(), rng);
-        CheckSideBySide(laid);
-    }
+    for (unsigned seed = 1; seed <= 5; ++seed)
+        for (const bool keyEach : {true, false}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (keyEach ? ", a key each" : ""));
+            quilbasetest::LaidSpans laid = Lay(kCases[2], kKeys[0], keyEach, seed);
+            std::mt19937 rng(seed);
+            std::shuffle(laid.spans.begin(), laid.spans.end(), rng);
+            CheckSideBySide(laid);
+        }
 }
 
 } // namespace
