@@ -2,8 +2,9 @@
 // keys and keys on one side only: a join reads every row's cells in one pass
 // ahead of the merge, and the rows it builds must be those a plain loop over
 // every pair of rows gives, at the ends of the sides and of each run too.
-// Integer keys are compared by value, text keys as cells; one more join step
-// takes the joined rows of the first as its left side.
+// Integer keys are compared by value, read where the rows keep them compact,
+// text keys as cells; one more join step takes the joined rows of the first
+// as its left side.
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
@@ -138,33 +139,9 @@ protected:
 };
 
 TEST_P(SqlJoinManyRowsTest, EveryKindGivesThePairsOfEqualKeys) {
-    for (const char* kind : {"left", "right", "inner"}) {
-        const Rows expected = Joined(kind, tables[0], 0, tables[1], 0, Empty(), Empty());
-        clsSqlRowSet rs(&archive);
-        const std::string statement = std::string("select * from L ") + kind + " join R on L.k=R.k";
-        ASSERT_EQ(rs.Execute(statement.c_str()), static_cast<int>(expected.size())) << statement;
-        EXPECT_EQ(Sorted(RowsOf(rs)), Sorted(expected)) << statement;
-    }
-}
-
-TEST_P(SqlJoinManyRowsTest, ASecondStepJoinsTheRowsOfTheFirst) {
-    for (const char* kind : {"left", "right", "inner"}) {
-        const Rows first = Joined("left", tables[0], 0, tables[1], 0, Empty(), Empty());
-        Row emptyFirst = Empty();
-        emptyFirst.insert(emptyFirst.end(), {GetParam().empty, ""});
-        const Rows expected = Joined(kind, first, 0, tables[2], 0, emptyFirst, Empty());
-        clsSqlRowSet rs(&archive);
-        const std::string statement =
-            std::string("select * from L left join R on L.k=R.k ") + kind + " join S on L.k=S.k";
-        ASSERT_EQ(rs.Execute(statement.c_str()), static_cast<int>(expected.size())) << statement;
-        EXPECT_EQ(Sorted(RowsOf(rs)), Sorted(expected)) << statement;
-    }
-}
-
-TEST_P(SqlJoinManyRowsTest, AJoinOnIntegerKeysLeavesTheRowsOfItsTablesCompact) {
-    // The tables' rows keep their values compact; a join reads them without
-    // building their cells, where its keys are integers and its columns
-    // plain values (text keys are compared as cells, which are built).
+    // The tables' rows keep their values compact, and a join on integer
+    // keys reads them there without building their cells (text keys are
+    // compared as cells, which are built).
     const bool integerKeys = std::string(GetParam().letter) == "L";
     const auto compactRows = [](const clsRowSet& rs) {
         int compact = 0;
@@ -184,6 +161,20 @@ TEST_P(SqlJoinManyRowsTest, AJoinOnIntegerKeysLeavesTheRowsOfItsTablesCompact) {
             EXPECT_EQ(compactRows(l), l.GetRowCount()) << statement;
             EXPECT_EQ(compactRows(r), r.GetRowCount()) << statement;
         }
+    }
+}
+
+TEST_P(SqlJoinManyRowsTest, ASecondStepJoinsTheRowsOfTheFirst) {
+    for (const char* kind : {"left", "right", "inner"}) {
+        const Rows first = Joined("left", tables[0], 0, tables[1], 0, Empty(), Empty());
+        Row emptyFirst = Empty();
+        emptyFirst.insert(emptyFirst.end(), {GetParam().empty, ""});
+        const Rows expected = Joined(kind, first, 0, tables[2], 0, emptyFirst, Empty());
+        clsSqlRowSet rs(&archive);
+        const std::string statement =
+            std::string("select * from L left join R on L.k=R.k ") + kind + " join S on L.k=S.k";
+        ASSERT_EQ(rs.Execute(statement.c_str()), static_cast<int>(expected.size())) << statement;
+        EXPECT_EQ(Sorted(RowsOf(rs)), Sorted(expected)) << statement;
     }
 }
 
