@@ -6,11 +6,10 @@
 // are independent chains, each under a fresh state, which UnscrambleRuns
 // steps side by side as the save's ScrambleSpans does (the batch notes
 // where each value lies and how long it is in lists the rounds read as they
-// stand). Their lengths are
-// known before any of them is unscrambled: counts, lengths, tags and marks
-// stand in the record unkeyed, so a walk over the records the file holds
-// read ahead (the row record of Clsrow.h, the cell forms of Fieldtypes.h)
-// finds every value's bytes. The batch unscrambles them in the file's
+// stand). Their lengths are known before any of them is unscrambled:
+// counts, lengths, tags and marks stand in the record unkeyed, so a walk
+// over the records the file holds read ahead (the row record of Clsrow.h,
+// the cell forms of Fieldtypes.h) finds every value's bytes. The batch unscrambles them in the file's
 // buffer, and the rows then read those records with the key 0, which takes
 // the bytes as they stand.
 //
