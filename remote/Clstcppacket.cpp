@@ -290,10 +290,10 @@ void clsTcpPacket::Pack_tableinfo(const zorvan::clsTableInfo& value) {
     Pack_string(value.GetKeyFields());
     Pack_string(value.GetFilter());
     Pack_int(value.GetFilterOn() ? 1 : 0);
-    const quilbase::clsCInts& widths = value.GetWidths();
-    Pack_int(widths.Count());
-    for (int i = 0; i < widths.Count(); ++i)
-        Pack_int(widths.ValueAt(i));
+    const std::vector<int>& widths = value.GetWidths();
+    Pack_int(static_cast<int>(widths.size()));
+    for (const int width : widths)
+        Pack_int(width);
     Pack_bool(value.GetRemoveDeleted());
     Pack_string(value.GetOdbcDatabase());
     Pack_bool(value.GetOdbcStatement());

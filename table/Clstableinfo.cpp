@@ -312,9 +312,8 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
     autoIncColumn_ = autoIncColumn;
     damaged_ = 0;
     userTable_ = false;
-    widths_.SetCapacity(fieldNames_.Count());
-    for (int i = 0; i < fieldNames_.Count(); ++i)
-        widths_.AddValue(from.widths ? from.widths[i] : kDefaultWidth, 1);
+    widths_.resize(static_cast<std::size_t>(fieldNames_.Count()), kDefaultWidth);
+    if (from.widths) std::copy_n(from.widths, widths_.size(), widths_.begin());
     filter_ = from.filter;
     filterOn_ = from.filterOn ? 1 : 0;
     removeDeleted_ = from.removeDeleted;
@@ -328,11 +327,8 @@ void clsTableInfo::SetKeepingFields(clsRowSet* owner, const Definition& from) {
                       *OrEmpty(from.formulas) == 0 && linkedFields_.Count() == 0 &&
                       formulas_.Count() == 0 && extraFields_.Count() == 0 &&
                       name_ == OrEmpty(from.name) && typeLetters_ == OrEmpty(from.letters) &&
-                      widths_.Count() == fieldNames_.Count();
-    bool everyWidth = kept;
-    for (int i = 0; everyWidth && i < widths_.Count(); ++i)
-        everyWidth = widths_.Get(i) != nullptr;
-    if (!everyWidth) {
+                      widths_.size() == static_cast<std::size_t>(fieldNames_.Count());
+    if (!kept) {
         Set(owner, from);
         return;
     }
@@ -347,8 +343,8 @@ void clsTableInfo::SetKeepingFields(clsRowSet* owner, const Definition& from) {
     autoIncColumn_ = from.autoIncColumn;
     damaged_ = 0;
     userTable_ = false;
-    for (int i = 0; i < fieldNames_.Count(); ++i)
-        widths_.ReplaceValue(i, from.widths ? from.widths[i] : kDefaultWidth);
+    for (std::size_t i = 0; i < widths_.size(); ++i)
+        widths_[i] = from.widths ? from.widths[i] : kDefaultWidth;
     filter_ = from.filter;
     filterOn_ = from.filterOn ? 1 : 0;
     removeDeleted_ = from.removeDeleted;
@@ -376,7 +372,7 @@ void clsTableInfo::Clear() {
     extraFields_.Clear(true);
     typeLetters_.Clear();
     defaultOrder_.Clear();
-    widths_.Clear({.deleteItems = true});
+    widths_.clear();
     keyFields_.Clear();
     extraText_.Clear();
 }
@@ -433,12 +429,15 @@ bool clsTableInfo::IsArray(int col) const {
 }
 
 int clsTableInfo::GetWidth(int col) const {
-    const int* w = widths_.Get(col);
-    return (w && *w > 0) ? *w : kDefaultWidth;
+    const bool held = col >= 0 && static_cast<std::size_t>(col) < widths_.size();
+    return held && widths_[static_cast<std::size_t>(col)] > 0
+               ? widths_[static_cast<std::size_t>(col)]
+               : kDefaultWidth;
 }
 
 int clsTableInfo::SetWidth(int col, int w) {
-    if (col >= 0 && col < GetFieldCount() && widths_.Get(col)) widths_.ReplaceValue(col, w);
+    if (col >= 0 && col < GetFieldCount() && static_cast<std::size_t>(col) < widths_.size())
+        widths_[static_cast<std::size_t>(col)] = w;
     return w;
 }
 
@@ -468,7 +467,7 @@ int clsTableInfo::AddField(const clsString& name, char letter, bool toExtra) {
     if (!CanTakeField(name, letter)) return -1;
     const int col = fieldNames_.Put(name, name);
     typeLetters_ += letter;
-    widths_.AddValue(kDefaultWidth, 1);
+    widths_.push_back(kDefaultWidth);
     if (toExtra) extraFields_.Put(name, name);
     return col;
 }
@@ -478,7 +477,7 @@ void clsTableInfo::RemoveField(const clsString& name) {
     if (col < 0) return;
     fieldNames_.DeleteAt(col, {.pack = true});
     if (col < typeLetters_.Length()) typeLetters_.Delete(col, 1);
-    widths_.Delete(col, true);
+    if (static_cast<std::size_t>(col) < widths_.size()) widths_.erase(widths_.begin() + col);
     defaultOrder_ = EditItems(
         defaultOrder_, [&](clsString&, const clsString& bare) { return !SameName(bare, name); });
     const int extra = extraFields_.Find(name);
@@ -513,7 +512,8 @@ bool clsTableInfo::ExchangeFields(int a, int b) {
         typeLetters_[a] = typeLetters_[b];
         typeLetters_[b] = t;
     }
-    if (widths_.Get(a) && widths_.Get(b)) widths_.Swap(a, b);
+    if (a >= 0 && b >= 0 && static_cast<std::size_t>(std::max(a, b)) < widths_.size())
+        std::swap(widths_[static_cast<std::size_t>(a)], widths_[static_cast<std::size_t>(b)]);
     if (a != b && fieldNames_.GetKey(a) && fieldNames_.GetKey(b)) {
         const clsString nameA = fieldNames_.KeyAt(a);
         const clsString nameB = fieldNames_.KeyAt(b);
@@ -532,7 +532,11 @@ bool clsTableInfo::ExchangeFields(int a, int b) {
 bool clsTableInfo::MoveField(int from, int to) {
     if (!fieldNames_.Move(from, to)) return false;
     if (from < typeLetters_.Length() && to < typeLetters_.Length()) typeLetters_.MoveChar(from, to);
-    widths_.Move(from, to);
+    if (static_cast<std::size_t>(std::max(from, to)) < widths_.size()) {
+        const int moved = widths_[static_cast<std::size_t>(from)];
+        widths_.erase(widths_.begin() + from);
+        widths_.insert(widths_.begin() + to, moved);
+    }
     if (autoIncColumn_ == from)
         autoIncColumn_ = to;
     else if (from < to && autoIncColumn_ > from && autoIncColumn_ <= to)

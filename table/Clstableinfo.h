@@ -52,6 +52,7 @@
 #include "QuilBase/Clsstrings.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace zorvan {
 
@@ -190,7 +191,7 @@ public:
     const quilbase::clsString& GetTypeLetters() const { return typeLetters_; }
     const quilbase::clsString& GetDefaultOrder() const { return defaultOrder_; }
     void SetDefaultOrder(const quilbase::clsString& order) { defaultOrder_ = order; }
-    const quilbase::clsCInts& GetWidths() const { return widths_; }
+    const std::vector<int>& GetWidths() const { return widths_; }
     const quilbase::clsString& GetKeyFields() const { return keyFields_; }
     const quilbase::clsString& GetExtraText() const { return extraText_; }
 
@@ -214,7 +215,7 @@ private:
     quilbase::clsStrings extraFields_;
     quilbase::clsString typeLetters_;
     quilbase::clsString defaultOrder_;
-    quilbase::clsCInts widths_;
+    std::vector<int> widths_;
     quilbase::clsString keyFields_;
     quilbase::clsString extraText_;
 };

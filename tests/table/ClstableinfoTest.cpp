@@ -195,9 +195,7 @@ TEST(Clstableinfo, SetKeepingFieldsMakesWhatSetMakes) {
         EXPECT_EQ(kept.GetRowCount(), set.GetRowCount());
         EXPECT_EQ(kept.IsDamaged(), set.IsDamaged());
         EXPECT_EQ(kept.IsUserTable(), set.IsUserTable());
-        ASSERT_EQ(kept.GetWidths().Count(), set.GetWidths().Count());
-        for (int i = 0; i < set.GetWidths().Count(); ++i)
-            EXPECT_EQ(*kept.GetWidths().Get(i), *set.GetWidths().Get(i)) << i;
+        EXPECT_EQ(kept.GetWidths(), set.GetWidths());
     }
 }
 
@@ -252,7 +250,7 @@ TEST(Clstableinfo, EditsKeepLettersWidthsAndTheAutoIncrementColumnInStep) {
     EXPECT_TRUE(def.MoveField(1, 3)); // the auto-increment field shifts down
     EXPECT_EQ(Str(def.GetFieldsText()), "a,c,id,b");
     EXPECT_EQ(Str(def.GetTypeLetters()), "TDLF");
-    EXPECT_EQ(def.GetWidth(3), 20);
+    EXPECT_EQ(def.GetWidths(), (std::vector<int>{10, 30, 40, 20}));
     EXPECT_EQ(def.GetAutoIncColumn(), 2);
     EXPECT_FALSE(def.MoveField(1, 1));
     EXPECT_FALSE(def.MoveField(0, 9));
@@ -261,11 +259,13 @@ TEST(Clstableinfo, EditsKeepLettersWidthsAndTheAutoIncrementColumnInStep) {
     EXPECT_EQ(Str(def.GetFieldsText()), "c,id,b");
     EXPECT_EQ(Str(def.GetTypeLetters()), "DLF");
     EXPECT_EQ(Str(def.GetDefaultOrder()), "c,id");
+    EXPECT_EQ(def.GetWidths(), (std::vector<int>{30, 40, 20}));
     EXPECT_EQ(def.GetAutoIncColumn(), 1);
 
     EXPECT_TRUE(def.ExchangeFields(0, 1));
     EXPECT_EQ(Str(def.GetFieldsText()), "id,c,b");
     EXPECT_EQ(Str(def.GetTypeLetters()), "LDF");
+    EXPECT_EQ(def.GetWidths(), (std::vector<int>{40, 30, 20}));
     EXPECT_EQ(def.GetAutoIncColumn(), 0);
 
     EXPECT_EQ(def.AddField("ID", 'T', true), -1);
@@ -273,7 +273,7 @@ TEST(Clstableinfo, EditsKeepLettersWidthsAndTheAutoIncrementColumnInStep) {
     EXPECT_EQ(Str(def.GetExtraFieldsText()), "e");
     EXPECT_TRUE(def.IsArray(3));
     EXPECT_FALSE(def.IsArray(0));
-    EXPECT_EQ(def.GetWidth(3), 80);
+    EXPECT_EQ(def.GetWidths(), (std::vector<int>{40, 30, 20, 80}));
 
     def.RemoveField("id"); // the auto-increment column itself
     EXPECT_EQ(def.GetAutoIncColumn(), -1);
@@ -282,6 +282,7 @@ TEST(Clstableinfo, EditsKeepLettersWidthsAndTheAutoIncrementColumnInStep) {
     def.RemoveField("absent");
     EXPECT_EQ(def.GetFieldCount(), 3);
     EXPECT_EQ(Str(def.GetTypeLetters()), "DFt");
+    EXPECT_EQ(def.GetWidths(), (std::vector<int>{30, 20, 80}));
 }
 
 TEST(Clstableinfo, OnlyFieldsTheTableFileCanCarryEnter) {
