@@ -322,8 +322,8 @@ public:
         return typeid(*row) == typeid(clsRowData) ? Data(row) : nullptr;
     }
     // What a row reads its cells through: a reference's data row, a data
-    // row's cells (the block of its values, for one that keeps them
-    // compact: its cells are not built for this).
+    // row's cells, or the block of its values for one that keeps them
+    // compact (asking for its cells would make them).
     const void* Behind(clsRow* row) const {
         if (!picked_) return row->GetRowData();
         return Data(row)->KeepsValuesCompact() ? Data(row)->PlainIntPlace(Column(0)) : Cell(row, 0);
