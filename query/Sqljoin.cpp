@@ -41,7 +41,6 @@
 #include <new>
 #include <numeric>
 #include <string_view>
-#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -426,13 +425,7 @@ bool StorePlainRow(const std::vector<PlainCell>& plain, const SideRows& source, 
         [&]<class Value>(int col, Value& v) {
             using T = typename PlainOf<Value>::Type;
             if (const clsRowData* data = source.Plain(at, col)) return data->PlainAt<T>(col, v);
-            const clsField* cell = source.Cell(at, col);
-            if (!cell || typeid(*cell) != typeid(clsTField<T>)) return false;
-            if constexpr (std::is_same_v<T, clsString>)
-                v = static_cast<const clsTField<T>*>(cell)->Held().View();
-            else
-                v = static_cast<const clsTField<T>*>(cell)->Held();
-            return true;
+            return PlainCellValue<T>(source.Cell(at, col), v);
         },
         word);
 }

@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 namespace zorvan {
 
@@ -202,6 +203,18 @@ public:
 protected:
     typename FieldStorage<T>::type value_{};
 };
+
+// The value of cell when it is exactly a clsTField<T> (a text as a view of
+// the cell's bytes, which lasts until the cell changes); false for a missing
+// cell or one of another class.
+template <class T, class Value> bool PlainCellValue(const clsField* cell, Value& value) {
+    if (!cell || typeid(*cell) != typeid(clsTField<T>)) return false;
+    if constexpr (std::is_same_v<T, clsString>)
+        value = static_cast<const clsTField<T>*>(cell)->Held().View();
+    else
+        value = static_cast<const clsTField<T>*>(cell)->Held();
+    return true;
+}
 
 using clsTStringField = clsTField<clsString>;
 using clsTBoolField = clsTField<bool>;

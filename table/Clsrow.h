@@ -407,13 +407,7 @@ public:
                 value = LoadCompact<T>(at);
             return true;
         }
-        const clsField* cell = cells_.IsCompact() ? nullptr : cells_.Get(col);
-        if (!cell || typeid(*cell) != typeid(clsTField<T>)) return false;
-        if constexpr (std::is_same_v<T, quilbase::clsString>)
-            value = static_cast<const clsTField<T>*>(cell)->Held().View();
-        else
-            value = static_cast<const clsTField<T>*>(cell)->Held();
-        return true;
+        return PlainCellValue<T>(cells_.IsCompact() ? nullptr : cells_.Get(col), value);
     }
     // Where PlainIntAt(col) reads its value when the row's cells lie in a
     // block, compact or laid out; null otherwise. A caller reading the
