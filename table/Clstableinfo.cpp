@@ -162,14 +162,11 @@ int InlineTypeEnd(const clsString& piece, int open) {
     return piece.Length();
 }
 
-// The pieces of a field list: cut at every "," outside an inline type, which
-// runs from a piece's first "(" to the ")" that InlineTypeEnd finds. An
-// apostrophe elsewhere is part of a name. A "," at the very end makes no
-// empty piece, as a split does.
-void SplitFieldList(std::string_view text, std::vector<std::string_view>& pieces) {
-    pieces.clear();
-    // A piece at most for every comma, and the last.
-    pieces.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1);
+// Calls take(piece) for each piece of a field list, in order: cut at every
+// "," outside an inline type, which runs from a piece's first "(" to the ")"
+// that InlineTypeEnd finds. An apostrophe elsewhere is part of a name. A ","
+// at the very end makes no empty piece, as a split does.
+template <class Take> void ForEachFieldPiece(std::string_view text, Take take) {
     const int n = static_cast<int>(text.size());
     int start = 0;
     bool opened = false; // this piece's inline type has begun
@@ -183,13 +180,47 @@ void SplitFieldList(std::string_view text, std::vector<std::string_view>& pieces
         } else if (c == '(' && !opened) {
             opened = true;
         } else if (c == ',') {
-            pieces.push_back(
-                text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+            take(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
             start = i + 1;
             opened = quoted = closed = false;
         }
     }
-    if (start < n) pieces.push_back(text.substr(static_cast<std::size_t>(start)));
+    if (start < n) take(text.substr(static_cast<std::size_t>(start)));
+}
+
+// The position of the first of names equal to name, letter case ignored
+// (CompareKeys, as a list of names looks one up); -1 when none is.
+int FindName(const std::vector<clsString>& names, const clsString& name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (quilbase::CompareKeys<clsString>(names[i], name) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+// slot takes name's text and flag, as a list's key takes a new one.
+void TakeName(clsString& slot, const clsString& name) {
+    slot = name;
+    slot.SetFlag(name.Flag());
+}
+
+// The names of text cut at every "," into names (cleared first), as
+// SplitNames cuts them.
+int SplitNames(std::vector<clsString>& names, const clsString& text) {
+    names.clear();
+    clsStrings pieces;
+    pieces.Split(text, ',', clsStrings::kSplitValue);
+    names.reserve(static_cast<std::size_t>(pieces.Count()));
+    for (int i = 0; i < pieces.Count(); ++i)
+        names.push_back(pieces.ValueAt(i));
+    return static_cast<int>(names.size());
+}
+
+clsString JoinNames(const std::vector<clsString>& names) {
+    clsString text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += ',';
+        text += names[i];
+    }
+    return text;
 }
 
 // The rule for a field the table block can carry (see CanTakeField), but for
@@ -242,12 +273,12 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
     clsString linkedText = OrEmpty(from.linkedFields);
 
     // The pieces as views of the list: a definition is made for every table
-    // an archive loads.
-    std::vector<std::string_view> pieces;
-    SplitFieldList(OrEmpty(from.fields), pieces);
-    fieldNames_.Reserve(static_cast<int>(pieces.size()));
-    for (int i = 0; i < static_cast<int>(pieces.size()); ++i) {
-        const std::string_view piece = pieces[static_cast<std::size_t>(i)];
+    // an archive loads. A piece at most for every comma, and the last.
+    const std::string_view fields = OrEmpty(from.fields);
+    fieldNames_.reserve(static_cast<std::size_t>(std::count(fields.begin(), fields.end(), ',')) +
+                        1);
+    int i = 0;
+    ForEachFieldPiece(fields, [&](std::string_view piece) {
         clsString fieldName(piece);
         const std::size_t found = piece.find('(');
         const int open = found == std::string_view::npos ? -1 : static_cast<int>(found);
@@ -271,8 +302,9 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
                     linkedText.AppendWithSeparator(fieldName + "=" + definition, ",");
             }
         }
-        fieldNames_.Put(fieldName, fieldName);
-    }
+        fieldNames_.push_back(std::move(fieldName));
+        ++i;
+    });
 
     // A name given again takes the later definition in its first place; the
     // names are looked up by hash, so a long list costs its length. A query's
@@ -302,7 +334,7 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
         }
     }
 
-    if (typeLetters_.Length() != fieldNames_.Count()) {
+    if (typeLetters_.Length() != GetFieldCount()) {
         Clear();
         return;
     }
@@ -312,7 +344,7 @@ void clsTableInfo::Set(clsRowSet* owner, const Definition& from) {
     autoIncColumn_ = autoIncColumn;
     damaged_ = 0;
     userTable_ = false;
-    widths_.resize(static_cast<std::size_t>(fieldNames_.Count()), kDefaultWidth);
+    widths_.resize(fieldNames_.size(), kDefaultWidth);
     if (from.widths) std::copy_n(from.widths, widths_.size(), widths_.begin());
     filter_ = from.filter;
     filterOn_ = from.filterOn ? 1 : 0;
@@ -327,7 +359,7 @@ void clsTableInfo::SetKeepingFields(clsRowSet* owner, const Definition& from) {
                       *OrEmpty(from.formulas) == 0 && linkedFields_.Count() == 0 &&
                       formulas_.Count() == 0 && extraFields_.Count() == 0 &&
                       name_ == OrEmpty(from.name) && typeLetters_ == OrEmpty(from.letters) &&
-                      widths_.size() == static_cast<std::size_t>(fieldNames_.Count());
+                      widths_.size() == fieldNames_.size();
     if (!kept) {
         Set(owner, from);
         return;
@@ -368,7 +400,7 @@ void clsTableInfo::Clear() {
     odbcStatement_ = false;
     linkedFields_.Clear(true);
     formulas_.Clear(true);
-    fieldNames_.Clear(true);
+    fieldNames_.clear();
     extraFields_.Clear(true);
     typeLetters_.Clear();
     defaultOrder_.Clear();
@@ -394,7 +426,9 @@ void clsTableInfo::Assign(const clsTableInfo& other) {
     odbcStatement_ = other.odbcStatement_;
     linkedFields_.Assign(other.linkedFields_);
     formulas_.Assign(other.formulas_);
-    fieldNames_.Assign(other.fieldNames_);
+    // Copies made anew, flags and all, as a list's copy makes its keys.
+    fieldNames_.clear();
+    fieldNames_.insert(fieldNames_.end(), other.fieldNames_.begin(), other.fieldNames_.end());
     extraFields_.Assign(other.extraFields_);
     typeLetters_ = other.typeLetters_;
     defaultOrder_ = other.defaultOrder_;
@@ -404,17 +438,17 @@ void clsTableInfo::Assign(const clsTableInfo& other) {
 }
 
 clsString clsTableInfo::GetFieldName(int i) const {
-    return fieldNames_.KeyAt(i);
+    return i >= 0 && i < GetFieldCount() ? fieldNames_[static_cast<std::size_t>(i)] : clsString();
 }
 
 int clsTableInfo::FindField(const clsString& name) const {
-    const int at = fieldNames_.Find(name);
+    const int at = FindName(fieldNames_, name);
     if (at >= 0 || name.First() != '@') return at;
     if (name.Length() >= 2 && name[1] == '1') {
-        const int newValue = fieldNames_.Find(clsString("NuovoValore"));
+        const int newValue = FindName(fieldNames_, clsString("NuovoValore"));
         if (newValue >= 0) return newValue;
     }
-    return fieldNames_.Find(clsString("Valore"));
+    return FindName(fieldNames_, clsString("Valore"));
 }
 
 char clsTableInfo::GetFieldTypeByName(const clsString& name) const {
@@ -443,17 +477,17 @@ int clsTableInfo::SetWidth(int col, int w) {
 
 bool clsTableInfo::CanTakeField(const clsString& name, char letter) const {
     if (!StorableAlone(name, letter)) return false;
-    for (int i = 0; i < fieldNames_.Count(); ++i)
-        if (SameName(fieldNames_.KeyAt(i), name)) return false;
+    for (const clsString& held : fieldNames_)
+        if (SameName(held, name)) return false;
     return true;
 }
 
 bool clsTableInfo::HasStorableFields() const {
-    if (typeLetters_.Length() != fieldNames_.Count()) return false;
+    if (typeLetters_.Length() != GetFieldCount()) return false;
     // Each name is filed once: a name filed before it is a repeated one.
-    NameIndex names(fieldNames_.Count());
-    for (int i = 0; i < fieldNames_.Count(); ++i) {
-        const clsString name = fieldNames_.KeyAt(i);
+    NameIndex names(GetFieldCount());
+    for (int i = 0; i < GetFieldCount(); ++i) {
+        const clsString& name = fieldNames_[static_cast<std::size_t>(i)];
         if (!StorableAlone(name, typeLetters_[i]) || !names.File(name, i)) return false;
     }
     return true;
@@ -465,7 +499,8 @@ std::uint64_t clsTableInfo::NameComparisons() {
 
 int clsTableInfo::AddField(const clsString& name, char letter, bool toExtra) {
     if (!CanTakeField(name, letter)) return -1;
-    const int col = fieldNames_.Put(name, name);
+    const int col = GetFieldCount();
+    fieldNames_.push_back(name);
     typeLetters_ += letter;
     widths_.push_back(kDefaultWidth);
     if (toExtra) extraFields_.Put(name, name);
@@ -473,9 +508,9 @@ int clsTableInfo::AddField(const clsString& name, char letter, bool toExtra) {
 }
 
 void clsTableInfo::RemoveField(const clsString& name) {
-    const int col = fieldNames_.Find(name);
+    const int col = FindName(fieldNames_, name);
     if (col < 0) return;
-    fieldNames_.DeleteAt(col, {.pack = true});
+    fieldNames_.erase(fieldNames_.begin() + col);
     if (col < typeLetters_.Length()) typeLetters_.Delete(col, 1);
     if (static_cast<std::size_t>(col) < widths_.size()) widths_.erase(widths_.begin() + col);
     defaultOrder_ = EditItems(
@@ -491,11 +526,10 @@ void clsTableInfo::RemoveField(const clsString& name) {
 }
 
 bool clsTableInfo::RenameField(const clsString& oldName, const clsString& newName) {
-    const int col = fieldNames_.Find(oldName);
+    const int col = FindName(fieldNames_, oldName);
     if (col < 0 || col >= typeLetters_.Length() || !CanTakeField(newName, typeLetters_[col]))
         return false;
-    fieldNames_.SetKey(col, newName);
-    fieldNames_.SetValueAt(col, newName);
+    TakeName(fieldNames_[static_cast<std::size_t>(col)], newName);
     const auto rename = [&](clsString& item, const clsString& bare) {
         if (SameName(bare, oldName)) item = newName;
         return true;
@@ -514,14 +548,9 @@ bool clsTableInfo::ExchangeFields(int a, int b) {
     }
     if (a >= 0 && b >= 0 && static_cast<std::size_t>(std::max(a, b)) < widths_.size())
         std::swap(widths_[static_cast<std::size_t>(a)], widths_[static_cast<std::size_t>(b)]);
-    if (a != b && fieldNames_.GetKey(a) && fieldNames_.GetKey(b)) {
-        const clsString nameA = fieldNames_.KeyAt(a);
-        const clsString nameB = fieldNames_.KeyAt(b);
-        fieldNames_.SetKey(a, nameB);
-        fieldNames_.SetValueAt(a, nameB);
-        fieldNames_.SetKey(b, nameA);
-        fieldNames_.SetValueAt(b, nameA);
-    }
+    if (a != b && a >= 0 && b >= 0 && std::max(a, b) < GetFieldCount())
+        std::swap(fieldNames_[static_cast<std::size_t>(a)],
+                  fieldNames_[static_cast<std::size_t>(b)]);
     if (autoIncColumn_ == a)
         autoIncColumn_ = b;
     else if (autoIncColumn_ == b)
@@ -530,7 +559,13 @@ bool clsTableInfo::ExchangeFields(int a, int b) {
 }
 
 bool clsTableInfo::MoveField(int from, int to) {
-    if (!fieldNames_.Move(from, to)) return false;
+    if (from < 0 || to < 0 || from >= GetFieldCount() || to >= GetFieldCount() || from == to)
+        return false;
+    const auto first = fieldNames_.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
     if (from < typeLetters_.Length() && to < typeLetters_.Length()) typeLetters_.MoveChar(from, to);
     if (static_cast<std::size_t>(std::max(from, to)) < widths_.size()) {
         const int moved = widths_[static_cast<std::size_t>(from)];
@@ -550,12 +585,15 @@ bool clsTableInfo::SetPrefix(const clsString& prefix, bool keepQualifier) {
     // What each name keeps behind the prefix, and whether every name and
     // item the prefix makes stays within the bound: nothing is made before.
     const int added = prefix.Length();
+    std::vector<clsString> extraNames;
+    extraNames.reserve(static_cast<std::size_t>(extraFields_.Count()));
+    for (int i = 0; i < extraFields_.Count(); ++i)
+        extraNames.push_back(extraFields_.KeyAt(i));
+    const std::vector<clsString>* const lists[2] = {&fieldNames_, &extraNames};
     std::vector<clsString> kept[2];
-    clsStrings* const lists[2] = {&fieldNames_, &extraFields_};
     for (int l = 0; l < 2; ++l) {
-        kept[l].reserve(static_cast<std::size_t>(lists[l]->Count()));
-        for (int i = 0; i < lists[l]->Count(); ++i) {
-            const clsString name = lists[l]->KeyAt(i);
+        kept[l].reserve(lists[l]->size());
+        for (const clsString& name : *lists[l]) {
             kept[l].push_back(keepQualifier ? name : quilbase::AfterLast(name, '.'));
             if (kept[l].back().Length() > kMaxPrefixedName - added) return false;
         }
@@ -563,12 +601,12 @@ bool clsTableInfo::SetPrefix(const clsString& prefix, bool keepQualifier) {
     for (const clsString* list : {&keyFields_, &defaultOrder_})
         if (!list->IsEmpty() && LongestItem(*list) > kMaxPrefixedName - added) return false;
 
-    for (int l = 0; l < 2; ++l) {
-        for (int i = 0; i < lists[l]->Count(); ++i) {
-            const clsString name = prefix + kept[l][static_cast<std::size_t>(i)];
-            lists[l]->SetKey(i, name);
-            lists[l]->SetValueAt(i, name);
-        }
+    for (std::size_t i = 0; i < fieldNames_.size(); ++i)
+        TakeName(fieldNames_[i], prefix + kept[0][i]);
+    for (int i = 0; i < extraFields_.Count(); ++i) {
+        const clsString name = prefix + kept[1][static_cast<std::size_t>(i)];
+        extraFields_.SetKey(i, name);
+        extraFields_.SetValueAt(i, name);
     }
     const clsString comma = "," + prefix;
     if (!keyFields_.IsEmpty()) keyFields_ = prefix + quilbase::Replace(keyFields_, ",", comma);
@@ -578,7 +616,7 @@ bool clsTableInfo::SetPrefix(const clsString& prefix, bool keepQualifier) {
 }
 
 clsString clsTableInfo::GetFieldsText() const {
-    return JoinKeys(fieldNames_);
+    return JoinNames(fieldNames_);
 }
 
 clsString clsTableInfo::GetExtraFieldsText() const {

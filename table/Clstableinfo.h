@@ -113,7 +113,7 @@ public:
     // Copies every field, owner included.
     void Assign(const clsTableInfo& other);
 
-    int GetFieldCount() const { return fieldNames_.Count(); }
+    int GetFieldCount() const { return static_cast<int>(fieldNames_.size()); }
     quilbase::clsString GetFieldName(int i) const;
     // The column of the name; "@" names fall back as the header says; -1.
     int FindField(const quilbase::clsString& name) const;
@@ -186,7 +186,6 @@ public:
     bool GetOdbcStatement() const { return odbcStatement_; }
     const quilbase::clsStrings& GetLinkedFields() const { return linkedFields_; }
     const quilbase::clsStrings& GetFormulas() const { return formulas_; }
-    const quilbase::clsStrings& GetFieldNames() const { return fieldNames_; }
     const quilbase::clsStrings& GetExtraFields() const { return extraFields_; }
     const quilbase::clsString& GetTypeLetters() const { return typeLetters_; }
     const quilbase::clsString& GetDefaultOrder() const { return defaultOrder_; }
@@ -211,7 +210,10 @@ private:
     bool odbcStatement_ = false;
     quilbase::clsStrings linkedFields_;
     quilbase::clsStrings formulas_;
-    quilbase::clsStrings fieldNames_;
+    // The fields' names in column order, each held by value: a load makes
+    // a definition for every table, and a name apart on the heap each cost
+    // two allocations a field.
+    std::vector<quilbase::clsString> fieldNames_;
     quilbase::clsStrings extraFields_;
     quilbase::clsString typeLetters_;
     quilbase::clsString defaultOrder_;

@@ -268,6 +268,19 @@ TEST(Clstableinfo, EditsKeepLettersWidthsAndTheAutoIncrementColumnInStep) {
     EXPECT_EQ(def.GetWidths(), (std::vector<int>{40, 30, 20}));
     EXPECT_EQ(def.GetAutoIncColumn(), 0);
 
+    EXPECT_TRUE(def.MoveField(2, 0)); // backwards: the auto-increment field shifts up
+    EXPECT_EQ(Str(def.GetFieldsText()), "b,id,c");
+    EXPECT_EQ(Str(def.GetTypeLetters()), "FLD");
+    EXPECT_EQ(def.GetWidths(), (std::vector<int>{20, 40, 30}));
+    EXPECT_EQ(def.GetAutoIncColumn(), 1);
+    EXPECT_EQ(def.FindField("ID"), 1);
+    EXPECT_TRUE(def.MoveField(0, 2));
+    EXPECT_EQ(Str(def.GetFieldsText()), "id,c,b");
+    EXPECT_EQ(def.GetAutoIncColumn(), 0);
+    EXPECT_FALSE(def.MoveField(-1, 0));
+    EXPECT_EQ(Str(def.GetFieldName(-1)), "");
+    EXPECT_EQ(Str(def.GetFieldName(3)), "");
+
     EXPECT_EQ(def.AddField("ID", 'T', true), -1);
     EXPECT_EQ(def.AddField("e", 't', true), 3);
     EXPECT_EQ(Str(def.GetExtraFieldsText()), "e");
