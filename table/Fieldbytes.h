@@ -152,7 +152,15 @@ bool clsFieldCollection<T>::TakeFileForm(
     int count = 0;
     if (!TakeHeldVarInt(at, end, count) || count < 0 || count > kMaxElements) return false;
     if (end - at < std::int64_t{count} * FieldValue<T>::kMinFileBytes) return false;
-    if (count > capacity_ - count_ && !Resize(count_ + count)) return false;
+    if (count > capacity_ - count_) {
+        // A fresh cell whose values fit in it takes them there, as Resize
+        // would, without the call: nothing is allocated, so nothing can be
+        // refused.
+        if (capacity_ == 0 && FitsInCell(count))
+            capacity_ = count;
+        else if (!Resize(count_ + count))
+            return false;
+    }
     T* const data = Data();
     for (int i = 0; i < count; ++i) {
         T value{};

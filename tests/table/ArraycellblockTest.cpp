@@ -3,10 +3,12 @@
 // their values as the block grows, moves or is copied over.
 #include "QuilBase/Clsfile.h"
 #include "table/Clsfieldcollection.h"
+#include "table/Fieldbytes.h"
 #include "tests/support/FailingHeap.h"
 #include "tests/support/Tablecells.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -66,6 +68,66 @@ TEST(ArrayCellBlock, FileFormIsReadIntoOneBlockOfItsSize) {
             EXPECT_EQ(target->ReadFromFile(0, 0, file), source->GetCount());
         }
         EXPECT_EQ(Elements(*target), c.after);
+    }
+}
+
+// The same form taken from bytes a load holds (TakeFileForm): values that
+// fit in the cell stay there, taken without a block, so a heap that refuses
+// every block refuses only a longer list (the cell then as it was); the
+// elements grow on into a block as any others do.
+TEST(ArrayCellBlock, ValuesTakenFromHeldBytesStayInTheCellWhenTheyFit) {
+    struct Case {
+        const char* held;   // the cell's elements before the take
+        const char* stored; // the elements written
+        bool refusing;      // every block refused during the take
+        const char* after;  // "" and no growth when the take is refused
+    } cases[] = {
+        {"", "", false, ""},
+        {"", "7", false, "7"},
+        {"", "7;-8", false, "7|-8"},
+        {"", "7;-8;9", false, "7|-8|9"},
+        {"", "7", true, "7"},
+        {"", "7;-8", true, "7|-8"},
+        {"", "7;-8;9", true, nullptr},
+        {"4", "7", false, "4|7"},
+        {"4", "7;-8", false, "4|7|-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + " + " + c.stored + (c.refusing ? ", refused" : ""));
+        auto source = Cell('l');
+        if (*c.stored) source->SetText(c.stored, ";");
+        TempDir dir;
+        const clsString path(dir.File("array.bin").c_str());
+        {
+            clsFile file;
+            ASSERT_TRUE(file.Open(path, "wb"));
+            ASSERT_TRUE(source->WriteToFile(0, 0, file));
+            ASSERT_TRUE(file.Close());
+        }
+        const std::string bytes = testsupport::ReadWholeFile(dir.File("array.bin"));
+        // Exactly the bytes, in a block of their own: a read past them is caught.
+        std::unique_ptr<unsigned char[]> held(new unsigned char[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), held.get());
+        auto target = Cell('l');
+        if (*c.held) target->SetText(c.held, ";");
+        auto& ints = static_cast<clsFieldCollection<int>&>(*target);
+        const unsigned char* at = held.get();
+        bool took = false;
+        {
+            testsupport::FailingHeap heap(0, c.refusing ? 100 : 0);
+            took = ints.TakeFileForm(at, held.get() + bytes.size());
+        }
+        if (!c.after) {
+            EXPECT_FALSE(took);
+            EXPECT_EQ(Elements(*target), c.held);
+            continue;
+        }
+        ASSERT_TRUE(took);
+        EXPECT_EQ(at, held.get() + bytes.size());
+        EXPECT_EQ(Elements(*target), c.after);
+        const int count = target->GetCount();
+        target->SetInt(5, count + 1);
+        EXPECT_EQ(Elements(*target), std::string(c.after) + (count > 0 ? "|" : "") + "0|5");
     }
 }
 
