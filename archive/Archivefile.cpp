@@ -77,9 +77,11 @@ namespace zorvan {
 namespace {
 
 constexpr int kTrailerStart = 3;
-// Big enough that the calls into the system cost nothing beside the bytes;
-// small beside what the loaded rows take.
-constexpr int kLoadBlockBytes = 64 * 1024;
+// Big enough that the calls into the system, and the batches a block's end
+// cuts short, cost little beside the bytes (with blocks of 64 KiB they took
+// a twentieth of a load here); small beside what the loaded rows take, and
+// well within a core's second-level cache, where the rows read it from.
+constexpr int kLoadBlockBytes = 256 * 1024;
 constexpr int kSaveBlockBytes = 1024 * 1024;
 constexpr int kTrailerEnd = 4;
 constexpr int kTrailerRecord = 5;
