@@ -468,6 +468,11 @@ public:
     bool KeepsValuesCompact() const { return cells_.IsCompact(); }
     // The layout of the row's compact values; null when it keeps cells.
     const RowCellLayout* CompactLayout() const { return cells_.CompactLayout(); }
+    // A compact row of layout that keeps every column's value: where they
+    // begin (clsRowCells::WholeCompactValues); null otherwise.
+    const char* WholeCompactValues(const RowCellLayout& layout) const {
+        return cells_.CompactLayout() == &layout ? cells_.WholeCompactValues() : nullptr;
+    }
     // A compact row: visit(col, value) for each column in order, value as
     // clsRowCells::CompactRead answers it (clsRowCells::VisitCompact).
     template <class Visit> void VisitCompact(Visit&& visit) const {

@@ -223,6 +223,16 @@ public:
     // Compact: where its block begins (for a caller that asks for its
     // memory ahead of reading it).
     const char* CompactBlockStart() const { return PlainBlock(); }
+    // Compact: where the values begin when the row keeps every column's
+    // value, column i's then after the layout's compactWidth of each column
+    // before it, as VisitCompact walks them; null when it keeps fewer.
+    const char* WholeCompactValues() const {
+        const RowCellLayout& layout = *Layout();
+        const char* const block = PlainBlock();
+        const std::size_t n = layout.classes.size();
+        const std::uint64_t all = n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+        return MaskOf(layout, block) == all ? block + 1 + layout.maskBytes : nullptr;
+    }
     // visit(col, value) for each column of a compact row in order, value as
     // CompactRead answers it.
     template <class Visit> void VisitCompact(Visit&& visit) const;

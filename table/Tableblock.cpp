@@ -157,7 +157,17 @@ public:
             const auto at = static_cast<std::size_t>(col);
             if (laidOut_ && (at >= laidOut_->classes.size() || laidOut_->classes[at] != kInt))
                 laidOut_ = nullptr;
-            columns_.push_back({col, INT_MIN, true, laidOut_ ? laidOut_->offsets[at] : 0});
+            columns_.push_back({col, INT_MIN, true, laidOut_ ? laidOut_->offsets[at] : 0, 0});
+        }
+        // Where each column's value lies in a compact row that keeps them all.
+        if (laidOut_ && laidOut_->compacts) {
+            std::uint32_t before = 0;
+            auto column = columns_.begin();
+            for (std::size_t col = 0; col < laidOut_->compactWidth.size(); ++col) {
+                if (column != columns_.end() && static_cast<std::size_t>(column->col) == col)
+                    (column++)->compactOffset = before;
+                before += laidOut_->compactWidth[col];
+            }
         }
     }
     // The row's values, as AutoIncValue answers them (a plain integer
@@ -170,6 +180,15 @@ public:
                 const auto* cell = reinterpret_cast<const clsField*>(block + column.offset);
                 column.largest =
                     std::max(column.largest, static_cast<const clsTField<int>*>(cell)->Held());
+            }
+            return;
+        }
+        if (const char* values = laidOut_ ? row.WholeCompactValues(*laidOut_) : nullptr) {
+            // Each column's value at its place in a row that keeps them all.
+            for (Column& column : columns_) {
+                int held;
+                std::memcpy(&held, values + column.compactOffset, sizeof held);
+                column.largest = std::max(column.largest, held);
             }
             return;
         }
@@ -211,7 +230,8 @@ private:
         int col;
         int largest; // INT_MIN: no row yet
         bool known;
-        std::uint32_t offset; // of the cell in a block of laidOut_
+        std::uint32_t offset;        // of the cell in a block of laidOut_
+        std::uint32_t compactOffset; // of the value in a compact row keeping all
     };
     const RowCellLayout* laidOut_;
     std::vector<Column> columns_;

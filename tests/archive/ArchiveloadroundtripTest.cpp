@@ -151,3 +151,63 @@ TEST(ArchiveLoadRoundTrip, AutoIncrementCounterIsTheLargestOfCounterAndColumn) {
         EXPECT_EQ(back->GetDefinition().GetAutoIncCounter(), expected);
     }
 }
+
+// The same over rows kept compact, whether a row keeps every value (each
+// then at a place of its own, the column after wider ones) or only some
+// (an empty value kept by none): the counter is the column's largest, never
+// another integer column's.
+TEST(ArchiveLoadRoundTrip, AutoIncrementCounterReadsTheColumnOfCompactRows) {
+    struct Case {
+        const char* name;
+        int counter;
+        std::vector<std::vector<const char*>> rows; // Nome, Peso, Quota, id
+        int largest;                                // of the id column
+        int key = 0x3C5A9E71;
+    };
+    const Case cases[] = {
+        {"every value kept",
+         0,
+         {{"a", "1.5", "700", "12"}, {"b", "2.5", "800", "40"}, {"c", "3.5", "-1", "-9"}},
+         40},
+        {"every value kept, read one by one",
+         0,
+         {{"a", "1.5", "700", "12"}, {"b", "2.5", "800", "40"}},
+         40,
+         0},
+        {"some values kept",
+         0,
+         {{"", "", "", "55"}, {"d", "0", "0", "0"}, {"", "1.5", "900", "3"}},
+         55},
+        {"no value kept", 6, {{"", "", "", ""}, {"", "", "", ""}}, 0},
+        {"the extremes",
+         0,
+         {{"x", "1", "2147483647", "-2147483648"}, {"y", "1", "5", "2147483647"}},
+         2147483647},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zorvan::clsArchivio source;
+        zorvan::clsRowSet* table =
+            testsupport::AddTable(source, "Contatori", "Nome,Peso,Quota,id", "TFLL", 3, c.counter);
+        ASSERT_NE(table, nullptr);
+        for (const auto& values : c.rows) {
+            const int row = table->NewRow(false);
+            for (int col = 0; col < 4; ++col)
+                table->SetTextField(col, values[static_cast<std::size_t>(col)], row, 0);
+        }
+        // Each new row took the counter on: the file stores it so.
+        const int expected = std::max(table->GetDefinition().GetAutoIncCounter(), c.largest);
+        const clsString path(dir.File("contatori.qvx").c_str());
+        ASSERT_TRUE(source.SaveAs(path, 1, c.key, {}, ""));
+        zorvan::clsArchivio loaded;
+        zorvan::clsArchivio::clsLoadArchive options;
+        options.archiveKey = c.key;
+        ASSERT_EQ(loaded.LoadArchive(path, options), zorvan::clsArchivio::kLoadOk);
+        zorvan::clsRowSet* back = loaded.FindRowSet("Contatori");
+        ASSERT_NE(back, nullptr);
+        for (int i = 0; i < back->GetRowCount(); ++i)
+            ASSERT_TRUE(back->GetRow(i)->GetRowData()->KeepsValuesCompact()) << i;
+        EXPECT_EQ(back->GetDefinition().GetAutoIncCounter(), expected);
+    }
+}
