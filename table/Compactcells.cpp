@@ -4,6 +4,8 @@
 
 #include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -54,12 +56,33 @@ void CompactText::Assign(char* at, std::string_view text) {
     std::memcpy(at, placed, sizeof placed);
 }
 
+namespace {
+
+// The n bytes at p (n at most 7) as the low bytes of a word, the others 0,
+// read by loads of a fixed width (the last ones overlapping the first): a
+// word put together in memory byte by byte and read back whole waits for
+// every byte's store.
+std::uint64_t ShortWord(const char* p, std::size_t n) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    if (n >= 4) {
+        std::uint32_t low;
+        std::uint32_t high;
+        std::memcpy(&low, b, sizeof low);
+        std::memcpy(&high, b + n - 4, sizeof high);
+        return low | (std::uint64_t{high} << (8 * (n - 4)));
+    }
+    if (n == 0) return 0;
+    return std::uint64_t{b[0]} | (std::uint64_t{b[n / 2]} << (8 * (n / 2))) |
+           (std::uint64_t{b[n - 1]} << (8 * (n - 1)));
+}
+
+} // namespace
+
 void CompactText::Place(char* at, std::string_view text) {
     if (text.size() <= kInlineBytes) {
-        char fresh[8] = {};
-        if (!text.empty()) std::memcpy(fresh, text.data(), text.size());
-        fresh[7] = static_cast<char>(text.size());
-        std::memcpy(at, fresh, sizeof fresh);
+        const std::uint64_t word =
+            ShortWord(text.data(), text.size()) | (std::uint64_t{text.size()} << 56);
+        std::memcpy(at, &word, sizeof word);
         return;
     }
     if (text.size() > static_cast<std::size_t>(INT_MAX))

@@ -103,6 +103,14 @@ std::vector<Case> Cases() {
         {
             ByText("empty text", 'T', ""),
             ByText("one byte", 'T', "a"),
+            // Each short length, its bytes all different: every one lands in its place.
+            ByText("two bytes", 'T', "ab"),
+            ByText("three bytes", 'T', "abc"),
+            ByText("four bytes", 'T', "abcd"),
+            ByText("five bytes", 'T', "abcde"),
+            ByText("six bytes", 'T',
+                   "a\xFF"
+                   "cdef"),
             ByText("at the inline limit", 'T', inlineLimit),
             ByText("one past the inline limit", 'T', inlineLimit + "d"),
             ByText("a cell's inline limit", 'T', std::string(15, 'e')),
