@@ -77,6 +77,22 @@ void Fill(zorvan::clsArchivio& archive, int rows) {
     testsupport::AddValues(*after, {"1", "dopo le righe"});
 }
 
+// source saved under key to a file in dir and loaded back into loaded:
+// false, the failure said, when either does not succeed.
+bool SavedAndLoaded(zorvan::clsArchivio& source, int key, const testsupport::TempDir& dir,
+                    zorvan::clsArchivio& loaded) {
+    const clsString path(dir.File("contatori.qvx").c_str());
+    if (!source.SaveAs(path, 1, key, {}, "")) {
+        ADD_FAILURE() << "the archive was not saved";
+        return false;
+    }
+    zorvan::clsArchivio::clsLoadArchive options;
+    options.archiveKey = key;
+    const int answer = loaded.LoadArchive(path, options);
+    EXPECT_EQ(answer, zorvan::clsArchivio::kLoadOk);
+    return answer == zorvan::clsArchivio::kLoadOk;
+}
+
 } // namespace
 
 TEST(ArchiveLoadRoundTrip, LoadsWhatWasSavedUnderEveryKindOfKey) {
@@ -140,12 +156,8 @@ TEST(ArchiveLoadRoundTrip, AutoIncrementCounterIsTheLargestOfCounterAndColumn) {
             largest = std::max(largest, clsString(value).ToInt());
         }
         const int expected = std::max(table->GetDefinition().GetAutoIncCounter(), largest);
-        const clsString path(dir.File("contatori.qvx").c_str());
-        ASSERT_TRUE(source.SaveAs(path, 1, c.key, {}, ""));
         zorvan::clsArchivio loaded;
-        zorvan::clsArchivio::clsLoadArchive options;
-        options.archiveKey = c.key;
-        ASSERT_EQ(loaded.LoadArchive(path, options), zorvan::clsArchivio::kLoadOk);
+        ASSERT_TRUE(SavedAndLoaded(source, c.key, dir, loaded));
         zorvan::clsRowSet* back = loaded.FindRowSet("Contatori");
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetDefinition().GetAutoIncCounter(), expected);
@@ -198,12 +210,8 @@ TEST(ArchiveLoadRoundTrip, AutoIncrementCounterReadsTheColumnOfCompactRows) {
         }
         // Each new row took the counter on: the file stores it so.
         const int expected = std::max(table->GetDefinition().GetAutoIncCounter(), c.largest);
-        const clsString path(dir.File("contatori.qvx").c_str());
-        ASSERT_TRUE(source.SaveAs(path, 1, c.key, {}, ""));
         zorvan::clsArchivio loaded;
-        zorvan::clsArchivio::clsLoadArchive options;
-        options.archiveKey = c.key;
-        ASSERT_EQ(loaded.LoadArchive(path, options), zorvan::clsArchivio::kLoadOk);
+        ASSERT_TRUE(SavedAndLoaded(source, c.key, dir, loaded));
         zorvan::clsRowSet* back = loaded.FindRowSet("Contatori");
         ASSERT_NE(back, nullptr);
         for (int i = 0; i < back->GetRowCount(); ++i)

@@ -25,6 +25,15 @@ std::string Elements(const clsField& f) {
     return Str(f.GetText("|"));
 }
 
+// The cell's file form under the key 0, written to a file in dir: its path.
+std::string WrittenCell(const clsField& cell, const TempDir& dir) {
+    const std::string path = dir.File("array.bin");
+    clsFile file;
+    EXPECT_TRUE(file.Open(clsString(path.c_str()), "wb") && cell.WriteToFile(0, 0, file) &&
+                file.Close());
+    return path;
+}
+
 // A text long enough to live in a heap block of its own.
 std::string Long(char c) {
     return std::string(60, c);
@@ -52,13 +61,7 @@ TEST(ArrayCellBlock, FileFormIsReadIntoOneBlockOfItsSize) {
         auto source = Cell(c.letter);
         source->SetText(c.stored, ";");
         TempDir dir;
-        const clsString path(dir.File("array.bin").c_str());
-        {
-            clsFile file;
-            ASSERT_TRUE(file.Open(path, "wb"));
-            ASSERT_TRUE(source->WriteToFile(0, 0, file));
-            ASSERT_TRUE(file.Close());
-        }
+        const clsString path(WrittenCell(*source, dir).c_str());
         auto target = Cell(c.letter);
         if (*c.held) target->SetText(c.held, ";");
         clsFile file;
@@ -80,7 +83,7 @@ TEST(ArrayCellBlock, ValuesTakenFromHeldBytesStayInTheCellWhenTheyFit) {
         const char* held;   // the cell's elements before the take
         const char* stored; // the elements written
         bool refusing;      // every block refused during the take
-        const char* after;  // "" and no growth when the take is refused
+        const char* after;  // null when the take is refused
     } cases[] = {
         {"", "", false, ""},
         {"", "7", false, "7"},
@@ -97,14 +100,7 @@ TEST(ArrayCellBlock, ValuesTakenFromHeldBytesStayInTheCellWhenTheyFit) {
         auto source = Cell('l');
         if (*c.stored) source->SetText(c.stored, ";");
         TempDir dir;
-        const clsString path(dir.File("array.bin").c_str());
-        {
-            clsFile file;
-            ASSERT_TRUE(file.Open(path, "wb"));
-            ASSERT_TRUE(source->WriteToFile(0, 0, file));
-            ASSERT_TRUE(file.Close());
-        }
-        const std::string bytes = testsupport::ReadWholeFile(dir.File("array.bin"));
+        const std::string bytes = testsupport::ReadWholeFile(WrittenCell(*source, dir));
         // Exactly the bytes, in a block of their own: a read past them is caught.
         std::unique_ptr<unsigned char[]> held(new unsigned char[bytes.size()]);
         std::copy(bytes.begin(), bytes.end(), held.get());
