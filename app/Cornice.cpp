@@ -177,6 +177,10 @@ void Cornice::DopoRilettura(std::function<void()> ascolta) {
     dopoRilettura_.push_back(std::move(ascolta));
 }
 
+void Cornice::DopoComando(std::function<void()> ascolta) {
+    dopoComando_.push_back(std::move(ascolta));
+}
+
 void Cornice::SegnaStato(const AnsiString& text, int panel) {
     stato_.SetPanelText(panel, text);
 }
@@ -205,6 +209,12 @@ void Cornice::Comando(const std::function<void()>& run) {
     // by then.
     AscoltaLeFinestre(run, mostra);
     mostra();
+    FineComando();
+}
+
+void Cornice::FineComando() {
+    for (const std::function<void()>& ascolta : dopoComando_)
+        ascolta();
 }
 
 void Cornice::MostraArchivio() {

@@ -13,7 +13,8 @@
 //   3. Comando shows the archive again (MostraArchivio) after a command that
 //      changed rows, and before each box the command shows over them; the
 //      data sets are read again masters first, each on the row it stood on;
-//      then whoever asked for it (DopoRilettura) hears it, once.
+//      then whoever asked for it (DopoRilettura) hears it, once. Whoever
+//      asked (DopoComando) hears the end of every command.
 //   4. ScriviDigitato answers false only after the person was told why: the
 //      focused field refused its text, or holds one it did not take.
 //   5. Rows dropped by TogliRigheVuote and LasciaRigheIncomplete are only
@@ -94,6 +95,12 @@ public:
     void MostraArchivio();
     // Called after each MostraArchivio, in the order they were given.
     void DopoRilettura(std::function<void()> ascolta);
+    // Called at the end of every command, whatever it changed (a cursor
+    // moved, another archive opened), after the rows were shown again.
+    void DopoComando(std::function<void()> ascolta);
+    // Tells them a command ended that shows its rows itself (the record
+    // bar's), as Comando does at its end.
+    void FineComando();
     // Set while MostraArchivio reads the rows again.
     bool Rileggendo() const { return rileggendo_; }
 
@@ -161,6 +168,7 @@ private:
     TToolBar& barraRecord_;
     TStatusBar& stato_;
     std::vector<std::function<void()>> dopoRilettura_;
+    std::vector<std::function<void()>> dopoComando_;
     // The backup the window last opened in place of its archive, and that
     // archive's path (CopiaDi).
     quilbase::clsString copiaAperta_;

@@ -1266,7 +1266,10 @@ void TfrmMainNimbra::AssegnaComandi() {
                                                           "actPrevious", "actNext", "actLast",
                                                           "actRefresh"};
             if (std::find(std::begin(kBarra), std::end(kBarra), c.action) != std::end(kBarra))
-                a->OnExecute = [this, run](TObject* s) { (this->*run)(s); };
+                a->OnExecute = [this, run](TObject* s) {
+                    (this->*run)(s);
+                    cornice->FineComando();
+                };
             else
                 a->OnExecute = [this, run](TObject* s) { cornice->Comando([&] { (this->*run)(s); }); };
         }

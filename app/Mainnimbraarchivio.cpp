@@ -990,6 +990,7 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     // What was there before: the merged rows are the others.
     const std::vector<int> usi = Chiavi(*archivio, kUsiNominati);
     const std::vector<int> tariffe = Chiavi(*archivio, kTariffeNominate);
+    const std::vector<int> moduli = Chiavi(*archivio, kModuliNominati);
     clsCStrings items;
     for (const TabellaUnita& item : kMergeItems)
         items.AddValue(VoceDiUnione(item), 1);
@@ -1000,8 +1001,9 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     std::vector<clsString> rinominate;
     if (collegati) {
         // Tariffs and uses come in as a tariff file's do, and are sorted
-        // out the same way.
-        DistinguiTariffeCaricate(*archivio, tariffe, &rinominate);
+        // out the same way; a template keeps no name in use either.
+        DistinguiCaricate(*archivio, kTariffeNominate, tariffe, &rinominate);
+        DistinguiCaricate(*archivio, kModuliNominati, moduli, &rinominate);
         OffriAccorpaUsi(*archivio, UsiGiaPresenti(*archivio, usi), "L'archivio unito ha",
                         "S\xEC: le voci e gli interni uniti passano agli usi gi\xE0 presenti.\nNo: "
                         "restano usi a parte con lo stesso nome, ciascuno con le sue voci e i suoi "

@@ -253,6 +253,19 @@ bool InDisegno(const PaginaStampe& f) {
     return f.ckConfiguraModulo->State() == cbChecked && f.ckDisegnaCelle->State() == cbChecked;
 }
 
+// What a template's name must be, in the words after "vi si scrive": a
+// template is known by its name, so none is empty and none is another's.
+// Empty when nome may name the template whose key is chiave (0: one still
+// to be made).
+clsString NomeModuloRifiutato(TZorvanArchive& archive, const clsString& nome, int chiave) {
+    clsString n = nome;
+    n.TrimBlanks();
+    if (n.IsEmpty()) return "un nome: un modulo di stampa si riconosce dal suo nome";
+    if (NomeInUso(archive, kModuliNominati, n, chiave))
+        return "un nome che nessun altro modulo di stampa ha: \"" + n + "\" c'\xE8 gi\xE0";
+    return clsString();
+}
+
 } // namespace
 
 PaginaStampe::PaginaStampe(Cornice& cornice)
@@ -318,6 +331,10 @@ void PaginaStampe::Collega() {
     auto* moduli = cornice_.Find<TZorvanDataSet>("tblModuli");
     moduli->OnCursorChanged = [this](TObject* s) { tblModuliCursorChanged(s); };
     moduli->OnBeforeNewRecord = [this](TObject* s) { tblModuliBeforeNewRecord(s); };
+    // A name typed or pasted in the list, or in any field of it.
+    moduli->SetInputCheck("Nome", [this](const clsString& nome, const TZorvanDataSet::RowValue& riga) {
+        return NomeModuloRifiutato(cornice_.Archivio(), nome, riga("idModulo").ToInt());
+    });
     // The rows read again after a command: the print shown is built once,
     // after them, and a refused calculation is said by its line alone.
     cornice_.DopoRilettura([this] {
@@ -325,6 +342,9 @@ void PaginaStampe::Collega() {
         const quilbase::clsFlagScope tace(stampaTace_);
         CreaStampa();
     });
+    // A command that moved the list's cursor, the condominium or the bill
+    // without a build (a list read again, another archive opened).
+    cornice_.DopoComando([this] { Allinea(); });
     grdPrint->OnClickCell = [this](TObject* s, GTableCell* c) { grdPrintClickCell(s, c); };
     grdPrint->OnDblClickCell = [this](TObject* s, GTableCell* c) { grdPrintDblClickCell(s, c); };
     grdPrint->OnSelectPage = [this](TObject* s, int page) { grdPrintSelectPage(s, page); };
@@ -419,6 +439,7 @@ int PaginaStampe::CreaStampa() {
     CellaCorrente = nullptr;
     if (cornice_.PaginaAttiva() != Foglio()) return 1;
     celleCambiate_ = false;
+    costruita_ = Scelto();
     try {
         delete StampaCorrente;
         StampaCorrente = nullptr;
@@ -571,7 +592,20 @@ void PaginaStampe::ScriviStatoStampa(const clsString& immagine, const clsString&
     if (cornice_.Stato(0) != testo) cornice_.ScriviStato(testo, 0);
 }
 
+PaginaStampe::Soggetto PaginaStampe::Scelto() const {
+    const auto chiave = [this](const char* dataSet, const char* campo) {
+        return cornice_.Find<TZorvanDataSet>(dataSet)->GetIntFieldByName(campo, kCurrentRow, kPlainField);
+    };
+    return {chiave("tblModuli", "idModulo"), cornice_.CondominioScelto(),
+            chiave("tblRiparti", CAMPO(Riparti, idRiparto)), cornice_.Archivio().GetLoadCount()};
+}
+
+void PaginaStampe::Allinea() {
+    if (cornice_.PaginaAttiva() == Foglio() && costruita_ != Scelto()) CreaStampa();
+}
+
 bool PaginaStampe::StampaPronta() {
+    Allinea();
     if (StampaCorrente && nessunaStampa_.IsEmpty()) return true;
     AppWarning(nessunaStampa_.IsEmpty() ? AnsiString("La stampa non \xE8 ancora pronta.")
                                         : nessunaStampa_,
@@ -1051,12 +1085,16 @@ void PaginaStampe::actDuplicaModuloExecute(TObject*) {
     if (vecchio == 0) return;
     if (!Chiedi("Duplico il Modulo " + nome + "?")) return;
     // The next free number of the name, as a tariff's copy takes. A
-    // cancelled name makes nothing, and so does an empty one, as the
-    // parameter's box: a template is known by its name.
+    // cancelled name makes nothing; an empty one or one in use is said and
+    // asked again: a template is known by its name.
     AnsiString nuovoNome = ToAnsi(NomeCopia(cornice_.Archivio(), kModuliNominati, ToCls(nome), 0));
-    if (!InputQuery("Duplicazione Modulo", "Nuovo nome del modulo?", nuovoNome) ||
-        Trim(nuovoNome).IsEmpty())
-        return;
+    for (;;) {
+        if (!InputQuery("Duplicazione Modulo", "Nuovo nome del modulo?", nuovoNome)) return;
+        nuovoNome = Trim(nuovoNome);
+        const clsString perche = NomeModuloRifiutato(cornice_.Archivio(), ToCls(nuovoNome), 0);
+        if (perche.IsEmpty()) break;
+        AppWarning("Scrivi " + ToAnsi(perche) + ".", "Duplicazione Modulo");
+    }
     if (moduli->DuplicateRow(kCurrentRow, {.reload = true}) < 0) return;
     const int nuovo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (nuovo == 0) return;
@@ -1080,8 +1118,9 @@ void PaginaStampe::actEsportaModuloExecute(TObject*) {
     const AnsiString file = scritture::Scegli(cornice_, "actEsportaModulo");
     if (file.IsEmpty()) return;
     const bool fatto = cornice_.Archivio().ExportArchive(ToCls(file), "ZSYSMODULI,ZSYSCELLEMODULO");
+    // Read again on the template the person chose.
     auto* moduli = cornice_.Find<TZorvanDataSet>("tblModuli");
-    moduli->Reload(true);
+    moduli->Reread(moduli->Place());
     if (!fatto) {
         AppWarning("Non riesco a esportare i moduli di stampa nel file " + file + ": " +
                        mainnimbra::PercheNonScritto(ToAnsi(cornice_.Archivio().GetSaveError())) + ".",
@@ -1118,17 +1157,43 @@ void PaginaStampe::actImportaModuloExecute(TObject*) {
             return;
         }
     }
+    const AnsiString file = dlgImport_->FileName();
+    // A file of other rows (a tariff file) holds no template to bring.
+    if (fatto && ContaRighe(*merge_, kModuliNominati.tabella) == 0) {
+        AppInformation("Non ho importato nulla: il file " + file + " non ha moduli di stampa.");
+        return;
+    }
     std::vector<TImportLeftOut> lasciate;
+    TZorvanArchive& archivio = cornice_.Archivio();
+    const std::vector<int> prima = Chiavi(archivio, kModuliNominati);
     if (fatto) {
         quilbase::clsCStrings items;
         items.AddValue(clsString("ZSYSMODULI,idModulo"), 1);
         items.AddValue(clsString("ZSYSCELLEMODULO,idCellaModulo"), 1);
         quilbase::clsIntegers map;
-        fatto = cornice_.Archivio().ImportArchiveWithMap(merge_, items, map, &lasciate);
+        fatto = archivio.ImportArchiveWithMap(merge_, items, map, &lasciate);
     }
     if (!fatto) {
         AppWarning("Non riesco a leggere il file del modulo.", Application->Title());
         return;
     }
-    AppInformation("Fatto!" + Paragrafo(nimbra::DettoSenzaRiferite(lasciate, "importat")));
+    // The templates brought, by the names the file gave them; one under a
+    // name in use takes the next free number of it, as a copy does.
+    std::vector<clsString> portati;
+    for (const RigaNominata& r : RigheNominate(archivio, kModuliNominati))
+        if (std::find(prima.begin(), prima.end(), r.chiave) == prima.end()) portati.push_back(r.nome);
+    std::vector<clsString> rinominati;
+    const bool distinti = DistinguiCaricate(archivio, kModuliNominati, prima, &rinominati) >= 0;
+    const int n = static_cast<int>(portati.size());
+    AnsiString detto = "Ho importato " + Quanti(n) +
+                       (n == 1 ? " modulo di stampa: " : " moduli di stampa: ") +
+                       ToAnsi(ElencoNomi(portati)) + "." + ToAnsi(DettoRinominate(rinominati));
+    if (!distinti)
+        detto += "\n\nAlcuni hanno il nome di un modulo che c'era gi\xE0: l'archivio non ha "
+                 "accettato il nome nuovo, cambialo nell'elenco.";
+    detto += Paragrafo(nimbra::DettoSenzaRiferite(lasciate, "importat"));
+    if (distinti)
+        AppInformation(detto);
+    else
+        AppWarning(detto, Application->Title());
 }

@@ -17,6 +17,11 @@
 //   3. The print is built only while the page is shown, once after the
 //      frame read the rows again (Cornice::DopoRilettura), and never while a
 //      calculation it runs asks its questions.
+//   4. The print shown, and what paper, PDF and "Copia" send, is of the
+//      template the list highlights, for the condominium and bill the
+//      frame stands on, in the archive as last loaded: after every command
+//      (Cornice::DopoComando) and before each of those sends, a print of
+//      anything else is built again (Allinea).
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -24,7 +29,9 @@
 #include "platform/vcl/core/Ansistring.h"
 #include "platform/vcl/gui/Controls.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -144,6 +151,10 @@ public:
     // it reaches the page's margins also when no cell is on the page.
     void actStileModuloExecute(TObject* sender);
 
+    // Builds the print again when the one shown is not of what the page
+    // stands on (invariant 4).
+    void Allinea();
+
     void tblModuliCursorChanged(TObject* sender);
     void tblModuliBeforeNewRecord(TObject* sender);
 
@@ -179,6 +190,16 @@ private:
     // Template and apportionment of the print shown (0, 0 for none): a print
     // of another one opens at the top-left corner of its page.
     std::pair<int, int> stampaMostrata_{0, 0};
+    // What a print is of (invariant 4): the template highlighted, the
+    // condominium and bill, and the archive's load.
+    struct Soggetto {
+        int modulo = 0, condominio = 0, riparto = 0;
+        std::uint64_t caricamento = 0;
+        bool operator==(const Soggetto&) const = default;
+    };
+    Soggetto Scelto() const;
+    // What the last build was of, whatever it made; none before the first.
+    std::optional<Soggetto> costruita_;
     // A module cell was written since the print shown was built.
     bool celleCambiate_ = false;
     // The bank coordinates that failed the IBAN check and were said once, by

@@ -511,7 +511,7 @@ void PaginaTariffe::CaricaFileTariffe(const AnsiString& path) {
     const bool caricate = cornice_.Archivio().ImportArchiveWithMap(merge_, items, map, &lasciate);
     // A tariff of a name already there is told apart in every list at once.
     std::vector<clsString> rinominate;
-    DistinguiTariffeCaricate(cornice_.Archivio(), tariffe, &rinominate);
+    DistinguiCaricate(cornice_.Archivio(), kTariffeNominate, tariffe, &rinominate);
     const bool accorpati = OffriAccorpaUsi(
         cornice_.Archivio(), UsiGiaPresenti(cornice_.Archivio(), usi), "Le tariffe caricate hanno",
         "S\xEC: le voci caricate passano agli usi gi\xE0 presenti, quelli degli "

@@ -104,10 +104,18 @@ clsString CopiaRighe(TZorvanArchive& archive, const char* table, const char* fie
            ": l'archivio non ha accettato le altre.";
 }
 
-int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima,
-                             std::vector<clsString>* rinominate) {
-    std::vector<RigaNominata> righe = RigheNominate(archive, kTariffeNominate);
-    // The tariffs a loaded one must not share its name with: those of
+bool NomeInUso(TZorvanArchive& archive, const TabellaNominata& table, const clsString& nome,
+               int chiave) {
+    const std::vector<RigaNominata> righe = RigheNominate(archive, table);
+    return std::any_of(righe.begin(), righe.end(), [&](const RigaNominata& r) {
+        return r.chiave != chiave && StessoNome(r.nome, nome);
+    });
+}
+
+int DistinguiCaricate(TZorvanArchive& archive, const TabellaNominata& table,
+                      const std::vector<int>& prima, std::vector<clsString>* rinominate) {
+    std::vector<RigaNominata> righe = RigheNominate(archive, table);
+    // The rows a loaded one must not share its name with: those of
     // before, then each loaded one as it is named.
     std::vector<int> nominate = prima;
     int quante = 0;
@@ -119,9 +127,9 @@ int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& pr
         nominate.push_back(caricata.chiave);
         if (!doppia) continue;
         caricata.nome = NomeLibero(righe, caricata.nome, caricata.chiave);
-        const clsString sql =
-            tabelle::Aggiorna(COLONNA(Tariffe, Nome), quilbase::Quote(caricata.nome)) +
-            tabelle::Dove(COLONNA(Tariffe, idTariffa), caricata.chiave);
+        const clsString sql = clsString("update ") + table.tabella + " set " + table.nome + "=" +
+                              quilbase::Quote(caricata.nome) + " where " + table.chiave + "=" +
+                              Decimal(caricata.chiave);
         if (archive.SqlExecute(sql) != 1) return -1;
         if (rinominate) rinominate->push_back(caricata.nome);
         ++quante;

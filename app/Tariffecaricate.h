@@ -1,8 +1,8 @@
 // Tariffecaricate: what a tariff file loaded, or a tariff duplicated, leaves
 // beside the archive's own rows, and how the program sorts it out: copies of
 // a tariff get names of their own, and uses brought in again can be merged
-// into the ones already there. A print module's copy is named by the same
-// rule.
+// into the ones already there. A print template's copy, and templates
+// imported or merged, are named by the same rule.
 //
 // A tariff file loads as new rows (nothing is matched): its tariffs come in
 // beside those of the same name, and its items point at copies of their
@@ -17,9 +17,9 @@
 //      from 2 that no other row of its table has. The base name is the name without
 //      the number a copy took, " (2)" to " (999)", so a copy of a copy
 //      counts on from the name it copies ("Acqua (3)", never "Acqua (2)
-//      (2)"); a bracketed year stays part of the name. The tariffs renamed
-//      are only the loaded ones, in key order, and the first of a name
-//      keeps it when no tariff of before has it.
+//      (2)"); a bracketed year stays part of the name. The rows renamed
+//      (tariffs, print templates) are only the loaded ones, in key order,
+//      and the first of a name keeps it when no row of before has it.
 //   3. A loaded use is merged only into a use of before of the same name,
 //      not empty (the first of them by key when there are several): its
 //      items and units point to that use, then it is deleted. Nothing else
@@ -84,12 +84,19 @@ quilbase::clsString NomeCopia(TZorvanArchive& archive, const TabellaNominata& ta
 quilbase::clsString CopiaRighe(TZorvanArchive& archive, const char* table, const char* field,
                                int da, int a, const char* idField, const char* what);
 
-// Renames each tariff whose key is not among prima and whose name a tariff
-// of prima, or a loaded one before it, has; answers how many were renamed,
-// or -1 when a statement was refused. The new names go to rinominate when
+// Whether a row of table other than the one whose key is chiave (0: none,
+// a row still to be made) has the name nome (invariant 1).
+bool NomeInUso(TZorvanArchive& archive, const TabellaNominata& table,
+               const quilbase::clsString& nome, int chiave);
+
+// Renames each row of table whose key is not among prima and whose name a
+// row of prima, or a loaded one before it, has (a tariff or a print
+// template a load or a merge brought); answers how many were renamed, or
+// -1 when a statement was refused. The new names go to rinominate when
 // given, in key order.
-int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima,
-                             std::vector<quilbase::clsString>* rinominate = nullptr);
+int DistinguiCaricate(TZorvanArchive& archive, const TabellaNominata& table,
+                      const std::vector<int>& prima,
+                      std::vector<quilbase::clsString>* rinominate = nullptr);
 
 // What a tariff file holds, or would: "3 tariffe con 10 voci e 8 usi".
 quilbase::clsString ContenutoTariffe(TZorvanArchive& archive);

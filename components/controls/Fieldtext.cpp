@@ -30,7 +30,7 @@ std::string LinkKeyText(const clsString& value, const bool numeric) {
 }
 
 zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed,
-                                              const TTextFrom from) const {
+                                              const TTextFrom from, const RowValue& row) {
     const char letter = GetFieldTypeByColumn(column);
     const zorvan::FieldRange range = GetInputRange(column);
     zorvan::FieldInput answer = from == TTextFrom::Line
@@ -45,7 +45,7 @@ zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString&
     }
     for (const auto& [name, check] : FInputChecks) {
         if (!check || !SameText(ToAnsi(name), field)) continue;
-        const clsString why = check(answer.stored);
+        const clsString why = check(answer.stored, row ? row : ValuesAt(GetCurrentRow()));
         if (!why.IsEmpty()) {
             answer.accepted = false;
             answer.takes = why;
@@ -78,7 +78,7 @@ TZorvanDataSet::TFieldText JudgeFieldText(TZorvanDataSet& dataSet, const int col
         clsString name = text;
         name.TrimBlanks();
         const bool numeric = (dataSet.GetFieldTypeByColumn(column) | 0x20) == 'l';
-        const zorvan::FieldInput asNumber = dataSet.CheckInput(column, name, from);
+        const zorvan::FieldInput asNumber = dataSet.CheckInput(column, name, from, rowValue);
         std::string key = asNumber.accepted ? LinkKeyText(asNumber.stored, numeric) : std::string();
         if (!asNumber.accepted || key.empty()) {
             // A name of an entry of the column's lookup names its key.
@@ -112,7 +112,7 @@ TZorvanDataSet::TFieldText JudgeFieldText(TZorvanDataSet& dataSet, const int col
     }
     const TZorvanDataSet::LinkLookup* lookup = lookupOf();
     if (!lookup || !lookup->choices) {
-        const zorvan::FieldInput input = dataSet.CheckInput(column, text, from);
+        const zorvan::FieldInput input = dataSet.CheckInput(column, text, from, rowValue);
         answer.accepted = input.accepted;
         if (input.accepted)
             answer.stored = input.stored;
@@ -128,7 +128,7 @@ TZorvanDataSet::TFieldText JudgeFieldText(TZorvanDataSet& dataSet, const int col
         return answer;
     }
     const bool numeric = (dataSet.GetFieldTypeByColumn(column) | 0x20) == 'l';
-    const zorvan::FieldInput asNumber = dataSet.CheckInput(column, name, from);
+    const zorvan::FieldInput asNumber = dataSet.CheckInput(column, name, from, rowValue);
     const std::string key = asNumber.accepted ? LinkKeyText(asNumber.stored, numeric) : std::string();
     const auto take = [&](const std::string& stored) {
         answer.accepted = true;

@@ -629,6 +629,14 @@ void PutByName(std::vector<std::pair<clsString, V>>& list, const clsString& fiel
 } // namespace
 
 void TZorvanDataSet::SetInputCheck(const clsString& field, TInputCheck check) {
+    TRowInputCheck onRow;
+    if (check) onRow = [check = std::move(check)](const clsString& typed, const RowValue&) {
+        return check(typed);
+    };
+    SetInputCheck(field, std::move(onRow));
+}
+
+void TZorvanDataSet::SetInputCheck(const clsString& field, TRowInputCheck check) {
     PutByName(FInputChecks, field, std::move(check));
 }
 

@@ -459,6 +459,14 @@ public:
     // refusal says. The last check given for a name holds.
     using TInputCheck = std::function<quilbase::clsString(const quilbase::clsString& typed)>;
     void SetInputCheck(const quilbase::clsString& field, TInputCheck check);
+    // The value of a field of the row being written, by name.
+    using RowValue = std::function<quilbase::clsString(const quilbase::clsString& field)>;
+    // The same check reading the row the text goes to as well (a name no
+    // other row may have): the row's values, that of a row still to be made
+    // empty.
+    using TRowInputCheck =
+        std::function<quilbase::clsString(const quilbase::clsString& typed, const RowValue& row)>;
+    void SetInputCheck(const quilbase::clsString& field, TRowInputCheck check);
     // Where a text for a field comes from: a person's typing into a control,
     // or a piece of a line of rows (a paste, an import), which also reads the
     // engine's own text of a value, as a copy or an export writes it, as that
@@ -467,8 +475,10 @@ public:
     // A person's text for the column: its type's check, its range, the
     // required value and the application's check; the part of the one
     // judgement (JudgeFieldText, Fieldtext.h) for a field of no entries.
+    // The application's check reads row's values, the current row's when
+    // none are given.
     zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed,
-                                  TTextFrom from = TTextFrom::Typed) const;
+                                  TTextFrom from = TTextFrom::Typed, const RowValue& row = {});
 
     // The lookup of a linked column as one write or one merge reads it: its
     // entries (the key, in its plain form for a number, and the text the
@@ -486,8 +496,6 @@ public:
         std::optional<quilbase::clsStrings> definitions;
         std::map<std::string, LinkLookup> read;
     };
-    // The value of a field of the row being written, by name.
-    using RowValue = std::function<quilbase::clsString(const quilbase::clsString& field)>;
     // The values a filtered lookup reads for a row: the row's own, and where
     // it holds none (empty or 0; or for kNoRow, a row still to be made) the
     // master's.
@@ -726,7 +734,7 @@ private:
     };
     std::vector<InputRange> FInputRanges;
     // SetInputCheck's checks, by field name.
-    std::vector<std::pair<quilbase::clsString, TInputCheck>> FInputChecks;
+    std::vector<std::pair<quilbase::clsString, TRowInputCheck>> FInputChecks;
     // SetFieldLabel's labels, by field name.
     std::vector<std::pair<quilbase::clsString, AnsiString>> FFieldLabels;
     // SetEmptyLinkAllowed's fields.

@@ -592,8 +592,9 @@ TEST_F(Unisci, TheArchiveItselfOrACopyIsMergedOnlyAfterYes) {
     ASSERT_EQ(script.messages.size(), 3u);
     EXPECT_EQ(script.messages[2], "Aggiunti: 1 condominio, 5 persone, 3 interni, 1 lettura, "
                                   "3 tariffe, 10 voci, 8 usi, 3 moduli.\n\nCon un nome che "
-                                  "c'era gi\xE0, ora si chiamano Acqua (2), Cinque voci (2) e "
-                                  "Usi (2).");
+                                  "c'era gi\xE0, ora si chiamano Acqua (2), Cinque voci (2), "
+                                  "Usi (2), Tabella di riparto (2), Bollettini generici (2) e "
+                                  "Bollettini postali (2).");
     std::vector<int> doppio;
     for (int n : prima)
         doppio.push_back(2 * n);

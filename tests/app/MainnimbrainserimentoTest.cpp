@@ -54,6 +54,15 @@ protected:
         vcltest::SendMouse(widget, QEvent::MouseButtonPress, x, y);
         vcltest::SendMouse(widget, QEvent::MouseButtonRelease, x, y);
     }
+    // The column of the templates' list that shows their name: the list
+    // hides the template's key, kind and settings.
+    int ColonnaNome(TZorvanGrid& grid, TZorvanDataSet& moduli) {
+        const std::string hidden = ",idModulo,idSubKey,Sql,Rotture,Configurazione,Sistema,";
+        int nome = grid.FixedCols();
+        for (int f = 0; f < moduli.GetFieldColumn("Nome"); ++f)
+            if (hidden.find("," + moduli.GetFieldName(f).ToStd() + ",") == std::string::npos) ++nome;
+        return nome;
+    }
     // Tariff 4 "Nuova" with one item, V1: key 40, VAT 10, band 0 to 50,
     // price 0.8; the tariff current.
     void TariffaConV1() {
@@ -125,6 +134,32 @@ TEST_F(Inserimento, OnAUnitNotYetMadeThePersonChosenAndTheNumberTypedAreKept) {
     EXPECT_TRUE(script.messages.empty());
 }
 
+// A template's name typed in the list over another template's is refused
+// in the words the copy's name box says, the text kept for another try.
+// Before, it was taken: two templates of one name.
+TEST_F(Inserimento, ATemplateNameInUseTypedInTheListIsRefused) {
+    w->cornice->MostraScheda(w->tbsStampe);
+    auto* grid = w->Find<TZorvanGrid>("grdModuli");
+    TZorvanDataSet* moduli = Data("tblModuli");
+    ASSERT_GE(moduli->FindRowByStrName("Nome", "Tabella di riparto", TZorvanDataSet::dsFindFirst), 0);
+    const int nome = ColonnaNome(*grid, *moduli);
+    QApplication::setActiveWindow(w->Widget());
+    grid->SetFocus();
+    grid->SetSelection({nome, grid->Row(), nome, grid->Row()});
+    grid->ShowEditor();
+    ASSERT_TRUE(grid->EditorMode());
+    vcltest::TypeText(grid->InplaceEditor(), "Bollettini postali");
+    vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(script.messages, (std::vector<std::string>{
+                                   "Il campo \"Nome\" non accetta \"Bollettini postali\": vi si "
+                                   "scrive un nome che nessun altro modulo di stampa ha: \"Bollettini "
+                                   "postali\" c'\xE8 gi\xE0."}));
+    EXPECT_TRUE(grid->EditorMode()) << "the text stays for another try";
+    vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    EXPECT_EQ(Count("select * from ZSYSMODULI where Nome='Bollettini postali'"), 1);
+    EXPECT_EQ(Count("select * from ZSYSMODULI where Nome='Tabella di riparto'"), 1);
+}
+
 TEST_F(Inserimento, ARowTheUserDeclinesToMakeIsToldNamingTheFieldAndNothingIsStored) {
     Sql("delete from ZSYSMODULI");
     Rileggi();
@@ -132,10 +167,7 @@ TEST_F(Inserimento, ARowTheUserDeclinesToMakeIsToldNamingTheFieldAndNothingIsSto
     auto* grid = w->Find<TZorvanGrid>("grdModuli");
     TZorvanDataSet* moduli = Data("tblModuli");
     ASSERT_EQ(moduli->GetRowCount(), 0);
-    const std::string hidden = ",idModulo,idSubKey,Sql,Rotture,Configurazione,Sistema,";
-    int nome = grid->FixedCols();
-    for (int f = 0; f < moduli->GetFieldColumn("Nome"); ++f)
-        if (hidden.find("," + moduli->GetFieldName(f).ToStd() + ",") == std::string::npos) ++nome;
+    const int nome = ColonnaNome(*grid, *moduli);
     script.shots = "inserimento-non-scritto";
     // No to the question of the key typed, and to that of the text taken.
     script.answers = {IDNO, IDNO};

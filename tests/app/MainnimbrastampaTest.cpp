@@ -3,11 +3,14 @@
 // draws, moves, duplicates and deletes module cells on the preview, with
 // the module commands.
 #include "app/Clsstampabollettini.h"
+#include "app/Clsstampabollettinipostali.h"
+#include "app/Clsstampariparto.h"
 #include "app/Cornice.h"
 #include "app/Mainnimbra.h"
 #include "app/Paginastampe.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
+#include "components/controls/Fieldtext.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvanedit.h"
@@ -49,6 +52,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -317,6 +321,127 @@ TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportio
               0u)
         << w->Stampe().NessunaStampa().Str();
     EXPECT_TRUE(asked.boxes.empty());
+}
+
+// The commands the window offers on the print page: every action of its
+// menus and of its tool bars, as the rows that build them list them.
+std::vector<std::string> ComandiDelMenu() {
+    std::vector<std::string> comandi;
+    const auto aggiungi = [&](const std::string& elenco) {
+        std::size_t at = 0;
+        while (at <= elenco.size()) {
+            const std::size_t end = std::min(elenco.find(',', at), elenco.size());
+            std::string item = elenco.substr(at, end - at);
+            item = item.substr(0, item.find(':'));
+            if (item != "-" && !item.empty() && item != "barStato" &&
+                std::find(comandi.begin(), comandi.end(), item) == comandi.end())
+                comandi.push_back(item);
+            at = end + 1;
+        }
+    };
+#define NIMBRA_MENU(caption, items) aggiungi(items);
+#include "app/righe/Menu.def"
+#undef NIMBRA_MENU
+#define NIMBRA_TOOLBUTTON(bar, button, action) aggiungi(action);
+#include "app/righe/Pulsanti.def"
+#undef NIMBRA_TOOLBUTTON
+    return comandi;
+}
+
+// The preview shows the print of the template the list highlights, for the
+// bill the window stands on, after every command of the window: before,
+// "Esporta modulo...", another archive opened or a new one refused moved
+// the list to its first template under the print of the one chosen, and
+// "Stampa su PDF" wrote it under the other's name.
+TEST_F(PaginaStampe, ThePreviewIsOfTheHighlightedTemplateAfterEveryCommand) {
+    testsupport::OpenerRecorder opener(File("opener"));
+    Stampe();
+    const auto comeScelto = [&](const std::string& dopo) {
+        SCOPED_TRACE("after " + dopo);
+        clsStampa* stampa = w->Stampe().StampaCorrente;
+        ASSERT_NE(stampa, nullptr);
+        EXPECT_TRUE(w->Stampe().NessunaStampa().IsEmpty()) << w->Stampe().NessunaStampa().Str();
+        EXPECT_EQ(stampa->IdModulo(), moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField))
+            << moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd();
+        const clsRiparto* riparto = nullptr;
+        if (auto* t = dynamic_cast<clsStampaRiparto*>(stampa)) riparto = &t->Riparto();
+        if (auto* b = dynamic_cast<clsStampaBollettini*>(stampa)) riparto = &b->Riparto();
+        if (auto* p = dynamic_cast<clsStampaBollettiniPostali*>(stampa)) riparto = &p->Riparto();
+        ASSERT_NE(riparto, nullptr);
+        EXPECT_EQ(riparto->idRiparto, riparti->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField));
+        EXPECT_EQ(riparto->idCondominio, w->cornice->CondominioScelto());
+    };
+    // Questions answered No, dialogs cancelled: each command acts as far as
+    // it can without the person.
+    asked.answer = [](const TModalRequest& r) {
+        const unsigned buttons = r.Flags & 0xF;
+        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : MessageBoxDefault(r.Flags);
+    };
+    // Those that reach outside the program (the remote assistance, the
+    // program's update) show nothing of the page.
+    const std::vector<std::string> fuori = {"actAssistenzaRemota", "actAggiornaNimbra"};
+    for (const std::string& comando : ComandiDelMenu()) {
+        if (std::find(fuori.begin(), fuori.end(), comando) != fuori.end()) continue;
+        Scegli("Tabella di riparto");
+        // The ones that move the list when they write or read a file.
+        asked.saveAs = comando == "actEsportaModulo" ? File("moduli.mom") : std::string();
+        w->Find<TAction>(comando.c_str())->Execute();
+        // One that showed another page builds on the print page when it is
+        // shown again.
+        if (w->cornice->PaginaAttiva() != w->tbsStampe) w->cornice->MostraScheda(w->tbsStampe);
+        comeScelto(comando);
+    }
+    asked.saveAs.clear();
+
+    // A new archive refused (its folder is a file) reopens the one open.
+    testsupport::WriteWholeFile(File("cartella"), "un file");
+    Scegli("Tabella di riparto");
+    asked.saveAs = File("cartella") + "/nuovo.dat";
+    w->Find<TAction>("actNuovo")->Execute();
+    asked.saveAs.clear();
+    comeScelto("a new archive refused");
+
+    // Another archive: its own condominium on the slips, not the last one's.
+    std::filesystem::copy_file(File("riparti.dat"), File("altro.dat"));
+    archive.SetArchive(File("altro.dat").c_str());
+    archive.SetConnected(true);
+    ASSERT_EQ(archive.SqlExecute("update Condomini set Nome='Condominio Borea' where idCondominio=1"), 1);
+    ASSERT_TRUE(archive.Save(false));
+    archive.SetConnected(false);
+    Scegli("Bollettini generici");
+    const auto sulleStampe = [&](const std::string& cercato) {
+        for (int r = 0; r < w->Stampe().grdPrint->GetRows(); ++r)
+            for (const std::string& text : apptest::Testi(*w->Stampe().grdPrint, r))
+                if (text.find(cercato) != std::string::npos) return true;
+        auto* libere = w->Stampe().grdPrint->FreeCells(1);
+        for (int i = 0; libere && i < libere->Count(); ++i)
+            if (libere->Get(i)->Text.ToStd().find(cercato) != std::string::npos) return true;
+        return false;
+    };
+    ASSERT_TRUE(sulleStampe("Aurora"));
+    asked.open = File("altro.dat");
+    w->Find<TAction>("actCarica")->Execute();
+    asked.open.clear();
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), File("altro.dat"));
+    comeScelto("another archive opened");
+    EXPECT_TRUE(sulleStampe("Borea"));
+    EXPECT_FALSE(sulleStampe("Aurora"));
+
+    // Another condominium chosen by whatever way: the next command shows it,
+    // and a print sent before any command is built for it first.
+    w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
+    w->cornice->Comando([] {});
+    EXPECT_EQ(w->Stampe().StampaCorrente, nullptr);
+    EXPECT_EQ(w->Stampe().NessunaStampa().Str(), "Il condominio Vuoto non ha riparti da stampare.");
+    w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
+    riparti->First();
+    asked.boxes.clear();
+    asked.saveAs = File("borea.pdf");
+    w->Stampe().actPDFExecute(nullptr);
+    asked.saveAs.clear();
+    comeScelto("another condominium, then \"Stampa su PDF\"");
+    EXPECT_TRUE(sulleStampe("Borea"));
+    EXPECT_TRUE(std::filesystem::exists(File("borea.pdf")));
 }
 
 TEST_F(PaginaStampe, ThePagesAreNumberedInTheStatusBarAndTheToolBarMovesThem) {
@@ -1180,18 +1305,39 @@ TEST_F(PaginaStampe, ACancelledNameDuplicatesNoModule) {
         EXPECT_EQ(Righe(copia), 0);
         EXPECT_EQ(moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField), current);
     }
-    // A name emptied, or left blank, and OK: no template without a name, as
-    // the parameter's box makes none. Before, a template with no name came.
-    for (const char* nome : {"", "   "}) {
-        SCOPED_TRACE(std::string("\"") + nome + "\"");
-        apptest::Passi passi({apptest::Bottone("S\xC3\xAC", nullptr), [nome](QWidget* modal) {
-                                  auto* box = qobject_cast<QInputDialog*>(modal);
-                                  ASSERT_NE(box, nullptr);
-                                  box->setTextValue(QString::fromLatin1(nome));
-                                  QTimer::singleShot(0, box, [box] { box->accept(); });
-                              }});
+    // The box's words come as UTF-8. A name emptied, left blank or another
+    // template's, and OK: said, and
+    // the name box again, for another name; Annulla there makes nothing.
+    // Before, an empty name ended the command silently, and one in use made
+    // a second template of that name.
+    struct Rifiutato {
+        const char* nome;
+        std::string detto;
+    };
+    const std::string vuoto = "Scrivi un nome: un modulo di stampa si riconosce dal suo nome.";
+    for (const Rifiutato& r : {Rifiutato{"", vuoto}, Rifiutato{"   ", vuoto},
+                               Rifiutato{"Bollettini postali",
+                                         "Scrivi un nome che nessun altro modulo di stampa ha: "
+                                         "\"Bollettini postali\" c'\xC3\xA8 gi\xC3\xA0."},
+                               // Names are told apart ignoring case.
+                               Rifiutato{"  bollettini GENERICI ",
+                                         "Scrivi un nome che nessun altro modulo di stampa ha: "
+                                         "\"bollettini GENERICI\" c'\xC3\xA8 gi\xC3\xA0."}}) {
+        SCOPED_TRACE(std::string("\"") + r.nome + "\"");
+        const auto scrivi = [](const char* nome) {
+            return [nome](QWidget* modal) {
+                auto* box = qobject_cast<QInputDialog*>(modal);
+                ASSERT_NE(box, nullptr);
+                box->setTextValue(QString::fromLatin1(nome));
+                QTimer::singleShot(0, box, [box] { box->accept(); });
+            };
+        };
+        std::vector<std::string> said;
+        apptest::Passi passi({apptest::Bottone("S\xC3\xAC", nullptr), scrivi(r.nome),
+                              apptest::Bottone("OK", &said), apptest::Bottone("Annulla", nullptr)});
         w->Find<TAction>("actDuplicaModulo")->Execute();
         EXPECT_TRUE(passi.Finiti());
+        EXPECT_EQ(said, (std::vector<std::string>{r.detto}));
         EXPECT_EQ(Righe("select * from ZSYSMODULI"), modules);
         EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), cells);
         EXPECT_EQ(moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField), current);
@@ -1204,6 +1350,45 @@ TEST_F(PaginaStampe, ACancelledNameDuplicatesNoModule) {
     EXPECT_TRUE(passi.Finiti());
     EXPECT_EQ(Righe(copia), 1);
     EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), cells + itsCells);
+}
+
+// A template's name is its own on every path that writes it: typed in the
+// list's editor or in any field, pasted or read as a line, on any row; a
+// template keeps its own name, re-cased too. Before, a name typed over
+// another template's was taken.
+TEST_F(PaginaStampe, ANameAnotherTemplateHasIsRefusedOnEveryRow) {
+    Stampe();
+    const int nome = moduli->GetFieldColumn("Nome");
+    struct Caso {
+        const char* riga;
+        const char* scritto;
+        bool preso;
+    };
+    const Caso casi[] = {
+        {"Tabella di riparto", "Bollettini postali", false},
+        {"Tabella di riparto", "  bollettini POSTALI", false},
+        {"Bollettini postali", "Tabella di riparto", false},
+        {"Tabella di riparto", "Tabella di riparto", true},
+        {"Tabella di riparto", "TABELLA DI RIPARTO", true},
+        {"Tabella di riparto", "Tabella nuova", true},
+        {"Bollettini generici", "Bollettini postali (2)", true},
+        {"Tabella di riparto", "", false},
+        {"Tabella di riparto", "   ", false},
+    };
+    for (const Caso& c : casi)
+        for (const auto from : {TZorvanDataSet::TTextFrom::Typed, TZorvanDataSet::TTextFrom::Line}) {
+            SCOPED_TRACE(std::string(c.riga) + " <- \"" + c.scritto + "\"" +
+                         (from == TZorvanDataSet::TTextFrom::Line ? " (line)" : " (typed)"));
+            // The row written need not be the current one (a paste of lines).
+            moduli->First();
+            const int riga = moduli->FindRowByStrName("Nome", c.riga, TZorvanDataSet::dsFindFirst);
+            ASSERT_GE(riga, 0);
+            moduli->First();
+            const TZorvanDataSet::TFieldText judged = JudgeFieldText(
+                *moduli, nome, c.scritto, {.from = from, .rowValue = moduli->ValuesAt(riga)});
+            EXPECT_EQ(judged.accepted, c.preso) << judged.refusal.Str();
+        }
+
 }
 
 TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
@@ -1241,7 +1426,9 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO where idModulo=" + std::to_string(copy)),
               itsCells);
 
-    // Export writes every module; importing twice adds them twice.
+    // Export writes every module; importing twice adds them twice, each
+    // time under free names, and says which. Before, every template came
+    // again under the same name and the import said only "Fatto!".
     asked.boxes.clear();
     asked.saveAs = File("moduli.mom");
     w->Find<TAction>("actEsportaModulo")->Execute();
@@ -1251,21 +1438,50 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
                                         " moduli di stampa nel file " + File("moduli.mom") + "."}));
     ASSERT_TRUE(std::filesystem::exists(File("moduli.mom")));
     asked.open = File("moduli.mom");
+    const std::string portati = "Ho importato 4 moduli di stampa: Tabella di riparto, Bollettini "
+                                "generici, Bollettini postali e Bollettini postali (2).\n\nCon un "
+                                "nome che c'era gi\xE0, ora si chiamano ";
+    asked.boxes.clear();
     w->Find<TAction>("actImportaModulo")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{
+                               portati + "Tabella di riparto (2), Bollettini generici (2), "
+                                         "Bollettini postali (3) e Bollettini postali (4)."}));
+    asked.boxes.clear();
     w->Find<TAction>("actImportaModulo")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{
+                               portati + "Tabella di riparto (3), Bollettini generici (3), "
+                                         "Bollettini postali (5) e Bollettini postali (6)."}));
     EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
     EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), 3 * (cells + itsCells));
-    EXPECT_EQ(Righe("select * from ZSYSMODULI where Nome='Bollettini postali (2)'"), 3);
-    // The cells follow the new ids: each copy of the duplicate holds its cells.
-    TZorvanDataSet copies(nullptr);
-    copies.SetName("copie");
-    copies.SetZorvanArchive(w->archivio);
-    copies.SetSql("select idModulo from ZSYSMODULI where Nome='Bollettini postali (2)'");
-    copies.Reload(true);
-    for (int r = 0; r < copies.GetRowCount(); ++r)
+    // No two templates share a name, and each copy of the duplicate holds
+    // its cells: the cells follow the new ids.
+    for (const char* nome : {"Bollettini postali (2)", "Bollettini postali (4)", "Bollettini postali (6)"}) {
+        SCOPED_TRACE(nome);
+        const std::string dove = std::string(" where Nome='") + nome + "'";
+        ASSERT_EQ(Righe("select * from ZSYSMODULI" + dove), 1);
         EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO where idModulo=" +
-                        std::to_string(copies.GetIntFieldByName("idModulo", r, kPlainField))),
+                        std::to_string(Conta("select idModulo from ZSYSMODULI" + dove))),
                   itsCells);
+    }
+    TZorvanDataSet tutti(nullptr);
+    tutti.SetName("tutti");
+    tutti.SetZorvanArchive(w->archivio);
+    tutti.SetSql("select Nome from ZSYSMODULI");
+    tutti.Reload(true);
+    std::set<std::string> nomi;
+    for (int r = 0; r < tutti.GetRowCount(); ++r)
+        EXPECT_TRUE(nomi.insert(tutti.GetTextFieldByName("Nome", r, kPlainField).ToStd()).second)
+            << tutti.GetTextFieldByName("Nome", r, kPlainField).ToStd();
+
+    // An archive file with no template (one of tariffs): said, nothing added.
+    ASSERT_TRUE(w->archivio->ExportArchive(File("tariffe.mom").c_str(), "Tariffe,Voci,Usi"));
+    asked.boxes.clear();
+    asked.open = File("tariffe.mom");
+    w->Find<TAction>("actImportaModulo")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non ho importato nulla: il file " +
+                                                     File("tariffe.mom") +
+                                                     " non ha moduli di stampa."}));
+    EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
 
     // A file that is no archive: told, nothing added.
     asked.boxes.clear();

@@ -65,8 +65,8 @@ TEST_F(UnisciCopia, IsMergedOnlyAfterAQuestionThatSaysWhatItWouldAdd) {
 }
 
 // Yes merges; the uses of one name are then offered to be merged, and the
-// answer decides whether each name keeps one use or two. The tariffs
-// brought in are told apart by name, as loaded tariffs are.
+// answer decides whether each name keeps one use or two. The tariffs and
+// print templates brought in are told apart by name, as loaded tariffs are.
 TEST_F(UnisciCopia, AfterTheMergeTheUsesOfOneNameAreOfferedToBeMerged) {
     script.shots = "unisci-accorpa";
     const Rows usi = Column("select idUso from Usi");
@@ -81,12 +81,12 @@ TEST_F(UnisciCopia, AfterTheMergeTheUsesOfOneNameAreOfferedToBeMerged) {
         // before, the summary did not say which.
         {"uses kept apart", IDNO, 16,
          "Aggiunti: 1 condominio, 5 persone, 3 interni, 1 lettura, 3 tariffe, 10 voci, 8 usi, 3 "
-         "moduli.\n\nCon un nome che c'era gi\xE0, ora si chiamano Acqua (2), Cinque voci (2) "
-         "e Usi (2)."},
+         "moduli.\n\nCon un nome che c'era gi\xE0, ora si chiamano Acqua (2), Cinque voci (2), "
+         "Usi (2), Tabella di riparto (2), Bollettini generici (2) e Bollettini postali (2)."},
         {"uses merged", IDYES, 8,
          "Aggiunti: 1 condominio, 5 persone, 3 interni, 1 lettura, 3 tariffe, 10 voci, 3 "
-         "moduli.\n\nCon un nome che c'era gi\xE0, ora si chiamano Acqua (2), Cinque voci (2) "
-         "e Usi (2)."},
+         "moduli.\n\nCon un nome che c'era gi\xE0, ora si chiamano Acqua (2), Cinque voci (2), "
+         "Usi (2), Tabella di riparto (2), Bollettini generici (2) e Bollettini postali (2)."},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.what);
@@ -119,6 +119,12 @@ TEST_F(UnisciCopia, AfterTheMergeTheUsesOfOneNameAreOfferedToBeMerged) {
         const Rows tariffe = Column("select Nome,idTariffa from Tariffe order by idTariffa");
         EXPECT_EQ(tariffe,
                   (Rows{"Acqua", "Cinque voci", "Usi", "Acqua (2)", "Cinque voci (2)", "Usi (2)"}));
+        // So are the print templates: no two of one name. Before, the
+        // merged ones kept the names of those there were.
+        EXPECT_EQ(Column("select Nome,idModulo from ZSYSMODULI order by idModulo"),
+                  (Rows{"Tabella di riparto", "Bollettini generici", "Bollettini postali",
+                        "Tabella di riparto (2)", "Bollettini generici (2)",
+                        "Bollettini postali (2)"}));
         if (c.accorpa == IDYES) {
             // The merged units and items point at the uses there were.
             for (const char* sql : {"select idUso from Interni", "select idUso from Voci"})
@@ -220,7 +226,8 @@ TEST_F(UnisciParziale, RowsWhoseParentTheFileDoesNotBringAreLeftOutAndCounted) {
     EXPECT_EQ(script.messages.back(),
               "Aggiunti: 1 condominio, 5 persone, 3 interni, 2 letture, 3 tariffe, 10 voci, 8 "
               "usi, 3 moduli.\n\nCon un nome che c'era gi\xE0, ora si chiamano Acqua (2), Cinque "
-              "voci (2) e Usi (2).\n\n2 rate senza il loro riparto non sono state unite.");
+              "voci (2), Usi (2), Tabella di riparto (2), Bollettini generici (2) e Bollettini "
+              "postali (2).\n\n2 rate senza il loro riparto non sono state unite.");
     EXPECT_EQ(Count("select * from Rate where idRiparto=1"), 2);
     EXPECT_EQ(Count("select * from Rate"), 2);
 }
