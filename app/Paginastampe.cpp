@@ -625,7 +625,9 @@ void PaginaStampe::actImpostaStampanteExecute(TObject*) {
 }
 
 void PaginaStampe::actStampaExecute(TObject*) {
-    if (cornice_.PaginaAttiva() != Foglio() || !StampaPronta()) return;
+    // The print is the one the page Stampe shows: from another page, there first.
+    if (cornice_.PaginaAttiva() != Foglio()) cornice_.MostraScheda(Foglio());
+    if (!StampaPronta()) return;
     clsMouseWait wait;
     prnt->SetOptions(TPrintDialogOptions{poPageNums, poWarning});
     prnt->SetFromPage(1);
@@ -731,7 +733,9 @@ void PaginaStampe::CopiaNegliAppunti() {
 }
 
 void PaginaStampe::actCopiaStampaExecute(TObject*) {
-    if (cornice_.PaginaAttiva() != Foglio() || !StampaPronta()) return;
+    // The print is the one the page Stampe shows: from another page, there first.
+    if (cornice_.PaginaAttiva() != Foglio()) cornice_.MostraScheda(Foglio());
+    if (!StampaPronta()) return;
     clsMouseWait wait;
     if (Chiedi("Copio la stampa negli appunti?")) grdPrint->CopyToClipBoard();
 }
