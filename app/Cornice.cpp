@@ -380,10 +380,9 @@ void Cornice::FuocoNelModulo() {
     }
 }
 
-AnsiString Cornice::TestoStato(const quilbase::clsString& immagine,
-                                      const quilbase::clsString& barre) {
+AnsiString Cornice::TestoStato(const quilbase::clsString& immagine, const AnsiString& celle) {
     if (!immagine.IsEmpty()) return "Manca l'immagine: " + ToAnsi(immagine) + ".";
-    if (!barre.IsEmpty()) return "Codice a barre non disegnato: " + ToAnsi(barre) + ".";
+    if (!celle.IsEmpty()) return celle;
     return "Nimbra " + ProgramVersion(true);
 }
 

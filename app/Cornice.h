@@ -152,10 +152,11 @@ public:
     // What the status panel says.
     AnsiString Stato(int panel) const;
     // What the first status panel says: why a picture of the print on the
-    // preview is missing, when one is, else why a bar code cell draws no
-    // bars, else the program and its version.
+    // preview is missing, when one is, else what the print says of its
+    // cells (a sentence: one left out of its pages, one written otherwise),
+    // else the program and its version.
     static AnsiString TestoStato(const quilbase::clsString& immagine = quilbase::clsString(),
-                                 const quilbase::clsString& barre = quilbase::clsString());
+                                 const AnsiString& celle = AnsiString());
     // The room of the status panels as designed, in pixels.
     static std::vector<int> LarghezzePannelli();
 

@@ -39,6 +39,7 @@
 #include "platform/vcl/gui/Menus.h"
 #include "platform/vcl/gui/Printers.h"
 #include "platform/vcl/gui/Scrollbar.h"
+#include "print/Clsstampamodulo.h"
 #include "print/Pagesink.h"
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
@@ -182,22 +183,30 @@ const quilbase::clsStrings* PrimoInsieme(clsStampa* stampa) {
     return sets->GetValue(0);
 }
 
-// The room a template cell has on the preview's sheet, in dmm: a cell's X
-// and Y start from the corner of the left and top margins, and it may reach
-// into the right and bottom ones (the default slips' last frame does), never
-// past the sheet as it lies.
+// The room a template cell has on the preview's page, in dmm, as the
+// template print places it (clsStampaModulo::CellRoom): from the corner of
+// the left and top margins, into the right and bottom ones (the default
+// slips' last frame reaches there), never past the sheet as it lies, and
+// down a page of several slips, within the cell's slip.
 struct Spazio {
     int larghezza, altezza;
+    // Down the page the room is the slip's.
+    bool schede;
 };
 
 Spazio SpazioDellaPagina(const TQuilGrid& g) {
-    return {std::max(0, g.RealPageWidth() - g.PageLeftMargin()),
-            std::max(0, g.RealPageHeight() - g.PageTopMargin())};
+    const clsStampaModulo::Room room = clsStampaModulo::CellRoom(g);
+    return {room.width, room.height, room.banded};
 }
 
-// How far the sheet goes, from where: "dal margine sinistro, ".
-clsString Dal(bool orizzontale) {
-    return orizzontale ? "dal margine sinistro, " : "dal margine superiore, ";
+// Where a cell's room along one side ends, for a sentence, inside it or out
+// of it: "nel foglio (dal margine sinistro, ", "dalla sua scheda (dal suo
+// inizio, ".
+clsString Confine(const Spazio& spazio, bool orizzontale, bool dentro) {
+    if (!orizzontale && spazio.schede)
+        return dentro ? "nella sua scheda (dal suo inizio, " : "dalla sua scheda (dal suo inizio, ";
+    return clsString(dentro ? "nel foglio (" : "dal foglio (") +
+           (orizzontale ? "dal margine sinistro, " : "dal margine superiore, ");
 }
 
 // A position along one side that keeps a cell of that size on the page;
@@ -225,7 +234,8 @@ clsString FuoriPagina(PaginaStampe& f, const std::string& campo, const clsString
     const clsString cella = posizione ? clsString(orizzontale ? "larga " : "alta ") + limite(resto)
                                       : clsString("a ") + altro + " " + limite(resto);
     return "un numero da 0 a " + limite(std::max(0, lato - resto)) + ", perch\xE9 la cella, " +
-           cella + ", resti nel foglio (" + Dal(orizzontale) + limite(lato) + " decimi di mm)";
+           cella + ", resti " + Confine(spazio, orizzontale, true) + limite(lato) +
+           " decimi di mm)";
 }
 
 // A point of the preview on the step's grid: in tenths of a millimetre, cut
@@ -583,12 +593,18 @@ void PaginaStampe::MostraAnteprima() {
     // same words).
     // So is a bar code cell that draws no bars: its text holds what Code 39
     // has not, or the cell has no room for them.
+    // So is a cell the sheet's edge cuts. A bar code that writes small
+    // letters as capitals is drawn, and said when nothing is missing.
     const clsString immagine = grdPrint->PictureFailure();
-    ScriviStatoStampa(immagine, immagine.IsEmpty() ? grdPrint->BarCodeFailure() : clsString());
+    AnsiString celle = FirstToken(CelleLasciateFuori(), '\n');
+    if (const clsString maiuscole = grdPrint->BarCodeCapitals();
+        celle.IsEmpty() && !maiuscole.IsEmpty())
+        celle = "Codice a barre in maiuscole: " + ToAnsi(maiuscole) + ".";
+    ScriviStatoStampa(immagine, immagine.IsEmpty() ? celle : AnsiString());
 }
 
-void PaginaStampe::ScriviStatoStampa(const clsString& immagine, const clsString& barre) {
-    const AnsiString testo = cornice_.TestoStato(immagine, barre);
+void PaginaStampe::ScriviStatoStampa(const clsString& immagine, const AnsiString& celle) {
+    const AnsiString testo = cornice_.TestoStato(immagine, celle);
     if (cornice_.Stato(0) != testo) cornice_.ScriviStato(testo, 0);
 }
 
@@ -602,6 +618,23 @@ PaginaStampe::Soggetto PaginaStampe::Scelto() const {
 
 void PaginaStampe::Allinea() {
     if (cornice_.PaginaAttiva() == Foglio() && costruita_ != Scelto()) CreaStampa();
+}
+
+AnsiString PaginaStampe::CelleLasciateFuori() {
+    AnsiString detto;
+    for (const TQuilGrid::TLeftOut& fuori : grdPrint->LeftOut()) {
+        const char* cosa = fuori.kind == TQuilGrid::TLeftOut::kBarCode
+                               ? "Codice a barre non disegnato: "
+                               : "Cella tagliata: ";
+        AnsiString frase = cosa + ToAnsi(fuori.why) + ".";
+        if (fuori.others > 0)
+            frase += " Come questa, " +
+                     (fuori.others == 1 ? AnsiString("un'altra cella")
+                                        : "altre " + Quanti(fuori.others) + " celle") +
+                     ".";
+        detto += (detto.IsEmpty() ? "" : "\n") + frase;
+    }
+    return detto;
 }
 
 bool PaginaStampe::StampaPronta() {
@@ -659,7 +692,9 @@ void PaginaStampe::actImpostaStampanteExecute(TObject*) {
 }
 
 void PaginaStampe::actStampaExecute(TObject*) {
-    if (cornice_.PaginaAttiva() != Foglio() || !StampaPronta()) return;
+    // The print is the one the page Stampe shows: from another page, there first.
+    if (cornice_.PaginaAttiva() != Foglio()) cornice_.MostraScheda(Foglio());
+    if (!StampaPronta()) return;
     clsMouseWait wait;
     prnt->SetOptions(TPrintDialogOptions{poPageNums, poWarning});
     prnt->SetFromPage(1);
@@ -694,8 +729,14 @@ void PaginaStampe::actStampaExecute(TObject*) {
         AvvisaStampaFallita("Non riesco a stampare", AnsiString(), motivo);
         return;
     }
-    // A print that went to a file rather than to paper says where it is.
-    if (!file.IsEmpty()) AppInformation("Ho scritto la stampa nel file " + file + ".");
+    // A print that went to a file rather than to paper says where it is;
+    // one that left cells out says which.
+    const AnsiString dove = file.IsEmpty() ? AnsiString("Ho mandato la stampa alla stampante")
+                                           : "Ho scritto la stampa nel file " + file;
+    if (const AnsiString fuori = CelleLasciateFuori(); !fuori.IsEmpty())
+        AppWarning(dove + ", ma senza queste celle:\n\n" + fuori, Application->Title());
+    else if (!file.IsEmpty())
+        AppInformation(dove + ".");
 }
 
 void PaginaStampe::actPDFExecute(TObject*) {
@@ -727,6 +768,11 @@ void PaginaStampe::actPDFExecute(TObject*) {
         dlgSavePDF_->SetFileName(ultimo);
         return;
     }
+    // A file short of cells says which before it is opened.
+    if (const AnsiString fuori = CelleLasciateFuori(); !fuori.IsEmpty())
+        AppWarning("Ho scritto il file PDF " + pdf->FileName() + ", ma senza queste celle:\n\n" +
+                       fuori,
+                   Application->Title());
     if (!ShellOpen(pdf->FileName()))
         AppInformation("Ho scritto il file PDF " + pdf->FileName() +
                            ", ma non riesco ad aprirlo: nessun programma per i PDF.",
@@ -765,7 +811,9 @@ void PaginaStampe::CopiaNegliAppunti() {
 }
 
 void PaginaStampe::actCopiaStampaExecute(TObject*) {
-    if (cornice_.PaginaAttiva() != Foglio() || !StampaPronta()) return;
+    // The print is the one the page Stampe shows: from another page, there first.
+    if (cornice_.PaginaAttiva() != Foglio()) cornice_.MostraScheda(Foglio());
+    if (!StampaPronta()) return;
     clsMouseWait wait;
     if (Chiedi("Copio la stampa negli appunti?")) grdPrint->CopyToClipBoard();
 }
@@ -804,7 +852,13 @@ void PaginaStampe::ModificaStile(TQuilStyle* style) {
     // Only "Salva" keeps what the dialog changed: closed any other way it
     // has given the style and the page back, and the preview shows them as
     // they were. What the dialog raises goes on to the event loop.
-    if (!frmStyle->Modifica(grdPrint, style)) {
+    // A template's page keeps its cells on it: one that would leave them
+    // out is not saved.
+    auto* modulo = dynamic_cast<clsStampaModulo*>(StampaCorrente);
+    const TfrmStyle::TControlloPagina controllo =
+        modulo ? TfrmStyle::TControlloPagina([modulo] { return modulo->PageRefusal(); })
+               : TfrmStyle::TControlloPagina();
+    if (!frmStyle->Modifica(grdPrint, style, controllo)) {
         grdPrint->Invalidate();
         return;
     }
@@ -935,7 +989,15 @@ void PaginaStampe::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x, i
             const int top = std::clamp(y0, 0, spazio.altezza);
             const int width = std::min(x0 + w, spazio.larghezza) - left;
             const int height = std::min(y0 + h, spazio.altezza) - top;
-            if (width > 2 && height > 2 && celle->NewDataRow({.move = true}) >= 0) {
+            // Drawn wholly past the page or its slip, nothing of it would
+            // print: it is not made, and the person hears why.
+            if (w > 2 && h > 2 && (width <= 2 || height <= 2)) {
+                const bool orizzontale = width <= 2;
+                AppWarning("Non disegno la cella: cadrebbe fuori " +
+                           ToAnsi(Confine(spazio, orizzontale, false)) +
+                           Numero(orizzontale ? spazio.larghezza : spazio.altezza) +
+                           " decimi di mm).");
+            } else if (width > 2 && height > 2 && celle->NewDataRow({.move = true}) >= 0) {
                 // A cell whose place the archive refuses is told and goes.
                 if (Scrivi(*celle, "X", left) && Scrivi(*celle, "Y", top) &&
                     Scrivi(*celle, "W", width) && Scrivi(*celle, "H", height) &&
@@ -1041,8 +1103,9 @@ void PaginaStampe::cmnDuplicaCellaSottoClick(TObject* sender) {
         const int da = celle->GetIntFieldByName(posizione, kCurrentRow, kPlainField) + segno * m;
         if (da < 0 || da + m > lato) {
             AppWarning(AnsiString("Non duplico la cella: la copia andrebbe da ") + posizione + " " +
-                       Numero(da) + " a " + Numero(da + m) + " e uscirebbe dal foglio (" +
-                       ToAnsi(Dal(!verticale)) + Numero(lato) + " decimi di mm).");
+                       Numero(da) + " a " + Numero(da + m) + " e uscirebbe " +
+                       ToAnsi(Confine(spazio, !verticale, false)) + Numero(lato) +
+                       " decimi di mm).");
             return;
         }
     }

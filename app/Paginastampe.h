@@ -12,7 +12,11 @@
 //      sheet cannot be drawn (too large, margins that leave no room), the
 //      preview is hidden behind one line saying why (NessunaStampa), and
 //      printing, PDF and copying the print refuse with that line. A print
-//      on paper or to PDF that does not come out whole says why.
+//      on paper or to PDF that does not come out whole says why; one that
+//      leaves cells out of its pages (a bar code it cannot draw, a cell the
+//      sheet's edge cuts) says which, as the preview's status line does.
+//   4. A template's page keeps its cells on it: the style dialog does not
+//      save a page that would leave a cell off the sheet or out of its slip.
 //   2. The page owns StampaCorrente: its destructor deletes it.
 //   3. The print is built only while the page is shown, once after the
 //      frame read the rows again (Cornice::DopoRilettura), and never while a
@@ -171,10 +175,14 @@ private:
     // The preview again, over the print just built.
     void MostraAnteprima();
     // The first status panel over the print shown: why its picture is
-    // missing, why a bar code cell draws no bars, or the program again
+    // missing, what the print says of its cells, or the program again
     // (TestoStato).
     void ScriviStatoStampa(const quilbase::clsString& immagine,
-                           const quilbase::clsString& barre = quilbase::clsString());
+                           const AnsiString& celle = AnsiString());
+    // The cells the print shown leaves out of its pages (a bar code it
+    // cannot draw, a cell the sheet's edge cuts), a sentence each kind,
+    // for the command that printed it to say; empty when none.
+    AnsiString CelleLasciateFuori();
     // True when there is a print to send on; else says why no print is shown.
     bool StampaPronta();
     // The style dialog over the preview and the print's style, whatever

@@ -219,8 +219,9 @@ TfrmStyle::~TfrmStyle() {
 
 // --- Loading ------------------------------------------------------------------------
 
-bool TfrmStyle::Modifica(TQuilPrinter* printer, TQuilStyle* style) {
+bool TfrmStyle::Modifica(TQuilPrinter* printer, TQuilStyle* style, TControlloPagina controllo) {
     if (!printer || !style) return false;
+    controllo_ = std::move(controllo);
     // Taken before loading: loading writes the boxes' state back.
     prima_ = std::make_unique<Prima>();
     prima_->stile.AssignAll(*style);
@@ -245,11 +246,13 @@ bool TfrmStyle::Modifica(TQuilPrinter* printer, TQuilStyle* style) {
         Ripristina();
         Carica(nullptr, nullptr);
         prima_.reset();
+        controllo_ = nullptr;
         throw;
     }
     if (!salvato) Ripristina();
     Carica(nullptr, nullptr);
     prima_.reset();
+    controllo_ = nullptr;
     return salvato;
 }
 
@@ -394,9 +397,26 @@ void TfrmStyle::cmdSalvaClick(TObject*) {
             if (margine->CanFocus()) margine->SetFocus();
             return;
         }
+        // What the print places on the page must still fit it: tried on the
+        // printer, and given back when it does not.
+        int prima[std::size(kCampi)];
+        for (std::size_t i = 0; i < std::size(kCampi); ++i)
+            prima[i] = (printer_->*kCampi[i].get)();
+        const int orientamentoPrima = printer_->PageOrientation();
         for (std::size_t i = 0; i < std::size(kCampi); ++i)
             (printer_->*kCampi[i].set)(values[i]);
         printer_->SetPageOrientation(orizzontale ? 1 : 0);
+        if (const quilbase::clsString fuori = controllo_ ? controllo_() : quilbase::clsString();
+            !fuori.IsEmpty()) {
+            for (std::size_t i = 0; i < std::size(kCampi); ++i)
+                (printer_->*kCampi[i].set)(prima[i]);
+            printer_->SetPageOrientation(orientamentoPrima);
+            AppWarning("Non salvo la pagina: le celle del modulo non ci starebbero tutte.\n\n" +
+                           ToAnsi(fuori),
+                       "Stile");
+            pag->SetActivePageIndex(0);
+            return;
+        }
     }
     pag->SetActivePageIndex(1);
     SetModalResult(mrOk);

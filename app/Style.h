@@ -6,7 +6,8 @@
 // Only "Salva" keeps any of it: shown by Modifica, the dialog closed any
 // other way ("Annulla", Escape, the title bar's X) gives the style and the
 // printer back as they were when it opened. "Salva" takes the page only
-// when every field reads and the margins leave the page room.
+// when every field reads, the margins leave the page room and what the
+// print places on the page still fits it.
 //
 // Invariants:
 //   1. The printer and the style are never owned; with either null (before
@@ -28,8 +29,10 @@
 // too: names, captions, bounds, parents and handlers are there.
 #pragma once
 
+#include "QuilBase/Clsstring.h"
 #include "platform/vcl/gui/Forms.h"
 
+#include <functional>
 #include <memory>
 
 class TButton;
@@ -64,11 +67,16 @@ public:
     // The headings of the variables' grid.
     static constexpr const char* kColonneVariabili[] = {"Parametro", "Valore"};
 
+    // Why the page just written into the printer leaves out what the print
+    // places on it (a template's cells), in the words of a refusal; empty
+    // when it fits.
+    using TControlloPagina = std::function<quilbase::clsString()>;
     // Loads the dialog over the printer and the style and shows it; true when
     // "Salva" closed it. Closed any other way, or by an error, it gives back
     // the style, the page and the print variables as they were. The dialog
-    // lets go of both before it returns.
-    bool Modifica(TQuilPrinter* printer, TQuilStyle* style);
+    // lets go of both before it returns. "Salva" keeps a page only when
+    // controllo, when given, finds it fits.
+    bool Modifica(TQuilPrinter* printer, TQuilStyle* style, TControlloPagina controllo = {});
     void Carica(TQuilPrinter* printer, TQuilStyle* style);
     void CaricaPagina();
     void CaricaVariabili();
@@ -158,6 +166,8 @@ private:
 
     TQuilPrinter* printer_ = nullptr;
     TQuilStyle* style_ = nullptr;
+    // See Modifica.
+    TControlloPagina controllo_;
     std::unique_ptr<Prima> prima_;
 };
 

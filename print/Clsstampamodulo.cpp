@@ -1,5 +1,6 @@
 #include "print/Clsstampamodulo.h"
 
+#include "QuilBase/Numbertext.h"
 #include "QuilBase/Scopes.h"
 #include "components/data/Formulaletta.h"
 #include "components/data/Zorvanarchive.h"
@@ -45,6 +46,11 @@ private:
 // A position as the grid takes it: the nearest int.
 int Clamped(std::int64_t value) {
     return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// A length or a count within a sentence, grouped: "2.050".
+clsString Count(int value) {
+    return quilbase::KindText(quilbase::NumberKind::kCount, value);
 }
 
 // The archive's value of the formula; an evaluation error gives the empty text.
@@ -97,6 +103,105 @@ clsString clsStampaModulo::WhyUnreadable(TZorvanArchive& archive, const clsStrin
 }
 
 clsStampaModulo::~clsStampaModulo() = default;
+
+clsStampaModulo::Room clsStampaModulo::CellRoom(const TQuilPrinter& page) {
+    Room r;
+    r.width = std::max(0, page.RealPageWidth() - page.PageLeftMargin());
+    r.sheetHeight = std::max(0, page.RealPageHeight() - page.PageTopMargin());
+    r.height = r.sheetHeight;
+    const std::int64_t bands = page.PageVerticalBands(), band = page.PageVerticalBandDmm();
+    r.banded = bands > 1 && band > 0;
+    if (r.banded)
+        r.height = Clamped(std::clamp<std::int64_t>(
+            std::min(band, r.sheetHeight - (bands - 1) * band), 0, r.sheetHeight));
+    return r;
+}
+
+namespace {
+
+// A template cell as the person wrote it: its text, a quoted text without
+// its quotes; its place follows the name.
+clsString TemplateCellName(const clsString& testo) {
+    std::string t = testo.ToStd();
+    if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'' &&
+        t.find('\'', 1) == t.size() - 1)
+        t = t.substr(1, t.size() - 2);
+    constexpr std::size_t kLongest = 40;
+    if (t.size() > kLongest) t = t.substr(0, kLongest) + "...";
+    if (t.find_first_not_of(' ') == std::string::npos) return "senza testo";
+    return "\xAB" + clsString(t.c_str()) + "\xBB";
+}
+
+} // namespace
+
+clsString clsStampaModulo::PageRefusal() {
+    if (!Printer || !Archive || idModulo == 0) return clsString();
+    const Room room = CellRoom(*Printer);
+    const int bands = Printer->PageVerticalBands(), band = Printer->PageVerticalBandDmm();
+    // The first cell of each fault, and how many more have it.
+    struct Fault {
+        clsString first;
+        int others = -1;
+        void Add(const clsString& why) {
+            if (++others == 0) first = why;
+        }
+        clsString Said() const {
+            if (others < 0) return clsString();
+            return first + (others == 0 ? clsString(".")
+                                         : " (e altre " + Count(others) +
+                                               (others == 1 ? " cella)." : " celle)."));
+        }
+    } across, down;
+    int lowest = 0;
+    const int h = Archive->SqlQuery(
+        clsString("select * from ZSYSCELLEMODULO where idModulo=") + Decimal(idModulo), clsString());
+    if (h < 0) return clsString();
+    for (Archive->SqlFirst(h); !Archive->SqlEof(h); Archive->SqlNext(h)) {
+        const auto read = [&](const char* field) {
+            return Archive->SqlGetIntFieldByName(h, field, kPlainField);
+        };
+        const int x = read("X"), y = read("Y"), w = read("W"), height = read("H");
+        if (w <= 0 && height <= 0) continue;
+        const clsString name =
+            TemplateCellName(Archive->SqlGetTextFieldByName(h, "Testo", kPlainField));
+        if (x < 0 || std::int64_t(x) + w > room.width)
+            across.Add("La cella " + name + " (X " + Count(x) + ", larga " + Count(w) +
+                       ") uscirebbe dal foglio, che dal margine sinistro \xE8 largo " +
+                       Count(room.width) + " decimi di mm");
+        const std::int64_t bottom = std::int64_t(y) + height;
+        lowest = Clamped(std::max<std::int64_t>(lowest, bottom));
+        // In its band: the last band's place is said once, below.
+        const int within = room.banded ? band : room.sheetHeight;
+        if (y < 0 || bottom > within)
+            down.Add("La cella " + name + " (Y " + Count(y) + ", alta " + Count(height) + ") " +
+                     (room.banded ? "uscirebbe dalla sua scheda, alta " + Count(band)
+                                  : clsString("uscirebbe dal foglio, che dal margine superiore "
+                                              "\xE8 alto ") +
+                                        Count(room.sheetHeight)) +
+                     " decimi di mm");
+    }
+    quilbase::Quietly([&] { Archive->SqlClose(h); });
+    clsString why = across.Said();
+    const auto paragraph = [&why](const clsString& more) {
+        if (more.IsEmpty()) return;
+        why += (why.IsEmpty() ? "" : "\n\n") + more;
+    };
+    paragraph(down.Said());
+    // The bands of a page whose cells fit the band: the last that reaches
+    // past the sheet is cut on every page.
+    if (room.banded && lowest > 0 && lowest <= band &&
+        (std::int64_t(bands) - 1) * band + lowest > room.sheetHeight) {
+        const int fit =
+            lowest > room.sheetHeight ? 0 : (room.sheetHeight - lowest) / band + 1;
+        paragraph("La scheda " + Count(fit + 1) + " di ogni pagina uscirebbe dal foglio: "
+                  "dal margine superiore il foglio \xE8 alto " + Count(room.sheetHeight) +
+                  " decimi di mm e tiene " + Count(fit) + (fit == 1 ? " scheda" : " schede") +
+                  " delle " + Count(bands) + " a " + Count(band) +
+                  " decimi di mm l'una dall'altra, con le celle del modulo alte fino a " +
+                  Count(lowest) + ".");
+    }
+    return why;
+}
 
 bool clsStampaModulo::Print(int id) {
     if (!Printer) return false;

@@ -25,6 +25,8 @@
 #include <memory>
 #include <vector>
 
+class TQuilPrinter;
+
 class clsStampaModulo : public clsStampa {
 public:
     // Template key to the open cursor over its cells, owning its values.
@@ -48,6 +50,26 @@ public:
     static quilbase::clsString WhyUnreadable(TZorvanArchive& archive,
                                              const quilbase::clsStrings* band,
                                              const quilbase::clsString& text);
+    // The room a cell of a template has on the printer's page, in dmm from
+    // the corner of the left and top margins, where the print places it: a
+    // cell may reach into the right and bottom margins, never past the sheet
+    // as it lies. With more than one band a page (banded) a cell's room
+    // down is the band's: lower, it would lie in the next band's place on
+    // every band but the last, and be cut on the last, which starts
+    // PageVerticalBands - 1 bands down.
+    struct Room {
+        int width = 0, height = 0;
+        // The sheet's height from the top margin, whatever the bands.
+        int sheetHeight = 0;
+        bool banded = false;
+    };
+    static Room CellRoom(const TQuilPrinter& page);
+    // Why the template's cells do not all fit the attached grid's page as
+    // it is set now (CellRoom), naming the cells that would leave the sheet
+    // or their band and the first band that would leave the sheet, in the
+    // words of a refusal; empty when every cell fits, or without a grid,
+    // an archive or a template.
+    quilbase::clsString PageRefusal();
     // Draws the template's cells moved by (dx, dy + bandOffset); false when
     // that template is already being drawn by an outer call.
     bool PrintCells(CursorCache& cache, int idModulo, int dx, int dy, int bandOffset,

@@ -8,6 +8,7 @@
 #include "print/Quilgrid.h"
 #include "print/Quilstyle.h"
 #include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Clsbarcode.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 #include "win/Winkernel.h"
 
@@ -362,6 +363,14 @@ clsString GTableCell::BarCodeFault(TCanvas* canvas) {
               .bottomInset = m.padY,
               .barCodeFault = &fault});
     return fault;
+}
+
+clsString GTableCell::BarCodeCapitals() {
+    TQuilStyle* style = GetStyleP();
+    if (!style || !(style->Frame & kTsBarCode)) return clsString();
+    clsString fault, capitals;
+    Code39Text(Text, fault, &capitals);
+    return fault.IsEmpty() ? capitals : clsString();
 }
 
 void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page) {

@@ -166,6 +166,10 @@ public:
     // holds what Code 39 has not, or it has no room for them), as DrawAt
     // would draw it; empty when it draws them, or for another style.
     quilbase::clsString BarCodeFault(TCanvas* canvas);
+    // How a cell of a bar code style writes a text with small letters (as
+    // capitals, which Code 39 has alone); empty for one it writes as it
+    // stands, one it cannot write (BarCodeFault), or another style.
+    quilbase::clsString BarCodeCapitals();
 
     quilbase::clsString Text;
     int RowIndex = GTableUnset;

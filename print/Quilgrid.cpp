@@ -1,6 +1,7 @@
 #include "print/Quilgrid.h"
 
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Numbertext.h"
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -326,13 +328,67 @@ clsString TQuilGrid::PictureFailure() const {
     return clsString();
 }
 
-clsString TQuilGrid::BarCodeFailure() {
-    for (int list = 0; list < FFreeCells.Count(); ++list)
+namespace {
+
+// A free cell as a person finds it on its page: by its text's first line,
+// or, without one, by where it starts.
+clsString CellName(const GTableCell& cell) {
+    std::string line = cell.Text.ToStd();
+    line = line.substr(0, line.find_first_of("\r\n"));
+    constexpr std::size_t kLongest = 40;
+    if (line.size() > kLongest) line = line.substr(0, kLongest) + "...";
+    if (line.find_first_not_of(' ') != std::string::npos)
+        return "\xAB" + clsString(line.c_str()) + "\xBB";
+    const auto count = [](int v) { return quilbase::KindText(quilbase::NumberKind::kCount, v); };
+    return "senza testo (X " + count(cell.XDmm) + ", Y " + count(cell.YDmm) + ")";
+}
+
+} // namespace
+
+std::vector<TQuilGrid::TLeftOut> TQuilGrid::LeftOut() {
+    std::vector<TLeftOut> out;
+    const auto add = [&out](TLeftOut::Kind kind, const clsString& why) {
+        for (TLeftOut& known : out)
+            if (known.kind == kind) {
+                ++known.others;
+                return;
+            }
+        out.push_back({kind, why, 0});
+    };
+    // The sheet as it lies, from the corner of the margins free cells are
+    // placed from.
+    const std::int64_t left = PageLeftMargin(), top = PageTopMargin();
+    const std::int64_t width = RealPageWidth(), height = RealPageHeight();
+    for (int list = 1; list < FFreeCells.Count(); ++list)
+        if (const auto* cells = FFreeCells.Get(list))
+            for (int i = 0; i < cells->Count(); ++i) {
+                GTableCell* cell = cells->Get(i);
+                if (!cell) continue;
+                if (const clsString fault = cell->BarCodeFault(Canvas()); !fault.IsEmpty())
+                    add(TLeftOut::kBarCode, fault);
+                // A cell of no size (a record's mark) has nothing to cut.
+                if (cell->WidthDmm <= 0 || cell->HeightDmm <= 0) continue;
+                const std::int64_t x = left + cell->XDmm, y = top + cell->YDmm;
+                const char* edge = x < 0                             ? "sinistro"
+                                   : x + cell->WidthDmm > width      ? "destro"
+                                   : y < 0                           ? "superiore"
+                                   : y + cell->HeightDmm > height    ? "inferiore"
+                                                                     : nullptr;
+                if (!edge) continue;
+                add(TLeftOut::kCut, "a pagina " + Decimal(cell->Page + 1) + ", la cella " +
+                                        CellName(*cell) + " esce dal bordo " + edge +
+                                        " del foglio");
+            }
+    return out;
+}
+
+clsString TQuilGrid::BarCodeCapitals() {
+    for (int list = 1; list < FFreeCells.Count(); ++list)
         if (const auto* cells = FFreeCells.Get(list))
             for (int i = 0; i < cells->Count(); ++i)
                 if (GTableCell* cell = cells->Get(i))
-                    if (const clsString fault = cell->BarCodeFault(Canvas()); !fault.IsEmpty())
-                        return fault;
+                    if (const clsString capitals = cell->BarCodeCapitals(); !capitals.IsEmpty())
+                        return capitals;
     return clsString();
 }
 

@@ -41,6 +41,38 @@ protected:
         }
         return read;
     }
+
+    // The postal slips' bar code cell, under the slip's last line, h high,
+    // showing testo (a formula, its quotes doubled); the only cell of its
+    // style.
+    void CellaBarre(int h, const std::string& testo) {
+        const int modulo = w->archivio->QueryInt(
+            "select idModulo from ZSYSMODULI where Nome='Bollettini postali'", 0);
+        ASSERT_GT(modulo, 0);
+        EXPECT_GE(w->archivio->SqlExecute(
+                      ("delete from ZSYSCELLEMODULO where idModulo=" + std::to_string(modulo) +
+                       " and Stile='BARRE'")
+                          .c_str()),
+                  0);
+        ASSERT_EQ(w->archivio->SqlExecute(
+                      ("insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Stile,Ordine,Testo) "
+                       "values(" +
+                       std::to_string(modulo) + ",720,815,1260," + std::to_string(h) +
+                       ",'BARRE',99,'" + testo + "')")
+                          .c_str()),
+                  1);
+    }
+    // The postal slips shown, their style BARRE ticked "Codice a barre
+    // EAN39" and kept with the template, as the style dialog keeps it.
+    void PostaliConBarre() {
+        Modulo("Bollettini postali");
+        TQuilStyle* barre = w->Stampe().grdPrint->GetStyleP(quilbase::clsString("BARRE"));
+        ASSERT_NE(barre, nullptr);
+        barre->Frame |= kTsBarCode;
+        ASSERT_TRUE(w->Stampe().StampaCorrente->SaveConfiguration());
+        w->Stampe().CreaStampa();
+    }
+    std::string Stato() const { return w->lblStato->Panels(0)->Text.Str(); }
 };
 
 constexpr const char* kSenzaScanner =
@@ -50,25 +82,8 @@ constexpr const char* kSenzaScanner =
 // with a bar code of its instalment and unit written in small letters: the
 // scanner reads every slip's code, in the capitals Code 39 has.
 TEST_F(CodiceABarre, EachSlipsBarCodeIsReadByAScanner) {
-    const int modulo =
-        w->archivio->QueryInt("select idModulo from ZSYSMODULI where Nome='Bollettini postali'", 0);
-    ASSERT_GT(modulo, 0);
-    // Under the slip's last line, inside its frame.
-    ASSERT_EQ(w->archivio->SqlExecute(
-                  ("insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Stile,Ordine,Testo) values(" +
-                   std::to_string(modulo) +
-                   ",720,815,1260,120,'BARRE',99,'''rata '' & numerorata & '' int '' & "
-                   "interno')")
-                      .c_str()),
-              1);
-    Modulo("Bollettini postali");
-    // The style ticked "Codice a barre EAN39" and kept with the template, as
-    // the style dialog keeps it.
-    TQuilStyle* barre = w->Stampe().grdPrint->GetStyleP(quilbase::clsString("BARRE"));
-    ASSERT_NE(barre, nullptr);
-    barre->Frame |= kTsBarCode;
-    ASSERT_TRUE(w->Stampe().StampaCorrente->SaveConfiguration());
-    w->Stampe().CreaStampa();
+    CellaBarre(120, "''rata '' & numerorata & '' int '' & interno");
+    PostaliConBarre();
     const auto* slips = dynamic_cast<clsStampaBollettiniPostali*>(w->Stampe().StampaCorrente);
     ASSERT_NE(slips, nullptr);
     std::set<std::string> expected;
@@ -91,30 +106,10 @@ TEST_F(CodiceABarre, EachSlipsBarCodeIsReadByAScanner) {
 // comma is written as the point Code 39 holds, so the amount alone scans as
 // itself; a cell too low for its bars says so.
 TEST_F(CodiceABarre, WhatABarCodeCannotWriteOrHasNoRoomForIsSaid) {
-    const int modulo =
-        w->archivio->QueryInt("select idModulo from ZSYSMODULI where Nome='Bollettini postali'", 0);
-    ASSERT_GT(modulo, 0);
-    const auto cella = [&](int h, const std::string& testo) {
-        EXPECT_GE(w->archivio->SqlExecute(
-                      ("delete from ZSYSCELLEMODULO where idModulo=" + std::to_string(modulo) +
-                       " and Stile='BARRE'")
-                          .c_str()),
-                  0);
-        ASSERT_EQ(w->archivio->SqlExecute(
-                      ("insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Stile,Ordine,Testo) "
-                       "values(" +
-                       std::to_string(modulo) + ",720,815,1260," + std::to_string(h) +
-                       ",'BARRE',99,'" + testo + "')")
-                          .c_str()),
-                  1);
-    };
+    const auto cella = [&](int h, const std::string& testo) { CellaBarre(h, testo); };
     cella(120, "FCURR(ratanetta,0,1)");
-    Modulo("Bollettini postali");
-    TQuilStyle* barre = w->Stampe().grdPrint->GetStyleP(quilbase::clsString("BARRE"));
-    ASSERT_NE(barre, nullptr);
-    barre->Frame |= kTsBarCode;
-    ASSERT_TRUE(w->Stampe().StampaCorrente->SaveConfiguration());
-    const auto stato = [&] { return std::string(w->lblStato->Panels(0)->Text.c_str()); };
+    PostaliConBarre();
+    const auto stato = [&] { return Stato(); };
 
     // With the euro sign: not drawn, and said.
     cella(120, "FCURR(ratanetta,0,1)&'' \x80''");
@@ -151,6 +146,47 @@ TEST_F(CodiceABarre, WhatABarCodeCannotWriteOrHasNoRoomForIsSaid) {
     const auto read = LettiNelPdf("importi.pdf", "codice-a-barre-importi");
     if (!read) GTEST_SKIP() << kSenzaScanner;
     EXPECT_EQ(std::set<std::string>(read->begin(), read->end()), expected);
+}
+
+// A bar code the slips cannot draw goes out of every print without its bars:
+// "Stampa su PDF" and paper say which cell, in their words, as the preview's
+// status line does. A text with small letters is written in capitals, and
+// the preview says so; the PDF, whose bars read as the capitals, says
+// nothing. Before, the PDF and the paper said only that the file was
+// written, and the capitals went unsaid.
+TEST_F(CodiceABarre, ABarCodeLeftOutIsSaidByEveryPrintAndCapitalsByThePreview) {
+    CellaBarre(120, "FCURR(ratanetta,0,1)&'' \x80''");
+    PostaliConBarre();
+    const std::string fuori = "Codice a barre non disegnato: il codice a barre non pu\xF2 scrivere "
+                              "\"\x80\" di \"";
+    EXPECT_EQ(Stato().rfind(fuori, 0), 0u) << Stato();
+    const struct {
+        const char* comando;
+        std::string dice;
+    } comandi[] = {
+        {"actPDF", "Ho scritto il file PDF " + File("barre.pdf") + ", ma senza queste celle:\n\n"},
+        {"actStampa", "Ho scritto la stampa nel file " + File("carta.pdf") +
+                          ", ma senza queste celle:\n\n"},
+    };
+    for (const auto& c : comandi) {
+        SCOPED_TRACE(c.comando);
+        const auto detto = Stampa(c.comando, File("barre.pdf"), File("carta.pdf"));
+        ASSERT_EQ(detto.size(), 1u);
+        EXPECT_EQ(detto[0].rfind(c.dice + fuori, 0), 0u) << detto[0];
+    }
+
+    CellaBarre(120, "''abc '' & FCURR(ratanetta,0,1)");
+    w->Stampe().CreaStampa();
+    const std::string stato = Stato();
+    EXPECT_EQ(stato.rfind("Codice a barre in maiuscole: il codice a barre scrive \"abc ", 0), 0u)
+        << stato;
+    EXPECT_NE(stato.find("\" come \"ABC "), std::string::npos) << stato;
+    EXPECT_NE(stato.find("\": Code 39 non ha lettere minuscole."), std::string::npos) << stato;
+    Foto("codice-a-barre-maiuscole");
+    boxes.clear();
+    saveAs = File("maiuscole.pdf");
+    w->Find<TAction>("actPDF")->Execute();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 } // namespace

@@ -506,6 +506,8 @@ TEST_F(ConfiguraModulo, ADragMovesTheCellPressedWhereverItIsLetGo) {
 TEST_F(ConfiguraModulo, ADraggedCellStopsAtTheEdgesOfThePage) {
     apptest::Copione script;
     ASSERT_NO_FATAL_FAILURE(Disegno());
+    // One slip a page: a cell's room down is the sheet's.
+    w->Stampe().grdPrint->SetPageVerticalBands(1);
     // At half its size the preview shows the first slip whole.
     w->Stampe().grdPrint->SetPageZoomWidth(0.5);
     w->Stampe().grdPrint->SetPageZoomHeight(0.5);
@@ -553,6 +555,9 @@ TEST_F(ConfiguraModulo, ADraggedCellStopsAtTheEdgesOfThePage) {
 TEST_F(ConfiguraModulo, APlaceOrSizeOffThePageIsRefusedNamingTheField) {
     apptest::Copione script;
     script.shots = "configura-modulo-fuori-pagina";
+    // One slip a page: a cell's room down is the sheet's.
+    w->Stampe().grdPrint->SetPageVerticalBands(1);
+    w->Stampe().CreaStampa();
     const int nome = CellaDi("cond_Nome"); // X 20, Y 20, W 1300, H 70
     ASSERT_NE(nome, 0);
     const int larga = Larghezza(), alta = Altezza();

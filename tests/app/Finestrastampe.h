@@ -13,10 +13,12 @@
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Forms.h"
 #include "print/Gtable.h"
 #include "print/Quilgrid.h"
 #include "tests/app/Stampe.h"
+#include "tests/support/Fileprinter.h"
 #include "tests/support/Hangbound.h"
 #include "tests/support/Openerrecorder.h"
 #include "tests/support/Shots.h"
@@ -224,6 +226,20 @@ protected:
         Application->ProcessMessages();
         w->Widget()->grab().toImage().save(
             QString::fromStdString(testsupport::ShotPath(name + ".png")));
+    }
+
+    // The boxes a print command shows, run as a person runs it: "Stampa su
+    // PDF" saved as pdf, paper on a printer that writes the file carta.
+    std::vector<std::string> Stampa(const char* comando, const std::string& pdf,
+                                    const std::string& carta) {
+        boxes.clear();
+        saveAs = pdf;
+        {
+            testsupport::FilePrinter printer(carta, 100);
+            w->Find<TAction>(comando)->Execute();
+        }
+        saveAs.clear();
+        return boxes;
     }
 
     std::vector<std::string> boxes;

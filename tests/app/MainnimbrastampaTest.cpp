@@ -1054,6 +1054,8 @@ TEST_F(PaginaStampe,
 TEST_F(PaginaStampe, AMacroChosenForANewCellBecomesItsText) {
     Stampe();
     Scegli("Bollettini generici");
+    // One slip a page: the sheet under it is free to draw on.
+    w->Stampe().grdPrint->SetPageVerticalBands(1);
     Naturale();
     Disegno();
     const TPoint at = Vuoto();
@@ -1160,6 +1162,8 @@ TEST_F(PaginaStampe, ADoubleClickedCellsStyleIsEditedAndStoredWithTheModule) {
 TEST_F(PaginaStampe, DuplicatingACellShiftsTheCopyByItsOwnSizeWithinThePage) {
     Stampe();
     Scegli("Bollettini generici");
+    // One slip a page: a cell's room down is the sheet's.
+    w->Stampe().grdPrint->SetPageVerticalBands(1);
     // The sheet from the corner of its left and top margins.
     const int larga = w->Stampe().grdPrint->RealPageWidth() - w->Stampe().grdPrint->PageLeftMargin();
     const int alta = w->Stampe().grdPrint->RealPageHeight() - w->Stampe().grdPrint->PageTopMargin();

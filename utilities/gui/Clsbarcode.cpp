@@ -28,8 +28,10 @@ clsString clsBarCodeEAN39::GetEncoded() {
     return encoded;
 }
 
-clsString Code39Text(const clsString& text, clsString& fault) {
+clsString Code39Text(const clsString& text, clsString& fault, clsString* capitals) {
     fault.Clear();
+    if (capitals) capitals->Clear();
+    bool small = false;
     std::string written;
     const std::string_view t = text.View();
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
@@ -50,7 +52,10 @@ clsString Code39Text(const clsString& text, clsString& fault) {
     };
     for (std::size_t i = 0; i < t.size(); ++i) {
         char c = t[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+            small = true;
+        }
         if (c == '.' && between(i) && decimalComma(i)) continue;
         if (c == ',' && between(i)) c = '.';
         if (Code39Value(c) < 0) {
@@ -61,6 +66,9 @@ clsString Code39Text(const clsString& text, clsString& fault) {
         }
         written += c;
     }
+    if (small && capitals)
+        *capitals = "il codice a barre scrive \"" + text + "\" come \"" +
+                    clsString(written.c_str()) + "\": Code 39 non ha lettere minuscole";
     return clsString(written.c_str());
 }
 

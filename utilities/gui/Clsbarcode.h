@@ -99,5 +99,9 @@ private:
 // is "6.50"), and in a number with such a comma the points that group its
 // thousands left out ("3.372,13" is "3372.13"). Empty, with why in fault,
 // when text holds a character Code 39 has not (drawn without it, the code
-// would read as another text).
-quilbase::clsString Code39Text(const quilbase::clsString& text, quilbase::clsString& fault);
+// would read as another text). *capitals, when given, to how the code
+// writes a text that holds small letters, which it writes as capitals (a
+// scanner reads "ABC 6.50" for "abc 6,50"), so the person can be told;
+// empty otherwise.
+quilbase::clsString Code39Text(const quilbase::clsString& text, quilbase::clsString& fault,
+                               quilbase::clsString* capitals = nullptr);

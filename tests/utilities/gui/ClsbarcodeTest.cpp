@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -103,7 +104,8 @@ TEST(Clsbarcode, BarWidthsFollowTheRectangleWidth) {
 // As found: an amount of 6,50 \x80 scanned as "650", the comma and the euro
 // sign dropped in silence. The text a bar code writes is the one a person
 // reads, or none: a decimal comma is the point Code 39 holds, and any other
-// character it has not is said, naming it.
+// character it has not is said, naming it. Small letters are written as
+// capitals, and how is said too (a scanner reads "RATA" for "rata").
 TEST(Clsbarcode, ATextCode39CannotHoldIsNeverWrittenAsAnother) {
     const struct {
         const char* text;
@@ -126,13 +128,20 @@ TEST(Clsbarcode, ATextCode39CannotHoldIsNeverWrittenAsAnother) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        clsString fault;
-        const clsString written = Code39Text(c.text, fault);
+        clsString fault, capitals;
+        const clsString written = Code39Text(c.text, fault, &capitals);
+        const bool small = std::string_view(c.text).find_first_of("abcdefghijklmnopqrstuvwxyz") !=
+                           std::string_view::npos;
         if (c.written) {
             EXPECT_EQ(written.ToStd(), c.written);
             EXPECT_TRUE(fault.IsEmpty()) << fault.ToStd();
+            EXPECT_EQ(capitals.ToStd(), small ? "il codice a barre scrive \"" + std::string(c.text) +
+                                                    "\" come \"" + c.written +
+                                                    "\": Code 39 non ha lettere minuscole"
+                                              : std::string());
         } else {
             EXPECT_TRUE(written.IsEmpty());
+            EXPECT_TRUE(capitals.IsEmpty()) << capitals.ToStd();
             EXPECT_EQ(fault.ToStd(), "il codice a barre non pu\xF2 scrivere \"" + std::string(c.lacks) +
                                          "\" di \"" + c.text +
                                          "\": Code 39 ha solo cifre, lettere maiuscole, spazio e - "
