@@ -627,7 +627,7 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTo
         asked.boxes.clear();
         testsupport::FilePrinter printer(File("carta.pdf"), 150);
         w->Find<TAction>("actStampa")->Execute();
-        EXPECT_EQ(printer.Printer()->Copies(), 2) << "the device makes the copies";
+        EXPECT_EQ(printer.Printer()->Copies(), 2) << "the copies asked reach the printer";
         EXPECT_EQ(offered.FromPage, 1);
         EXPECT_EQ(offered.MinPage, 1);
         EXPECT_EQ(offered.ToPage, 3);
@@ -637,7 +637,8 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTo
     // The print after the failure works, and says where its file went.
     EXPECT_EQ(asked.boxes,
               std::vector<std::string>{"Ho scritto la stampa nel file " + File("carta.pdf") + "."});
-    ASSERT_EQ(testsupport::PdfPageCount(File("carta.pdf")), 2) << "pages 2 and 3";
+    // A file is written once by its device: the range comes twice.
+    ASSERT_EQ(testsupport::PdfPageCount(File("carta.pdf")), 4) << "pages 2 and 3, twice";
     const std::string text = testsupport::PdfText(File("carta.pdf"));
     // Slips 2 and 3 are those of A2 and B1; the first slip is not printed.
     EXPECT_EQ(text.find("Rossi Mario"), std::string::npos);
