@@ -799,12 +799,20 @@ AnsiString PaginaStampe::NomePdf() {
     return cartella + AnsiString(nome.empty() ? std::string("Stampa") : nome) + ".pdf";
 }
 
-void PaginaStampe::CopiaNegliAppunti() {
-    if (!StampaPronta()) return;
+bool PaginaStampe::CopiaStampa() {
+    bool copiata = false;
     {
         clsMouseWait wait;
-        grdPrint->CopyToClipBoard();
+        copiata = grdPrint->CopyToClipBoard();
     }
+    if (!copiata)
+        AppWarning("Non ho copiato la stampa negli appunti: non ha testo da copiare.",
+                   Application->Title());
+    return copiata;
+}
+
+void PaginaStampe::CopiaNegliAppunti() {
+    if (!StampaPronta() || !CopiaStampa()) return;
     AppInformation(
         "Ho copiato la stampa negli appunti.\r\rPuoi usare 'incolla speciale' nel "
         "tuo foglio di calcolo, usando il carattere di tabulazione come separatore.");
@@ -815,7 +823,7 @@ void PaginaStampe::actCopiaStampaExecute(TObject*) {
     if (cornice_.PaginaAttiva() != Foglio()) cornice_.MostraScheda(Foglio());
     if (!StampaPronta()) return;
     clsMouseWait wait;
-    if (Chiedi("Copio la stampa negli appunti?")) grdPrint->CopyToClipBoard();
+    if (Chiedi("Copio la stampa negli appunti?")) CopiaStampa();
 }
 
 void PaginaStampe::grdPrintClickCell(TObject*, GTableCell* cell) {

@@ -185,6 +185,9 @@ private:
     AnsiString CelleLasciateFuori();
     // True when there is a print to send on; else says why no print is shown.
     bool StampaPronta();
+    // The print shown to the clipboard; false, said and the clipboard as it
+    // was, when it holds no text to copy.
+    bool CopiaStampa();
     // The style dialog over the preview and the print's style, whatever
     // opened it; what "Salva" kept is stored with the template and built.
     void ModificaStile(TQuilStyle* style);

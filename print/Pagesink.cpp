@@ -7,6 +7,8 @@
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
+#include <algorithm>
+
 using quilbase::clsString;
 
 void clsPrintSheet::SetDpi(int value) {
@@ -27,6 +29,11 @@ void clsPrinterPageSink::Begin(clsPrintSheet&, const AnsiString& title, bool lan
 
 TCanvas* clsPrinterPageSink::Canvas() {
     return printer_ ? printer_->Canvas() : nullptr;
+}
+
+int clsPrinterPageSink::Rounds() const {
+    if (!printer_ || printer_->MakesCopies()) return 1;
+    return std::max(1, printer_->Copies());
 }
 
 TCanvas* clsPrinterPageSink::StartPage(bool first) {

@@ -2,7 +2,8 @@
 // (TQuilPrinter::PrintPages) asks one sink to open its document, gives each
 // page to the sink's canvas and lets the sink close, keep or throw away what
 // it wrote. Three kinds:
-//   clsPrinterPageSink  a printer: one document, one canvas;
+//   clsPrinterPageSink  a printer: one document, one canvas; the pages once
+//                       per copy when the device makes no copies;
 //   clsPdfPageSink      the PDF component: one file, or parts split along
 //                       the page records ("<base>_pag_<page>.pdf");
 //   clsCanvasPageSink   a bare canvas (a metafile, an image): nothing to
@@ -67,6 +68,9 @@ public:
     // The page in pixels the canvas is prepared for (invariant 3).
     virtual int PageWidth() const { return 0; }
     virtual int PageHeight() const { return 0; }
+    // How many times the pages are sent: the copies asked that the device
+    // does not make itself, each whole and in order.
+    virtual int Rounds() const { return 1; }
     // A layout that holds no page to print: true when that counts as
     // stopped short (an empty PDF is no file).
     virtual bool EmptyIsStopped() const { return false; }
@@ -98,6 +102,8 @@ public:
 
     void Begin(clsPrintSheet& sheet, const AnsiString& title, bool landscape) override;
     TCanvas* Canvas() override;
+    // The printer's copies when it cannot make them (a file it writes).
+    int Rounds() const override;
     TCanvas* StartPage(bool first) override;
     void Finish(bool stopped, bool abort, bool keepOpen) override;
     void Abort() override;

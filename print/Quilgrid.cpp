@@ -1025,14 +1025,66 @@ clsString TQuilGrid::Export(bool withConfiguration, const clsString& moduleName)
     return out;
 }
 
-void TQuilGrid::CopyToClipBoard() {
+namespace {
+
+// The free cells drawn on the pages (a template's slips), one line per band
+// of a page, the pages in order and their bands from the top; a band's
+// cells in the order they were added, each cell's text as cellText gives it
+// and ended by a TAB. Without bands a page is one line. The empty marks of
+// a band's record (no text, no room) are no cells of it.
+template <class F> clsString FreeCellsText(const TQuilGrid& grid, F cellText) {
+    const int bands = std::max(1, grid.PageVerticalBands());
+    const int bandDmm = grid.PageVerticalBandDmm();
+    clsString out;
+    // List 0 holds the cells drawn on no page.
+    for (int list = 1; list < grid.FreeCellLists(); ++list) {
+        const auto* cells = grid.FreeCells(list);
+        if (!cells) continue;
+        std::vector<clsString> lines(static_cast<std::size_t>(bands));
+        for (int i = 0; i < cells->Count(); ++i) {
+            GTableCell* cell = cells->Get(i);
+            if (!cell || (cell->Text.IsEmpty() && cell->WidthDmm == 0 && cell->HeightDmm == 0))
+                continue;
+            const int band = bandDmm > 0 ? std::clamp(cell->YDmm / bandDmm, 0, bands - 1) : 0;
+            clsString& line = lines[static_cast<std::size_t>(band)];
+            line += cellText(*cell);
+            line += '\t';
+        }
+        for (const clsString& line : lines)
+            if (!line.IsEmpty()) {
+                out += line;
+                out += '\n';
+            }
+    }
+    return out;
+}
+
+// Whether text holds anything but the separators a copy puts in it.
+bool HoldsText(const clsString& text) {
+    for (int i = 0; i < text.Length(); ++i)
+        if (text[i] != '\t' && text[i] != '\n' && text[i] != ' ') return true;
+    return false;
+}
+
+} // namespace
+
+bool TQuilGrid::CopyToClipBoard() {
     // A spreadsheet takes the copy: a cell's line breaks, its own and the
-    // drawn texts' mark (the headings'), become blanks.
-    clsString text = CellsText(*this, [](GTableCell& cell) {
-        return cell.Text.ReplaceChar('\n', ' ').ReplaceChar(kLineBreakMark, ' ');
-    });
+    // drawn texts' mark (the headings'), and its tabs become blanks.
+    const auto spreadsheet = [](const GTableCell& cell) {
+        return cell.Text.ReplaceChar('\n', ' ')
+            .ReplaceChar('\r', ' ')
+            .ReplaceChar('\t', ' ')
+            .ReplaceChar(kLineBreakMark, ' ');
+    };
+    clsString text;
+    // The table, then the cells drawn on its pages: of the two, what holds text.
+    for (const clsString& part : {CellsText(*this, spreadsheet), FreeCellsText(*this, spreadsheet)})
+        if (HoldsText(part)) text += part;
+    if (text.IsEmpty()) return false;
     text.Replace("\n", "\r\n");
-    if (text.Length() > 0) Clipboard()->SetAsText(ToAnsi(text));
+    Clipboard()->SetAsText(ToAnsi(text));
+    return true;
 }
 
 void TQuilGrid::ShowGrid(TStringGrid* grid) {

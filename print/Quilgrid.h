@@ -221,7 +221,10 @@ public:
     // Rows as lines of tab-ended cells; with the configuration, its XML and
     // each cell's style name first.
     quilbase::clsString Export(bool withConfiguration, const quilbase::clsString& moduleName);
-    void CopyToClipBoard();
+    // The text shown for a spreadsheet: the rows as lines of TAB-ended
+    // cells, then the free cells, a line per band of each page (a slip's).
+    // False, and the clipboard left as it was, when the print holds no text.
+    bool CopyToClipBoard();
     void ShowGrid(TStringGrid* grid);
     int GetNotZeroCount(quilbase::clsCInts& counts);
     bool HideZeroColumns(int from, int to);

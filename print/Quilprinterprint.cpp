@@ -105,7 +105,16 @@ int TQuilPrinter::PrintPages(clsPageSink& sink, const AnsiString title, int from
             } else {
                 int previous = -1;
                 int r = fromPage - 1;
-                while (r < toPage) {
+                // The range again for each copy the device does not make
+                // itself, each copy whole before the next.
+                int round = 0;
+                const int rounds = sink.Rounds();
+                const auto nextCopy = [&] {
+                    if (++round >= rounds) return false;
+                    r = fromPage - 1;
+                    return true;
+                };
+                while (r < toPage || nextCopy()) {
                     if (TLabel* label = CaptionLabel()) {
                         label->SetCaption(IntToStr(r + 1) + "/" + IntToStr(toPage));
                         label->Refresh();
@@ -130,7 +139,7 @@ int TQuilPrinter::PrintPages(clsPageSink& sink, const AnsiString title, int from
                         sink.RecordStarts(previous, r);
                         previous = u;
                     }
-                    if (TCanvas* next = sink.StartPage(r == fromPage - 1)) {
+                    if (TCanvas* next = sink.StartPage(round == 0 && r == fromPage - 1)) {
                         draw = next;
                         SetCanvas(draw, sink.PageWidth(), sink.PageHeight());
                     }

@@ -752,7 +752,7 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTo
         asked.boxes.clear();
         testsupport::FilePrinter printer(File("carta.pdf"), 150);
         w->Find<TAction>("actStampa")->Execute();
-        EXPECT_EQ(printer.Printer()->Copies(), 2) << "the device makes the copies";
+        EXPECT_EQ(printer.Printer()->Copies(), 2) << "the copies asked reach the printer";
         EXPECT_EQ(offered.FromPage, 1);
         EXPECT_EQ(offered.MinPage, 1);
         EXPECT_EQ(offered.ToPage, 3);
@@ -762,7 +762,8 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTo
     // The print after the failure works, and says where its file went.
     EXPECT_EQ(asked.boxes,
               std::vector<std::string>{"Ho scritto la stampa nel file " + File("carta.pdf") + "."});
-    ASSERT_EQ(testsupport::PdfPageCount(File("carta.pdf")), 2) << "pages 2 and 3";
+    // A file is written once by its device: the range comes twice.
+    ASSERT_EQ(testsupport::PdfPageCount(File("carta.pdf")), 4) << "pages 2 and 3, twice";
     const std::string text = testsupport::PdfText(File("carta.pdf"));
     // Slips 2 and 3 are those of A2 and B1; the first slip is not printed.
     EXPECT_EQ(text.find("Rossi Mario"), std::string::npos);
@@ -840,6 +841,102 @@ TEST_F(PaginaStampe, ThePrintIsCopiedAfterAYesAndTheSetupOrTheRulerRebuildIt) {
     EXPECT_TRUE(w->Stampe().grdPrint->DrawRuler());
     EXPECT_NE(w->Stampe().StampaCorrente, nullptr);
     EXPECT_TRUE(Ricostruita());
+}
+
+// The copy of every kind of template holds what the page shows: the
+// table's rows, or a line for each slip with its cells' texts, read by a
+// spreadsheet as the table's are; it says so only then. The "Celle del
+// Modulo" tab copies the same print.
+TEST_F(PaginaStampe, EveryTemplateIsCopiedWithItsTextsOrTheCopySaysItHasNone) {
+    struct Caso {
+        const char* modulo;
+        bool celle; // from the "Celle del Modulo" tab
+        // Each slip's line holds its words; a table's copy, these somewhere.
+        std::vector<std::vector<std::string>> righe;
+        bool tabella;
+    };
+    const std::string aurora = "Condominio Aurora";
+    const Caso casi[] = {
+        {"Tabella di riparto", false,
+         {{"Rossi Mario", "Bianchi Anna", "Verdi Luca", "66,00", "24,75", "121,00"}}, true},
+        {"Bollettini generici", false,
+         {{aurora, "Rossi Mario", "A1", "66,00"},
+          {aurora, "Bianchi Anna", "A2", "24,75"},
+          {aurora, "Verdi Luca", "B1", "121,00"}},
+         false},
+        {"Bollettini generici", true,
+         {{aurora, "Rossi Mario", "66,00"},
+          {aurora, "Bianchi Anna", "24,75"},
+          {aurora, "Verdi Luca", "121,00"}},
+         false},
+        {"Bollettini postali", false,
+         {{aurora, "Rossi Mario", "33,00"},
+          {aurora, "Rossi Mario", "33,00"},
+          {aurora, "Bianchi Anna"},
+          {aurora, "Bianchi Anna"},
+          {aurora, "Verdi Luca", "60,50"},
+          {aurora, "Verdi Luca", "60,50"}},
+         false},
+    };
+    Stampe();
+    auto* fogli = w->Find<TPageControl>("pagStampe");
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(std::string(caso.modulo) + (caso.celle ? " (Celle del Modulo)" : ""));
+        Scegli(caso.modulo);
+        if (caso.celle) {
+            w->Stampe().ckConfiguraModulo->SetState(cbChecked);
+            w->Stampe().ckConfiguraModuloClick(w->Stampe().ckConfiguraModulo);
+            fogli->SetActivePage(w->Find<TTabSheet>("tbsPersonalizza"));
+        }
+        QGuiApplication::clipboard()->setText("prima");
+        asked.boxes.clear();
+        w->Find<TAction>("actCopia")->Execute();
+        ASSERT_EQ(asked.boxes.size(), 1u);
+        EXPECT_EQ(asked.boxes[0].substr(0, 34), "Ho copiato la stampa negli appunti");
+        const std::string copia = QGuiApplication::clipboard()->text().toStdString();
+        std::vector<std::string> righe;
+        for (std::size_t at = 0; at < copia.size();) {
+            const std::size_t end = copia.find("\r\n", at);
+            ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+            righe.push_back(copia.substr(at, end - at));
+            at = end + 2;
+        }
+        if (caso.tabella) {
+            for (const std::string& parola : caso.righe[0])
+                EXPECT_NE(copia.find(parola), std::string::npos) << parola;
+        } else {
+            ASSERT_EQ(righe.size(), caso.righe.size()) << copia;
+            for (std::size_t i = 0; i < righe.size(); ++i) {
+                EXPECT_NE(righe[i].find('\t'), std::string::npos);
+                for (const std::string& parola : caso.righe[i])
+                    EXPECT_NE(righe[i].find(parola), std::string::npos) << i << ": " << parola;
+            }
+        }
+        if (caso.celle) {
+            w->Stampe().ckConfiguraModulo->SetState(cbUnchecked);
+            w->Stampe().ckConfiguraModuloClick(w->Stampe().ckConfiguraModulo);
+        }
+    }
+
+    // A template whose cells write nothing: both copies say so and leave
+    // the clipboard as it was.
+    const int generici = w->archivio->QueryInt(
+        "select idModulo from ZSYSMODULI where Nome='Bollettini generici'", 0);
+    ASSERT_GT(generici, 0);
+    const std::string svuota =
+        "update ZSYSCELLEMODULO set Testo='' where idModulo=" + std::to_string(generici);
+    ASSERT_GT(w->archivio->SqlExecute(svuota.c_str()), 0);
+    Scegli("Bollettini generici");
+    const std::string nessuno = "Non ho copiato la stampa negli appunti: non ha testo da copiare.";
+    QGuiApplication::clipboard()->setText("prima");
+    asked.boxes.clear();
+    w->Find<TAction>("actCopia")->Execute();
+    EXPECT_EQ(asked.boxes, std::vector<std::string>{nessuno});
+    asked.boxes.clear();
+    asked.answer = [](const TModalRequest&) { return IDYES; };
+    w->Find<TAction>("actCopiaStampa")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Copio la stampa negli appunti?", nessuno}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
 }
 
 TEST_F(PaginaStampe, ADragOutsideDrawingModePansThePreviewAndAMoveWithoutButtonsOnlyTells) {

@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QSpinBox>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -61,6 +62,53 @@ protected:
 
     void Esegui(const char* action) { w->Find<TAction>(action)->Execute(); }
 
+    // The system's printer made current for the test: this machine has none,
+    // as a fresh desktop has none. The one before comes back at the end.
+    void StampanteDiSistema() {
+        sistema_ = std::make_unique<TPrinter>();
+        prima_ = SetPrinter(sistema_.get());
+    }
+    void TearDown() override {
+        if (sistema_) SetPrinter(prima_);
+        FinestraStampe::TearDown();
+    }
+
+    // Qt's print dialog, as a person answers it: "Print to File (PDF)"
+    // chosen among the printers, the file's name typed and the copies set,
+    // then Print; without print, only looked at and cancelled. What it
+    // showed: whether the file entry was chosen, and the file's name.
+    std::function<int(TModalRequest&)> DialogoQt(bool print, const std::string& typed,
+                                                 int copies = 1) {
+        return [this, print, typed, copies](TModalRequest& r) {
+            QTimer::singleShot(0, [this, print, typed, copies] {
+                auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                auto* printers = d->findChild<QComboBox*>("printers");
+                auto* name = d->findChild<QLineEdit*>("filename");
+                auto* copie = d->findChild<QSpinBox*>("copies");
+                if (!printers || !name || !copie) {
+                    d->reject();
+                    FAIL() << "no printer list, file name or copies in the dialog";
+                }
+                fileChosen = printers->currentIndex() == printers->count() - 1;
+                shown = name->text().toStdString();
+                if (!print) {
+                    d->reject();
+                    return;
+                }
+                printers->setCurrentIndex(printers->count() - 1);
+                name->setText(QString::fromStdString(typed));
+                copie->setValue(copies);
+                d->grab().toImage().save(
+                    QString::fromStdString(testsupport::ShotPath("carta-dialogo-file.png")));
+                d->accept();
+            });
+            return apptest::QtModalHook()(r);
+        };
+    }
+    bool fileChosen = false;
+    std::string shown;
+
     // The boxes shown, in order.
     std::vector<std::string> boxes;
     // How the print dialog is answered; cancelled when unset.
@@ -69,6 +117,8 @@ protected:
     std::string saveAs;
 
 private:
+    std::unique_ptr<TPrinter> sistema_;
+    TPrinter* prima_ = nullptr;
     TModalHookScope hook_{[this](TModalRequest& r) {
         switch (r.Kind) {
         case mkMessageBox:
@@ -88,46 +138,14 @@ private:
 
 // Qt's print dialog, as a person answers it: "Print to File (PDF)" chosen
 // among the printers, the file's name typed, then Print; the program says
-// where the print went. The machine has no printer of its own, as a fresh
-// desktop has none. The next print offers the same file again.
+// where the print went. The next print offers the same file again.
 TEST_F(StampaSuCarta, TheFileTypedInThePrintDialogGetsThePages) {
     Scegli("Bollettini generici");
     const int pages = w->Stampe().grdPrint->TotalPages();
     ASSERT_GT(pages, 0);
-    auto system = std::make_unique<TPrinter>();
-    TPrinter* before = SetPrinter(system.get());
+    StampanteDiSistema();
     const std::string typed = File("bollettini su file.pdf");
-    // What the dialog showed: the file entry chosen, and the file's name.
-    bool fileChosen = false;
-    std::string shown;
-    // Types the name and prints, or only looks and cancels.
-    auto answer = [&](bool print) {
-        return [&, print](TModalRequest& r) {
-            QTimer::singleShot(0, [&, print] {
-                auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-                ASSERT_NE(d, nullptr);
-                auto* printers = d->findChild<QComboBox*>("printers");
-                auto* name = d->findChild<QLineEdit*>("filename");
-                if (!printers || !name) {
-                    d->reject();
-                    FAIL() << "no printer list or file name in the dialog";
-                }
-                fileChosen = printers->currentIndex() == printers->count() - 1;
-                shown = name->text().toStdString();
-                if (!print) {
-                    d->reject();
-                    return;
-                }
-                printers->setCurrentIndex(printers->count() - 1);
-                name->setText(QString::fromStdString(typed));
-                d->grab().toImage().save(
-                    QString::fromStdString(testsupport::ShotPath("carta-dialogo-file.png")));
-                d->accept();
-            });
-            return apptest::QtModalHook()(r);
-        };
-    };
-    dialog = answer(true);
+    dialog = DialogoQt(true, typed);
     Esegui("actStampa");
     // A print that went to a file says where it is (before, nothing).
     EXPECT_EQ(boxes, std::vector<std::string>{"Ho scritto la stampa nel file " + typed + "."});
@@ -138,11 +156,39 @@ TEST_F(StampaSuCarta, TheFileTypedInThePrintDialogGetsThePages) {
         EXPECT_NE(text.find(person), std::string::npos) << person;
     EXPECT_FALSE(testsupport::PdfPagesToPng(typed, "carta-su-file", 60).empty());
 
-    dialog = answer(false);
+    dialog = DialogoQt(false, typed);
     Esegui("actStampa");
     EXPECT_TRUE(fileChosen);
     EXPECT_EQ(shown, typed);
-    SetPrinter(before);
+}
+
+// The copies asked in the dialog are written, each whole and in order,
+// also to a file, which Qt's PDF output writes once.
+TEST_F(StampaSuCarta, TheCopiesAskedAreWrittenToTheFile) {
+    Scegli("Bollettini generici");
+    const int pages = w->Stampe().grdPrint->TotalPages();
+    ASSERT_GT(pages, 0);
+    StampanteDiSistema();
+    for (const int copie : {1, 2, 3}) {
+        SCOPED_TRACE(copie);
+        const std::string typed = File(("copie " + std::to_string(copie) + ".pdf").c_str());
+        boxes.clear();
+        dialog = DialogoQt(true, typed, copie);
+        Esegui("actStampa");
+        EXPECT_EQ(boxes, std::vector<std::string>{"Ho scritto la stampa nel file " + typed + "."});
+        EXPECT_EQ(testsupport::PdfPageCount(typed), pages * copie);
+        // Each person's slip once in every copy, the copies one after the other.
+        const auto words = testsupport::PdfWords(typed);
+        std::vector<std::string> persone;
+        for (const auto& page : words)
+            for (const auto& word : page)
+                if (word.text == "Rossi" || word.text == "Bianchi" || word.text == "Verdi")
+                    persone.push_back(word.text);
+        std::vector<std::string> attese;
+        for (int c = 0; c < copie; ++c)
+            attese.insert(attese.end(), {"Rossi", "Bianchi", "Verdi"});
+        EXPECT_EQ(persone, attese);
+    }
 }
 
 // A print that cannot come out says why, and leaves no file: a printer file

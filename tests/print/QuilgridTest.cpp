@@ -408,6 +408,53 @@ TEST(Quilgrid, ExportAndClipboard) {
     EXPECT_EQ(std::string(Clipboard()->AsText().c_str()), "a\tb y\t\r\nc x\td\t\r\n");
 }
 
+// The cells drawn on the pages are copied too: a line for each band of a
+// page (a slip), its cells in the order they were added, the empty mark of a
+// band's record left out. A print without text copies nothing.
+TEST(Quilgrid, TheCellsOfThePagesAreCopiedABandALine) {
+    struct Cella {
+        const char* text;
+        int page, y, w, h;
+    };
+    struct Caso {
+        const char* what;
+        int bands, bandDmm;
+        std::vector<Cella> cells;
+        const char* copy; // nullptr: nothing copied
+    };
+    const Caso cases[] = {
+        {"three slips on a page", 3, 990,
+         {{"Rossi", 0, 10, 100, 40}, {"66,00", 0, 50, 100, 40}, {"Bianchi", 0, 1000, 100, 40},
+          {"24,75", 0, 1040, 100, 40}, {"Verdi", 0, 1990, 100, 40}, {"121,00", 0, 2030, 100, 40}},
+         "Rossi\t66,00\t\r\nBianchi\t24,75\t\r\nVerdi\t121,00\t\r\n"},
+        {"a slip a page, an empty cell keeping its column", 1, 990,
+         {{"Rossi", 0, 10, 100, 40},
+          {"", 0, 30, 100, 40},
+          {"Bianchi", 1, 10, 100, 40},
+          {"x", 1, 30, 100, 40}},
+         "Rossi\t\t\r\nBianchi\tx\t\r\n"},
+        {"the mark of a record, a tab in a text", 2, 990,
+         {{"", 0, 0, 0, 0}, {"a\tb", 0, 10, 100, 40}, {"c", 0, 1000, 100, 40}},
+         "a b\t\r\nc\t\r\n"},
+        {"frames without text", 3, 990, {{"", 0, 0, 100, 40}, {" ", 0, 1000, 100, 40}}, nullptr},
+        {"nothing on the pages", 3, 990, {}, nullptr},
+    };
+    for (const Caso& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTestGrid g;
+        g.SetPageVerticalBands(c.bands);
+        g.SetPageVerticalBandDmm(c.bandDmm);
+        for (const Cella& cell : c.cells)
+            ASSERT_NE(g.AddFreeCell(cell.text, cell.page, 0,
+                                    TRect(0, cell.y, cell.w, cell.y + cell.h), -1, 0, 0,
+                                    clsString()),
+                      nullptr);
+        Clipboard()->SetAsText("prima");
+        EXPECT_EQ(g.CopyToClipBoard(), c.copy != nullptr);
+        EXPECT_EQ(std::string(Clipboard()->AsText().c_str()), c.copy ? c.copy : "prima");
+    }
+}
+
 TEST(Quilgrid, ExportWithConfiguration) {
     TTestGrid g;
     const int style = g.PlainStyle("Numero");

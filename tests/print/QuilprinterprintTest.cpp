@@ -13,6 +13,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QImage>
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -133,22 +134,47 @@ TEST(Quilprinterprint, LayoutAndProgressOfAPrint) {
     p.SetCaptionLabel(nullptr);
 }
 
+// The page numbers written on the pages of a PDF, page by page ("Pagina n").
+std::vector<int> PageNumbers(const std::string& pdf) {
+    std::vector<int> numbers;
+    for (const auto& page : testsupport::PdfWords(pdf)) {
+        int number = 0;
+        for (const auto& word : page)
+            if (!word.text.empty() && std::isdigit(static_cast<unsigned char>(word.text[0])))
+                number = std::stoi(word.text);
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
 // The copies a print asks for reach the printer; 0 keeps what the printer
-// was set to (the print dialog sets it).
+// was set to (the print dialog sets it). A printer that makes no copies of
+// its own (a file it writes) gets the range once per copy, each copy whole.
 TEST(Quilprinterprint, TheCopiesAskedForReachThePrinter) {
     struct Case {
         int printerCopies;
         int asked;
+        int from, to;
         int expected;
+        std::vector<int> pages;
     };
-    for (const Case c : {Case{1, 3, 3}, Case{2, 0, 2}, Case{4, 1, 1}}) {
-        SCOPED_TRACE(c.asked);
+    const Case cases[] = {
+        {1, 3, 1, -1, 3, {1, 2, 3, 1, 2, 3, 1, 2, 3}},
+        {2, 0, 1, -1, 2, {1, 2, 3, 1, 2, 3}},
+        {4, 1, 1, -1, 1, {1, 2, 3}},
+        {1, 2, 2, 3, 2, {2, 3, 2, 3}},
+        {1, 2, 3, 3, 2, {3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked << " of " << c.from << ".." << c.to);
         TempDir dir;
         FilePrinter file(dir.File("p.pdf"), 100);
         file.Printer()->SetCopies(c.printerCopies);
+        ASSERT_FALSE(file.Printer()->MakesCopies());
         Engine p(3);
-        EXPECT_EQ(p.PrintAll("", c.asked, false, 1, -1, nullptr, nullptr), 3);
+        EXPECT_EQ(p.PrintAll("", c.asked, false, c.from, c.to, nullptr, nullptr), 3);
         EXPECT_EQ(file.Printer()->Copies(), c.expected);
+        EXPECT_EQ(PageNumbers(file.Path()), c.pages);
     }
 }
 

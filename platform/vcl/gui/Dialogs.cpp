@@ -107,7 +107,8 @@ bool TPrintDialog::Execute() {
     print_ = request.Print;
     print_.Options = options;
     print_.FileName = AnsiString();
-    // As on Windows, the copies are the printer's: the device makes them.
+    // The copies are the printer's: the device makes them, or the print sends
+    // its pages once per copy when it makes none (a file).
     if (print_.Copies > 0) printer->SetCopies(print_.Copies);
     return true;
 }

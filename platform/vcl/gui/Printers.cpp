@@ -68,6 +68,10 @@ void TPrinter::SetCopies(int value) {
     printer_->setCopyCount(value);
 }
 
+bool TPrinter::MakesCopies() const {
+    return printer_->supportsMultipleCopies();
+}
+
 AnsiString TPrinter::FileName() const {
     if (printer_->outputFormat() != QPrinter::PdfFormat) return AnsiString();
     return FromQString(printer_->outputFileName());

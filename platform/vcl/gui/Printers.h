@@ -16,7 +16,8 @@
 //      nothing is opened; a device that does not open (a file that cannot
 //      be written) raises EPrinter naming the printer or the file.
 //   3. Orientation, Title and Copies are handed to Qt; they act on the next
-//      document.
+//      document. Copies are made by the device only when MakesCopies: a file
+//      form (Qt's PDF output) writes one, whatever Copies says.
 //   4. Abort ends the document; a file form deletes the file it was writing.
 //   5. What a print dialog chose (a printer, or a file in its place) is set
 //      between documents only: during one it raises EPrinter.
@@ -54,6 +55,10 @@ public:
     void SetTitle(const AnsiString& value) { title_ = value; }
     int Copies() const;
     void SetCopies(int value);
+    // True when the device makes the Copies of a document itself (a system
+    // printer through its spooler); else the pages are to be sent once per
+    // copy (invariant 3).
+    bool MakesCopies() const;
     // The file a file form writes; empty for a printer.
     AnsiString FileName() const;
     // Makes the printer a file form writing a PDF to name, whatever its
