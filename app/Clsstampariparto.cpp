@@ -7,6 +7,7 @@
 #include "print/Quilgrid.h"
 #include "schema/Tabelle.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <vector>
@@ -26,6 +27,8 @@ const char* const kIntestazione = "#CONDOMINIO#\xA7Riparto del #DATA# (pag.#N#)\
 constexpr int kRigheTitoli = 2;
 // The room between a cell's side lines and its text.
 constexpr int kMargineCelleDmm = 6;
+// The person and the unit take at most a page's width divided by this.
+constexpr int kQuotaTitoli = 3;
 
 struct StileTabella {
     const char* name;
@@ -263,16 +266,37 @@ std::unordered_map<int, clsString> clsStampaRiparto::Nominativi() {
 }
 
 void clsStampaRiparto::AdattaColonne(int colonne) {
+    using stampariparto::Colonna;
     const int ultima = colonne - 1;
     const int righe = Printer->GetRows();
+    const int persona = Indice(Colonna::Persona);
+    const int interno = Indice(Colonna::Interno);
+    const auto larga = [this](int c) { return std::max(Printer->GetColumnWidthDmm(c), 0); };
+    // The person and the unit start every horizontal page: together they
+    // take no more than a share of it, and the figures have the rest. Each
+    // grows up to what the other leaves of the share.
+    const int pagina = Printer->PageRoomDmm();
+    const int titoli = pagina / kQuotaTitoli;
+    const auto titolo = [&](int c, int altra, int prima, int fino, bool parole) {
+        Printer->WidenColumns(prima, fino, c, c, parole, titoli - larga(altra));
+    };
     // Values never break, names and headings between words; the headings
     // come last, so one spanning two columns widens only what the values
-    // left short.
-    Printer->WidenColumns(kRigheTitoli, righe - 1, 1, ultima, false);
-    Printer->WidenColumns(kRigheTitoli, righe - 1, 0, 0, true);
-    Printer->WidenColumns(0, kRigheTitoli - 1, 0, ultima, true);
-    Printer->BreakAtBlanks(0, kRigheTitoli - 1, 0, ultima);
-    Printer->BreakAtBlanks(kRigheTitoli, righe - 1, 0, 0);
+    // left short. The unit first: its name is short, the person's takes
+    // what the unit leaves.
+    titolo(interno, persona, kRigheTitoli, righe - 1, false);
+    titolo(interno, persona, 0, kRigheTitoli - 1, true);
+    titolo(persona, interno, kRigheTitoli, righe - 1, true);
+    titolo(persona, interno, 0, kRigheTitoli - 1, true);
+    // The figures: each value whole, a heading's words as far as a title
+    // may grow and the titles leave.
+    Printer->WidenColumns(kRigheTitoli, righe - 1, interno + 1, ultima, false);
+    Printer->WidenColumns(0, kRigheTitoli - 1, interno + 1, ultima, true,
+                          std::min(titoli, pagina - larga(persona) - larga(interno)));
+    // What is still wider than its column breaks: at its blanks, and a word
+    // longer than the column inside the word.
+    Printer->BreakLines(0, kRigheTitoli - 1, 0, ultima);
+    Printer->BreakLines(kRigheTitoli, righe - 1, persona, interno);
 }
 
 // --- Cells of the calculation -----------------------------------------------------

@@ -23,10 +23,12 @@
 //   4. A column is at least as wide as the template says ("LarghezzaNomi"
 //      the first, "LarghezzaColonne" the others; 0 hides it) and as wide as
 //      what it holds needs: a value on one line, a heading's or a name's
-//      longest word. Headings and names break between words only.
+//      longest word, as far as the room below allows. Headings and names
+//      break between words; a word longer than its column inside the word.
 //   5. The person and the unit are title columns: every horizontal page
-//      starts with them; the two heading rows are title rows: every page
-//      shows them.
+//      starts with them, and they take at most a third of its width, so
+//      every figure stands beside them on some page; the two heading rows
+//      are title rows: every page shows them.
 //   6. The macro list is emptied and refilled by every PrintHeader; its keys
 //      are lower case and match the header text ignoring case.
 #pragma once
@@ -58,8 +60,8 @@ public:
     int CountItemColumns();
     // The two heading rows.
     void PrintTitles();
-    // Widens the first count columns to what they hold and breaks the
-    // headings and the names between words.
+    // Widens the first count columns to what they hold, the names and the
+    // headings within the page's room, and breaks the lines still too wide.
     void AdattaColonne(int count);
     // Every person's name by its key, read once for the whole table.
     std::unordered_map<int, quilbase::clsString> Nominativi();

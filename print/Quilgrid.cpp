@@ -527,8 +527,7 @@ void TQuilGrid::Compute(TCanvas* canvas) {
     int x = left;
     int titlePx = 0;
     int titleDmm = 0;
-    const int width = static_cast<int>(
-        std::trunc(GetPageWidthDmm() / PageZoomWidth() - PageLeftMargin() - PageRightMargin()));
+    const int width = PageRoomDmm();
     int roomDmm = width;
     // A title row's cell spanning columns keeps them on one page: the page
     // breaks before the first of them when they do not fit together.
@@ -633,6 +632,13 @@ public:
         return (pixels * 254 + kMeasurePpi - 1) / kMeasurePpi;
     }
 
+    // The characters of rest that the drawing puts on a line of dmm: up to
+    // the last blank that fits, or the part of a longer word that fits.
+    int Line(std::string_view rest, int dmm, bool syllables) {
+        const int len = FittingLength(&canvas_, rest, dmm * kMeasurePpi / 254);
+        return len < static_cast<int>(rest.size()) ? LineBreak(rest, len, syllables) : len;
+    }
+
     // What a cell of the style draws beside its text: paddings, frame
     // margins and the half M some styles keep free at the right.
     int Margins(TQuilStyle* style) {
@@ -677,8 +683,8 @@ private:
 
 } // namespace
 
-void TQuilGrid::WidenColumns(int firstRow, int lastRow, int firstColumn, int lastColumn,
-                             bool words) {
+void TQuilGrid::WidenColumns(int firstRow, int lastRow, int firstColumn, int lastColumn, bool words,
+                             int limitDmm) {
     CellMeasure measure(*this);
     const int columns = std::min(lastColumn + 1, FColumns.Count());
     const int rows = std::min(lastRow + 1, FRows.Count());
@@ -689,7 +695,6 @@ void TQuilGrid::WidenColumns(int firstRow, int lastRow, int firstColumn, int las
             if (!cell || cell->Text.IsEmpty() || GetColumnWidthDmm(c) <= 0) continue;
             TQuilStyle* style = cell->GetStyleP();
             const int margins = measure.Margins(style);
-            const int need = margins + measure.Widest(cell->Text, words);
             const int end = cell->Span < 0 ? FColumns.Count() - 1
                                            : std::min(c + cell->Span, FColumns.Count() - 1);
             int have = 0;
@@ -699,11 +704,13 @@ void TQuilGrid::WidenColumns(int firstRow, int lastRow, int firstColumn, int las
                 have += std::max(w, 0);
                 if (w > 0) widened = k;
             }
+            const int need =
+                std::min(margins + measure.Widest(cell->Text, words), std::max(have, limitDmm));
             if (need > have) SetColumnWidthDmm(widened, GetColumnWidthDmm(widened) + need - have);
         }
 }
 
-int TQuilGrid::BreakAtBlanks(int firstRow, int lastRow, int firstColumn, int lastColumn) {
+int TQuilGrid::BreakLines(int firstRow, int lastRow, int firstColumn, int lastColumn) {
     CellMeasure measure(*this);
     int changed = 0;
     const int rows = std::min(lastRow + 1, FRows.Count());
@@ -712,37 +719,42 @@ int TQuilGrid::BreakAtBlanks(int firstRow, int lastRow, int firstColumn, int las
         const int columns = std::min(lastColumn + 1, row->CellCount());
         for (int c = std::max(firstColumn, 0); c < columns; ++c) {
             GTableCell* cell = row->Cells.Get(c);
-            if (!cell || cell->Text.Find(' ') < 0) continue;
-            const int room = cell->GetSpanWidthDmm() - measure.Margins(cell->GetStyleP());
+            if (!cell || cell->Text.IsEmpty()) continue;
+            TQuilStyle* style = cell->GetStyleP();
+            const int room = cell->GetSpanWidthDmm() - measure.Margins(style);
             if (room <= 0) continue;
-            std::string text(cell->Text.View());
-            // Greedy: a line takes words while they fit; the blank before the
-            // first word that does not becomes a line break.
-            std::size_t line = 0;
-            std::size_t blank = std::string::npos;
-            bool broken = false;
-            for (std::size_t i = 0; i <= text.size(); ++i) {
-                const bool end = i == text.size() || text[i] == kLineBreakMark || text[i] == '\n';
-                if (!end && text[i] != ' ') continue;
-                if (blank != std::string::npos &&
-                    measure.Dmm(std::string_view(text).substr(line, i - line)) > room) {
-                    text[blank] = kLineBreakMark;
-                    line = blank + 1;
-                    broken = true;
+            const bool syllables = !(style && (style->Frame & kTsNoSyllables));
+            const std::string_view all = cell->Text.View();
+            std::string text;
+            std::size_t start = 0;
+            // Paragraph by paragraph: a line takes what fits, the blanks
+            // where it breaks go, and the rest goes on in the next line.
+            for (std::size_t i = 0; i <= all.size(); ++i) {
+                if (i < all.size() && all[i] != kLineBreakMark && all[i] != '\n') continue;
+                std::string_view rest = all.substr(start, i - start);
+                while (!rest.empty()) {
+                    const int len = measure.Line(rest, room, syllables);
+                    text += rest.substr(0, static_cast<std::size_t>(len));
+                    rest.remove_prefix(static_cast<std::size_t>(len));
+                    if (rest.empty()) break;
+                    while (!rest.empty() && rest.front() == ' ')
+                        rest.remove_prefix(1);
+                    if (!rest.empty()) text += kLineBreakMark;
                 }
-                if (end) {
-                    line = i + 1;
-                    blank = std::string::npos;
-                } else {
-                    blank = i;
-                }
+                if (i < all.size()) text += all[i];
+                start = i + 1;
             }
-            if (!broken) continue;
+            if (text == all) continue;
             cell->SetText(clsString(std::string_view(text)));
             ++changed;
         }
     }
     return changed;
+}
+
+int TQuilGrid::PageRoomDmm() const {
+    return static_cast<int>(
+        std::trunc(GetPageWidthDmm() / PageZoomWidth() - PageLeftMargin() - PageRightMargin()));
 }
 
 // --- Page drawing ----------------------------------------------------------------------

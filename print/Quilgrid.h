@@ -5,8 +5,8 @@
 // table into vertical pages (by row heights) and horizontal pages (by
 // column widths); its page drawing draws one of them and puts page numbers
 // into the header and the footer. Before the layout a print may widen the
-// columns to what their cells hold and break lines at the blanks that do
-// not fit. On screen it is a preview that answers clicks on cells.
+// columns to what their cells hold and break the lines that do not fit. On
+// screen it is a preview that answers clicks on cells.
 //
 // Invariants:
 //   1. Column i has Index i and row i has Index i; reading a row or a column
@@ -37,6 +37,7 @@
 #include "print/Quilprinter.h"
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 class TStringGrid;
@@ -196,14 +197,20 @@ public:
     // Measured at the styles' own point sizes, whatever canvas the grid is
     // later drawn on, with the cell's paddings and frame margins. A cell
     // spanning columns widens the last of them; a column of width 0 stays
-    // hidden; no column is narrowed.
-    void WidenColumns(int firstRow, int lastRow, int firstColumn, int lastColumn, bool words);
-    // Turns into line breaks the blanks of the cells of rows
-    // firstRow..lastRow, columns firstColumn..lastColumn, where the line
-    // would not fit the cell's width (as WidenColumns measures it), so a
-    // line breaks between words and never inside one. Answers the number of
-    // cells changed.
-    int BreakAtBlanks(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    // hidden; no column is narrowed, and none is widened so far that the
+    // columns of a cell pass limitDmm together.
+    void WidenColumns(int firstRow, int lastRow, int firstColumn, int lastColumn, bool words,
+                      int limitDmm = std::numeric_limits<int>::max());
+    // Breaks the lines of the cells of rows firstRow..lastRow, columns
+    // firstColumn..lastColumn, that would not fit the cell's width (as
+    // WidenColumns measures it) where the text drawing breaks them: at the
+    // last blank that fits, and a word longer than the cell inside the word.
+    // The breaks stand in the text, so every canvas draws the lines the
+    // layout measured. Answers the number of cells changed.
+    int BreakLines(int firstRow, int lastRow, int firstColumn, int lastColumn);
+    // The width a horizontal page gives the columns, dmm: the page as it
+    // lies, at its zoom, less the side margins.
+    int PageRoomDmm() const;
     void SetDirty(int value) { FDirty = value; }
     int Dirty() const { return FDirty; }
 

@@ -7,10 +7,15 @@
 //   2 Lunghi     name, street and town of 60, 60   3: name, street and town of
 //                and 40 characters                    40, 60 and 200 characters
 //   3 Grande     "Condominio Parco Grande"         600: "Condomino 0001" ...
+//   4 Nomi       one word of 300 characters,       6: name, street and town of
+//                street of 120                         40, 120 and 300 characters,
+//                                                      one word then many (Nomi())
 //   Tariffs: 1 "Tariffa 2023" (1 and 2): "Base" 1 per mc, VAT 10 %, and
 //   "Quota fissa" 10 a unit, VAT 10 %; 2 "Tariffa finale 2023" (3): four
 //   items, "Tariffa agevolata" 0.5 per mc to 100 mc and "Tariffa base" 1.25
-//   past it (VAT 10 %), "Quota fissa" 36.50 (VAT 22 %), "Per persona" 5.
+//   past it (VAT 10 %), "Quota fissa" 36.50 (VAT 22 %), "Per persona" 5;
+//   3 "Tariffa 2024" (4): tariff 1 with the quota named by one word of 300
+//   characters (VoceLunga()). Unit u of Nomi uses 10 u mc.
 //   Readings 1/1/2023 and 1/7/2023; unit i of Grande uses 20 + (37 i mod 400)
 //   mc, its last 181,700 mc (an amount near 250,000.00). The bills are the
 //   amounts' sums, each unit's VAT rounded to cents on its row as the
@@ -44,7 +49,7 @@
 
 namespace apptest {
 
-enum class Caso { Ordinario = 1, Lunghi = 2, Grande = 3 };
+enum class Caso { Ordinario = 1, Lunghi = 2, Grande = 3, Nomi = 4 };
 
 // The units of the large condominium.
 inline constexpr int kUnitaGrande = 600;
@@ -67,6 +72,32 @@ inline std::string Lungo(std::size_t length, int seed) {
     if (text.back() == ' ') text.back() = 'x';
     return text;
 }
+
+// A name that is one long word after a short start, cut to exactly length
+// characters: quotes, a slash and an apostrophe, then letters.
+inline std::string Parola(std::size_t length, int seed) {
+    std::string text = "Verdi \"Luca\" / O'Neil";
+    for (std::size_t i = 0; text.size() < length; ++i)
+        text += static_cast<char>('a' + (i * 7 + static_cast<std::size_t>(seed)) % 26);
+    text.resize(length);
+    return text;
+}
+
+// The persons of the condominium of long names, in unit order: their name,
+// street and town alike, one long word at 40, 120 and 300 characters, then
+// words at the same lengths.
+inline std::vector<std::string> Nomi() {
+    std::vector<std::string> nomi;
+    for (const bool parole : {false, true})
+        for (const std::size_t n : {40, 120, 300})
+            nomi.push_back(parole ? Lungo(n, static_cast<int>(nomi.size()))
+                                  : Parola(n, static_cast<int>(nomi.size())));
+    return nomi;
+}
+
+// The condominium's name and its item's: one word of 300 characters each.
+inline std::string NomeCondominio() { return "Condominio" + std::string(290, 'q'); }
+inline std::string VoceLunga() { return "Depurazione" + std::string(289, 'z'); }
 
 // Doubles the quotes of a text for SQL.
 inline std::string Sql(const std::string& text) {
@@ -180,6 +211,19 @@ private:
             Riparto(3, 2, bill / 100.0);
             break;
         }
+        case Caso::Nomi: {
+            Condominio(
+                4, Sql(NomeCondominio()) + "," + Sql(Lungo(120, 5)) + ",'20121','Milano','MI'", 3);
+            // Unit u uses 10 u mc: 10 u base and a quota of 10, each with 10 % VAT.
+            const std::vector<std::string> nomi = Nomi();
+            for (int u = 1; u <= static_cast<int>(nomi.size()); ++u) {
+                const std::string& nome = nomi[static_cast<std::size_t>(u - 1)];
+                Unita(4, u, Sql(nome) + "," + Sql(nome) + ",'20121'," + Sql(nome) + ",'MI'", 1,
+                      100 * u, 110 * u);
+            }
+            Riparto(4, 3, 11 * (10 + 20 + 30 + 40 + 50 + 60) / 10.0 + 6 * 11);
+            break;
+        }
         }
     }
 
@@ -205,6 +249,11 @@ private:
             Riga("Voci", voce, "12,2,2,0,0,'Tariffa base',1.25,100,0,1,0,0,'',10");
             Riga("Voci", voce, "13,2,3,0,2,'Quota fissa',36.5,0,0,0,0,0,'',22");
             Riga("Voci", voce, "14,2,4,0,6,'Per persona',5,0,0,0,0,0,'',0");
+        }
+        if (tariffa == 3) {
+            Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "3,3,'Tariffa 2024','01/01/2023'");
+            Riga("Voci", voce, "21,3,1,0,0,'Base',1,0,0,1,0,0,'',10");
+            Riga("Voci", voce, "22,3,2,0,2," + Sql(VoceLunga()) + ",10,0,0,0,0,0,'',10");
         }
     }
 

@@ -1,9 +1,14 @@
 // The three prints of real-shaped condominiums through "Stampa su PDF": the
 // preview and the print dialog count the pages the PDF has, the names stand
-// on the pages with no word printed over another, and the PDF's text reads
-// back letter by letter.
+// on the pages with no word printed over another, the PDF's text reads back
+// letter by letter, and names as long as a page leave every amount printed.
 #include "app/Paginastampe.h"
 #include "tests/app/Stampepdf.h"
+
+#include "app/Clsstampabollettini.h"
+#include "app/Clsstampabollettinipostali.h"
+#include "app/Clsstampariparto.h"
+#include "app/Formati.h"
 
 #include "platform/vcl/gui/Dialogs.h"
 #include "print/Quilgrid.h"
@@ -11,8 +16,11 @@
 #include "tests/support/Pdfpages.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,6 +160,166 @@ TEST_F(StampaPdf, ThePdfTextHasNoLigatures) {
     }
     for (const char* word : {"Tariffa", "finale"})
         EXPECT_NE(all.find(word), std::string::npos) << word;
+}
+
+// --- Long names ------------------------------------------------------------------------
+
+// The texts that read as an amount: digits, a comma and two digits.
+bool ComeImporto(const std::string& word) {
+    const std::size_t comma = word.find(',');
+    return comma != std::string::npos && comma > 0 && word.size() == comma + 3 &&
+           std::all_of(word.begin(), word.end(), [](char c) {
+               return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == ',';
+           });
+}
+
+// Names of 40, 120 and 300 characters, one long word and many, on a
+// condominium and an item each named by one word of 300: a name as wide as
+// a page used to fill every page of the table with names alone.
+class NomiLunghiPdf : public StampaPdf {
+protected:
+    void SetUp() override {
+        StampaPdf::SetUp();
+        Apri({Caso::Nomi});
+    }
+
+    // The PDF of the template, its pages as pictures, and every word of it
+    // (no two printed over each other).
+    std::vector<std::vector<testsupport::PdfWord>> Pagine(const char* modulo) {
+        Anteprima(Caso::Nomi, modulo);
+        const std::string pdf = Pdf(std::string("nomi-") + modulo);
+        EXPECT_FALSE(pdf.empty());
+        if (pdf.empty()) return {};
+        std::string shot = std::string("print-nomi-") + modulo;
+        std::replace(shot.begin(), shot.end(), ' ', '-');
+        EXPECT_FALSE(testsupport::PdfPagesToPng(pdf, shot, 50).empty());
+        ParoleSenzaSovrapposizioni(pdf);
+        return testsupport::PdfWords(pdf);
+    }
+
+    // Every amount asked for, as many times as asked, among the words.
+    static void OgniImporto(const std::map<std::string, int>& chiesti,
+                            const std::vector<std::vector<testsupport::PdfWord>>& pagine) {
+        std::map<std::string, int> stampati;
+        for (const auto& pagina : pagine)
+            for (const testsupport::PdfWord& word : pagina)
+                ++stampati[word.text];
+        ASSERT_FALSE(chiesti.empty());
+        for (const auto& [importo, volte] : chiesti)
+            EXPECT_GE(stampati[importo], volte) << importo;
+    }
+
+    // The words of a page, top to bottom and left to right, that pass, joined
+    // without their blanks.
+    template <class Filtro>
+    static std::string Unite(const std::vector<testsupport::PdfWord>& pagina, Filtro filtro) {
+        std::vector<testsupport::PdfWord> scelte;
+        for (const testsupport::PdfWord& word : pagina)
+            if (filtro(word)) scelte.push_back(word);
+        std::stable_sort(scelte.begin(), scelte.end(), [](const auto& a, const auto& b) {
+            return a.yMin + 1 < b.yMin || (std::abs(a.yMin - b.yMin) <= 1 && a.xMin < b.xMin);
+        });
+        std::string unite;
+        for (const testsupport::PdfWord& word : scelte)
+            unite += word.text;
+        return unite;
+    }
+
+    static std::string SenzaSpazi(std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+        return text;
+    }
+};
+
+// The person and the unit take a third of a page at most, so each page of
+// the table holds figures; the names, the condominium's in the header and
+// the item's in its heading break inside their long words and read whole.
+TEST_F(NomiLunghiPdf, TheTableHasEveryAmountOnItsPagesAndEveryNameWhole) {
+    const auto pagine = Pagine("Tabella di riparto");
+    ASSERT_FALSE(pagine.empty());
+    auto* stampa = dynamic_cast<clsStampaRiparto*>(w->Stampe().StampaCorrente);
+    ASSERT_NE(stampa, nullptr);
+    // Every amount of every row, the totals' among them, and each item's
+    // taxable base.
+    std::map<std::string, int> chiesti;
+    const clsRiparto& riparto = stampa->Riparto();
+    for (int i = 0; i < riparto.Calcoli.Count(); ++i)
+        for (int k = 0; k < riparto.Calcoli.Get(i)->Importi.Count(); ++k) {
+            const clsImporto* importo = riparto.Calcoli.Get(i)->Importi.Get(k);
+            if (importo->DueColonne && importo->Imponibile != 0)
+                ++chiesti[formati::Testo(formati::Formato::Importo, importo->Imponibile).ToStd()];
+            ++chiesti[formati::Testo(formati::Formato::Importo, importo->Importo).ToStd()];
+        }
+    OgniImporto(chiesti, pagine);
+    std::string persone, intestazione, voce;
+    for (std::size_t p = 0; p < pagine.size(); ++p) {
+        const auto& pagina = pagine[p];
+        EXPECT_TRUE(std::any_of(pagina.begin(), pagina.end(),
+                                [](const auto& word) { return ComeImporto(word.text); }))
+            << "page " << p + 1 << " holds no amount";
+        // The person's column: left of the unit's heading.
+        const auto interno = std::find_if(pagina.begin(), pagina.end(),
+                                          [](const auto& word) { return word.text == "Interno"; });
+        const auto persona = std::find_if(pagina.begin(), pagina.end(),
+                                          [](const auto& word) { return word.text == "Persona"; });
+        ASSERT_NE(interno, pagina.end()) << "page " << p + 1;
+        ASSERT_NE(persona, pagina.end()) << "page " << p + 1;
+        const double inizio = interno->xMin, tabella = persona->yMin;
+        persone += Unite(
+            pagina, [&](const auto& word) { return word.xMax <= inizio && word.yMin > tabella; });
+        if (p == 0)
+            intestazione = Unite(pagina, [&](const auto& word) { return word.yMax < tabella; });
+        const std::string parte = Unite(pagina, [](const auto& word) {
+            return word.text.rfind("Depurazione", 0) == 0 ||
+                   word.text.find_first_not_of('z') == std::string::npos;
+        });
+        if (!parte.empty()) {
+            EXPECT_TRUE(voce.empty() || voce == parte) << "page " << p + 1;
+            voce = parte;
+        }
+    }
+    for (const std::string& nome : apptest::Nomi())
+        EXPECT_NE(persone.find(SenzaSpazi(nome)), std::string::npos) << nome;
+    EXPECT_NE(intestazione.find(apptest::NomeCondominio()), std::string::npos) << intestazione;
+    EXPECT_EQ(voce, apptest::VoceLunga()) << "the item's heading, whole";
+}
+
+// A name, a street or an item too long for its cell of a slip shrinks, then
+// is cut with a mark: its start stands, and the amounts beside it.
+TEST_F(NomiLunghiPdf, TheSlipsHaveEveryAmountAndEveryNamesStart) {
+    for (const char* modulo : {"Bollettini generici", "Bollettini postali"}) {
+        SCOPED_TRACE(modulo);
+        const auto pagine = Pagine(modulo);
+        ASSERT_FALSE(pagine.empty());
+        const quilbase::clsCollection<quilbase::clsStrings, int>* sets = nullptr;
+        if (auto* generici = dynamic_cast<clsStampaBollettini*>(w->Stampe().StampaCorrente))
+            sets = &generici->Sets();
+        else if (auto* postali =
+                     dynamic_cast<clsStampaBollettiniPostali*>(w->Stampe().StampaCorrente))
+            sets = &postali->Sets();
+        ASSERT_NE(sets, nullptr);
+        // The generic slip's lines and total; the postal slip's amount on
+        // its receipt and on the slip.
+        std::map<std::string, int> chiesti;
+        for (int i = 0; i < sets->Count(); ++i) {
+            const quilbase::clsStrings* set = sets->GetValue(i);
+            for (int v = 0; v < set->Count(); ++v) {
+                const std::string name = set->KeyAt(v).ToStd();
+                const std::string value = set->ValueAt(v).ToStd();
+                const bool riga = name.rfind("riga_", 0) == 0 && name.rfind("riga_voce", 0) != 0 &&
+                                  name.ends_with("_testo");
+                if ((riga || name == "somma_testo") && !value.empty()) ++chiesti[value];
+                if (name == "ratanetta_testo") chiesti[value] += 2;
+            }
+        }
+        OgniImporto(chiesti, pagine);
+        std::string parole;
+        for (const auto& pagina : pagine)
+            for (const testsupport::PdfWord& word : pagina)
+                parole += word.text + " ";
+        for (const std::string& nome : apptest::Nomi())
+            EXPECT_NE(parole.find(nome.substr(0, 12)), std::string::npos) << nome;
+    }
 }
 
 } // namespace

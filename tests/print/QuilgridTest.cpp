@@ -14,8 +14,10 @@
 #include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <QImage>
+#include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -958,8 +960,9 @@ int LinesDrawn(TTestGrid& g, TCanvas* canvas, int row, int column) {
 } // namespace
 
 // Widened columns draw each value on one line and each word whole, on a
-// screen and on paper; hidden and wide enough columns keep their widths; a
-// spanning cell widens the last column it covers.
+// screen and on paper, up to the limit past which a word breaks inside
+// itself; hidden and wide enough columns keep their widths; a spanning cell
+// widens the last column it covers.
 TEST(Quilgrid, WidenColumnsToWhatTheyHold) {
     struct Caso {
         const char* name;
@@ -969,11 +972,16 @@ TEST(Quilgrid, WidenColumnsToWhatTheyHold) {
         int span;    // further columns the cell covers (column 1 is 100 dmm)
         int frame;   // style word
         int widened; // -1: wider than before; otherwise the width after
+        int limit = std::numeric_limits<int>::max();
+        const char* broken = nullptr; // with words: the text after BreakLines
     };
     const Caso casi[] = {
         {"an amount", "250.000,00", false, 50, 0, 1, -1},
         {"a style keeping half an M free", "2001160,00", false, 50, 0, 1 | 0x20000, -1},
-        {"a heading's longest word", "Parti uguali", true, 50, 0, 1, -1},
+        {"a heading's longest word", "Parti uguali", true, 50, 0, 1, -1, 1000, "Parti\xA7uguali"},
+        {"a word past the limit", "Precipitevolissimevolmente", true, 50, 0, 1, 150, 150},
+        {"past the limit together", "250.000,00 250.000,00", false, 50, 1, 1, 50, 250},
+        {"already past the limit", "250.000,00", false, 400, 0, 1, 400, 150},
         {"already wide enough", "12,25", false, 2000, 0, 1, 2000},
         {"hidden", "250.000,00", false, 0, 0, 1, 0},
         {"spanning: the last column widens", "250.000,00 250.000,00", false, 50, 1, 1, 50},
@@ -988,13 +996,15 @@ TEST(Quilgrid, WidenColumnsToWhatTheyHold) {
         g.SetColumnWidthDmm(0, c.width);
         g.SetColumnWidthDmm(1, 100);
         g.SetCell(0, 0, c.text, style)->SetSpan(c.span);
-        g.WidenColumns(0, 0, 0, 1, c.words);
+        g.WidenColumns(0, 0, 0, 1, c.words, c.limit);
         if (c.widened >= 0) {
             EXPECT_EQ(g.GetColumnWidthDmm(0), c.widened);
         } else {
             EXPECT_GT(g.GetColumnWidthDmm(0), c.width);
         }
-        if (c.span > 0) {
+        if (c.span > 0 && c.limit < std::numeric_limits<int>::max()) {
+            EXPECT_EQ(g.GetColumnWidthDmm(0) + g.GetColumnWidthDmm(1), c.limit);
+        } else if (c.span > 0) {
             EXPECT_GT(g.GetColumnWidthDmm(1), 100);
         }
         if (c.width == 0) continue;
@@ -1002,19 +1012,26 @@ TEST(Quilgrid, WidenColumnsToWhatTheyHold) {
             Surface s{900, 1200, ppi};
             g.SetCanvas(&s.canvas, 0, 0);
             if (c.words) {
-                g.BreakAtBlanks(0, 0, 0, 0);
-                EXPECT_EQ(g.Row(0)->Cell(0)->Text.ToStd(), "Parti\xA7uguali") << ppi;
-                EXPECT_EQ(LinesDrawn(g, &s.canvas, 0, 0), 2) << ppi;
-            } else {
+                // The lines the breaks make, no more and no fewer.
+                g.BreakLines(0, 0, 0, 0);
+                const std::string text = g.Row(0)->Cell(0)->Text.ToStd();
+                if (c.broken) {
+                    EXPECT_EQ(text, c.broken) << ppi;
+                }
+                const auto breaks = std::count(text.begin(), text.end(), '\xA7');
+                EXPECT_GE(breaks, 1) << ppi;
+                EXPECT_EQ(LinesDrawn(g, &s.canvas, 0, 0), breaks + 1) << ppi;
+            } else if (c.limit == std::numeric_limits<int>::max()) {
                 EXPECT_EQ(LinesDrawn(g, &s.canvas, 0, 0), 1) << ppi;
             }
         }
     }
 }
 
-// Blanks become line breaks only where a line would not fit; a word wider
-// than the cell stays whole on its line, and the breaks already there stay.
-TEST(Quilgrid, BreakAtBlanksOnlyWhereALineDoesNotFit) {
+// Lines break only where they would not fit: at the last blank that fits,
+// and a word wider than the cell inside the word; nothing is lost, and the
+// breaks already there stay.
+TEST(Quilgrid, BreakLinesOnlyWhereALineDoesNotFit) {
     TTestGrid g;
     Surface s{900, 1200, 96};
     g.SetCanvas(&s.canvas, 0, 0);
@@ -1027,14 +1044,18 @@ TEST(Quilgrid, BreakAtBlanksOnlyWhereALineDoesNotFit) {
     // uguali fra" does not.
     g.SetColumnWidthDmm(0, 1);
     g.WidenColumns(0, 0, 0, 0, true);
-    EXPECT_EQ(g.BreakAtBlanks(0, 4, 0, 0), 1);
+    EXPECT_EQ(g.BreakLines(0, 4, 0, 0), 2);
     const char* expected[] = {"Depurazione",
                               "ogni uso\xA7Parti uguali\xA7"
                               "fra tutti",
-                              "IVA 10%", "Consumo\xA7periodo", "Precipitevolissimevolmente"};
-    for (int r = 0; r < 5; ++r)
+                              "IVA 10%", "Consumo\xA7periodo"};
+    for (int r = 0; r < 4; ++r)
         EXPECT_EQ(g.Row(r)->Cell(0)->Text.ToStd(), expected[r]) << r;
-    EXPECT_EQ(g.BreakAtBlanks(0, 4, 0, 0), 0) << "a second pass changes nothing";
+    std::string word = g.Row(4)->Cell(0)->Text.ToStd();
+    EXPECT_NE(word.find('\xA7'), std::string::npos) << word;
+    word.erase(std::remove(word.begin(), word.end(), '\xA7'), word.end());
+    EXPECT_EQ(word, texts[4]);
+    EXPECT_EQ(g.BreakLines(0, 4, 0, 0), 0) << "a second pass changes nothing";
 }
 
 // Columns as wide as their widest cell, the first row left out.

@@ -497,12 +497,14 @@ std::vector<clsString> SplitLines(const clsString& text) {
     return {views.begin(), views.end()};
 }
 
-// The longest prefix of rest no wider than width; at least one character
-// when rest does not fit whole.
+} // namespace
+
 int FittingLength(TCanvas* canvas, std::string_view rest, int width) {
     const int fit = canvas->TextFit(rest, width);
     return fit == static_cast<int>(rest.size()) ? fit : std::max(fit, 1);
 }
+
+namespace {
 
 // Cuts len back to the last syllable boundary of rest not beyond it, when
 // there is one after the first character.
@@ -517,10 +519,8 @@ int SyllableCut(std::string_view rest, int len) {
     return best > 0 ? best : len;
 }
 
-// Where a line of rest breaks when its first len characters fit: after the
-// last whole word of them (the blanks of the break go to neither line); in
-// a word longer than the line, at its last syllable boundary not beyond len
-// when syllables are allowed, else after len.
+} // namespace
+
 int LineBreak(std::string_view rest, int len, bool syllables) {
     for (int i = len; i > 0; --i) {
         if (rest[i] != ' ') continue;
@@ -531,6 +531,8 @@ int LineBreak(std::string_view rest, int len, bool syllables) {
     }
     return syllables && len > 1 ? SyllableCut(rest, len) : len;
 }
+
+namespace {
 
 int TextHeightOfCells(TCanvas* canvas, const clsString& text, const TRect& area, int topOffset,
                       int options, bool measureOnly) {

@@ -31,6 +31,7 @@
 #include "platform/vcl/gui/Images.h"
 
 #include <memory>
+#include <string_view>
 
 namespace quilbase {
 class clsCStrings;
@@ -252,6 +253,15 @@ struct clsTextOutUG {
     // empty when it draws them, or for another style.
     quilbase::clsString* barCodeFault = nullptr;
 };
+
+// How TextDraw breaks a line. FittingLength: the longest prefix of rest no
+// wider than width on the canvas, at least one character when rest does not
+// fit whole. LineBreak: where a line of rest breaks when its first len
+// characters fit: after the last whole word of them (the blanks of the break
+// go to neither line); in a word longer than the line, at its last syllable
+// boundary not beyond len when syllables are allowed, else after len.
+int FittingLength(TCanvas* canvas, std::string_view rest, int width);
+int LineBreak(std::string_view rest, int len, bool syllables);
 
 // Draws text into rect (unless measureOnly) and answers the height used:
 // topOffset + marginY + the text height. Nothing for a rectangle without
