@@ -460,7 +460,7 @@ int PaginaStampe::CreaStampa() {
         const int idRiparto =
             riparti->GetIntFieldByName(CAMPO(Riparti, idRiparto), kCurrentRow, kPlainField);
         if (idModulo == 0) {
-            SvuotaAnteprima("Nessun modulo di stampa scelto: scegline uno dall'elenco.");
+            SvuotaAnteprima(NessunModulo());
             return 1;
         }
         if (idRiparto == 0) {
@@ -606,6 +606,16 @@ void PaginaStampe::MostraAnteprima() {
 void PaginaStampe::ScriviStatoStampa(const clsString& immagine, const AnsiString& celle) {
     const AnsiString testo = cornice_.TestoStato(immagine, celle);
     if (cornice_.Stato(0) != testo) cornice_.ScriviStato(testo, 0);
+}
+
+AnsiString PaginaStampe::NessunModulo() const {
+    // An empty list has nothing to choose from: the ways to one are named.
+    if (cornice_.Find<TZorvanDataSet>("tblModuli")->GetRowCount() <= 0)
+        return "Non c'\xE8 nessun modulo di stampa: creane uno con \"" +
+               cornice_.Find<TAction>("actNew")->Caption() +
+               "\" o importane uno con \"" +
+               cornice_.Find<TAction>("actImportaModulo")->Caption() + "\".";
+    return "Nessun modulo di stampa scelto: scegline uno dall'elenco.";
 }
 
 PaginaStampe::Soggetto PaginaStampe::Scelto() const {
@@ -1153,7 +1163,10 @@ void PaginaStampe::actDuplicaModuloExecute(TObject*) {
     auto* moduli = cornice_.Find<TZorvanDataSet>("tblModuli");
     const AnsiString nome = ToAnsi(moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField));
     const int vecchio = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
-    if (vecchio == 0) return;
+    if (vecchio == 0) {
+        AppWarning(NessunModulo(), Application->Title());
+        return;
+    }
     if (!Chiedi("Duplico il Modulo " + nome + "?")) return;
     // The next free number of the name, as a tariff's copy takes. A
     // cancelled name makes nothing; an empty one or one in use is said and
@@ -1186,6 +1199,11 @@ void PaginaStampe::actDuplicaModuloExecute(TObject*) {
 // The file holds every template of the archive with its cells.
 void PaginaStampe::actEsportaModuloExecute(TObject*) {
     clsMouseWait wait;
+    // A file of no template would replace one that holds them.
+    if (ContaRighe(cornice_.Archivio(), kModuliNominati.tabella) == 0) {
+        AppWarning("Non ho esportato nulla: " + NessunModulo(), Application->Title());
+        return;
+    }
     const AnsiString file = scritture::Scegli(cornice_, "actEsportaModulo");
     if (file.IsEmpty()) return;
     const bool fatto = cornice_.Archivio().ExportArchive(ToCls(file), "ZSYSMODULI,ZSYSCELLEMODULO");
@@ -1245,7 +1263,8 @@ void PaginaStampe::actImportaModuloExecute(TObject*) {
         fatto = archivio.ImportArchiveWithMap(merge_, items, map, &lasciate);
     }
     if (!fatto) {
-        AppWarning("Non riesco a leggere il file del modulo.", Application->Title());
+        AppWarning("Non riesco a leggere il file del modulo " + dlgImport_->FileName() + ".",
+                   Application->Title());
         return;
     }
     // The templates brought, by the names the file gave them; one under a

@@ -183,6 +183,8 @@ private:
     // cannot draw, a cell the sheet's edge cuts), a sentence each kind,
     // for the command that printed it to say; empty when none.
     AnsiString CelleLasciateFuori();
+    // Why no template is there to act on: none chosen, or none at all.
+    AnsiString NessunModulo() const;
     // True when there is a print to send on; else says why no print is shown.
     bool StampaPronta();
     // The print shown to the clipboard; false, said and the clipboard as it

@@ -10,6 +10,7 @@
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Clsbarcode.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 #include "win/Winkernel.h"
 
 #include <algorithm>
@@ -212,6 +213,29 @@ TBrush* GTableCell::GetBrush() {
 void GTableCell::SetText(const clsString& text) {
     Text = text;
     MarkDirty();
+}
+
+namespace {
+
+// Whether two texts hold the same letters, line breaks and blanks aside.
+bool SameLetters(std::string_view a, std::string_view b) {
+    const auto skip = [](std::string_view t, std::size_t i) {
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\n' || t[i] == kLineBreakMark)) ++i;
+        return i;
+    };
+    std::size_t i = skip(a, 0), j = skip(b, 0);
+    while (i < a.size() && j < b.size()) {
+        if (a[i] != b[j]) return false;
+        i = skip(a, i + 1);
+        j = skip(b, j + 1);
+    }
+    return i == a.size() && j == b.size();
+}
+
+} // namespace
+
+const clsString& GTableCell::UnbrokenText() const {
+    return !Unbroken.IsEmpty() && SameLetters(Unbroken.View(), Text.View()) ? Unbroken : Text;
 }
 
 clsString GTableCell::GetText() {

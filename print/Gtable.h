@@ -172,6 +172,13 @@ public:
     quilbase::clsString BarCodeCapitals();
 
     quilbase::clsString Text;
+    // The text as written before the grid broke it into lines
+    // (TQuilGrid::BreakLines), which a copy takes; empty for a text never
+    // broken. A text written since holds other letters, and the copy takes
+    // that one (UnbrokenText).
+    quilbase::clsString Unbroken;
+    // Unbroken while it holds Text's letters, else Text.
+    const quilbase::clsString& UnbrokenText() const;
     int RowIndex = GTableUnset;
     int ColumnIndex = GTableUnset;
     int Span = 0;

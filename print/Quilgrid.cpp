@@ -745,6 +745,9 @@ int TQuilGrid::BreakLines(int firstRow, int lastRow, int firstColumn, int lastCo
                 start = i + 1;
             }
             if (text == all) continue;
+            // A copy takes the words as written, not split where the
+            // lines break (inside a word too).
+            cell->Unbroken = cell->UnbrokenText();
             cell->SetText(clsString(std::string_view(text)));
             ++changed;
         }
@@ -1081,10 +1084,11 @@ bool HoldsText(const clsString& text) {
 } // namespace
 
 bool TQuilGrid::CopyToClipBoard() {
-    // A spreadsheet takes the copy: a cell's line breaks, its own and the
-    // drawn texts' mark (the headings'), and its tabs become blanks.
+    // A spreadsheet takes the copy: a cell's text as written, before the
+    // grid broke it into lines; its own line breaks and the drawn texts'
+    // mark (the headings'), and its tabs, become blanks.
     const auto spreadsheet = [](const GTableCell& cell) {
-        return cell.Text.ReplaceChar('\n', ' ')
+        return cell.UnbrokenText().ReplaceChar('\n', ' ')
             .ReplaceChar('\r', ' ')
             .ReplaceChar('\t', ' ')
             .ReplaceChar(kLineBreakMark, ' ');

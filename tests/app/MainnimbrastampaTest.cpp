@@ -1594,7 +1594,8 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     }
     asked.open = File("rotto.mom");
     w->Find<TAction>("actImportaModulo")->Execute();
-    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non riesco a leggere il file del modulo."}));
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non riesco a leggere il file del modulo " +
+                                                     File("rotto.mom") + "."}));
     EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
 
     // The module file cut short at any point: told, nothing added.
@@ -1607,7 +1608,8 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
         asked.open = File("tagliato.mom");
         w->Find<TAction>("actImportaModulo")->Execute();
         EXPECT_EQ(asked.boxes,
-                  (std::vector<std::string>{"Non riesco a leggere il file del modulo."}));
+                  (std::vector<std::string>{"Non riesco a leggere il file del modulo " +
+                                            File("tagliato.mom") + "."}));
         EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
         EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), 3 * (cells + itsCells));
     }
@@ -1628,6 +1630,29 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     EXPECT_NE(asked.boxes[0].find("Bollettini postali (2)"), std::string::npos) << asked.boxes[0];
     EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
     EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), 3 * (cells + itsCells));
+
+    // No template at all: the commands over one say so, the export writes
+    // no file (one of none would replace a file of templates), and the
+    // preview names the ways to one. Before, "Duplica" said nothing and the
+    // export wrote "0 moduli di stampa" over the file offered.
+    ASSERT_GT(w->archivio->SqlExecute("delete from ZSYSMODULI"), 0);
+    w->cornice->MostraArchivio();
+    ASSERT_EQ(moduli->GetRowCount(), 0);
+    const std::string nessuno = "Non c'\xE8 nessun modulo di stampa: creane uno con \"Nuovo\" o "
+                                "importane uno con \"Importa modulo...\".";
+    EXPECT_EQ(w->Stampe().NessunaStampa().Str(), nessuno);
+    const std::uintmax_t size = std::filesystem::file_size(File("guasto.mom"));
+    for (const char* comando : {"actDuplicaModulo", "actEsportaModulo"}) {
+        SCOPED_TRACE(comando);
+        asked.boxes.clear();
+        asked.saveAs = File("guasto.mom");
+        w->Find<TAction>(comando)->Execute();
+        EXPECT_EQ(asked.boxes, (std::vector<std::string>{
+                                   std::string(comando) == "actEsportaModulo"
+                                       ? "Non ho esportato nulla: " + nessuno
+                                       : nessuno}));
+        EXPECT_EQ(std::filesystem::file_size(File("guasto.mom")), size);
+    }
 }
 
 TEST_F(PaginaStampe, TheDesignerOnScreen) {

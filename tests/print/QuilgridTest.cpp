@@ -1056,6 +1056,14 @@ TEST(Quilgrid, BreakLinesOnlyWhereALineDoesNotFit) {
     word.erase(std::remove(word.begin(), word.end(), '\xA7'), word.end());
     EXPECT_EQ(word, texts[4]);
     EXPECT_EQ(g.BreakLines(0, 4, 0, 0), 0) << "a second pass changes nothing";
+    // A copy takes the texts as written: a word broken inside is whole, a
+    // break at a blank its blank. Before, each break became a blank, inside
+    // the word too. A text written since is copied as it stands.
+    g.Row(0)->Cell(0)->SetText("Acqua");
+    ASSERT_TRUE(g.CopyToClipBoard());
+    EXPECT_EQ(std::string(Clipboard()->AsText().c_str()),
+              "Acqua\t\r\nogni uso Parti uguali fra tutti\t\r\nIVA 10%\t\r\nConsumo periodo\t\r\n"
+              "Precipitevolissimevolmente\t\r\n");
 }
 
 // Columns as wide as their widest cell, the first row left out.
