@@ -355,6 +355,14 @@ std::vector<TQuilGrid::TLeftOut> TQuilGrid::LeftOut() {
             }
         out.push_back({kind, why, 0});
     };
+    // The table's cells first: a style of its own, its headings' too, may
+    // draw bars.
+    for (int r = 0; r < FRows.Count(); ++r)
+        if (GTableRow* row = FRows.Get(r))
+            for (int c = 0; c < row->CellCount(); ++c)
+                if (GTableCell* cell = row->Cells.Get(c); cell && !cell->Text.IsEmpty())
+                    if (const clsString fault = cell->BarCodeFault(Canvas()); !fault.IsEmpty())
+                        add(TLeftOut::kBarCode, fault);
     // The sheet as it lies, from the corner of the margins free cells are
     // placed from.
     const std::int64_t left = PageLeftMargin(), top = PageTopMargin();
@@ -383,6 +391,12 @@ std::vector<TQuilGrid::TLeftOut> TQuilGrid::LeftOut() {
 }
 
 clsString TQuilGrid::BarCodeCapitals() {
+    for (int r = 0; r < FRows.Count(); ++r)
+        if (GTableRow* row = FRows.Get(r))
+            for (int c = 0; c < row->CellCount(); ++c)
+                if (GTableCell* cell = row->Cells.Get(c))
+                    if (const clsString capitals = cell->BarCodeCapitals(); !capitals.IsEmpty())
+                        return capitals;
     for (int list = 1; list < FFreeCells.Count(); ++list)
         if (const auto* cells = FFreeCells.Get(list))
             for (int i = 0; i < cells->Count(); ++i)

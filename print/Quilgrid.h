@@ -166,20 +166,22 @@ public:
     // cell's) is missing from it: the first such reason; empty when every
     // one decoded.
     quilbase::clsString PictureFailure() const;
-    // What the print leaves out of its pages, by kind, in page order: the
-    // free cells of a bar code style that draw no bars (their text holds
-    // what Code 39 has not, or they have no room for them, measured on the
-    // grid's canvas), and the free cells the sheet's edge cuts (placed past
-    // it, beside the margins' corner). Each kind found says why of its
-    // first cell and counts the others; none when every free cell is whole.
+    // What the print leaves out of its pages, by kind: the cells of a bar
+    // code style that draw no bars, the table's then the free ones (their
+    // text holds what Code 39 has not, or they have no room for them,
+    // measured on the grid's canvas), and the free cells the sheet's edge
+    // cuts (placed past it, beside the margins' corner). Each kind found
+    // says why of its first cell and counts the others; none when every
+    // cell is whole.
     struct TLeftOut {
         enum Kind { kBarCode, kCut } kind;
         quilbase::clsString why;
         int others = 0;
     };
     std::vector<TLeftOut> LeftOut();
-    // How the first free cell of a bar code style that writes small letters
-    // as capitals writes its text; empty when none does.
+    // How the first cell (the table's, then the free ones) of a bar code
+    // style that writes small letters as capitals writes its text; empty
+    // when none does.
     quilbase::clsString BarCodeCapitals();
     // A cell about to go: the grid's clicked and found cells forget it.
     void ForgetCell(const GTableCell* cell);

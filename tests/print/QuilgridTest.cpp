@@ -1031,6 +1031,37 @@ TEST(Quilgrid, WidenColumnsToWhatTheyHold) {
 // Lines break only where they would not fit: at the last blank that fits,
 // and a word wider than the cell inside the word; nothing is lost, and the
 // breaks already there stay.
+// A table cell of a bar code style that draws no bars (a heading in the
+// titles' style, a character Code 39 lacks) is left out as a free cell is,
+// and a heading in small letters is written in capitals: the printing
+// commands say both. Before, only the free cells were looked at, and a
+// table's headings went blank without a word.
+TEST(Quilgrid, ATableCellOfBarsThatCannotBeDrawnIsLeftOut) {
+    TTestGrid g;
+    Surface s{900, 1200, 96};
+    g.SetCanvas(&s.canvas, 0, 0);
+    const int plain = g.PlainStyle("Cella");
+    const int bars = g.PlainStyle("Barre");
+    g.GetStyleP(bars)->Frame |= kTsBarCode;
+    g.SetColumnWidthDmm(0, 1500);
+    g.SetCell(0, 0, "Importo \x80", plain);
+    EXPECT_TRUE(g.LeftOut().empty());
+    EXPECT_TRUE(g.BarCodeCapitals().IsEmpty());
+    g.SetCell(1, 0, "", bars);
+    EXPECT_TRUE(g.LeftOut().empty()) << "an empty cell draws nothing to leave out";
+    g.FixedRow(2, 60);
+    g.SetCell(2, 0, "Persona", bars);
+    EXPECT_NE(g.BarCodeCapitals().ToStd().find("PERSONA"), std::string::npos)
+        << g.BarCodeCapitals().ToStd();
+    g.SetCell(3, 0, "Importo \x80", bars);
+    g.SetCell(4, 0, "Totale \x80", bars);
+    const std::vector<TQuilGrid::TLeftOut> fuori = g.LeftOut();
+    ASSERT_EQ(fuori.size(), 1u);
+    EXPECT_EQ(fuori[0].kind, TQuilGrid::TLeftOut::kBarCode);
+    EXPECT_NE(fuori[0].why.ToStd().find("\"\x80\""), std::string::npos) << fuori[0].why.ToStd();
+    EXPECT_EQ(fuori[0].others, 1);
+}
+
 TEST(Quilgrid, BreakLinesOnlyWhereALineDoesNotFit) {
     TTestGrid g;
     Surface s{900, 1200, 96};
