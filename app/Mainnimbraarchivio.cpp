@@ -266,7 +266,10 @@ Conti ContaGeneri(TZorvanArchive& archive) {
     return n;
 }
 
-// The kinds a person picks by name: merged, each name would be there twice.
+// The kinds a person picks by name, which a merge keeps apart: uses are
+// offered to be merged, tariffs and templates renamed (kUso, kTariffa,
+// kModulo: their places here).
+enum { kUso, kTariffa, kModulo };
 constexpr Genere kGeneriNominati[] = {
     {kUsiNominati.tabella, "uso", "usi", kUsiNominati},
     {kTariffeNominate.tabella, "tariffa", "tariffe", kTariffeNominate},
@@ -972,11 +975,29 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
                                " ci sono gi\xE0 in quello aperto: \xE8 una sua copia") +
                  ". Unendolo, ogni sua riga comparirebbe due volte.";
     } else if (nomi > 0) {
+        // What the merge does with each name: the tariffs and templates take
+        // the next free number of it, the uses are offered to be merged.
+        std::vector<clsString> numerati;
+        if (omonimi[kTariffa] > 0)
+            numerati.emplace_back(omonimi[kTariffa] == 1 ? "la tariffa" : "le tariffe");
+        if (omonimi[kModulo] > 0)
+            numerati.emplace_back(omonimi[kModulo] == 1 ? "il modulo di stampa"
+                                                        : "i moduli di stampa");
+        std::vector<clsString> esiti;
+        if (!numerati.empty())
+            esiti.push_back(ElencoNomi(numerati) +
+                            (omonimi[kTariffa] + omonimi[kModulo] == 1
+                                 ? " prenderebbe il primo numero libero del suo nome"
+                                 : " prenderebbero il primo numero libero del loro nome"));
+        if (omonimi[kUso] > 0)
+            esiti.emplace_back(omonimi[kUso] == 1
+                                   ? "per l'uso ti chiederei se accorparlo a quello che c'\xE8 gi\xE0"
+                                   : "per gli usi ti chiederei se accorparli a quelli che ci sono "
+                                     "gi\xE0");
         perche = "L'archivio " + path + " ha " + Elenco(kGeneriNominati, omonimi, " e ") +
                  (nomi == 1 ? " con un nome che c'\xE8 gi\xE0 nell'archivio aperto: unendolo, "
-                              "quel nome comparirebbe due volte."
-                            : " con nomi che ci sono gi\xE0 nell'archivio aperto: unendolo, quei "
-                              "nomi comparirebbero due volte.");
+                            : " con nomi che ci sono gi\xE0 nell'archivio aperto: unendolo, ") +
+                 ToAnsi(ElencoNomi(esiti, ", e ")) + ".";
     }
     if (!perche.IsEmpty()) {
         const AnsiString aggiungerei = Elenco(kGeneriUniti, ContaGeneri(*merge), ", ");

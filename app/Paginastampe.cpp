@@ -454,11 +454,9 @@ int PaginaStampe::CreaStampa() {
         delete StampaCorrente;
         StampaCorrente = nullptr;
         auto* moduli = cornice_.Find<TZorvanDataSet>("tblModuli");
-        auto* riparti = cornice_.Find<TZorvanDataSet>("tblRiparti");
         const int idSubKey = moduli->GetIntFieldByName("idSubKey", kCurrentRow, kPlainField);
-        const int idModulo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
-        const int idRiparto =
-            riparti->GetIntFieldByName(CAMPO(Riparti, idRiparto), kCurrentRow, kPlainField);
+        const int idModulo = costruita_->modulo;
+        const int idRiparto = costruita_->riparto;
         if (idModulo == 0) {
             SvuotaAnteprima(NessunModulo());
             return 1;
@@ -1263,8 +1261,7 @@ void PaginaStampe::actImportaModuloExecute(TObject*) {
         fatto = archivio.ImportArchiveWithMap(merge_, items, map, &lasciate);
     }
     if (!fatto) {
-        AppWarning("Non riesco a leggere il file del modulo " + dlgImport_->FileName() + ".",
-                   Application->Title());
+        AppWarning("Non riesco a leggere il file del modulo " + file + ".", Application->Title());
         return;
     }
     // The templates brought, by the names the file gave them; one under a

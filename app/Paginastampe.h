@@ -15,13 +15,13 @@
 //      on paper or to PDF that does not come out whole says why; one that
 //      leaves cells out of its pages (a bar code it cannot draw, a cell the
 //      sheet's edge cuts) says which, as the preview's status line does.
-//   4. A template's page keeps its cells on it: the style dialog does not
-//      save a page that would leave a cell off the sheet or out of its slip.
 //   2. The page owns StampaCorrente: its destructor deletes it.
 //   3. The print is built only while the page is shown, once after the
 //      frame read the rows again (Cornice::DopoRilettura), and never while a
 //      calculation it runs asks its questions.
-//   4. The print shown, and what paper, PDF and "Copia" send, is of the
+//   4. A template's page keeps its cells on it: the style dialog does not
+//      save a page that would leave a cell off the sheet or out of its slip.
+//   5. The print shown, and what paper, PDF and "Copia" send, is of the
 //      template the list highlights, for the condominium and bill the
 //      frame stands on, in the archive as last loaded: after every command
 //      (Cornice::DopoComando) and before each of those sends, a print of
@@ -156,7 +156,7 @@ public:
     void actStileModuloExecute(TObject* sender);
 
     // Builds the print again when the one shown is not of what the page
-    // stands on (invariant 4).
+    // stands on (invariant 5).
     void Allinea();
 
     void tblModuliCursorChanged(TObject* sender);
@@ -203,7 +203,7 @@ private:
     // Template and apportionment of the print shown (0, 0 for none): a print
     // of another one opens at the top-left corner of its page.
     std::pair<int, int> stampaMostrata_{0, 0};
-    // What a print is of (invariant 4): the template highlighted, the
+    // What a print is of (invariant 5): the template highlighted, the
     // condominium and bill, and the archive's load.
     struct Soggetto {
         int modulo = 0, condominio = 0, riparto = 0;

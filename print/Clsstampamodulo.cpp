@@ -126,10 +126,8 @@ clsString TemplateCellName(const clsString& testo) {
     if (t.size() >= 2 && t.front() == '\'' && t.back() == '\'' &&
         t.find('\'', 1) == t.size() - 1)
         t = t.substr(1, t.size() - 2);
-    constexpr std::size_t kLongest = 40;
-    if (t.size() > kLongest) t = t.substr(0, kLongest) + "...";
-    if (t.find_first_not_of(' ') == std::string::npos) return "senza testo";
-    return "\xAB" + clsString(t.c_str()) + "\xBB";
+    const clsString name = CellTextName(clsString(t.c_str()));
+    return name.IsEmpty() ? clsString("senza testo") : name;
 }
 
 } // namespace

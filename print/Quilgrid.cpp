@@ -328,22 +328,38 @@ clsString TQuilGrid::PictureFailure() const {
     return clsString();
 }
 
+clsString CellTextName(const clsString& text) {
+    std::string line = text.ToStd();
+    line = line.substr(0, line.find_first_of("\r\n"));
+    constexpr std::size_t kLongest = 40;
+    if (line.size() > kLongest) line = line.substr(0, kLongest) + "...";
+    if (line.find_first_not_of(' ') == std::string::npos) return clsString();
+    return "\xAB" + clsString(line.c_str()) + "\xBB";
+}
+
 namespace {
 
 // A free cell as a person finds it on its page: by its text's first line,
 // or, without one, by where it starts.
 clsString CellName(const GTableCell& cell) {
-    std::string line = cell.Text.ToStd();
-    line = line.substr(0, line.find_first_of("\r\n"));
-    constexpr std::size_t kLongest = 40;
-    if (line.size() > kLongest) line = line.substr(0, kLongest) + "...";
-    if (line.find_first_not_of(' ') != std::string::npos)
-        return "\xAB" + clsString(line.c_str()) + "\xBB";
+    if (const clsString name = CellTextName(cell.Text); !name.IsEmpty()) return name;
     const auto count = [](int v) { return quilbase::KindText(quilbase::NumberKind::kCount, v); };
     return "senza testo (X " + count(cell.XDmm) + ", Y " + count(cell.YDmm) + ")";
 }
 
 } // namespace
+
+template <class Visit>
+void TQuilGrid::EachDrawnCell(Visit visit) {
+    for (int r = 0; r < FRows.Count(); ++r)
+        if (GTableRow* row = FRows.Get(r))
+            for (int c = 0; c < row->CellCount(); ++c)
+                if (GTableCell* cell = row->Cells.Get(c)) visit(*cell, false);
+    for (int list = 1; list < FFreeCells.Count(); ++list)
+        if (const auto* cells = FFreeCells.Get(list))
+            for (int i = 0; i < cells->Count(); ++i)
+                if (GTableCell* cell = cells->Get(i)) visit(*cell, true);
+}
 
 std::vector<TQuilGrid::TLeftOut> TQuilGrid::LeftOut() {
     std::vector<TLeftOut> out;
@@ -355,55 +371,38 @@ std::vector<TQuilGrid::TLeftOut> TQuilGrid::LeftOut() {
             }
         out.push_back({kind, why, 0});
     };
-    // The table's cells first: a style of its own, its headings' too, may
-    // draw bars.
-    for (int r = 0; r < FRows.Count(); ++r)
-        if (GTableRow* row = FRows.Get(r))
-            for (int c = 0; c < row->CellCount(); ++c)
-                if (GTableCell* cell = row->Cells.Get(c); cell && !cell->Text.IsEmpty())
-                    if (const clsString fault = cell->BarCodeFault(Canvas()); !fault.IsEmpty())
-                        add(TLeftOut::kBarCode, fault);
     // The sheet as it lies, from the corner of the margins free cells are
     // placed from.
     const std::int64_t left = PageLeftMargin(), top = PageTopMargin();
     const std::int64_t width = RealPageWidth(), height = RealPageHeight();
-    for (int list = 1; list < FFreeCells.Count(); ++list)
-        if (const auto* cells = FFreeCells.Get(list))
-            for (int i = 0; i < cells->Count(); ++i) {
-                GTableCell* cell = cells->Get(i);
-                if (!cell) continue;
-                if (const clsString fault = cell->BarCodeFault(Canvas()); !fault.IsEmpty())
-                    add(TLeftOut::kBarCode, fault);
-                // A cell of no size (a record's mark) has nothing to cut.
-                if (cell->WidthDmm <= 0 || cell->HeightDmm <= 0) continue;
-                const std::int64_t x = left + cell->XDmm, y = top + cell->YDmm;
-                const char* edge = x < 0                             ? "sinistro"
-                                   : x + cell->WidthDmm > width      ? "destro"
-                                   : y < 0                           ? "superiore"
-                                   : y + cell->HeightDmm > height    ? "inferiore"
-                                                                     : nullptr;
-                if (!edge) continue;
-                add(TLeftOut::kCut, "a pagina " + Decimal(cell->Page + 1) + ", la cella " +
-                                        CellName(*cell) + " esce dal bordo " + edge +
-                                        " del foglio");
-            }
+    // The table's cells first: a style of its own, its headings' too, may
+    // draw bars; an empty cell draws none to leave out.
+    EachDrawnCell([&](GTableCell& cell, bool free) {
+        if (!free && cell.Text.IsEmpty()) return;
+        if (const clsString fault = cell.BarCodeFault(Canvas()); !fault.IsEmpty())
+            add(TLeftOut::kBarCode, fault);
+        // A cell of no size (a record's mark) has nothing to cut; the table's
+        // cells are laid out on the page.
+        if (!free || cell.WidthDmm <= 0 || cell.HeightDmm <= 0) return;
+        const std::int64_t x = left + cell.XDmm, y = top + cell.YDmm;
+        const char* edge = x < 0                          ? "sinistro"
+                           : x + cell.WidthDmm > width    ? "destro"
+                           : y < 0                        ? "superiore"
+                           : y + cell.HeightDmm > height  ? "inferiore"
+                                                          : nullptr;
+        if (!edge) return;
+        add(TLeftOut::kCut, "a pagina " + Decimal(cell.Page + 1) + ", la cella " + CellName(cell) +
+                                " esce dal bordo " + edge + " del foglio");
+    });
     return out;
 }
 
 clsString TQuilGrid::BarCodeCapitals() {
-    for (int r = 0; r < FRows.Count(); ++r)
-        if (GTableRow* row = FRows.Get(r))
-            for (int c = 0; c < row->CellCount(); ++c)
-                if (GTableCell* cell = row->Cells.Get(c))
-                    if (const clsString capitals = cell->BarCodeCapitals(); !capitals.IsEmpty())
-                        return capitals;
-    for (int list = 1; list < FFreeCells.Count(); ++list)
-        if (const auto* cells = FFreeCells.Get(list))
-            for (int i = 0; i < cells->Count(); ++i)
-                if (GTableCell* cell = cells->Get(i))
-                    if (const clsString capitals = cell->BarCodeCapitals(); !capitals.IsEmpty())
-                        return capitals;
-    return clsString();
+    clsString first;
+    EachDrawnCell([&first](GTableCell& cell, bool) {
+        if (first.IsEmpty()) first = cell.BarCodeCapitals();
+    });
+    return first;
 }
 
 void TQuilGrid::ForgetCell(const GTableCell* cell) {

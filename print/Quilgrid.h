@@ -270,6 +270,11 @@ protected:
     int FDirty = 1;
 
 private:
+    // Calls visit(cell, free) on every cell the print draws: the table's,
+    // then the free ones, page by page.
+    template <class Visit>
+    void EachDrawnCell(Visit visit);
+
     bool DrawPageContent(TCanvas* canvas, int page);
     void DrawAutoGuides();
     void PageTexts(quilbase::clsString& text, int page) const;
@@ -293,6 +298,10 @@ private:
     lgrdAutoAlign autoAlignMode_ = gaNone;
     lgrdAutoDim autoDimMode_ = adNone;
 };
+
+// A cell's text as a sentence names it: its first line in guillemets, cut
+// at 40 characters ("\xABTotale da pagare\xBB"); empty for a text of blanks.
+quilbase::clsString CellTextName(const quilbase::clsString& text);
 
 namespace Quilgrid {
 // The unit's palette registration: there is no palette here.

@@ -41,7 +41,9 @@ protected:
     std::string Domanda() const {
         return "L'archivio " + vecchio +
                " ha 8 usi, 3 tariffe e 3 moduli di stampa con nomi che ci sono gi\xE0 "
-               "nell'archivio aperto: unendolo, quei nomi comparirebbero due volte.\r\r"
+               "nell'archivio aperto: unendolo, le tariffe e i moduli di stampa prenderebbero "
+               "il primo numero libero del loro nome, e per gli usi ti chiederei se accorparli "
+               "a quelli che ci sono gi\xE0.\r\r"
                "Aggiungerei: 1 condominio, 5 persone, 3 interni, 1 lettura, 3 tariffe, 10 voci, "
                "8 usi, 3 moduli.\r\rLo unisco lo stesso?";
     }
