@@ -338,3 +338,21 @@ TEST_F(UnaRegola, AChoiceTakesOnlyARowOfItsOwnCondominium) {
 }
 
 } // namespace
+
+namespace {
+
+// A template's name is its own on every path that writes it: the list's
+// editor, "Incolla dati" and "Importa da file..." of the list's own export
+// with one name changed to another template's, or emptied. Before, each
+// took it, and two templates printed under one name.
+TEST_F(UnaRegola, ATemplateNameInUseIsRefusedOnEveryPath) {
+    TZorvanDataSet* moduli = Data("tblModuli");
+    w->cornice->MostraScheda(PaginaDi(moduli));
+    ASSERT_GE(moduli->FindRowByStrName("Nome", "Tabella di riparto", TZorvanDataSet::dsFindFirst), 0);
+    for (const char* nome : {"Bollettini postali", "bollettini GENERICI", ""})
+        OgniViaRifiuta({moduli, "Nome", nullptr, nome});
+    EXPECT_EQ(Count("select * from ZSYSMODULI where Nome='Tabella di riparto'"), 1);
+    EXPECT_EQ(Count("select * from ZSYSMODULI where Nome='Bollettini postali'"), 1);
+}
+
+} // namespace
